@@ -1,0 +1,27 @@
+# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ASAN] [QT])
+#   One GoogleTest program; each test case becomes a CTest test.
+#   ASAN builds that program (not the libraries it links) with AddressSanitizer
+#   and UndefinedBehaviorSanitizer; QT runs it on Qt's offscreen platform.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(tovrin_add_gtest name)
+  cmake_parse_arguments(T "ASAN;QT" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TOVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TOVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TOVRIN_BUNDLE_DIR="${TOVRIN_BUNDLE_DIR}")
+  if(T_ASAN)
+    target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  endif()
+  set(env ${T_ENV})
+  if(T_QT)
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
