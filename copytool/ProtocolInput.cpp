@@ -6,9 +6,12 @@ namespace ombrin {
 
 namespace {
 
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
 bool isBlank(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 bool isDigit(int c)
@@ -27,10 +30,21 @@ AnswerStatus ProtocolInput::dropRestOfLine()
     return AnswerStatus::Malformed;
 }
 
-Answer<std::int64_t> ProtocolInput::readNumber(std::int64_t min, std::int64_t max)
+AnswerStatus ProtocolInput::finishLine()
 {
     int c = std::getc(stream_);
     while (isBlank(c))
+        c = std::getc(stream_);
+    if (c == '\n' || c == EOF)
+        return AnswerStatus::Ok;  // at the end of input the next read ends the tool
+    std::ungetc(c, stream_);
+    return dropRestOfLine();
+}
+
+Answer<std::int64_t> ProtocolInput::readNumber(std::int64_t min, std::int64_t max, bool skipLineEnds)
+{
+    int c = std::getc(stream_);
+    while (isBlank(c) || (skipLineEnds && c == '\n'))
         c = std::getc(stream_);
     if (c == EOF)
         return {AnswerStatus::EndOfInput, 0};
@@ -47,10 +61,9 @@ Answer<std::int64_t> ProtocolInput::readNumber(std::int64_t min, std::int64_t ma
     // Accumulated negatively so that the most negative value fits too.
     std::int64_t value = 0;
     bool overflow = false;
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
     for (; isDigit(c); c = std::getc(stream_)) {
         const int digit = c - '0';
-        if (value < (lowest + digit) / 10)
+        if (value < (kInt64Min + digit) / 10)
             overflow = true;
         else
             value = value * 10 - digit;
@@ -59,7 +72,7 @@ Answer<std::int64_t> ProtocolInput::readNumber(std::int64_t min, std::int64_t ma
         std::ungetc(c, stream_);
 
     if (!negative) {
-        if (value == lowest)
+        if (value == kInt64Min)
             overflow = true;
         else
             value = -value;
@@ -72,19 +85,21 @@ Answer<std::int64_t> ProtocolInput::readNumber(std::int64_t min, std::int64_t ma
 Answer<std::int32_t> ProtocolInput::readInt32()
 {
     const auto number = readNumber(std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max());
+                                   std::numeric_limits<std::int32_t>::max(), true);
     return {number.status, static_cast<std::int32_t>(number.value)};
 }
 
 Answer<std::int64_t> ProtocolInput::readInt64()
 {
-    return readNumber(std::numeric_limits<std::int64_t>::min(),
-                      std::numeric_limits<std::int64_t>::max());
+    auto number = readNumber(kInt64Min, kInt64Max, true);
+    if (number.ok())
+        number.status = finishLine();
+    return number;
 }
 
 Answer<OffsetAndLength> ProtocolInput::readOffsetAndLength()
 {
-    const auto offset = readInt64();
+    const auto offset = readNumber(kInt64Min, kInt64Max, true);
     if (!offset.ok())
         return {offset.status, {}};
     const int separator = std::getc(stream_);
@@ -94,10 +109,11 @@ Answer<OffsetAndLength> ProtocolInput::readOffsetAndLength()
         std::ungetc(separator, stream_);
         return {dropRestOfLine(), {}};
     }
-    const auto length = readInt64();
+    const auto length = readNumber(kInt64Min, kInt64Max, false);
     if (!length.ok())
         return {length.status, {}};
-    return {AnswerStatus::Ok, {offset.value, length.value}};
+    const AnswerStatus end = finishLine();
+    return {end, end == AnswerStatus::Ok ? OffsetAndLength{offset.value, length.value} : OffsetAndLength{}};
 }
 
 Answer<PathLine> ProtocolInput::readPathLine(std::size_t maxChars)

@@ -34,6 +34,9 @@ struct PathLine {
 // Reads the driver's answers from one input stream. Numbers are decimal with
 // an optional sign, leading blanks and line ends skipped; anything else, or a
 // number that does not fit its type, is Malformed and never yields a value.
+// The command number leaves the rest of its line in the stream (a path line
+// follows it after one dropped character); the block size and the range must
+// fill their line, up to blanks.
 class ProtocolInput {
 public:
     explicit ProtocolInput(std::FILE* stream) : stream_(stream) {}
@@ -48,7 +51,8 @@ public:
     Answer<PathLine> readPathLine(std::size_t maxChars);
 
 private:
-    Answer<std::int64_t> readNumber(std::int64_t min, std::int64_t max);
+    Answer<std::int64_t> readNumber(std::int64_t min, std::int64_t max, bool skipLineEnds);
+    AnswerStatus finishLine();
     AnswerStatus dropRestOfLine();
 
     std::FILE* stream_;
