@@ -59,6 +59,16 @@ Image baseImage(Base base)
     return {};
 }
 
+// One error line whose reason holds `reason`, then the completion line.
+void expectRefusal(const ToolResult& result, int exitStatus, const std::string& reason)
+{
+    EXPECT_EQ(result.exitStatus, exitStatus);
+    ASSERT_EQ(result.lines.size(), 2u);
+    EXPECT_EQ(result.lines[0].rfind("Quorrel,ERROR,", 0), 0u) << result.lines[0];
+    EXPECT_NE(result.lines[0].find(reason), std::string::npos) << result.lines[0];
+    EXPECT_EQ(result.lines[1], "Quorrel,COMPLETED");
+}
+
 struct DamageCase {
     const char* name;
     Base base;
@@ -138,12 +148,7 @@ TEST_P(QuorrelOnDamagedImage, PrintsTheErrorLineAndCompletes)
     const std::string image = makeScratchFolder() + "/damaged.img";
     writeFile(image, bytes);
 
-    const ToolResult result = runTool({sanitizedQuorrel(), image});
-    EXPECT_EQ(result.exitStatus, 1);
-    ASSERT_EQ(result.lines.size(), 2u);
-    EXPECT_EQ(result.lines[0].rfind("Quorrel,ERROR,", 0), 0u) << result.lines[0];
-    EXPECT_NE(result.lines[0].find(c.reason), std::string::npos) << result.lines[0];
-    EXPECT_EQ(result.lines[1], "Quorrel,COMPLETED");
+    expectRefusal(runTool({sanitizedQuorrel(), image}), 1, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuorrelOnDamagedImage, ::testing::ValuesIn(kCases),
@@ -178,12 +183,7 @@ TEST_P(QuorrelArguments, RefusesWithTheErrorLine)
     std::vector<std::string> args{sanitizedQuorrel()};
     for (const std::string& argument : c.arguments)
         args.push_back(argument == "IMAGE" ? image : argument);
-    const ToolResult result = runTool(args);
-    EXPECT_EQ(result.exitStatus, c.exitStatus);
-    ASSERT_EQ(result.lines.size(), 2u);
-    EXPECT_EQ(result.lines[0].rfind("Quorrel,ERROR,", 0), 0u) << result.lines[0];
-    EXPECT_NE(result.lines[0].find(c.reason), std::string::npos) << result.lines[0];
-    EXPECT_EQ(result.lines[1], "Quorrel,COMPLETED");
+    expectRefusal(runTool(args), c.exitStatus, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuorrelArguments, ::testing::ValuesIn(kArgumentCases),
