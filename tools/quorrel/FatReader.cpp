@@ -8,7 +8,7 @@ namespace quorrel {
 namespace {
 
 constexpr std::uint64_t kMaxFat12Clusters = 4084;
-constexpr std::size_t kEntriesPerChunk = 256 * 1024; // even, so FAT12 chunks start on whole bytes
+constexpr std::size_t kEntriesPerChunk = 64 * 1024; // even, so FAT12 chunks start on whole bytes
 
 enum class FatKind { Fat12, Fat16, Fat32 };
 
