@@ -14,7 +14,10 @@ using namespace gVarnholtGlobals1;
 class EnglishLocale : public ::testing::Test {
  protected:
   void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-  void TearDown() override { QLocale::setDefault(QLocale::system()); }
+  void TearDown() override { QLocale::setDefault(previous_); }
+
+ private:
+  QLocale previous_;
 };
 
 TEST(StrPad, CutsOrPadsToExactlyTheLength) {
