@@ -16,3 +16,6 @@ class TestApplication : public fw::Application {
 // Runs the event loop until `done` holds; false when it never did (a fault:
 // the limit only keeps a broken build from hanging).
 bool runEventsUntil(const std::function<bool()>& done);
+
+// Whether the process runs; one that has ended counts as gone, reaped or not.
+bool processAlive(int pid);

@@ -24,13 +24,6 @@ struct Slice {
   int& inside_;
 };
 
-// A process counts as gone once it has ended, reaped or not.
-bool processAlive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, name, state;
-  return stat >> pidField >> name >> state && state != "Z";
-}
-
 }  // namespace
 
 TEST(Thread, BodiesInterleaveAtYieldsAndNeverRunAtOnce) {
