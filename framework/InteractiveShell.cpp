@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/CStringArray.h"
+#include "framework/ReadAvailable.h"
 
 namespace fw {
 
@@ -94,7 +95,7 @@ bool InteractiveShell::Execute(std::string_view command) {
   outputReady_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
   QObject::connect(outputReady_.get(), &QSocketNotifier::activated, [this] {
     const auto alive = alive_;
-    if (readAvailable()) Event_DataAvailable();
+    if (takeOutput()) Event_DataAvailable();
     if (*alive && IsRunning() && outputReady_ && !outputReady_->isEnabled()) checkForExit();
   });
   exitCheck_.start(kExitCheckMilliseconds);
@@ -104,21 +105,10 @@ bool InteractiveShell::Execute(std::string_view command) {
 // Reads what the terminal holds; true when something new arrived. At the end
 // of the output (the terminal reports EIO once no process holds it) reading
 // stops.
-bool InteractiveShell::readAvailable() {
+bool InteractiveShell::takeOutput() {
   if (master_ < 0) return false;
   const size_t before = buffer_.size();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t count = read(master_, chunk, sizeof chunk);
-    if (count > 0) {
-      buffer_.append(chunk, static_cast<size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if ((count == 0 || errno != EAGAIN) && outputReady_) outputReady_->setEnabled(false);
-      break;
-    }
-  }
+  if (!fw::readAvailable(master_, buffer_) && outputReady_) outputReady_->setEnabled(false);
   return buffer_.size() != before;
 }
 
@@ -126,7 +116,7 @@ void InteractiveShell::checkForExit() {
   if (!IsRunning() || waitpid(pid_, nullptr, WNOHANG) != pid_) return;
   pid_ = -1;
   const auto alive = alive_;
-  if (readAvailable()) Event_DataAvailable();
+  if (takeOutput()) Event_DataAvailable();
   if (!*alive) return;
   releaseTerminal();
   Event_Completed();
@@ -177,7 +167,7 @@ void InteractiveShell::Close() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    readAvailable();
+    takeOutput();
   }
   releaseTerminal();
 }

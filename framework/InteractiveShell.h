@@ -60,7 +60,7 @@ class InteractiveShell {
   virtual void Event_Completed();
 
  private:
-  bool readAvailable();
+  bool takeOutput();
   void checkForExit();
   void releaseTerminal();
 

@@ -10,10 +10,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include "framework/CStringArray.h"
+#include "framework/ReadAvailable.h"
 #include "framework/Thread.h"
 
 namespace fw {
@@ -93,10 +93,10 @@ class ChildProcess {
 
   // Takes what output is there; true once bash has ended and its output has been read.
   bool pump() {
-    readAvailable();
+    takeOutput();
     if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
       exited_ = true;
-      readAvailable();
+      takeOutput();
     }
     return exited_;
   }
@@ -104,25 +104,14 @@ class ChildProcess {
   void stop() {
     killGroup();
     exited_ = waitpid(pid_, &status_, 0) == pid_;
-    readAvailable();
+    takeOutput();
   }
 
  private:
   void killGroup() { kill(-pid_, SIGKILL); }
 
-  void readAvailable() {
-    char buffer[65536];
-    while (!outputClosed_) {
-      const ssize_t count = read(readFd_, buffer, sizeof buffer);
-      if (count > 0) {
-        output_.append(buffer, static_cast<size_t>(count));
-      } else if (count < 0 && errno == EINTR) {
-        continue;
-      } else {
-        if (count == 0 || errno != EAGAIN) outputClosed_ = true;
-        return;
-      }
-    }
+  void takeOutput() {
+    if (!outputClosed_) outputClosed_ = !fw::readAvailable(readFd_, output_);
   }
 
   pid_t pid_ = -1;

@@ -2,6 +2,9 @@
 // reached the unhandled-exception hook.
 #pragma once
 
+#include <QTest>
+#include <functional>
+
 #include "framework/Application.h"
 
 class TestApplication : public fw::Application {
