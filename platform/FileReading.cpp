@@ -16,9 +16,14 @@ namespace platform {
 std::optional<std::string> ReadTextFile(const std::string& path, size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text(limit, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(limit));
-  text.resize(static_cast<size_t>(in.gcount()));
+  std::string text;
+  char buffer[8192];
+  while (text.size() < limit) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - text.size())));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
   return text;
 }
 

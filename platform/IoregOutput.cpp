@@ -42,7 +42,7 @@ void render(const RegistryObject& object, const std::string& prefix, bool last, 
 }
 
 uint64_t objectId(const BlockDevice& device, unsigned extra = 0) {
-  return 0x100000000ull + device.diskSequence * 0x100 + device.partition + extra;
+  return 0x100001000ull + device.diskSequence * 0x100 + device.partition + extra;
 }
 
 std::string wholeDiskObjectName(const BlockDevice& disk, const MediaFacts& facts) {
