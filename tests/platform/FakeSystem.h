@@ -25,6 +25,7 @@ class FakeSystem {
 
   static void BuildStandardMachine(FakeSystem& system);
 
+  const std::string& root() const { return root_; }
   platform::SystemPaths paths() const;
   // Points this process (and the programs it starts) at the fake system and
   // puts the bundle's Platform/bin first on PATH.
