@@ -1,5 +1,5 @@
 // hdid on the real system: attaching a partitioned FAT image read-only.
-#include "FakeSystem.h"
+#include "tests/support/FakeSystem.h"
 
 #include "platform/BlockDevices.h"
 #include "platform/FileReading.h"

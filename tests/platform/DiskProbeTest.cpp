@@ -1,6 +1,6 @@
 // Partition tables and file systems read from image files made by the
 // system's own tools (no root needed: the files are read like nodes).
-#include "FakeSystem.h"
+#include "tests/support/FakeSystem.h"
 
 #include "platform/DiskProbe.h"
 

@@ -1,7 +1,7 @@
 // The program's own command lines and parsing, run through real bash over
 // the stand-ins' output for the fake machine, find the blocks and values
 // they look for. The command texts here are the program's, byte for byte.
-#include "FakeSystem.h"
+#include "tests/support/FakeSystem.h"
 
 #include "platform/ShellSetup.h"
 

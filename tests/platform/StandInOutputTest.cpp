@@ -1,6 +1,6 @@
 // The stand-in programs, run as the program runs them (through bash, found on
 // PATH), print exactly the reviewed texts in expected/ for the fake machine.
-#include "FakeSystem.h"
+#include "tests/support/FakeSystem.h"
 
 #include "platform/FileReading.h"
 

@@ -1,4 +1,4 @@
-#include "FakeSystem.h"
+#include "tests/support/FakeSystem.h"
 
 #include "platform/ProcessRunner.h"
 
