@@ -1,0 +1,56 @@
+// The program's one menu bar, shared by every window.
+//
+// Menus and items are created once; every window shows them in a menu bar of
+// its own built from the same actions. An item is known by its name. When an
+// item is chosen, the window in front is asked first to handle it (the
+// handlers it bound by name), then the application's handler for that name.
+// Command shortcuts are Ctrl shortcuts here.
+#pragma once
+
+#include <QAction>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QMenuBar;
+class QWidget;
+
+namespace fw {
+
+class MenuBar : public QObject {
+ public:
+  using Handler = std::function<bool()>;  // true: handled
+
+  static MenuBar& shared();
+
+  // Adds a menu (once) and an item to it; returns the item's action.
+  QAction* addItem(const std::string& menuName, const QString& menuCaption, const std::string& itemName,
+                   const QString& caption, const QKeySequence& shortcut = {});
+  QAction* item(const std::string& itemName) const;
+
+  void setApplicationHandler(const std::string& itemName, Handler handler);
+
+  // A menu bar widget for one window, showing the shared menus.
+  QMenuBar* createFor(QWidget* window) const;
+
+  // Routes a chosen item as the menu does; true when some handler took it.
+  bool choose(const std::string& itemName);
+
+  void clear();  // for tests
+
+ private:
+  struct Menu {
+    std::string name;
+    QString caption;
+    std::vector<std::string> items;
+  };
+  std::vector<Menu> menus_;
+  std::map<std::string, QAction*> actions_;
+  std::map<std::string, Handler> applicationHandlers_;
+};
+
+}  // namespace fw

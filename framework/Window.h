@@ -1,0 +1,86 @@
+// A window with the framework's events, its controls at designed positions.
+//
+// Controls are children of content(), placed at their designed left, top,
+// width and height; the shared menu bar sits above the content. A control can
+// be locked to edges: it keeps its distance to each locked edge when the
+// window is resized (locked to left and right it grows in width, and so on).
+// Key codes are the framework's: Return 13, Enter 3, Escape 27, Tab 9,
+// Backspace 8, Delete 127, arrows 28 to 31; other keys give the first byte of
+// their text. A modifier key alone raises no key event.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/MenuBar.h"
+
+class QPushButton;
+
+namespace fw {
+
+class Window : public QDialog {
+ public:
+  enum Lock { LockLeft = 1, LockTop = 2, LockRight = 4, LockBottom = 8 };
+
+  explicit Window(QWidget* parent = nullptr, bool withMenuBar = true);
+
+  QWidget* content() const { return content_; }
+  int Width() const;
+  int Height() const;
+  void setContentSize(int width, int height);
+  void setHeight(int height) { setContentSize(Width(), height); }
+  void setMinimumContentSize(int width, int height);
+
+  // Places a control at its designed rectangle, with edge locks.
+  void place(QWidget* control, int left, int top, int width, int height, int locks = LockLeft | LockTop);
+  // The button that Return and Enter press when the window does not take them.
+  void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
+
+  void Show();
+  int ShowModal();  // returns when the window has closed
+  void Close() { close(); }
+
+  void AddMenuHandler(const std::string& itemName, MenuBar::Handler handler);
+  bool HandleMenu(const std::string& itemName);
+
+  static int keyCode(const QKeyEvent& event);  // 0 for a modifier alone
+
+ protected:
+  virtual void Event_Open() {}
+  virtual bool Event_CancelClose() { return false; }  // true keeps the window open
+  virtual void Event_Close() {}
+  virtual bool Event_KeyDown(int /*key*/) { return false; }  // true: handled
+  virtual void Event_Activate() {}
+  virtual void Event_Deactivate() {}
+  virtual void Event_Resized() {}
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void reject() override;  // Escape is a key like any other here
+
+ private:
+  struct Placement {
+    QPointer<QWidget> control;
+    QRect designed;
+    int locks;
+    QSize designedContent;
+  };
+  void applyLocks();
+
+  QWidget* content_ = nullptr;
+  QPushButton* defaultButton_ = nullptr;
+  std::vector<Placement> placements_;
+  std::map<std::string, MenuBar::Handler> menuHandlers_;
+  QSize designedContent_;
+  bool opened_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,266 @@
+#include "Artwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtMath>
+
+namespace artwork {
+
+namespace {
+
+QImage blank(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+QPainterPath roundedBox(qreal x, qreal y, qreal w, qreal h, qreal r) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(x, y, w, h), r, r);
+  return path;
+}
+
+// Detail lines drawn over a filled silhouette, in the box's own units.
+void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
+  p.setPen(QPen(QColor(255, 255, 255, 200), qMax<qreal>(1.0, w / 40)));
+  p.setBrush(Qt::NoBrush);
+  switch (shape) {
+    case Shape::Disk:
+      p.drawLine(QPointF(w * 0.2, h * 0.62), QPointF(w * 0.8, h * 0.62));
+      p.drawEllipse(QPointF(w * 0.78, h * 0.5), w * 0.03, w * 0.03);
+      break;
+    case Shape::Cd:
+    case Shape::DiskImage:
+      p.drawEllipse(QPointF(w / 2, h / 2), w * 0.12, h * 0.12);
+      break;
+    case Shape::Document:
+    case Shape::Office:
+      for (int i = 0; i < 4; ++i) p.drawLine(QPointF(w * 0.3, h * (0.35 + 0.12 * i)), QPointF(w * 0.7, h * (0.35 + 0.12 * i)));
+      break;
+    case Shape::Warning:
+      p.drawLine(QPointF(w / 2, h * 0.38), QPointF(w / 2, h * 0.68));
+      p.drawEllipse(QPointF(w / 2, h * 0.78), w * 0.02, w * 0.02);
+      break;
+    case Shape::Camera:
+      p.drawEllipse(QPointF(w / 2, h * 0.55), w * 0.16, h * 0.16);
+      break;
+    case Shape::Movie:
+      for (int i = 0; i < 5; ++i) p.drawRect(QRectF(w * (0.14 + 0.15 * i), h * 0.24, w * 0.08, h * 0.06));
+      break;
+    case Shape::Find:
+      p.drawLine(QPointF(w * 0.6, h * 0.6), QPointF(w * 0.85, h * 0.85));
+      break;
+    case Shape::Undelete:
+      p.drawArc(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4), 30 * 16, 300 * 16);
+      break;
+    case Shape::Program:
+      p.drawLine(QPointF(w * 0.35, h * 0.5), QPointF(w * 0.5, h * 0.65));
+      p.drawLine(QPointF(w * 0.5, h * 0.65), QPointF(w * 0.7, h * 0.35));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+QPainterPath silhouette(Shape shape, QSizeF size) {
+  const qreal w = size.width(), h = size.height();
+  QPainterPath path;
+  switch (shape) {
+    case Shape::Disk:
+      return roundedBox(w * 0.08, h * 0.3, w * 0.84, h * 0.42, w * 0.08);
+    case Shape::Cd:
+    case Shape::DiskImage:
+    case Shape::Globe:
+      path.addEllipse(QRectF(w * 0.08, h * 0.08, w * 0.84, h * 0.84));
+      return path;
+    case Shape::Folder:
+      path.addRoundedRect(QRectF(w * 0.08, h * 0.22, w * 0.36, h * 0.2), w * 0.04, w * 0.04);
+      path.addRoundedRect(QRectF(w * 0.08, h * 0.3, w * 0.84, h * 0.52), w * 0.06, w * 0.06);
+      return path.simplified();
+    case Shape::Document:
+    case Shape::Office:
+    case Shape::AllFiles:
+      path.moveTo(w * 0.2, h * 0.08);
+      path.lineTo(w * 0.62, h * 0.08);
+      path.lineTo(w * 0.8, h * 0.26);
+      path.lineTo(w * 0.8, h * 0.92);
+      path.lineTo(w * 0.2, h * 0.92);
+      path.closeSubpath();
+      return path;
+    case Shape::Warning:
+      path.moveTo(w / 2, h * 0.08);
+      path.lineTo(w * 0.94, h * 0.9);
+      path.lineTo(w * 0.06, h * 0.9);
+      path.closeSubpath();
+      return path;
+    case Shape::Camera:
+      path.addRoundedRect(QRectF(w * 0.08, h * 0.3, w * 0.84, h * 0.54), w * 0.08, w * 0.08);
+      path.addRect(QRectF(w * 0.36, h * 0.2, w * 0.28, h * 0.12));
+      return path.simplified();
+    case Shape::Music:
+      path.addEllipse(QRectF(w * 0.18, h * 0.62, w * 0.3, h * 0.24));
+      path.addRect(QRectF(w * 0.4, h * 0.12, w * 0.08, h * 0.62));
+      path.addRect(QRectF(w * 0.4, h * 0.12, w * 0.38, h * 0.1));
+      return path.simplified();
+    case Shape::Movie:
+      return roundedBox(w * 0.08, h * 0.18, w * 0.84, h * 0.64, w * 0.04);
+    case Shape::Undelete:
+    case Shape::Find:
+      path.addEllipse(QRectF(w * 0.12, h * 0.12, w * 0.6, h * 0.6));
+      path.addRect(QRectF(w * 0.6, h * 0.6, w * 0.3, h * 0.3));
+      return path.simplified();
+    case Shape::Program:
+      return roundedBox(w * 0.1, h * 0.1, w * 0.8, h * 0.8, w * 0.2);
+    case Shape::Computer:
+      path.addRoundedRect(QRectF(w * 0.08, h * 0.12, w * 0.84, h * 0.56), w * 0.05, w * 0.05);
+      path.addRect(QRectF(w * 0.3, h * 0.68, w * 0.4, h * 0.2));
+      return path.simplified();
+    case Shape::Tick:
+      path.moveTo(w * 0.1, h * 0.55);
+      path.lineTo(w * 0.25, h * 0.4);
+      path.lineTo(w * 0.42, h * 0.58);
+      path.lineTo(w * 0.78, h * 0.12);
+      path.lineTo(w * 0.92, h * 0.26);
+      path.lineTo(w * 0.42, h * 0.88);
+      path.closeSubpath();
+      return path;
+    case Shape::Cross:
+      path.addPolygon(QPolygonF({QPointF(w * 0.2, h * 0.1), QPointF(w * 0.9, h * 0.8), QPointF(w * 0.8, h * 0.9), QPointF(w * 0.1, h * 0.2)}));
+      path.addPolygon(QPolygonF({QPointF(w * 0.8, h * 0.1), QPointF(w * 0.9, h * 0.2), QPointF(w * 0.2, h * 0.9), QPointF(w * 0.1, h * 0.8)}));
+      return path.simplified();
+  }
+  return path;
+}
+
+QImage icon(Shape shape, QSize size, QColor colour) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, colour.lighter(150));
+  gradient.setColorAt(1, colour.darker(130));
+  p.setPen(QPen(colour.darker(170), qMax(1.0, size.width() / 64.0)));
+  p.setBrush(gradient);
+  p.drawPath(silhouette(shape, size));
+  drawDetail(p, shape, size.width(), size.height());
+  return image;
+}
+
+QImage mask(Shape shape, QSize size) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, qMax(1.0, size.width() / 64.0)));
+  p.setBrush(Qt::black);
+  p.drawPath(silhouette(shape, size));
+  return image;
+}
+
+QImage fade(QSize size) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, QColor(120, 120, 120));
+  gradient.setColorAt(1, Qt::white);
+  p.fillRect(image.rect(), gradient);
+  return image;
+}
+
+static QPainterPath barPath(BarPiece piece, QSizeF size) {
+  const qreal w = size.width(), h = size.height(), r = h / 2;
+  QPainterPath path;
+  switch (piece) {
+    case BarPiece::Center:
+      path.addRect(QRectF(0, 0, w, h));
+      break;
+    case BarPiece::Left:
+      path.addRoundedRect(QRectF(0, 0, w + r, h), r, r);
+      path = path.intersected([&] { QPainterPath clip; clip.addRect(QRectF(0, 0, w, h)); return clip; }());
+      break;
+    case BarPiece::Right:
+      path.addRoundedRect(QRectF(-r, 0, w + r, h), r, r);
+      path = path.intersected([&] { QPainterPath clip; clip.addRect(QRectF(0, 0, w, h)); return clip; }());
+      break;
+  }
+  return path;
+}
+
+QImage barColour(QSize size, QColor colour) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, colour.lighter(140));
+  gradient.setColorAt(0.5, colour);
+  gradient.setColorAt(1, colour.darker(120));
+  p.fillRect(image.rect(), gradient);
+  return image;
+}
+
+QImage barMask(BarPiece piece, QSize size) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillPath(barPath(piece, size), Qt::black);
+  return image;
+}
+
+QImage branch(Branch kind, QSize size, bool asMask) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  const qreal x = size.width() / 2.0, mid = size.height() / 2.0;
+  p.setPen(QPen(asMask ? Qt::black : QColor(110, 110, 110), 2));
+  const qreal top = kind == Branch::Top ? mid : 0;
+  const qreal bottom = kind == Branch::Bottom ? mid : size.height();
+  p.drawLine(QPointF(x, top), QPointF(x, bottom));
+  p.drawLine(QPointF(x, mid), QPointF(size.width(), mid));
+  return image;
+}
+
+QImage tile(QSize size, QColor colour) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, colour.lighter(115));
+  gradient.setColorAt(1, colour);
+  p.fillRect(image.rect(), gradient);
+  p.setPen(colour.darker(120));
+  p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+  return image;
+}
+
+QImage slide(QSize size, int step, QColor colour) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal cell = size.width() / 3.0;
+  const Shape shapes[] = {Shape::Disk, Shape::Find, Shape::Folder};
+  for (int i = 0; i < 3; ++i) {
+    const QColor c = i == step % 3 ? colour : QColor(200, 200, 200);
+    QPainterPath path = silhouette(shapes[i], QSizeF(cell * 0.8, size.height() * 0.8));
+    path.translate(cell * i + cell * 0.1, size.height() * 0.1);
+    p.fillPath(path, c);
+  }
+  return image;
+}
+
+QImage spinnerFrame(QSize size, int frame, int frames, bool asMask) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+  const qreal radius = qMin(size.width(), size.height()) * 0.36;
+  const int dots = 12;
+  for (int i = 0; i < dots; ++i) {
+    const qreal angle = 2 * M_PI * i / dots;
+    const int age = ((frame * dots / qMax(1, frames)) - i + dots) % dots;
+    const int shade = asMask ? qMin(255, age * 18) : 40 + age * 15;
+    p.setBrush(QColor(shade, shade, asMask ? shade : qMin(255, shade + 60)));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(centre + QPointF(radius * qCos(angle), radius * qSin(angle)), radius * 0.14, radius * 0.14);
+  }
+  return image;
+}
+
+}  // namespace artwork

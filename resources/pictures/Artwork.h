@@ -1,0 +1,51 @@
+// The drawing primitives of the picture generator: every picture of the
+// program is one of a few kinds of artwork, drawn from a silhouette.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QSize>
+
+namespace artwork {
+
+enum class Shape {
+  Disk, Cd, DiskImage, Folder, Document, Warning, Camera, Music, Office, Movie,
+  AllFiles, Undelete, Find, Program, Computer, Globe, Tick, Cross,
+};
+
+// The outline of a shape inside a box of the given size.
+QPainterPath silhouette(Shape shape, QSizeF size);
+
+// A coloured icon: the silhouette filled with a soft gradient of `colour`,
+// with the shape's own detail drawn on top, on white.
+QImage icon(Shape shape, QSize size, QColor colour);
+
+// The icon's mask: black (opaque) silhouette on white (transparent).
+QImage mask(Shape shape, QSize size);
+
+// A vertical fade for reflections: grey at the top to white at the bottom.
+QImage fade(QSize size);
+
+// Pieces of the usage bar: a rounded left cap, a middle, a rounded right cap.
+enum class BarPiece { Left, Center, Right };
+QImage barColour(QSize size, QColor colour);
+QImage barMask(BarPiece piece, QSize size);
+
+// Tree connectors of the device list: the vertical line runs from the top
+// (or from the middle for the top piece) down to the bottom (or the middle for
+// the closing piece), with a branch to the right at the middle.
+enum class Branch { Top, Middle, Bottom };
+QImage branch(Branch kind, QSize size, bool asMask);
+
+// A flat cell background with a light edge.
+QImage tile(QSize size, QColor colour);
+
+// A simple illustration: a device, an arrow and a document, with `step`
+// highlighted, for the mode pages' slides.
+QImage slide(QSize size, int step, QColor colour);
+
+// A frame of the busy animation: a ring of dots with the `frame`th lit.
+QImage spinnerFrame(QSize size, int frame, int frames, bool asMask);
+
+}  // namespace artwork

@@ -1,0 +1,22 @@
+// The localised-string lookup behind every text constant: the text stored for
+// a key in the user's language, or the English default when there is none.
+// No translations ship with the program; a translation table is installed
+// through SetTranslationTable and consulted anew on every lookup.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Localization {
+
+// Returns the translated text for a key, or nothing when the key has none.
+using TranslationTable = std::function<std::optional<std::string>(std::string_view key)>;
+
+// Replaces the table; an empty function removes it (every key then gives its default).
+void SetTranslationTable(TranslationTable table);
+
+std::string GetLocalizedString(std::string_view key, std::string_view defaultText);
+
+}  // namespace Localization

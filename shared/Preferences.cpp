@@ -1,0 +1,150 @@
+#include "shared/Preferences.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "framework/Text.h"
+#include "shared/Globals.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/PrefsFormat.h"
+#include "shared/ProgramState.h"
+#include "shared/Records.h"
+#include "shared/SafeFile.h"
+#include "shared/VarnAppGlobals.h"
+
+namespace PreferencesModule1 {
+
+namespace globals = gVarnholtGlobals1;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far more than the program's three records; a larger file is not ours.
+constexpr size_t kLargestPrefsFile = 1 << 20;
+
+FailureReporter& failureReporter() {
+  static FailureReporter reporter;
+  return reporter;
+}
+
+std::optional<fs::path> configFolder() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (configHome != nullptr && fs::path(configHome).is_absolute()) return fs::path(configHome);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".config";
+  return std::nullopt;
+}
+
+bool exists(const std::optional<fs::path>& file) {
+  std::error_code ignored;
+  return file && fs::exists(*file, ignored);
+}
+
+void applyRecord(const Record& record, const Hooks& hooks) {
+  const auto& [key, value] = record;
+  if (fw::eqNoCase(key, "gRootPass")) globals::gRootPass = value;
+  else if (fw::eqNoCase(key, "gPrefs_LastVersion")) globals::gPrefs_LastVersion = value;
+  else if (fw::eqNoCase(key, "gPrefsDisableFutureVersionChecks"))
+    globals::gPrefsDisableFutureVersionChecks = globals::Str_ReturnBoolean(value);
+  else hooks.checkPrefs(key, value);
+}
+
+// The settings of a readable file applied; false when there is nothing to apply from.
+bool applyFile(const fs::path& file, const Hooks& hooks) {
+  std::error_code error;
+  const std::optional<std::string> bytes = SafeFile::ReadWholeFile(file, kLargestPrefsFile, error);
+  const std::optional<std::string> body = bytes ? Prefs_DecodeFile(*bytes) : std::nullopt;
+  if (!body) {
+    LogModule::Application_Log("Preferences file unreadable: " + file.string() +
+                               (error ? ": " + error.message() : std::string(": too short")));
+    return false;
+  }
+  for (const Record& record : Prefs_ReadRecords(*body)) applyRecord(record, hooks);
+  return true;
+}
+
+std::string buildBody(const Hooks& hooks) {
+  return globals::Prefs_MakeLine("gRootPass", globals::kNoPasswordMarker) +
+         globals::Prefs_MakeLine("gPrefs_LastVersion", kPrefsVersion) +
+         globals::Prefs_MakeLine("gPrefsDisableFutureVersionChecks",
+                                 globals::Str_MakeBoolean(globals::gPrefsDisableFutureVersionChecks)) +
+         hooks.writePrefs();
+}
+
+// The folder that holds the file, made private (0700) when it has to be created.
+std::error_code ensureFolder(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return {};
+  fs::create_directories(folder, error);
+  if (!error) fs::permissions(folder, fs::perms::owner_all, error);
+  return error;
+}
+
+WriteResult failure(WriteResult::Status status, std::string message) {
+  LogModule::Application_Log("Preferences not saved: " + message);
+  if (const FailureReporter& report = failureReporter()) report(message);
+  return {status, std::move(message)};
+}
+
+WriteResult writeFailure(const fs::path& file, std::error_code error) {
+  if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
+    return failure(WriteResult::Status::DiskFull, gVarnholtLanguageStrings::kText_DiskFull());
+  return failure(WriteResult::Status::Failed,
+                 "The preferences file \"" + file.string() + "\" could not be saved: " + error.message() + ".");
+}
+
+}  // namespace
+
+Hooks ApplicationHooks() {
+  return {Globals::Application_DefaultPrefs, Globals::Application_CheckPrefs, Globals::Application_WritePrefs,
+          Globals::Application_UpgradePrefs};
+}
+
+std::optional<fs::path> Global_GetPrefsFile() {
+  const std::optional<fs::path> folder = configFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "Tovrin" / (VarnAppGlobals::kApplication_Name() + " Prefs");
+}
+
+void Global_CheckPrefs() { Global_CheckPrefs(ApplicationHooks()); }
+
+void Global_CheckPrefs(const Hooks& hooks) {
+  hooks.defaultPrefs();
+  const std::optional<fs::path> file = Global_GetPrefsFile();
+  if (!exists(file)) {
+    Global_DefaultPrefs(hooks);
+    return;
+  }
+  if (!applyFile(*file, hooks)) Global_DefaultPrefs(hooks);
+  if (globals::gPrefs_LastVersion != kPrefsVersion) {
+    globals::gPrefs_LastVersion = kPrefsVersion;
+    hooks.upgradePrefs();
+  }
+}
+
+void Global_DefaultPrefs() { Global_DefaultPrefs(ApplicationHooks()); }
+
+void Global_DefaultPrefs(const Hooks& hooks) {
+  LogModule::Application_Log("Resetting Password from the Default Prefs");
+  globals::gRootPass = globals::kNoPasswordMarker;
+  globals::gPrefs_LastVersion = kPrefsVersion;
+  hooks.defaultPrefs();
+}
+
+WriteResult Global_WritePrefs() { return Global_WritePrefs(ApplicationHooks()); }
+
+WriteResult Global_WritePrefs(const Hooks& hooks) {
+  const std::optional<fs::path> file = Global_GetPrefsFile();
+  if (!file)
+    return failure(WriteResult::Status::NoPreferencesFolder,
+                   "The preferences could not be saved: no configuration folder was found (HOME is not set).");
+  if (std::error_code error = ensureFolder(file->parent_path())) return writeFailure(*file, error);
+  const std::string bytes = Prefs_EncodeFile(buildBody(hooks), Prefs_NewFileKey());
+  if (std::error_code error = SafeFile::ReplaceFile(*file, bytes)) return writeFailure(*file, error);
+  return {};
+}
+
+void SetWriteFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+
+}  // namespace PreferencesModule1

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+// A partition node or an image file, opened read-only. Every read is checked against the
+// device's size and is issued in whole units of the device's sector size.
+class Device {
+public:
+    Device(const std::string& path, std::uint32_t sectorSize);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    std::uint64_t size() const { return size_; }
+
+    // Fills `out` with the bytes at `offset`; throws VolumeError when they are not all
+    // on the device or cannot be read.
+    void read(std::uint64_t offset, std::span<std::uint8_t> out);
+
+    // The `length` bytes at `offset` lie on the device.
+    bool holds(std::uint64_t offset, std::uint64_t length) const
+    {
+        return offset <= size_ && length <= size_ - offset;
+    }
+
+private:
+    void readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t length);
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint32_t sectorSize_;
+    std::vector<std::uint8_t> alignedBuffer_;
+};
+
+} // namespace quorrel
