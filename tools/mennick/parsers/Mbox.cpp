@@ -1,0 +1,31 @@
+// Mailboxes: messages one after another, each opened by a "From " line and
+// its header lines. The mailbox is text; it ends with the line end of its
+// last line, before the first byte that is not text.
+#include "ParserList.h"
+#include "TextRun.h"
+
+namespace mennick {
+namespace {
+
+constexpr size_t kMaxFromLine = 1000;
+
+}  // namespace
+
+Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
+    Cursor c(source, start, maxLength);
+    // the "From " line, then a header line "Name: value"
+    if (!c.skip(5) || !c.findByte('\n') || c.pos() > kMaxFromLine) return {};
+    const uint64_t headerStart = c.pos() + 1;
+    c.seek(headerStart);
+    if (!c.findByte(':')) return {};
+    const uint64_t colon = c.pos();
+    c.seek(headerStart);
+    if (colon == headerStart || (c.findByte('\n') && c.pos() < colon)) return {};
+    c.seek(0);
+    uint64_t textEnd = SkipText(c);
+    if (colon >= textEnd || textEnd - headerStart < 2) return {};
+    uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n", false);
+    return end > colon ? Found{end, "MBOX"} : Found{};
+}
+
+}  // namespace mennick
