@@ -1,13 +1,14 @@
 // Tovrin: recovers lost files from disks, partitions and disk images.
-#include <QApplication>
 #include <QMainWindow>
 
+#include "framework/Application.h"
+
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName("Tovrin");
+  fw::Application application(argc, argv);
+  fw::Application::setApplicationName("Tovrin");
   QMainWindow window;
   window.setWindowTitle("Tovrin");
   window.resize(640, 420);
   window.show();
-  return QApplication::exec();
+  return fw::Application::exec();
 }

@@ -50,12 +50,15 @@ public:
         return next;
     }
     // Text up to the first "//" after one blank; nothing when "//" is missing.
+    // A folder path written with its own trailing "/" ends in "///": the
+    // slashes right after the "//" belong to the terminator.
     std::optional<std::string_view> path() {
         if (at_ < text_.size() && isBlank(text_[at_])) ++at_;
         size_t end = text_.find("//", at_);
         if (end == std::string_view::npos) return std::nullopt;
         std::string_view value = text_.substr(at_, end - at_);
         at_ = end + 2;
+        while (at_ < text_.size() && text_[at_] == '/') ++at_;
         return value;
     }
 

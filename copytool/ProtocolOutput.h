@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ombrin {
+
+// The lines the tool prints on standard output, each ended by a line feed
+// and handed on at once (standard output is line-buffered).
+namespace out {
+
+void makeLineBuffered();
+void prompt(int number);                                        // "#,N"
+void sourceNotOpened(int openResult, const std::string& path);  // "!,1,R,PATH"
+void bufferNotAllocated();                                      // "!,0"
+void outputNotOpened(const std::string& path);                  // "!,2,PATH"
+void chunkWritten(std::int64_t written, std::int64_t offset);  // "#,5,N,OFFSET"
+void exiting(int command);
+
+} // namespace out
+
+// The prompts by number.
+enum Prompt {
+    kAskCommand = 0,
+    kAskSourcePath = 1,
+    kAskBlockSize = 2,
+    kAskOutputPath = 3,
+    kAskRange = 4,
+    kUnreadable = 6,
+};
+
+} // namespace ombrin

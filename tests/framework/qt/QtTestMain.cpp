@@ -1,0 +1,25 @@
+// The test program's main: one application object for every test that needs
+// the event loop, widgets or the unhandled-exception hook.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <fstream>
+#include <string>
+
+#include "TestApplication.h"
+
+bool runEventsUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
+
+bool processAlive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, name, state;
+  return stat >> pidField >> name >> state && state != "Z";
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Also when CTest lists the tests, which it does without the test environment.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TestApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
