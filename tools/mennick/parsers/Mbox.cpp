@@ -1,6 +1,7 @@
 // Mailboxes: messages one after another, each opened by a "From " line and
-// its header lines. The mailbox is text; it ends with the line end of its
-// last line, before the first byte that is not text.
+// its header lines, closed by an empty line. The mailbox is text; it ends
+// with the empty line of its last message, before the first byte that is
+// not text.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -24,7 +25,9 @@ Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
     c.seek(0);
     uint64_t textEnd = SkipText(c);
     if (colon >= textEnd || textEnd - headerStart < 2) return {};
-    uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n", false);
+    // a message ends with an empty line; without one, the mailbox ends with its last line
+    uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n\n", false);
+    if (!end) end = EndOfLastMark(c, headerStart, textEnd, "\n", false);
     return end > colon ? Found{end, "MBOX"} : Found{};
 }
 
