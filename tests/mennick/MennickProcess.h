@@ -53,6 +53,9 @@ struct Fixture {
     std::string images;   // folder with raw.img, fat.img and their .tsv lists
 };
 const Fixture& Samples();
+// The same from the sample maker tests/fixtures/<name>/make_samples.py,
+// given `sampleArguments`.
+const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments);
 std::string SamplePath(const std::string& format);
 
 }  // namespace mennick_test

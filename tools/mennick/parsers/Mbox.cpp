@@ -27,7 +27,7 @@ Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
     if (colon >= textEnd || textEnd - headerStart < 2) return {};
     // a message ends with an empty line; without one, the mailbox ends with its last line
     uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n\n", false);
-    if (!end) end = EndOfLastMark(c, headerStart, textEnd, "\n", false);
+    if (!end) end = EndOfLastLine(c, headerStart);
     return end > colon ? Found{end, "MBOX"} : Found{};
 }
 

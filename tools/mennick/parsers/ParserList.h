@@ -38,5 +38,6 @@ Found ParseHtml(Source&, uint64_t start, uint64_t maxLength);
 Found ParseXml(Source&, uint64_t start, uint64_t maxLength);
 Found ParseElf(Source&, uint64_t start, uint64_t maxLength);
 Found ParsePe(Source&, uint64_t start, uint64_t maxLength);
+Found ParseScript(Source&, uint64_t start, uint64_t maxLength);
 
 }  // namespace mennick

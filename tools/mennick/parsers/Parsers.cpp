@@ -34,6 +34,7 @@ ParseFn ParserByName(std::string_view name) {
         {"xml", ParseXml},
         {"elf", ParseElf},
         {"pe", ParsePe},
+        {"script", ParseScript},
     };
     for (const Entry& entry : kParsers)
         if (entry.name == name) return entry.parse;

@@ -36,6 +36,11 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
     return last;
 }
 
+uint64_t EndOfLastLine(Cursor& c, uint64_t from) {
+    if (!c.seek(from)) return 0;
+    return EndOfLastMark(c, from, SkipText(c), "\n", false);
+}
+
 uint64_t TakeLineEnd(Cursor& c, uint64_t end) {
     if (!c.seek(end)) return end;
     const uint8_t* p = c.peek(1);
