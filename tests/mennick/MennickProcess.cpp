@@ -133,6 +133,23 @@ FoundLine ParseFoundLine(const std::string& line) {
     return found;
 }
 
+std::vector<Placed> PlacedFiles(const std::string& image) {
+    std::ifstream list(image + ".tsv");
+    std::vector<Placed> rows;
+    for (Placed p; list >> p.start >> p.length >> p.format >> p.sample >> p.state;) rows.push_back(p);
+    return rows;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -83,7 +83,9 @@ bool EncryptCustomFormats(const std::string& text, const std::string& keyText, s
 }
 
 bool ReadCustomFormatFile(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) return true;  // no file yet: no custom formats
     if (fd < 0) {
         error = "cannot open the custom-format file " + path + ": " + std::strerror(errno);
         return false;

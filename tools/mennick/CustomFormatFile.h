@@ -28,7 +28,8 @@ bool EncryptCustomFormats(const std::string& text, const std::string& keyText, s
                           std::string& error);
 
 // Reads the file at `path` (a regular file, not through a link, at most
-// kMaxCustomFormatFile bytes) and decrypts it.
+// kMaxCustomFormatFile bytes) and decrypts it. A missing file is the empty
+// text: the program creates the file only when the first format is learnt.
 bool ReadCustomFormatFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace mennick

@@ -27,6 +27,8 @@ Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
     if (colon >= textEnd || textEnd - headerStart < 2) return {};
     // a message ends with an empty line; without one, the mailbox ends with its last line
     uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n\n", false);
+    // of a run of empty lines, the first closes the message; the rest are not the mailbox's
+    for (const uint8_t* p; end > headerStart + 2 && c.seek(end - 3) && (p = c.peek(1)) && *p == '\n';) --end;
     if (!end) end = EndOfLastLine(c, headerStart);
     return end > colon ? Found{end, "MBOX"} : Found{};
 }

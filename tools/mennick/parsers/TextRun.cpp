@@ -38,7 +38,24 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
 
 uint64_t EndOfLastLine(Cursor& c, uint64_t from) {
     if (!c.seek(from)) return 0;
-    return EndOfLastMark(c, from, SkipText(c), "\n", false);
+    const uint64_t textEnd = SkipText(c);
+    c.seek(from);
+    uint64_t end = 0;
+    int continuations = 0;  // UTF-8 continuation bytes still due
+    bool lineValid = true;
+    for (uint8_t b; c.pos() < textEnd && c.u8(b);) {
+        if (continuations) {
+            lineValid &= (b & 0xC0) == 0x80;
+            --continuations;
+        } else if (b >= 0x80) {
+            continuations = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+            lineValid &= continuations > 0;
+        }
+        if (b != '\n') continue;
+        if (!lineValid || continuations) break;
+        end = c.pos();
+    }
+    return end;
 }
 
 uint64_t TakeLineEnd(Cursor& c, uint64_t end) {

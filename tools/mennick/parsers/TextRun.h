@@ -21,8 +21,9 @@ uint64_t SkipText(Cursor& c);
 // letter case when `anyCase`) in [from, to); 0 when there is none.
 uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view mark, bool anyCase);
 
-// The end of the last whole line ("\n") of the text that runs from `from`
-// (moving the cursor there first); 0 when the text holds no line end.
+// The end of the last whole line ("\n") of the text that runs from `from`,
+// counting only the lines up to the first that is not valid UTF-8: bytes
+// that follow a file in random data rarely are. 0 when there is no line.
 uint64_t EndOfLastLine(Cursor& c, uint64_t from);
 
 // From `end`, takes one following line end ("\r\n", "\n" or "\r") if the
