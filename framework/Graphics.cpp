@@ -24,14 +24,16 @@ void Graphics::paint(const std::function<void(QPainter&)>& draw) {
   draw(painter);
 }
 
-QFont Graphics::font() const {
+QFont Graphics::font() const { return fontNamed(fontName_, textSize_, bold_, italic_); }
+
+QFont Graphics::fontNamed(std::string_view name, int size, bool bold, bool italic) {
   QFont font = QGuiApplication::font();
-  const bool small = eqNoCase(fontName_, "SmallSystem");
-  if (!eqNoCase(fontName_, "System") && !small) font.setFamily(QString::fromStdString(fontName_));
-  if (textSize_ > 0) font.setPointSizeF(textSize_);
+  const bool small = eqNoCase(name, "SmallSystem");
+  if (!eqNoCase(name, "System") && !small) font.setFamily(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  if (size > 0) font.setPointSizeF(size);
   else if (small) font.setPointSizeF(font.pointSizeF() * 0.85);
-  font.setBold(bold_);
-  font.setItalic(italic_);
+  font.setBold(bold);
+  font.setItalic(italic);
   return font;
 }
 

@@ -49,6 +49,8 @@ class Graphics {
   void ClearRect(int x, int y, int width, int height);
 
   QFont font() const;
+  // The font a control shows for a framework font name and size (0: the font's default size).
+  static QFont fontNamed(std::string_view name, int size, bool bold = false, bool italic = false);
 
  private:
   void paint(const std::function<void(QPainter&)>& draw);

@@ -1,7 +1,11 @@
 // LogModule: the program's one log writer. A line is the long date, " ", the
-// long time, " - " and the message. Lines go to the log file that the user
-// chose (gVarnholtGlobals1::logfilestream); when none is chosen nothing is
-// written. A line that cannot be written is dropped without a message.
+// long time, " - " and the message, stamped once for both sinks:
+// - when gVarnholtGlobals1::gLogToScreen is set, it is added to the log
+//   window (opened when none is), ended by a carriage return;
+// - when a log file is chosen (gVarnholtGlobals1::logfilestream), it is
+//   appended to that file as one line; the file is opened for each line.
+// With neither set nothing is written. A line that cannot be written to the
+// file is dropped without a message, and the next line tries again.
 #pragma once
 
 #include <string_view>

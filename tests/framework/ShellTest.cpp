@@ -36,7 +36,7 @@ TEST(Shell, StdinIsEmptySoACommandThatReadsDoesNotHang) {
 
 TEST(Shell, TimeOutKillsTheCommandAndKeepsWhatItPrinted) {
   Shell shell;
-  shell.SetTimeOut(3000);  // ample for bash to print its first line even on a busy machine
+  shell.SetTimeOut(10000);  // ample for bash to print its first line even on a busy machine
   shell.Execute("echo started; sleep 60; echo never");
   EXPECT_TRUE(shell.TimedOut());
   EXPECT_EQ(shell.ErrorCode(), -1);

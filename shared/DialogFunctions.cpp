@@ -1,0 +1,50 @@
+#include "shared/DialogFunctions.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdint>
+
+#include "framework/Graphics.h"
+#include "shared/DialogWindow.h"
+#include "shared/LanguageStrings.h"
+#include "shared/Preferences.h"
+
+namespace gDialogFunctions {
+
+namespace {
+
+constexpr double kTextWidth = 280.0;  // width of the message's text area
+constexpr double kLineHeight = 20.0;
+
+}  // namespace
+
+int DialogHeightForWidth(double messageWidth) {
+  const double lines = std::ceil(messageWidth / kTextWidth);
+  return static_cast<int32_t>(lines * kLineHeight + gDialogWindow::kHeight);
+}
+
+int DialogHeight(const std::string& message) {
+  QImage scratch(gDialogWindow::kWidth, 205, QImage::Format_RGB32);
+  fw::Graphics g(&scratch);
+  g.setTextFont("SmallSystem");
+  g.setTextSize(0);
+  return DialogHeightForWidth(g.StringWidth(message));
+}
+
+bool Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2) {
+  gDialogWindow window(message, DialogHeight(message), caption1, caption2);
+  window.ShowModal();
+  return window.result;
+}
+
+bool Global_Dialog(const std::string& message) {
+  const std::string ok = gVarnholtLanguageStrings::kCaption_OK();
+  return Global_Dialog(message, ok, ok);
+}
+
+void ReportPreferencesFailures() {
+  PreferencesModule1::SetWriteFailureReporter([](const std::string& message) { Global_Dialog(message); });
+}
+
+}  // namespace gDialogFunctions

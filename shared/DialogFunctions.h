@@ -1,0 +1,27 @@
+// gDialogFunctions: the one way the program tells the user something or asks
+// a yes-or-no question. Each call blocks until the box is closed (other
+// windows, timers and cooperative threads keep running meanwhile).
+#pragma once
+
+#include <string>
+
+namespace gDialogFunctions {
+
+// caption1 on the default (right) button, caption2 on the other (left) one;
+// no left button when caption2 is the OK caption (any letter case). True for
+// the right button, Return or Enter; false for the left button, Escape or the
+// File menu's Close item.
+bool Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2);
+// One OK button.
+bool Global_Dialog(const std::string& message);
+
+// The box's height for a message: 220, plus 20 for each 280 pixels (or part
+// of them) of the message's width in the small system font. Line breaks in
+// the message add nothing.
+int DialogHeight(const std::string& message);
+int DialogHeightForWidth(double messageWidth);
+
+// Sends the preferences file's write failures to the user through the box.
+void ReportPreferencesFailures();
+
+}  // namespace gDialogFunctions

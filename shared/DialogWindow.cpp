@@ -1,0 +1,118 @@
+#include "shared/DialogWindow.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "framework/Text.h"
+#include "shared/LanguageStrings.h"
+#include "shared/VarnAppGlobals.h"
+
+namespace {
+
+constexpr int kIconSize = 128;
+
+}  // namespace
+
+gDialogWindow::gDialogWindow(const std::string& message, int height, const std::string& caption1,
+                             const std::string& caption2) {
+  // A movable modal box without a close box; only its buttons, keys and the
+  // File menu's Close item end it.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+  setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::white);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setContentSize(kWidth, kHeight);
+  CreateControls();
+  AddMenuHandlers();
+
+  const bool oneButton = fw::eqNoCase(caption2, gVarnholtLanguageStrings::kCaption_OK());
+  PushButton3[0]->setEnabled(!oneButton);
+  PushButton3[0]->setVisible(!oneButton);
+  if (!oneButton) PushButton3[0]->setText(QString::fromStdString(caption2));
+  PushButton3[1]->setText(QString::fromStdString(caption1));
+  StaticText1->SetText(message);
+  setHeight(height);
+  setFixedSize(size());
+}
+
+void gDialogWindow::CreateControls() {
+  const QFont small = fw::Graphics::fontNamed("SmallSystem", 0);
+
+  StaticText1 = new fw::StaticText;
+  StaticText1->setFont(small);
+  StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  place(StaticText1, 10, 145, 280, 25, LockLeft | LockTop | LockRight | LockBottom);
+
+  Canvas1 = new fw::Canvas;
+  Canvas1->Paint = [this](fw::Graphics& g) { Canvas1_Paint(g); };
+  place(Canvas1, 86, 9, kIconSize, kIconSize, 0);
+
+  const struct { int index; int left; QString caption; } buttons[] = {
+      {1, 160, QString::fromStdString(gVarnholtLanguageStrings::kCaption_OK())},
+      {0, 10, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel())}};
+  for (const auto& button : buttons) {
+    auto* push = new QPushButton(button.caption);
+    push->setFont(small);
+    // Return and Enter belong to the window, whichever button has the focus.
+    push->setAutoDefault(false);
+    const int index = button.index;
+    QObject::connect(push, &QPushButton::clicked, this, [this, index] { PushButton3_Action(index); });
+    place(push, button.left, 175, 130, 30, LockBottom);
+    PushButton3[index] = push;
+  }
+  setDefaultButton(PushButton3[1]);
+}
+
+void gDialogWindow::Canvas1_Paint(fw::Graphics& g) {
+  const fw::PicturePtr icon = fw::PictureStore::get("iconaction");
+  const fw::PicturePtr mask = fw::PictureStore::get("iconactionmask");
+  if (!icon || !mask) return;  // the box works without its icon
+  fw::Picture picture(Canvas1->width(), Canvas1->height());
+  picture.maskGraphics().DrawPicture(*mask, 0, 0, picture.Width(), picture.Height(), 0, 0, mask->Width(),
+                                     mask->Height());
+  picture.graphics().DrawPicture(*icon, 0, 0, picture.Width(), picture.Height(), 0, 0, icon->Width(),
+                                 icon->Height());
+  g.DrawPicture(picture, 0, 0);
+}
+
+void gDialogWindow::PushButton3_Action(int index) { closeWith(index == 1); }
+
+void gDialogWindow::AddMenuHandlers() {
+  AddMenuHandler("FileClose", [this] {
+    Close();
+    return false;
+  });
+}
+
+void gDialogWindow::closeWith(bool chosen) {
+  result = chosen;
+  Close();
+}
+
+bool gDialogWindow::Event_KeyDown(int key) {
+  if (key == 13 || key == 3) closeWith(true);
+  else if (key == 27) closeWith(false);
+  return false;
+}
+
+void gDialogWindow::Event_Deactivate() {
+  if (isVisible()) Show();
+}
+
+void gDialogWindow::Event_Resized() {
+  if (!Canvas1) return;  // resized while the controls are being made
+  Canvas1->move(static_cast<int>(Width() / 2.0 - Canvas1->width() / 2.0), Canvas1->y());
+}
+
+void gDialogWindow::showEvent(QShowEvent* event) {
+  // Centred on the screen that holds the window the user was working in.
+  QWidget* front = QApplication::activeWindow();
+  QScreen* screen = front ? front->screen() : QGuiApplication::primaryScreen();
+  if (screen) move(screen->availableGeometry().center() - rect().center());
+  fw::Window::showEvent(event);
+}

@@ -1,0 +1,44 @@
+// gDialogWindow: the program's modal message box. The action icon at the
+// top, the message centred below it, the default button on the right and the
+// other button on the left (left out when its caption is the OK caption).
+// Return, Enter and the right button close it with `result` true; Escape,
+// the left button and the File menu's Close item with `result` false.
+// Made only by gDialogFunctions::Global_Dialog, which sizes it to the message.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "framework/Canvas.h"
+#include "framework/TextControls.h"
+#include "framework/Window.h"
+
+class QPushButton;
+
+class gDialogWindow : public fw::Window {
+ public:
+  // Designed size; the height grows with the message.
+  static constexpr int kWidth = 300;
+  static constexpr int kHeight = 220;
+
+  gDialogWindow(const std::string& message, int height, const std::string& caption1, const std::string& caption2);
+
+  bool result = false;
+
+  fw::StaticText* StaticText1 = nullptr;
+  fw::Canvas* Canvas1 = nullptr;
+  std::array<QPushButton*, 2> PushButton3{};  // index 1: default (right), index 0: other (left)
+
+ protected:
+  bool Event_KeyDown(int key) override;
+  void Event_Deactivate() override;
+  void Event_Resized() override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateControls();
+  void Canvas1_Paint(fw::Graphics& g);
+  void PushButton3_Action(int index);
+  void AddMenuHandlers();
+  void closeWith(bool chosen);
+};
