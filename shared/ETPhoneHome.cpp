@@ -36,6 +36,8 @@ void ETPhoneHomeSocket::Connect() {
   socket_.connectToHost(QString::fromStdString(Address), Port);
 }
 
+ETPhoneHomeWindow* ETPhoneHomeSocket::ETPhoneHome() const { return window_; }
+
 void ETPhoneHomeSocket::ForgetWindow() {
   window_ = nullptr;
   windowOpened_ = false;

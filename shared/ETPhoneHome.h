@@ -49,7 +49,7 @@ class ETPhoneHomeSocket : public QObject {
   void Connect();
   // The "New Version" window this socket opened; once opened it is not opened
   // again by this socket, until ForgetWindow.
-  ETPhoneHomeWindow* ETPhoneHome() const { return window_; }
+  ETPhoneHomeWindow* ETPhoneHome() const;
   bool HasOpenedWindow() const { return windowOpened_; }
   void ForgetWindow();
 
