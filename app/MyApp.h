@@ -21,7 +21,7 @@ class MyApp : public fw::Application {
 
   // Closes every window (a window may refuse) and, when all have closed,
   // ends the event loop; Event_Close runs on the way out.
-  void Quit();
+  virtual void Quit();
 
   void Event_Open();
   void Event_Activate();
