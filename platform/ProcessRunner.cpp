@@ -1,5 +1,7 @@
 #include "platform/ProcessRunner.h"
 
+#include "framework/CStringArray.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -17,17 +19,9 @@ std::optional<std::string> FindSystemProgram(const std::string& name) {
   return std::nullopt;
 }
 
-static std::vector<char*> argvOf(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 void ExecProgram(const std::string& program, const std::vector<std::string>& argv) {
-  std::vector<std::string> strings = argv;
-  std::vector<char*> pointers = argvOf(strings);
-  execv(program.c_str(), pointers.data());
+  const fw::CStringArray arguments(argv);
+  execv(program.c_str(), arguments.get());
 }
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
@@ -41,7 +35,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers = argvOf(argv);  // built before fork: no allocation in the child
+  const fw::CStringArray pointers(std::move(argv));  // built before fork: no allocation in the child
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -49,7 +43,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     dup2(null, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    execv(program.c_str(), pointers.data());
+    execv(program.c_str(), pointers.get());
     _exit(127);
   }
   close(out[1]);

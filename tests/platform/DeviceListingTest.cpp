@@ -2,6 +2,8 @@
 
 #include "platform/DeviceListing.h"
 
+#include "framework/Shell.h"
+
 #include <gtest/gtest.h>
 
 using platform::AnswerDeviceListing;
@@ -40,4 +42,19 @@ TEST(DeviceListing, NoDiskGivesLsOwnMessage) {
   system.write("sys/block/.keep", "");
   EXPECT_EQ(*AnswerDeviceListing(system.paths(), "ls /dev/disk?"),
             "ls: cannot access '/dev/disk?': No such file or directory\n");
+}
+
+TEST(DeviceListing, InstalledInTheSynchronousShellItAnswersInsteadOfLs) {
+  FakeSystem system;
+  FakeSystem::BuildStandardMachine(system);
+  system.exportEnvironment();
+  fw::Shell::setCommandInterceptor([](std::string_view command) { return AnswerDeviceListing(command); });
+  fw::Shell shell;
+  shell.Execute("ls /dev/disk?");
+  EXPECT_EQ(shell.Result(), "/dev/disk1\r/dev/disk5\r");
+  shell.Execute("ls /dev/disk13");
+  EXPECT_NE(shell.Result().find("ls:"), std::string::npos);  // the device node has gone
+  shell.Execute("echo ls /dev/disk?");  // not a listing: bash runs it
+  EXPECT_EQ(shell.Result(), "ls /dev/disk?\r");
+  fw::Shell::setCommandInterceptor({});
 }

@@ -12,6 +12,15 @@ using namespace platform;
 
 namespace {
 
+// "dos | 1 0xc | 2 0x83": the scheme, then each entry's number, type and identifier.
+std::string Describe(const std::optional<PartitionTable>& table) {
+  if (!table) return "no table";
+  std::string text = table->scheme;
+  for (const PartitionEntry& entry : table->entries)
+    text += " | " + std::to_string(entry.number) + " " + entry.type + (entry.uuid.empty() ? "" : " " + entry.uuid);
+  return text;
+}
+
 class DiskProbe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,13 +43,7 @@ TEST_F(DiskProbe, ReadsMbrTypesAndLeavesTheFileSystemToThePartition) {
   const std::string image = make("mbr.img",
                                  "printf 'label: dos\\nstart=2048, size=32768, type=c\\nstart=34816, type=83\\n' | "
                                  "sfdisk -q mbr.img; mkfs.vfat -F 32 --offset 2048 mbr.img 16384 >/dev/null");
-  const auto table = ReadPartitionTable(image, 512);
-  ASSERT_TRUE(table);
-  EXPECT_EQ(table->scheme, "dos");
-  ASSERT_EQ(table->entries.size(), 2u);
-  EXPECT_EQ(table->entries[0].number, 1u);
-  EXPECT_EQ(table->entries[0].type, "0xc");
-  EXPECT_EQ(table->entries[1].type, "0x83");
+  EXPECT_EQ(Describe(ReadPartitionTable(image, 512)), "dos | 1 0xc | 2 0x83");
   EXPECT_FALSE(ProbeFileSystem(image));  // the whole disk holds a table, not a volume
 }
 
@@ -50,14 +53,10 @@ TEST_F(DiskProbe, ReadsGptTypesAndIdentifiers) {
       "printf 'label: gpt\\nstart=2048, size=20480, type=48465300-0000-11AA-AA11-00306543ECAC, "
       "uuid=5F3C9A2E-1B7D-4E8A-9C21-0D4F6B8A7E31\\nstart=22528, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\\n' | "
       "sfdisk -q gpt.img");
-  const auto table = ReadPartitionTable(image, 512);
-  ASSERT_TRUE(table);
-  EXPECT_EQ(table->scheme, "gpt");
-  ASSERT_EQ(table->entries.size(), 2u);
-  EXPECT_EQ(table->entries[0].type, "48465300-0000-11aa-aa11-00306543ecac");
-  EXPECT_EQ(table->entries[0].uuid, "5f3c9a2e-1b7d-4e8a-9c21-0d4f6b8a7e31");
-  EXPECT_EQ(table->entries[1].number, 2u);
-  EXPECT_EQ(table->entries[1].type, "ebd0a0a2-b9e5-4433-87c0-68b6b72699c7");
+  const std::string described = Describe(ReadPartitionTable(image, 512));  // the second identifier is random
+  EXPECT_TRUE(described.starts_with("gpt | 1 48465300-0000-11aa-aa11-00306543ecac 5f3c9a2e-1b7d-4e8a-9c21-0d4f6b8a7e31"
+                                    " | 2 ebd0a0a2-b9e5-4433-87c0-68b6b72699c7 "))
+      << described;
 }
 
 TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
@@ -74,7 +73,7 @@ TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
     ASSERT_TRUE(kind) << c.name;
     EXPECT_EQ(kind->type, c.type) << c.name;
     EXPECT_EQ(kind->version, c.version) << c.name;
-    EXPECT_FALSE(ReadPartitionTable(folder_ + c.name, 512)) << c.name;  // a FAT boot sector is no table
+    EXPECT_EQ(Describe(ReadPartitionTable(folder_ + c.name, 512)), "no table") << c.name;  // a FAT boot sector is no table
   }
   EXPECT_FALSE(ProbeFileSystem(make("zero.img", "")));
 
