@@ -17,4 +17,9 @@ std::string PlatformBinFolder(std::string_view bundleContentsFolder);
 // Variables to set in each shell, besides the PATH prefix.
 std::vector<std::pair<std::string, std::string>> ShellVariables();
 
+// Makes every shell the program starts from now on use the platform layer:
+// the bundle's Platform/bin first on PATH, the variables above, and the
+// device-node listings answered from the name map.
+void InstallIntoProgramShells(std::string_view bundleContentsFolder);
+
 }  // namespace platform

@@ -1,25 +1,16 @@
 #include "plugins/Crc32.h"
 
-#include <array>
-
-namespace {
-
-constexpr std::array<uint32_t, 256> makeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    table[i] = value;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = makeTable();
-
-}  // namespace
+#include <zlib.h>
 
 uint32_t CRC_32OfStrMBS(std::string_view bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const unsigned char byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
+  // zlib takes at most 4 GiB a call.
+  for (size_t left = bytes.size(); left > 0;) {
+    const uInt piece = left > 0x40000000u ? 0x40000000u : static_cast<uInt>(left);
+    crc = crc32(crc, data, piece);
+    data += piece;
+    left -= piece;
+  }
+  return static_cast<uint32_t>(crc);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/ShellSetup.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
@@ -43,11 +44,16 @@ void Application_SetCLIPaths() {
   if (g::gCDBuild) {
     g::gCLIRoot = quotedResources;
   } else {
-    g::gSudo = "sudo ";
+    // Debian's sudo prompts "[sudo] password for USER: "; the privileged shell
+    // answers the prompt it names here.
+    g::gSudo = "sudo -p Password: ";
     g::gCLIRoot = "nice -n -10 " + quotedResources;
     g::gSudoKill = ";sudo -k";
   }
   ShellModule::gCLIPath = g::FS_FolderItemToUnescapedUnixPath(g::FS_GetResourcesFolder());
+  // The operating-system commands the program reads are our stand-ins in the
+  // bundle's Platform/bin.
+  platform::InstallIntoProgramShells(g::ExecutableFile().parent_path().parent_path().string());
 }
 
 }  // namespace Globals

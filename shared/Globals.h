@@ -28,10 +28,11 @@ void Global_CheckInstalls();
 void Application_Completed(const std::string& what, const std::string& detail);
 
 // Builds the tool command prefixes from the Resources folder: gSudo
-// ("sudo "), gCLIRoot ("nice -n -10 " and the folder's shell-quoted path) and
+// ("sudo -p Password: "), gCLIRoot ("nice -n -10 " and the folder's shell-quoted path) and
 // gSudoKill (";sudo -k"); on the boot CD (gCDBuild) gCLIRoot is the quoted
 // path alone and the sudo parts stay empty. ShellModule::gCLIPath is the
-// folder's plain path in both cases.
+// folder's plain path in both cases. From then on every shell of the program
+// finds the platform stand-ins first on its PATH.
 void Application_SetCLIPaths();
 
 }  // namespace Globals

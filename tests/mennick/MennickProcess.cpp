@@ -133,6 +133,23 @@ FoundLine ParseFoundLine(const std::string& line) {
     return found;
 }
 
+std::vector<Placed> PlacedFiles(const std::string& image) {
+    std::ifstream list(image + ".tsv");
+    std::vector<Placed> rows;
+    for (Placed p; list >> p.start >> p.length >> p.format >> p.sample >> p.state;) rows.push_back(p);
+    return rows;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -157,26 +174,32 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 
 // Every test case runs in a process of its own: the samples are built once
 // per version of the scripts, under a lock, and shared.
-const Fixture& Samples() {
-    static const Fixture fixture = [] {
-        std::string scripts = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/mennick/";
-        size_t version = std::hash<std::string>()(ReadFile(scripts + "make_samples.py") + ReadFile(scripts + "make_images.py"));
-        std::string root = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick/fixture-" + std::to_string(version);
-        Fixture f{root + "/samples", root + "/images"};
-        ::mkdir(root.c_str(), 0755);
-        int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        ::flock(lock, LOCK_EX);
-        if (ReadFile(root + "/done").empty()) {
-            std::string command = "python3 '" + scripts + "make_samples.py' '" + f.samples + "' && python3 '" +
-                                  scripts + "make_images.py' '" + f.samples + "' '" + f.images + "'";
-            if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot build the sample files: " + command);
-            WriteFile(root + "/done", "yes");
-        }
-        ::close(lock);
-        return f;
-    }();
-    return fixture;
+const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments) {
+    static std::map<std::string, Fixture> fixtures;
+    auto known = fixtures.find(name);
+    if (known != fixtures.end()) return known->second;
+    std::string fixturesFolder = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
+    std::string samplesScript = fixturesFolder + name + "/make_samples.py";
+    std::string imagesScript = fixturesFolder + "mennick/make_images.py";
+    size_t version = std::hash<std::string>()(ReadFile(fixturesFolder + "mennick/make_samples.py") +
+                                              ReadFile(samplesScript) + ReadFile(imagesScript) + sampleArguments);
+    std::string root = std::string(TOVRIN_BINARY_DIR) + "/tests/" + name + "/fixture-" + std::to_string(version);
+    Fixture f{root + "/samples", root + "/images"};
+    ::mkdir((std::string(TOVRIN_BINARY_DIR) + "/tests/" + name).c_str(), 0755);
+    ::mkdir(root.c_str(), 0755);
+    int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ::flock(lock, LOCK_EX);
+    if (ReadFile(root + "/done").empty()) {
+        std::string command = "python3 '" + samplesScript + "' '" + f.samples + "' " + sampleArguments +
+                              " && python3 '" + imagesScript + "' '" + f.samples + "' '" + f.images + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot build the sample files: " + command);
+        WriteFile(root + "/done", "yes");
+    }
+    ::close(lock);
+    return fixtures.emplace(name, f).first->second;
 }
+
+const Fixture& Samples() { return SamplesOf("mennick", ""); }
 
 std::string SamplePath(const std::string& format) {
     std::ifstream manifest(Samples().samples + "/manifest.tsv");

@@ -42,6 +42,15 @@ bool IsFoundLine(const std::string& line);
 FoundLine ParseFoundLine(const std::string& line);
 bool IsProgressLine(const std::string& line);
 
+// A file placed in a built image, from the image's list <image>.tsv.
+struct Placed {
+    uint64_t start, length;
+    std::string format, sample, state;
+};
+std::vector<Placed> PlacedFiles(const std::string& image);
+// The names in a folder, without the hidden ones.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 std::string MakeTempFolder();
@@ -53,6 +62,9 @@ struct Fixture {
     std::string images;   // folder with raw.img, fat.img and their .tsv lists
 };
 const Fixture& Samples();
+// The same from the sample maker tests/fixtures/<name>/make_samples.py,
+// given `sampleArguments`.
+const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments);
 std::string SamplePath(const std::string& format);
 
 }  // namespace mennick_test

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -31,32 +29,10 @@ std::vector<FoundLine> scan(const std::string& image, const std::string& mask = 
     return found;
 }
 
-struct Placed {
-    uint64_t start, length;
-    std::string format, sample, state;
-};
-
-std::vector<Placed> placedFiles(const std::string& image) {
-    std::ifstream list(image + ".tsv");
-    std::vector<Placed> rows;
-    for (Placed p; list >> p.start >> p.length >> p.format >> p.sample >> p.state;) rows.push_back(p);
-    return rows;
-}
-
 std::set<Find> asSet(const std::vector<FoundLine>& found) {
     std::set<Find> out;
     for (const FoundLine& f : found) out.insert({f.start, f.length, f.format});
     return out;
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 }  // namespace
@@ -91,7 +67,7 @@ protected:
 
 TEST_P(BuiltImage, EveryFileIsFoundExactlyAndNothingElse) {
     std::set<Find> expected;
-    for (const Placed& p : placedFiles(image())) expected.insert({p.start, p.length, p.format});
+    for (const Placed& p : PlacedFiles(image())) expected.insert({p.start, p.length, p.format});
     ASSERT_EQ(expected.size(), 22u);
     EXPECT_EQ(asSet(scan(image())), expected);
 }
@@ -108,9 +84,9 @@ TEST_P(BuiltImage, WriteModeWritesEveryFileByteExact) {
     scanner.rest();
 
     std::multiset<std::string> written, expected;
-    for (const Placed& p : placedFiles(image())) expected.insert(p.format + ":" + ReadFile(Samples().samples + "/" + p.sample));
-    for (const std::string& format : filesIn(out))
-        for (const std::string& name : filesIn(out + "/" + format)) {
+    for (const Placed& p : PlacedFiles(image())) expected.insert(p.format + ":" + ReadFile(Samples().samples + "/" + p.sample));
+    for (const std::string& format : FilesIn(out))
+        for (const std::string& name : FilesIn(out + "/" + format)) {
             EXPECT_EQ(name.rfind("File", 0), 0u) << name;
             written.insert(format + ":" + ReadFile(out + "/" + format + "/" + name));
         }
@@ -120,7 +96,7 @@ TEST_P(BuiltImage, WriteModeWritesEveryFileByteExact) {
 
 TEST_P(BuiltImage, ACategoryMaskKeepsOnlyItsFormats) {
     std::set<Find> expected;
-    for (const Placed& p : placedFiles(image()))
+    for (const Placed& p : PlacedFiles(image()))
         if (p.format == "MP3" || p.format == "WAV" || p.format == "M4A") expected.insert({p.start, p.length, p.format});
     EXPECT_EQ(asSet(scan(image(), "01000")), expected);
 }

@@ -1,6 +1,7 @@
 #include "tests/support/FakeSystem.h"
 
 #include "platform/DeviceListing.h"
+#include "platform/ShellSetup.h"
 
 #include "framework/Shell.h"
 
@@ -44,12 +45,14 @@ TEST(DeviceListing, NoDiskGivesLsOwnMessage) {
             "ls: cannot access '/dev/disk?': No such file or directory\n");
 }
 
-TEST(DeviceListing, InstalledInTheSynchronousShellItAnswersInsteadOfLs) {
+TEST(DeviceListing, InstalledInTheProgramsShellsItAnswersInsteadOfLs) {
   FakeSystem system;
   FakeSystem::BuildStandardMachine(system);
   system.exportEnvironment();
-  fw::Shell::setCommandInterceptor([](std::string_view command) { return AnswerDeviceListing(command); });
+  platform::InstallIntoProgramShells("/nonexistent/Tovrin.app/Contents/");
   fw::Shell shell;
+  shell.Execute("echo \"$BLOCK_SIZE $PATH\"");
+  EXPECT_EQ(shell.Result().rfind("512 /nonexistent/Tovrin.app/Contents/Platform/bin:", 0), 0u) << shell.Result();
   shell.Execute("ls /dev/disk?");
   EXPECT_EQ(shell.Result(), "/dev/disk1\r/dev/disk5\r");
   shell.Execute("ls /dev/disk13");

@@ -226,7 +226,7 @@ TEST_F(FolderTest, ToolPrefixesQuoteTheResourcesPath) {
     g::gCDBuild = cd;
     Globals::Application_SetCLIPaths();
     EXPECT_EQ(g::gCLIRoot, cd ? quoted : "nice -n -10 " + quoted);
-    EXPECT_EQ(g::gSudo, cd ? "" : "sudo ");
+    EXPECT_EQ(g::gSudo, cd ? "" : "sudo -p Password: ");
     EXPECT_EQ(g::gSudoKill, cd ? "" : ";sudo -k");
     EXPECT_EQ(ShellModule::gCLIPath, resources.string() + "/");
   }

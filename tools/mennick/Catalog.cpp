@@ -30,7 +30,9 @@ int categoryByWord(const std::string& word) {
     return word == "other" ? kOther : -2;
 }
 
-bool parseHexSignature(const std::string& text, Signature& sig) {
+}  // namespace
+
+bool ParseSignatureBytes(const std::string& text, Signature& sig) {
     std::string digits;
     for (char c : text)
         if (c != ' ') digits += c;
@@ -48,8 +50,10 @@ bool parseHexSignature(const std::string& text, Signature& sig) {
         sig.bytes.push_back(static_cast<uint8_t>(value));
         sig.mask.push_back(0xFF);
     }
-    return true;
+    return sig.mask[0] && sig.mask[1];
 }
+
+namespace {
 
 bool parseDefinition(const std::string& text, Format& format, std::string& error) {
     std::istringstream lines(text);
@@ -81,8 +85,7 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
             std::string offset = value.substr(0, blank2);
             auto [end, ec] = std::from_chars(offset.data(), offset.data() + offset.size(), sig.offset);
             if (ec != std::errc() || end != offset.data() + offset.size() || sig.offset > 4096 ||
-                blank2 == std::string::npos || !parseHexSignature(value.substr(blank2 + 1), sig) ||
-                sig.mask[0] == 0 || sig.mask[1] == 0)
+                blank2 == std::string::npos || !ParseSignatureBytes(value.substr(blank2 + 1), sig))
                 return error = "bad signature " + value, false;
             format.signatures.push_back(std::move(sig));
         } else {
@@ -128,6 +131,12 @@ bool Catalog::load(const std::string& folder, std::string& error) {
     return true;
 }
 
+bool Catalog::add(Format format, std::string& error) {
+    if (find(format.name)) return error = "the name " + format.name + " is taken", false;
+    formats_.push_back(std::move(format));
+    return true;
+}
+
 const Format* Catalog::find(std::string_view name) const {
     for (const Format& format : formats_)
         if (fw::eqNoCase(format.name, name)) return &format;
@@ -140,6 +149,7 @@ CategoryMask::CategoryMask(const std::string& text) {
 }
 
 bool CategoryMask::admits(const Format& format) const {
+    if (format.everyCategory) return std::find(std::begin(on_), std::end(on_), true) != std::end(on_);
     return on_[kAllFiles] || (format.category > 0 && on_[format.category]);
 }
 

@@ -14,6 +14,7 @@
 #include "parsers/Parser.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct Format {
     std::string extension;  // "none" when the format has none
     int category = kOther;
     std::string parserName;
-    ParseFn parser = nullptr;
+    std::function<Found(Source&, uint64_t start, uint64_t maxLength)> parser;  // a ParseFn, or a custom rule
+    bool everyCategory = false;  // a custom format: found under every category
     std::vector<Signature> signatures;
     uint64_t maxSize = 0;
 };
@@ -44,10 +46,17 @@ public:
     const std::vector<Format>& formats() const { return formats_; }
     // Case-insensitive lookup by name; nullptr when unknown.
     const Format* find(std::string_view name) const;
+    // Adds a format (a custom one) after the built-in ones; false with a
+    // message when its name is taken.
+    bool add(Format format, std::string& error);
 
 private:
     std::vector<Format> formats_;
 };
+
+// Reads "<hex bytes, ?? for any byte>" (blanks ignored, 2 to 64 bytes, the
+// first two fixed) into the bytes and mask of `sig`.
+bool ParseSignatureBytes(const std::string& text, Signature& sig);
 
 // The -x mask: character 1 for all files, then pod, camera, office, movie;
 // a sixth "1" asks for the byte-by-byte scan.

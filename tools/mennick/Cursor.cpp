@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace mennick {
 namespace {
 constexpr size_t kCursorBuffer = 256 * 1024;
+// The first read is small and each further one doubles up to kCursorBuffer:
+// most candidates are refused after a few bytes, and in the byte-by-byte
+// scan there are many of them.
+constexpr size_t kFirstFill = 1024;
 constexpr size_t kMaxPeek = 64 * 1024;
 }  // namespace
 
 Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
-    : source_(source), start_(start), buffer_(kCursorBuffer) {
+    : source_(source), start_(start), fillSize_(kFirstFill) {
     uint64_t end = source.size();
     limit_ = start >= end ? 0 : std::min(maxLength, end - start);
 }
@@ -20,8 +25,13 @@ Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
 bool Cursor::ensure(size_t n) {
     if (n > limit_ - std::min(pos_, limit_)) return false;
     if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_) return true;
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), limit_ - pos_));
-    size_t got = source_.read(start_ + pos_, buffer_.data(), wanted);
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
+    fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
+    if (capacity_ < wanted) {  // grows without zeroing what is read over at once
+        capacity_ = std::max(wanted, capacity_ * 2);
+        buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    }
+    size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
     bufferPos_ = pos_;
     bufferLength_ = got;
     if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
@@ -37,9 +47,9 @@ bool Cursor::seek(uint64_t offset) {
 bool Cursor::read(void* out, size_t n) {
     auto* dst = static_cast<uint8_t*>(out);
     while (n > 0) {
-        size_t piece = std::min(n, buffer_.size());
+        size_t piece = std::min(n, kCursorBuffer);
         if (!ensure(piece)) return false;
-        std::memcpy(dst, buffer_.data() + (pos_ - bufferPos_), piece);
+        std::memcpy(dst, buffer_.get() + (pos_ - bufferPos_), piece);
         pos_ += piece;
         dst += piece;
         n -= piece;
@@ -49,7 +59,7 @@ bool Cursor::read(void* out, size_t n) {
 
 const uint8_t* Cursor::peek(size_t n) {
     if (n > kMaxPeek || !ensure(n)) return nullptr;
-    return buffer_.data() + (pos_ - bufferPos_);
+    return buffer_.get() + (pos_ - bufferPos_);
 }
 
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }
@@ -70,7 +80,7 @@ MENNICK_CURSOR_INT(le32, uint32_t, 4)
 
 bool Cursor::findByte(uint8_t b) {
     while (ensure(1)) {
-        const uint8_t* from = buffer_.data() + (pos_ - bufferPos_);
+        const uint8_t* from = buffer_.get() + (pos_ - bufferPos_);
         size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
         if (const void* hit = std::memchr(from, b, length)) {
             pos_ += static_cast<const uint8_t*>(hit) - from;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 namespace mennick {
 
@@ -44,9 +44,11 @@ private:
     uint64_t start_;
     uint64_t limit_;
     uint64_t pos_ = 0;
-    std::vector<uint8_t> buffer_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
     uint64_t bufferPos_ = 0;
     size_t bufferLength_ = 0;
+    size_t fillSize_;
 };
 
 }  // namespace mennick

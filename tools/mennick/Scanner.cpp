@@ -16,6 +16,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     return found;
 }
 
+void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last) {
+    if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
+    positions_.clear();
+    for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
+}
+
 bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
                   const std::function<void(uint64_t)>& onProgress) {
     end = std::min(end, source_.size());
@@ -32,8 +38,8 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
         uint64_t last = windowEnd == source_.size() ? windowEnd : windowEnd - std::min<uint64_t>(available, span - 1);
         last = std::max(std::min(last, end), pos + 1);
         uint64_t next = 0;
-        uint64_t at = pos;
-        for (; at < last; at += step_) {
+        positionsToTest(window, available, pos, last);
+        for (uint64_t at : positions_) {
             FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
             if (!found.length) continue;
             if (found.format && !onFound(found)) {
@@ -43,7 +49,7 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
             next = at + (found.length + step_ - 1) / step_ * step_;
             break;
         }
-        pos = next ? next : at;
+        pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
         onProgress(std::min(pos, end));
     }
     return !source_.fatal();

@@ -8,10 +8,12 @@
 
 #include "CandidateTable.h"
 #include "Catalog.h"
+#include "PatternScan.h"
 #include "Source.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace mennick {
 
@@ -29,6 +31,10 @@ public:
     Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step)
         : source_(source), catalog_(catalog), table_(table), step_(step) {}
 
+    // Tests only the positions the pattern search names instead of every
+    // step (the byte-by-byte scan); nullptr goes back to stepping.
+    void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
+
     // onFound returns false to end the walk; onProgress gets the position
     // reached. Returns false when the source failed as a whole.
     bool run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
@@ -37,11 +43,15 @@ public:
 private:
     // The file starting at pos, if any family's parser accepts it.
     FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
+    // The positions of the window [pos, pos + available) to test, up to `last`.
+    void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
 
     Source& source_;
     const Catalog& catalog_;
     const CandidateTable& table_;
     uint32_t step_;
+    const PatternScan* patterns_ = nullptr;
+    std::vector<uint64_t> positions_;
 };
 
 }  // namespace mennick

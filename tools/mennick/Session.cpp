@@ -1,6 +1,8 @@
 #include "Session.h"
 
 #include "CandidateTable.h"
+#include "CustomFormatFile.h"
+#include "CustomFormats.h"
 #include "Device.h"
 #include "SafePath.h"
 #include "Scanner.h"
@@ -43,6 +45,7 @@ bool Session::perform(const Options& given) {
         ReportError(console_, error);
         return true;
     }
+    if (!options.customFile.empty()) addCustomFormats(options.customFile, catalog);
     if (options.mode == Mode::List) {
         listFormats(options, catalog);
         return true;
@@ -69,6 +72,17 @@ bool Session::perform(const Options& given) {
     scan(options, catalog, outputFolder);
     if (outputFolder >= 0) ::close(outputFolder);
     return true;
+}
+
+void Session::addCustomFormats(const std::string& path, Catalog& catalog) {
+    std::string text, error;
+    if (!ReadCustomFormatFile(path, text, error)) return ReportError(console_, error);
+    std::vector<std::string> problems;
+    for (Format& format : ParseCustomFormats(text, problems)) {
+        const std::string name = format.name;
+        if (!catalog.add(std::move(format), error)) problems.push_back("custom format " + name + " left out: " + error);
+    }
+    for (const std::string& problem : problems) ReportError(console_, problem);
 }
 
 void Session::listFormats(const Options& options, const Catalog& catalog) {
@@ -107,6 +121,12 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
     const uint64_t start = options.offset.value_or(0);
     const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
     Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
+    std::unique_ptr<PatternScan> patterns;
+    if (mask.byteByByte) {
+        patterns = std::make_unique<PatternScan>(catalog.formats());
+        if (patterns->ready()) scanner.usePatterns(patterns.get());
+        else ReportError(console_, "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
+    }
     bool readable = scanner.run(
         start, end, [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
         [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });

@@ -19,6 +19,8 @@ private:
     // One run; false when the input ended at the source prompt.
     bool perform(const Options& options);
     void listFormats(const Options& options, const Catalog& catalog);
+    // Adds the formats of the custom-format file; every entry left out is reported.
+    void addCustomFormats(const std::string& path, Catalog& catalog);
     void scan(const Options& options, const Catalog& catalog, int outputFolder);
 
     Console& console_;

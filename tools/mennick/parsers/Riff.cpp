@@ -1,4 +1,4 @@
-// RIFF (WAV, AVI): the length in the RIFF header, taken only when the chunks
+// RIFF (WAV, AVI, WebP): the length in the RIFF header, taken only when the chunks
 // inside walk to it exactly. An AVI larger than one RIFF goes on in "AVIX"
 // continuation lists, which belong to it.
 #include "ParserList.h"
@@ -44,6 +44,10 @@ Found ParseRiff(Source& source, uint64_t start, uint64_t maxLength) {
     if (std::memcmp(h + 8, "WAVE", 4) == 0) {
         uint64_t end = walkRiff(c, "WAVE", nullptr);
         return end ? Found{end, "WAV"} : Found{};
+    }
+    if (std::memcmp(h + 8, "WEBP", 4) == 0) {
+        uint64_t end = walkRiff(c, "WEBP", nullptr);
+        return end ? Found{end, "WebP"} : Found{};
     }
     if (std::memcmp(h + 8, "AVI ", 4) == 0) {
         uint64_t end = walkRiff(c, "AVI ", "LIST");

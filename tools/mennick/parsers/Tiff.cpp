@@ -1,12 +1,15 @@
 // TIFF: the file ends where the last structure it points to ends, found by
 // walking the IFD chain and the sub-IFDs (Exif, GPS, interoperability, sub
 // images): each IFD itself, every value stored outside its entry, the image
-// strips or tiles and an embedded JPEG thumbnail.
+// strips or tiles and an embedded JPEG thumbnail. Camera raw files built on
+// TIFF are named by their content.
 #include "ParserList.h"
+#include "CameraRaw.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -129,16 +132,18 @@ private:
 
 Found ParseTiff(Source& source, uint64_t start, uint64_t maxLength) {
     Cursor c(source, start, std::min<uint64_t>(maxLength, 0xFFFFFFFFull));
-    const uint8_t* h = c.peek(8);
+    const uint8_t* h = c.peek(16);
     if (!h) return {};
-    bool little = h[0] == 'I' && h[1] == 'I' && h[2] == 42 && h[3] == 0;
-    bool big = h[0] == 'M' && h[1] == 'M' && h[2] == 0 && h[3] == 42;
+    uint8_t header[16];
+    std::memcpy(header, h, sizeof header);
+    bool little = h[0] == 'I' && h[1] == 'I' && IsTiffMagic(le16(h + 2));
+    bool big = h[0] == 'M' && h[1] == 'M' && IsTiffMagic(be16(h + 2));
     if (!little && !big) return {};
     uint32_t first = little ? le32(h + 4) : be32(h + 4);
     if (first < 8) return {};
     TiffWalk walk(c, little);
     if (!walk.run(first)) return {};
-    return {walk.end(), "TIFF"};
+    return {walk.end(), TiffFlavour(c, header, little, first)};
 }
 
 }  // namespace mennick

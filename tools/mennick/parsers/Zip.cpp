@@ -1,8 +1,10 @@
 // ZIP: a walk through the local entries (each by its sizes, or by its data
 // descriptor when the sizes follow the data), the central directory and the
 // end record with its comment. The entry names tell the office documents
-// built on ZIP apart from plain archives.
+// built on ZIP apart from plain archives (OOXML by their parts, OpenDocument
+// by its media type).
 #include "ParserList.h"
+#include "OpenDocument.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -18,9 +20,10 @@ constexpr uint32_t kSignature = 0x05054b50;
 constexpr uint32_t kMaxEntries = 1u << 20;
 
 struct Kind {
-    bool contentTypes = false, word = false, excel = false, powerpoint = false, odt = false;
+    bool contentTypes = false, word = false, excel = false, powerpoint = false;
+    std::string_view openDocument;
     std::string_view name() const {
-        if (odt) return "ODT";
+        if (!openDocument.empty()) return openDocument;
         if (contentTypes && word) return "DOCX";
         if (contentTypes && excel) return "XLSX";
         if (contentTypes && powerpoint) return "PPTX";
@@ -89,8 +92,7 @@ Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
         uint64_t dataStart = c.pos();
         if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
             const uint8_t* mime = c.peek(size);
-            kind.odt = mime && std::string_view(reinterpret_cast<const char*>(mime), size) ==
-                                   "application/vnd.oasis.opendocument.text";
+            if (mime) kind.openDocument = OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
         }
         if ((flags & 8) && size == 0) {
             if (!skipToDescriptorEnd(c, dataStart)) return {};
