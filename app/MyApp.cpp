@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/MenuBar1.h"
+#include "devices/DriveState.h"
 #include "formats/SalvageHandOver.h"
 #include "framework/Window.h"
 #include "shared/DialogFunctions.h"
@@ -57,6 +58,7 @@ void MyApp::Quit() {
 }
 
 void MyApp::Event_Open() {
+  gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
   globals::Global_Initialise();
   if (globals::gDoQuit) {
     Quit();

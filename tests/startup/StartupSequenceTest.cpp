@@ -11,6 +11,7 @@
 #include "StartupTestSupport.h"
 #include "UrlCatcher.h"
 #include "app/MenuBar1.h"
+#include "devices/DriveState.h"
 #include "framework/Window.h"
 #include "shared/DialogWindow.h"
 #include "shared/ETPhoneHome.h"
@@ -44,12 +45,14 @@ TEST(StartupSequence, RunsInOrderAndShowsTheMainWindowLast) {
   ShellModule::gCLIPath.clear();
   ETPhoneHomeSocket* callerBefore = ETPhoneHomeModule::ETPhoneHomeCaller();
 
+  gDriveFunctions::gDrives.reset();
   struct {
-    bool shown = false, modal = false, prefsRead = false, toolPathsSet = true, mainWindow = true;
+    bool shown = false, modal = false, prefsRead = false, toolPathsSet = true, mainWindow = true, drives = false;
     std::string about, webCheck;
   } atSplash;
   pressAKeyOnTheSplashWhenShown([&] {
     atSplash.shown = true;
+    atSplash.drives = gDriveFunctions::gDrives && gDriveFunctions::gDrives->GetItemCount() == -1;
     atSplash.modal = gStartupWindow::Instance().isModal();
     atSplash.prefsRead = globals::gPrefsDisableFutureVersionChecks;
     atSplash.toolPathsSet = !globals::gCLIRoot.empty();
@@ -60,6 +63,7 @@ TEST(StartupSequence, RunsInOrderAndShowsTheMainWindowLast) {
   TestApp::instance().Event_Open();
 
   ASSERT_TRUE(atSplash.shown);
+  EXPECT_TRUE(atSplash.drives) << "the empty drive list exists before start-up goes on";
   EXPECT_TRUE(atSplash.modal);
   EXPECT_TRUE(atSplash.prefsRead) << "preferences are read before the splash";
   EXPECT_FALSE(atSplash.toolPathsSet) << "tool paths come after the splash";
