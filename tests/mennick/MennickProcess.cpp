@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <random>
 #include <signal.h>
@@ -79,11 +81,17 @@ std::string MennickProcess::next() {
 }
 
 std::vector<std::string> MennickProcess::until(const std::string& marker) {
+    return until(std::vector<std::string>{marker});
+}
+
+std::vector<std::string> MennickProcess::until(const std::vector<std::string>& markers) {
     std::vector<std::string> lines;
     for (;;) {
         std::string line = next();
         if (!IsProgressLine(line)) lines.push_back(line);
-        if (line.rfind(marker, 0) == 0 || line == "<timeout>" || line == "<eof>") return lines;
+        if (line == "<timeout>" || line == "<eof>") return lines;
+        for (const std::string& marker : markers)
+            if (line.rfind(marker, 0) == 0) return lines;
     }
 }
 
@@ -148,6 +156,33 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         ::closedir(dir);
     }
     return names;
+}
+
+std::string WrittenDifference(const std::multiset<std::string>& written, const std::multiset<std::string>& expected) {
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), written.begin(), written.end(), std::back_inserter(missing));
+    std::set_difference(written.begin(), written.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    auto formatOf = [](const std::string& file) { return file.substr(0, file.find(':')); };
+    auto sizeOf = [](const std::string& file) { return std::to_string(file.size() - file.find(':') - 1) + " bytes"; };
+    std::string text;
+    for (const std::string& file : missing) text += "missing " + formatOf(file) + " file of " + sizeOf(file) + "\n";
+    for (const std::string& file : extra) {
+        text += "extra " + formatOf(file) + " file of " + sizeOf(file);
+        const std::string* closest = nullptr;
+        size_t sameUpTo = 0;
+        for (const std::string& wanted : missing) {
+            if (formatOf(wanted) != formatOf(file)) continue;
+            size_t at = static_cast<size_t>(
+                std::mismatch(file.begin(), file.begin() + std::min(file.size(), wanted.size()), wanted.begin()).first -
+                file.begin());
+            if (!closest || at > sameUpTo) closest = &wanted, sameUpTo = at;
+        }
+        if (closest)
+            text += ", unlike the missing one of " + sizeOf(*closest) + " from offset " +
+                    std::to_string(sameUpTo - formatOf(file).size() - 1);
+        text += "\n";
+    }
+    return text;
 }
 
 std::string ReadFile(const std::string& path) {

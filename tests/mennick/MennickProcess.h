@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ public:
     void closeInput();
     // The next output line; "<timeout>" or "<eof>" when none comes.
     std::string next();
-    // Lines up to and including the next one that starts with `marker`,
-    // progress lines left out.
+    // Lines up to and including the next one that starts with `marker` (or
+    // one of `markers`), progress lines left out; the last is "<timeout>" or
+    // "<eof>" when none comes.
     std::vector<std::string> until(const std::string& marker);
+    std::vector<std::string> until(const std::vector<std::string>& markers);
     // Every remaining line, after the input has been closed; then the exit status.
     std::vector<std::string> rest();
     int wait();
@@ -50,6 +53,12 @@ struct Placed {
 std::vector<Placed> PlacedFiles(const std::string& image);
 // The names in a folder, without the hidden ones.
 std::vector<std::string> FilesIn(const std::string& folder);
+
+// What sets the written files apart from the expected ones, both as
+// "FORMAT:bytes": each missing or extra file with its format and size, and
+// for an extra one the offset where it leaves the missing file of its format
+// that it follows longest. Empty when they are the same.
+std::string WrittenDifference(const std::multiset<std::string>& written, const std::multiset<std::string>& expected);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);

@@ -91,7 +91,7 @@ TEST_P(BuiltImage, WriteModeWritesEveryFileByteExact) {
             written.insert(format + ":" + ReadFile(out + "/" + format + "/" + name));
         }
     EXPECT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected) << "some files were not written byte-exact";
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
 TEST_P(BuiltImage, ACategoryMaskKeepsOnlyItsFormats) {

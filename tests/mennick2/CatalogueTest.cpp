@@ -76,7 +76,8 @@ TEST_P(BuiltImage, EveryFileOfEveryFormatIsFoundExactlyAndWrittenByteExact) {
 
     std::string out = MakeTempFolder();
     RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", image());
-    EXPECT_TRUE(WrittenFiles(out) == expectedFiles) << "some files were not written byte-exact";
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_TRUE(written == expectedFiles) << WrittenDifference(written, expectedFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mennick2, BuiltImage, ::testing::Values("raw.img", "fat.img"),
@@ -100,7 +101,8 @@ TEST(ByteByByteScan, FindsAndWritesFilesAtOddOffsets) {
 
     std::string out = MakeTempFolder();
     RunScanner("-1 -o 0 -x 111111 -e disk -p " + out + "//", path);
-    EXPECT_TRUE(WrittenFiles(out) == expectedFiles) << "some files were not written byte-exact";
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_TRUE(written == expectedFiles) << WrittenDifference(written, expectedFiles);
 }
 
 TEST(ByteByByteScan, FindsNothingInRandomData) {

@@ -7,16 +7,20 @@
 namespace mennick_test {
 RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env) {
+    const std::string prompt = "Dastrel,prompt:", sourcePrompt = "Dastrel,SourceFile,prompt:";
     MennickProcess scanner(env);
-    EXPECT_EQ(scanner.next(), "Dastrel,prompt:");
+    EXPECT_EQ(scanner.next(), prompt);
     scanner.send(options + " -a " + TypesFolder() + "//");
-    RunResult result;
-    std::vector<std::string> lines;
-    if (options.find("-z") == std::string::npos) {
-        lines = scanner.until("Dastrel,SourceFile,prompt:");
+    // The scanner says whether the run needs a source: it asks for one, or
+    // (a list run, a refused line) comes back to its prompt.
+    std::vector<std::string> lines = scanner.until({sourcePrompt, prompt});
+    if (lines.back() == sourcePrompt) {
+        EXPECT_FALSE(image.empty()) << "the scanner asked for a source after: " << options;
         scanner.send("-d " + image + "//");
+        for (const std::string& line : scanner.until(prompt)) lines.push_back(line);
     }
-    for (const std::string& line : scanner.until("Dastrel,prompt:")) lines.push_back(line);
+    EXPECT_EQ(lines.back(), prompt) << "the scanner did not come back to its prompt after: " << options;
+    RunResult result;
     for (const std::string& line : lines) {
         if (IsFoundLine(line)) result.found.push_back(ParseFoundLine(line));
         if (line.rfind("Dastrel,Error,", 0) == 0) result.errors.push_back(line);

@@ -17,8 +17,9 @@ struct RunResult {
     std::vector<std::string> errors;  // "Dastrel,Error,..." lines
 };
 
-// Sends `options` (without -a, which is added) and, unless it is a list run,
-// the source `image`; collects what the run printed up to the next prompt.
+// Sends `options` (without -a, which is added) and, when the scanner asks
+// for it, the source `image`; collects what the run printed up to the next
+// prompt.
 RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env = {});
 
