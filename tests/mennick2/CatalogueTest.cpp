@@ -58,6 +58,28 @@ TEST_P(EachFormat, IsFoundWithItsExactStartAndLengthInBothScans) {
 INSTANTIATE_TEST_SUITE_P(Mennick2, EachFormat, ::testing::ValuesIn(kNewFormats),
                          [](const auto& info) { return std::string("F") + info.param; });
 
+// A file that ends at a closing mark takes one line end after it, and no
+// more: a line-end byte of what follows on the disk is not the file's.
+TEST(FileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
+    int samples = 0;
+    for (const auto& [file, format] : SampleList()) {
+        if (format != "PDF" && format != "HTML" && format != "XML" && format != "RTF") continue;
+        const std::string sample = sampleBytes(file);
+        ASSERT_EQ(sample.back(), '\n') << file;
+        ++samples;
+        const struct {
+            const char *bytes, *name;
+        } nexts[] = {{"\n", "LF"}, {"\r", "CR"}, {"\r\n", "CR LF"}, {"\n\n", "LF LF"}};
+        for (const auto& next : nexts) {
+            SCOPED_TRACE(file + " followed by " + next.name);
+            std::string image = RandomBytes(65536, 13) + sample + next.bytes + std::string(1, '\0') + RandomBytes(65536, 14);
+            auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+            EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
+        }
+    }
+    EXPECT_EQ(samples, 8);
+}
+
 class BuiltImage : public ::testing::TestWithParam<std::string> {
 protected:
     std::string image() const { return AllSamples().images + "/" + GetParam(); }

@@ -3,7 +3,7 @@
 // the second part of a linearised file) only when PDF objects or a cross
 // reference follow it; the header of another file does not count.
 #include "ParserList.h"
-#include "../Cursor.h"
+#include "TextRun.h"
 
 #include <cctype>
 #include <cstring>
@@ -12,14 +12,6 @@ namespace mennick {
 namespace {
 
 constexpr std::string_view kEof = "%%EOF";
-
-void skipLineEnd(Cursor& c) {
-    for (int i = 0; i < 2; ++i) {
-        const uint8_t* p = c.peek(1);
-        if (!p || (*p != '\r' && *p != '\n')) return;
-        c.skip(1);
-    }
-}
 
 // True when the bytes at the cursor begin "<n> <n> obj", "xref" or "trailer".
 bool revisionFollows(Cursor& c) {
@@ -54,9 +46,8 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h || std::memcmp(h, "%PDF-", 5) != 0 || !std::isdigit(h[5])) return {};
     uint64_t end = 0;
     while (c.find("startxref") && c.find(kEof)) {
-        c.skip(kEof.size());
-        skipLineEnd(c);
-        end = c.pos();
+        end = TakeLineEnd(c, c.pos() + kEof.size());
+        c.seek(end);
         if (!revisionFollows(c)) break;
     }
     return end ? Found{end, "PDF"} : Found{};

@@ -1,5 +1,6 @@
-// Helpers for the formats that are plain text (HTML, XML, mailboxes, RTF):
-// where the text ends, and where the last closing mark inside it ends.
+// Helpers for the formats that are plain text (HTML, XML, mailboxes, RTF)
+// or end as text (PDF): where the text ends, where the last closing mark
+// inside it ends, and the one line end that may follow it.
 #pragma once
 
 #include "../Cursor.h"
