@@ -137,7 +137,7 @@ void gAuthenticateWindow::pb_Action(int index) {
     gRootPass = efield[1]->text().toStdString();
     enableButtons(false);
     startProbe();
-  } else if (index == 0) {
+  } else if (index == 0 && Timer1.Mode() == fw::TimerMode::Off) {  // not once the clean-up is armed
     result = false;
     gDoQuit = true;
     // A password that sudo has not accepted is not kept.
@@ -232,6 +232,6 @@ bool gAuthenticateWindow::Event_KeyDown(int key) {
 // The close box and the Close item cancel; the clean-up then closes the window.
 bool gAuthenticateWindow::Event_CancelClose() {
   if (cleanedUp_) return false;
-  if (Timer1.Mode() == fw::TimerMode::Off) pb_Action(0);
+  pb_Action(0);
   return true;
 }

@@ -10,6 +10,7 @@ void UseFixedEnvironment(fw::ShellEnvironment& environment) {
   environment.Set("LC_ALL", "C");
   environment.Set("TERM", "dumb");
   environment.Set("HISTFILE", "/dev/null");
+  environment.Set("PS1", "");  // no prompt before the first line either (root's ends "# ")
   environment.Set("PATH", kFixedPath);
   if (const passwd* account = getpwuid(getuid())) {
     environment.Set("HOME", account->pw_dir);
