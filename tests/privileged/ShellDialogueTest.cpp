@@ -200,38 +200,37 @@ namespace {
 class ShellRuns : public testing::Test {
  protected:
   void SetUp() override { resetProgramState(); }
+  void TearDown() override { shell.KillYourself("Test"); }
+  void start(const std::string& mode, std::vector<std::string> commands) {
+    FakeSudo::instance().use(mode);
+    shell.commandslist = std::move(commands);
+    shell.Initialise();
+  }
   CapturedLog log;
   ModalHand hand;
+  RecordingShell shell;
+  Owner owner{shell};
 };
 
 }  // namespace
 
 TEST_F(ShellRuns, BootCdRunProbesWithoutSudoAndClosesWithoutDroppingATicket) {
-  FakeSudo::instance().use("password");
   gVarnholtGlobals1::gCDBuild = true;
   gVarnholtGlobals1::gSudo.clear();
   gVarnholtGlobals1::gSudoKill.clear();
-  RecordingShell shell;
   shell.KillWhenDone = true;
-  shell.commandslist = {"echo cd-tool"};
-  Owner owner(shell);
-  shell.Initialise();
+  start("password", {"echo cd-tool"});
   ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
   EXPECT_EQ(shell.sent, (std::vector<std::string>{"export PS1=\"\"\n",
                                                   "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION\n",
                                                   "echo cd-tool;echo DONEXT\n", "echo ALLDONE\n"}));
   EXPECT_TRUE(inOrder(owner.lines, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "cd-tool", "ALLDONE"}));
   EXPECT_FALSE(FakeSudo::instance().prompted());
-  shell.KillYourself("Test");
 }
 
 TEST_F(ShellRuns, APromptItDoesNotKnowIsNeverAnswered) {
-  FakeSudo::instance().use("debian");  // ignores -p and asks "[sudo] password for USER: "
   gVarnholtGlobals1::gRootPass = kRight;
-  RecordingShell shell;
-  Owner owner(shell);
-  shell.commandslist = {kTool};
-  shell.Initialise();
+  start("debian", {kTool});  // ignores -p and asks "[sudo] password for USER: "
   ASSERT_TRUE(runEventsUntil([] { return FakeSudo::instance().prompted(); }));
   QTest::qWait(300);  // time for the prompt to reach the shell
   EXPECT_EQ(shell.sent, (std::vector<std::string>{expand("EXPORT"), expand("PROBE")}));
@@ -244,11 +243,7 @@ TEST_F(ShellRuns, APromptItDoesNotKnowIsNeverAnswered) {
 }
 
 TEST_F(ShellRuns, BashEndingByItselfGivesALastPassThenDone) {
-  FakeSudo::instance().use("nopassword");
-  gAuthenticatedShell shell;
-  Owner owner(shell);
-  shell.commandslist = {"echo last words; exit"};
-  shell.Initialise();
+  start("nopassword", {"echo last words; exit"});
   ASSERT_TRUE(runEventsUntil([&] { return owner.count("Done") == 1; }));
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_TRUE(contains(owner.lines, "last words"));
@@ -256,11 +251,7 @@ TEST_F(ShellRuns, BashEndingByItselfGivesALastPassThenDone) {
 }
 
 TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
-  FakeSudo::instance().use("nopassword");
-  gAuthenticatedShell shell;
-  Owner owner(shell);
-  shell.commandslist = {"sudo -p Password: sleep 60"};
-  shell.Initialise();
+  start("nopassword", {"sudo -p Password: sleep 60"});
   const pid_t bash = shell.PID();
   // The tool runs once the terminal's foreground job is no longer bash.
   ASSERT_TRUE(runEventsUntil([&] { return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash; }));
@@ -277,7 +268,6 @@ TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
   ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
   EXPECT_NE(shell.PID(), bash);
   EXPECT_TRUE(contains(owner.lines, "again"));
-  shell.KillYourself("Test");
 }
 
 TEST(CheckLine, FindsTheMarkerOnlyAtTheLinesFirstOrSecondByte) {
