@@ -1,14 +1,10 @@
 // Tovrin: recovers lost files from disks, partitions and disk images.
-#include <QMainWindow>
-
-#include "framework/Application.h"
+#include "app/FileTypes.h"
+#include "app/MyApp.h"
 
 int main(int argc, char** argv) {
-  fw::Application application(argc, argv);
-  fw::Application::setApplicationName("Tovrin");
-  QMainWindow window;
-  window.setWindowTitle("Tovrin");
-  window.resize(640, 420);
-  window.show();
-  return fw::Application::exec();
+  FileTypes::_Initialize();
+  MyApp application(argc, argv);
+  application.OpenWhenTheLoopRuns();
+  return MyApp::exec();
 }

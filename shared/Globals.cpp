@@ -1,6 +1,14 @@
 #include "shared/Globals.h"
 
+#include <QApplication>
+
+#include "platform/ShellSetup.h"
+#include "shared/DialogFunctions.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/LanguageStrings.h"
 #include "shared/LocalizedString.h"
+#include "shared/ProgramState.h"
+#include "shared/ShellModule.h"
 
 namespace Globals {
 
@@ -18,5 +26,34 @@ void Application_CheckPrefs(const std::string&, const std::string&) {}
 void Application_DefaultPrefs() {}
 std::string Application_WritePrefs() { return {}; }
 void Application_UpgradePrefs() {}
+
+void Database_AddChronology(const std::string&, const std::string&, const std::string&) {}
+int32_t Database_AddSalvage(const std::string&) { return 0; }
+void Database_AddSalvageResult(int32_t, const std::string&, double, double, const std::string&, const std::string&) {}
+void Menu_SetWindows() {}
+void Global_CheckInstalls() {}
+
+void Application_Completed(const std::string&, const std::string&) {
+  QApplication::beep();  // the end-of-scan sound
+  gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_Completed());
+}
+
+void Application_SetCLIPaths() {
+  namespace g = gVarnholtGlobals1;
+  const std::string quotedResources = g::FS_FolderItemToEscapedUnixPath(g::FS_GetResourcesFolder());
+  if (g::gCDBuild) {
+    g::gCLIRoot = quotedResources;
+  } else {
+    // Debian's sudo prompts "[sudo] password for USER: "; the privileged shell
+    // answers the prompt it names here.
+    g::gSudo = "sudo -p Password: ";
+    g::gCLIRoot = "nice -n -10 " + quotedResources;
+    g::gSudoKill = ";sudo -k";
+  }
+  ShellModule::gCLIPath = g::FS_FolderItemToUnescapedUnixPath(g::FS_GetResourcesFolder());
+  // The operating-system commands the program reads are our stand-ins in the
+  // bundle's Platform/bin.
+  platform::InstallIntoProgramShells(g::ExecutableFile().parent_path().parent_path().string());
+}
 
 }  // namespace Globals

@@ -2,6 +2,7 @@
 // points, and the main window's introduction text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Globals {
@@ -14,5 +15,24 @@ void Application_CheckPrefs(const std::string& key, const std::string& value);  
 void Application_DefaultPrefs();                                                 // reading starts, or defaults are set
 std::string Application_WritePrefs();                                            // records to append: none
 void Application_UpgradePrefs();                                                 // the stored version differed
+
+// Scan records for an application that keeps a database. This one keeps none.
+void Database_AddChronology(const std::string& what, const std::string& detail, const std::string& note);
+int32_t Database_AddSalvage(const std::string& device);  // the record's number: always 0
+void Database_AddSalvageResult(int32_t salvage, const std::string& kind, double start, double length,
+                               const std::string& source, const std::string& note);
+void Menu_SetWindows();
+void Global_CheckInstalls();
+
+// A scan has completed: a sound, then the "Completed" message.
+void Application_Completed(const std::string& what, const std::string& detail);
+
+// Builds the tool command prefixes from the Resources folder: gSudo
+// ("sudo -p Password: "), gCLIRoot ("nice -n -10 " and the folder's shell-quoted path) and
+// gSudoKill (";sudo -k"); on the boot CD (gCDBuild) gCLIRoot is the quoted
+// path alone and the sudo parts stay empty. ShellModule::gCLIPath is the
+// folder's plain path in both cases. From then on every shell of the program
+// finds the platform stand-ins first on its PATH.
+void Application_SetCLIPaths();
 
 }  // namespace Globals

@@ -14,9 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "shared/VarnAppGlobals.h"
+
 namespace PreferencesModule1 {
 
-inline constexpr std::string_view kPrefsVersion = "7.0.1";
+inline constexpr std::string_view kPrefsVersion = VarnAppGlobals::kApplication_Version;
 
 // The per-application hooks the module calls. The one-argument-less
 // operations below use Globals::Application_*; tests pass their own.

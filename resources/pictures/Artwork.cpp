@@ -14,6 +14,26 @@ QImage blank(QSize size) {
   return image;
 }
 
+// A picture filled top to bottom with a gradient through the given stops.
+QImage verticalGradient(QSize size, std::initializer_list<std::pair<qreal, QColor>> stops) {
+  QImage image = blank(size);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  for (const auto& [at, colour] : stops) gradient.setColorAt(at, colour);
+  p.fillRect(image.rect(), gradient);
+  return image;
+}
+
+// A closed outline through points given as fractions of the box.
+QPainterPath polygon(qreal w, qreal h, std::initializer_list<QPointF> fractions) {
+  QPolygonF points;
+  for (const QPointF& f : fractions) points << QPointF(f.x() * w, f.y() * h);
+  QPainterPath path;
+  path.addPolygon(points);
+  path.closeSubpath();
+  return path;
+}
+
 QPainterPath roundedBox(qreal x, qreal y, qreal w, qreal h, qreal r) {
   QPainterPath path;
   path.addRoundedRect(QRectF(x, y, w, h), r, r);
@@ -82,19 +102,9 @@ QPainterPath silhouette(Shape shape, QSizeF size) {
     case Shape::Document:
     case Shape::Office:
     case Shape::AllFiles:
-      path.moveTo(w * 0.2, h * 0.08);
-      path.lineTo(w * 0.62, h * 0.08);
-      path.lineTo(w * 0.8, h * 0.26);
-      path.lineTo(w * 0.8, h * 0.92);
-      path.lineTo(w * 0.2, h * 0.92);
-      path.closeSubpath();
-      return path;
+      return polygon(w, h, {{0.2, 0.08}, {0.62, 0.08}, {0.8, 0.26}, {0.8, 0.92}, {0.2, 0.92}});
     case Shape::Warning:
-      path.moveTo(w / 2, h * 0.08);
-      path.lineTo(w * 0.94, h * 0.9);
-      path.lineTo(w * 0.06, h * 0.9);
-      path.closeSubpath();
-      return path;
+      return polygon(w, h, {{0.5, 0.08}, {0.94, 0.9}, {0.06, 0.9}});
     case Shape::Camera:
       path.addRoundedRect(QRectF(w * 0.08, h * 0.3, w * 0.84, h * 0.54), w * 0.08, w * 0.08);
       path.addRect(QRectF(w * 0.36, h * 0.2, w * 0.28, h * 0.12));
@@ -118,18 +128,10 @@ QPainterPath silhouette(Shape shape, QSizeF size) {
       path.addRect(QRectF(w * 0.3, h * 0.68, w * 0.4, h * 0.2));
       return path.simplified();
     case Shape::Tick:
-      path.moveTo(w * 0.1, h * 0.55);
-      path.lineTo(w * 0.25, h * 0.4);
-      path.lineTo(w * 0.42, h * 0.58);
-      path.lineTo(w * 0.78, h * 0.12);
-      path.lineTo(w * 0.92, h * 0.26);
-      path.lineTo(w * 0.42, h * 0.88);
-      path.closeSubpath();
-      return path;
+      return polygon(w, h, {{0.1, 0.55}, {0.25, 0.4}, {0.42, 0.58}, {0.78, 0.12}, {0.92, 0.26}, {0.42, 0.88}});
     case Shape::Cross:
-      path.addPolygon(QPolygonF({QPointF(w * 0.2, h * 0.1), QPointF(w * 0.9, h * 0.8), QPointF(w * 0.8, h * 0.9), QPointF(w * 0.1, h * 0.2)}));
-      path.addPolygon(QPolygonF({QPointF(w * 0.8, h * 0.1), QPointF(w * 0.9, h * 0.2), QPointF(w * 0.2, h * 0.9), QPointF(w * 0.1, h * 0.8)}));
-      return path.simplified();
+      return polygon(w, h, {{0.2, 0.1}, {0.9, 0.8}, {0.8, 0.9}, {0.1, 0.2}})
+          .united(polygon(w, h, {{0.8, 0.1}, {0.9, 0.2}, {0.2, 0.9}, {0.1, 0.8}}));
   }
   return path;
 }
@@ -158,15 +160,7 @@ QImage mask(Shape shape, QSize size) {
   return image;
 }
 
-QImage fade(QSize size) {
-  QImage image = blank(size);
-  QPainter p(&image);
-  QLinearGradient gradient(0, 0, 0, size.height());
-  gradient.setColorAt(0, QColor(120, 120, 120));
-  gradient.setColorAt(1, Qt::white);
-  p.fillRect(image.rect(), gradient);
-  return image;
-}
+QImage fade(QSize size) { return verticalGradient(size, {{0, QColor(120, 120, 120)}, {1, Qt::white}}); }
 
 static QPainterPath barPath(BarPiece piece, QSizeF size) {
   const qreal w = size.width(), h = size.height(), r = h / 2;
@@ -188,14 +182,7 @@ static QPainterPath barPath(BarPiece piece, QSizeF size) {
 }
 
 QImage barColour(QSize size, QColor colour) {
-  QImage image = blank(size);
-  QPainter p(&image);
-  QLinearGradient gradient(0, 0, 0, size.height());
-  gradient.setColorAt(0, colour.lighter(140));
-  gradient.setColorAt(0.5, colour);
-  gradient.setColorAt(1, colour.darker(120));
-  p.fillRect(image.rect(), gradient);
-  return image;
+  return verticalGradient(size, {{0, colour.lighter(140)}, {0.5, colour}, {1, colour.darker(120)}});
 }
 
 QImage barMask(BarPiece piece, QSize size) {
@@ -219,12 +206,8 @@ QImage branch(Branch kind, QSize size, bool asMask) {
 }
 
 QImage tile(QSize size, QColor colour) {
-  QImage image = blank(size);
+  QImage image = verticalGradient(size, {{0, colour.lighter(115)}, {1, colour}});
   QPainter p(&image);
-  QLinearGradient gradient(0, 0, 0, size.height());
-  gradient.setColorAt(0, colour.lighter(115));
-  gradient.setColorAt(1, colour);
-  p.fillRect(image.rect(), gradient);
   p.setPen(colour.darker(120));
   p.drawRect(image.rect().adjusted(0, 0, -1, -1));
   return image;

@@ -10,7 +10,7 @@ const QSize kIcon(128, 128);
 
 // An icon and its mask: "<name>.jpg" and "<name><maskSuffix>.jpg".
 void addIcon(std::vector<PictureFile>& files, const QString& name, const QString& maskName, Shape shape, QColor colour,
-             QSize size = kIcon) {
+             QSize size) {
   files.push_back({name + ".jpg", [=] { return icon(shape, size, colour); }});
   if (!maskName.isEmpty()) files.push_back({maskName + ".jpg", [=] { return mask(shape, size); }});
 }
@@ -59,26 +59,35 @@ void addSpinner(std::vector<PictureFile>& files) {
 
 std::vector<PictureFile> pictureCatalogue() {
   std::vector<PictureFile> files;
-  addIcon(files, "iconaction", "iconactionmask", Shape::Warning, QColor(230, 150, 30));
-  addIcon(files, "iconfolder", "iconfoldermask", Shape::Folder, QColor(80, 140, 210));
-  addIcon(files, "icondocument", "icondocumentmask", Shape::Document, QColor(190, 190, 200));
-  addIcon(files, "buttonicon", "buttoniconmask", Shape::Program, QColor(40, 150, 150));
-  addIcon(files, "iconmac", "", Shape::Computer, QColor(150, 150, 160), {95, 128});
-  addIcon(files, "iconuniversal", "", Shape::Globe, QColor(80, 150, 220), {95, 128});
-  addIcon(files, "UnMountedImage", "", Shape::Disk, QColor(150, 150, 150));
-  addIcon(files, "ExternalImage", "ExternalMask", Shape::Disk, QColor(220, 140, 50));
-  addIcon(files, "InternalImage", "InternalMask", Shape::Disk, QColor(170, 175, 185));
-  addIcon(files, "cdimage", "cdmask", Shape::Cd, QColor(200, 200, 215));
-  addIcon(files, "iconmountedimage", "iconmountedimagemask", Shape::DiskImage, QColor(120, 170, 120));
-  addIcon(files, "iconsalvagefile", "iconsalvagefilemask", Shape::AllFiles, QColor(120, 120, 200));
-  addIcon(files, "iconsalvagepod", "iconsalvagepodmask", Shape::Music, QColor(200, 80, 150));
-  addIcon(files, "iconsalvagecamera", "iconsalvagecameramask", Shape::Camera, QColor(70, 70, 80));
-  addIcon(files, "iconsalvageoffice", "iconsalvageofficemask", Shape::Office, QColor(60, 110, 190));
-  addIcon(files, "iconsalvagemovie", "iconsalvagemoviemask", Shape::Movie, QColor(180, 60, 60));
-  addIcon(files, "iconundelete", "iconundeletemask", Shape::Undelete, QColor(60, 160, 90));
-  addIcon(files, "iconbase_find", "iconbase_find_mask", Shape::Find, QColor(90, 120, 170));
-  addIcon(files, "buttontick", "buttontickmask", Shape::Tick, QColor(50, 170, 60), {48, 48});
-  addIcon(files, "buttoncross", "buttoncrossmask", Shape::Cross, QColor(200, 60, 50), {48, 48});
+  const struct {
+    const char* name;
+    const char* maskName;  // "" when the picture has no mask
+    Shape shape;
+    QColor colour;
+    QSize size;
+  } icons[] = {
+      {"iconaction", "iconactionmask", Shape::Warning, {230, 150, 30}, kIcon},
+      {"iconfolder", "iconfoldermask", Shape::Folder, {80, 140, 210}, kIcon},
+      {"icondocument", "icondocumentmask", Shape::Document, {190, 190, 200}, kIcon},
+      {"buttonicon", "buttoniconmask", Shape::Program, {40, 150, 150}, kIcon},
+      {"iconmac", "", Shape::Computer, {150, 150, 160}, {95, 128}},
+      {"iconuniversal", "", Shape::Globe, {80, 150, 220}, {95, 128}},
+      {"UnMountedImage", "", Shape::Disk, {150, 150, 150}, kIcon},
+      {"ExternalImage", "ExternalMask", Shape::Disk, {220, 140, 50}, kIcon},
+      {"InternalImage", "InternalMask", Shape::Disk, {170, 175, 185}, kIcon},
+      {"cdimage", "cdmask", Shape::Cd, {200, 200, 215}, kIcon},
+      {"iconmountedimage", "iconmountedimagemask", Shape::DiskImage, {120, 170, 120}, kIcon},
+      {"iconsalvagefile", "iconsalvagefilemask", Shape::AllFiles, {120, 120, 200}, kIcon},
+      {"iconsalvagepod", "iconsalvagepodmask", Shape::Music, {200, 80, 150}, kIcon},
+      {"iconsalvagecamera", "iconsalvagecameramask", Shape::Camera, {70, 70, 80}, kIcon},
+      {"iconsalvageoffice", "iconsalvageofficemask", Shape::Office, {60, 110, 190}, kIcon},
+      {"iconsalvagemovie", "iconsalvagemoviemask", Shape::Movie, {180, 60, 60}, kIcon},
+      {"iconundelete", "iconundeletemask", Shape::Undelete, {60, 160, 90}, kIcon},
+      {"iconbase_find", "iconbase_find_mask", Shape::Find, {90, 120, 170}, kIcon},
+      {"buttontick", "buttontickmask", Shape::Tick, {50, 170, 60}, {48, 48}},
+      {"buttoncross", "buttoncrossmask", Shape::Cross, {200, 60, 50}, {48, 48}},
+  };
+  for (const auto& i : icons) addIcon(files, i.name, i.maskName, i.shape, i.colour, i.size);
   files.push_back({"shadedmask.jpg", [] { return fade({64, 32}); }});
   files.push_back({"tile.jpg", [] { return tile({150, 60}, QColor(225, 225, 228)); }});
   files.push_back({"tiledown.jpg", [] { return tile({150, 60}, QColor(170, 200, 235)); }});

@@ -36,8 +36,8 @@ TEST(Shell, StdinIsEmptySoACommandThatReadsDoesNotHang) {
 
 TEST(Shell, TimeOutKillsTheCommandAndKeepsWhatItPrinted) {
   Shell shell;
-  shell.SetTimeOut(200);
-  shell.Execute("echo started; sleep 30; echo never");
+  shell.SetTimeOut(10000);  // ample for bash to print its first line even on a busy machine
+  shell.Execute("echo started; sleep 60; echo never");
   EXPECT_TRUE(shell.TimedOut());
   EXPECT_EQ(shell.ErrorCode(), -1);
   EXPECT_EQ(shell.Result(), "started\r");

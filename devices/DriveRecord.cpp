@@ -1,0 +1,203 @@
+#include "devices/DriveRecord.h"
+
+#include <optional>
+
+#include "devices/DriveNames.h"
+#include "devices/DriveVolume.h"
+#include "devices/HfsContent.h"
+#include "framework/Picture.h"
+#include "framework/Text.h"
+#include "plugins/PictureBytes.h"
+#include "shared/LanguageStrings.h"
+#include "shared/PictureHelpers.h"
+#include "shared/ProgramState.h"
+#include "shared/StringHelpers.h"
+#include "shared/VolumeHelpers.h"
+
+namespace {
+
+constexpr const char* kFont = "SmallSystem";
+
+struct IconPair {
+  fw::PicturePtr picture;
+  fw::PicturePtr mask;
+};
+
+// The record's icon and mask; the unmounted-disk picture when either is unusable.
+IconPair iconPair(const gTypeValueClass& record) {
+  IconPair pair{BinaryStringtoPictureMBS(record.GetProperty("IconImage")),
+                BinaryStringtoPictureMBS(record.GetProperty("IconImageMask"))};
+  if (!pair.picture || !pair.mask)
+    pair = {fw::PictureStore::get("UnMountedImage"), fw::PictureStore::get("ExternalMask")};
+  return pair;
+}
+
+// A copy of the icon that carries its mask, ready to be drawn alone.
+std::optional<fw::Picture> maskedIcon(const gTypeValueClass& record) {
+  const IconPair pair = iconPair(record);
+  if (!pair.picture || !pair.mask) return std::nullopt;
+  fw::Picture icon = *pair.picture;
+  icon.maskGraphics().DrawPicture(*pair.mask, 0, 0);
+  return icon;
+}
+
+void drawReflectedIcon(fw::Graphics& g, const gTypeValueClass& record, bool mergeMask, int left, int top, int size) {
+  const IconPair pair = iconPair(record);
+  if (!pair.picture || !pair.mask) return;
+  if (mergeMask) {
+    const fw::Picture icon = *maskedIcon(record);
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &icon, pair.mask.get(), left, top, size, size);
+  } else {
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, pair.picture.get(), pair.mask.get(), left, top, size, size);
+  }
+}
+
+// One of the tree's branch pictures with its mask, at (12, 0).
+void drawBranch(fw::Graphics& g, const char* name) {
+  const fw::PicturePtr image = fw::PictureStore::get(name);
+  const fw::PicturePtr mask = fw::PictureStore::get(QString(name) + "mask");
+  if (image && mask) g.DrawPicture(gVarnholtGlobals1::Graphics_GetPicture(*image, *mask), 12, 0);
+}
+
+// The text drawn on line `line` of a multi-line text: that many line ends first.
+std::string onLine(int line, std::string_view text) {
+  std::string lines;
+  for (int i = 0; i < line; ++i) lines += gVarnholtGlobals1::cr;
+  return lines + std::string(text);
+}
+
+void drawLine(fw::Graphics& g, int line, std::string_view text, double x, double y, double wrapWidth = 0) {
+  if (!text.empty()) g.DrawString(onLine(line, text), x, y, wrapWidth);
+}
+
+std::string byteCount(const gTypeValueClass& record, std::string_view key) {
+  return gVarnholtGlobals1::Str_FormatByteCount(fw::Val(record.GetProperty(key)));
+}
+
+void setPlainText(fw::Graphics& g) {
+  g.setTextSize(0);
+  g.setTextFont(kFont);
+  g.setBold(false);
+}
+
+// A bold label ("Device - ") at (x, y); returns its width measured plain.
+double drawLabel(fw::Graphics& g, const std::string& caption, double x, double y) {
+  const std::string label = caption + " - ";
+  const double width = g.StringWidth(label);
+  g.setBold(true);
+  g.DrawString(label, x, y);
+  g.setBold(false);
+  return width;
+}
+
+}  // namespace
+
+gDriveTypeValuePtr AsDriveRecord(const gTypeValuePtr& record) {
+  return std::dynamic_pointer_cast<gDriveTypeValueClass>(record);
+}
+
+void gDriveTypeValueClass::Constructor(std::string_view bsdName) {
+  name = fw::Trim(bsdName);
+  if (const auto volume = gVarnholtGlobals1::FS_FindVolume(name)) gDriveFunctions::StoreVolumeIdentity(*this, *volume);
+  else SetProperty("Mounted", "false");
+}
+
+bool gDriveTypeValueClass::isWholeDisk() const { return gDriveFunctions::IsWholeDiskName(name); }
+
+bool gDriveTypeValueClass::isMounted() const { return fw::eqNoCase(GetProperty("Mounted"), "true"); }
+
+void gDriveTypeValueClass::setTextColour(fw::Graphics& g, bool blackWhenWholeDisk) const {
+  const bool black = isMounted() || (blackWhenWholeDisk && isWholeDisk());
+  g.setForeColor(black ? QColor(0, 0, 0) : QColor(128, 128, 128));
+}
+
+std::string gDriveTypeValueClass::nameOrDevicePath() const {
+  const std::string displayName = GetProperty("DisplayName");
+  return displayName.empty() ? "/dev/" + name : displayName;
+}
+
+void gDriveTypeValueClass::DrawData(fw::Graphics& g) {
+  setTextColour(g, true);
+  g.setTextSize(0);
+  g.setTextFont(kFont);
+  drawReflectedIcon(g, *this, true, 8, 8, 128);
+
+  constexpr double x = 86;
+  const std::string smart = GetProperty("SMART Status");
+  const double y = smart.empty() ? 12 : 7;
+
+  std::string volumes = gDriveFunctions::MountedVolumeNames(name);
+  if (volumes.empty() && !isWholeDisk()) volumes = GetProperty("DisplayName");
+  drawLine(g, 1, volumes, x, y);
+  if (!name.empty()) drawLine(g, 2, "/dev/" + name, x, y);
+
+  std::string size;
+  if (!GetProperty("Size").empty()) size = gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size");
+  const std::string percentage = GetProperty("Percentage");
+  if (!isWholeDisk() && !percentage.empty()) size += " " + percentage;
+  drawLine(g, 3, size, x, y);
+  drawLine(g, 4, GetProperty("Drive Title"), x, y);
+  if (!smart.empty()) drawLine(g, 5, gVarnholtLanguageStrings::kCaption_SMART() + " " + smart, x, y);
+}
+
+void gDriveTypeValueClass::DrawIcon(int x, int y, int width, int height, fw::Graphics& g) {
+  if (const auto icon = maskedIcon(*this)) g.DrawPicture(*icon, x, y, width, height, 0, 0, icon->Width(), icon->Height());
+}
+
+void gDriveTypeValueClass::DrawDataSmallDrive(fw::Graphics& g, bool tree) {
+  if (tree && !isMounted()) drawBranch(g, "treetop");
+  setTextColour(g, true);
+  drawReflectedIcon(g, *this, false, 8, 4, 64);
+  setPlainText(g);
+
+  std::string details = GetProperty("Drive Title") + " - " + byteCount(*this, "Size");
+  if (isMounted()) details += " " + gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available");
+  drawLine(g, 1, details, 50, 12, g.Width() - 50);
+
+  const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Device(), 50, 12);
+  g.DrawString(nameOrDevicePath(), 55 + labelWidth, 12, g.Width() - (55 + labelWidth));
+}
+
+void gDriveTypeValueClass::UpdateVolumeData() {
+  const auto volume = gVarnholtGlobals1::FS_FindVolume(name);
+  if (!volume) {
+    SetProperty("Mounted", "false");
+    return;
+  }
+  gDriveFunctions::StoreVolumeIdentity(*this, *volume);
+  gDriveFunctions::StoreVolumeUsage(*this, *volume);
+}
+
+void gDriveTypeValueClass::DrawDataSmall(fw::Graphics& g) {
+  setTextColour(g, true);
+  if (const auto icon = maskedIcon(*this)) g.DrawPicture(*icon, 8, 8, 32, 32, 0, 0, 128, 128);
+  setPlainText(g);
+  drawLine(g, 1, byteCount(*this, "Size"), 50, 20);
+  g.setBold(true);
+  const std::string displayName = GetProperty("DisplayName");
+  drawLine(g, 0, displayName.empty() ? GetProperty("Drive Title") : displayName, 50, 20);
+  g.setBold(false);
+}
+
+void gDriveTypeValueClass::DrawDataSmallVolume(fw::Graphics& g, int32_t tree) {
+  if (tree == 0) drawBranch(g, "treebottom");
+  if (tree == 1) drawBranch(g, "treemid");
+  setTextColour(g, false);
+  drawReflectedIcon(g, *this, false, 28, 4, 64);
+  setPlainText(g);
+  drawLine(g, 1, gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size"), 64, 12);
+  drawLine(g, 2, gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available"), 64, 12);
+  const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Volume(), 64, 12);
+  g.DrawString(nameOrDevicePath(), 70 + labelWidth, 12);
+}
+
+std::string gDriveTypeValueClass::GetFormat() {
+  if (!fw::eqNoCase(GetProperty("Leaf"), "Yes")) return "";
+  const std::string hint = GetProperty("Content Hint");
+  if (fw::eqNoCase(hint, "Apple_HFS") || fw::eqNoCase(hint, gDriveFunctions::kHfsPlusPartitionType)) return "applehfs";
+  for (const char* scheme : {"GUID_partition_scheme", "Apple_partition_scheme", "C12A7328-F81F-11D2-BA4B-00A0C93EC93B",
+                             "52414944-0000-11AA-AA11-00306543ECAC"})
+    if (fw::eqNoCase(hint, scheme)) return "";
+  // Not told by the partition type: the mounted volume's kind decides.
+  return gVarnholtGlobals1::FS_GetVolumeFormat(name);
+}

@@ -1,0 +1,28 @@
+// The mounted volume of a device as a drive record shows it: its icon, name,
+// mount state, and usage as `df` reports it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "devices/TypeValue.h"
+#include "framework/FolderItem.h"
+
+namespace gDriveFunctions {
+
+std::string VolumeDisplayName(const fw::FolderItem& volume);
+
+// "IconImage" (the volume's 128-pixel icon), "IconImageMask" (its mask drawn
+// into a new 128 x 128 picture), "DisplayName" and "Mounted" = "true".
+void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume);
+
+// "Used" and "Available" in bytes and "Percentage", from the second line of
+// `df` for the volume (counted in 512-byte blocks).
+void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume);
+
+// The names of the mounted volumes of a device, in the volume list's order
+// and joined by ", ": for a whole disk those on the disk itself or on its
+// partitions, for a partition the first one on it. Yields after each volume.
+std::string MountedVolumeNames(std::string_view bsdName);
+
+}  // namespace gDriveFunctions

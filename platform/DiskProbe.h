@@ -1,0 +1,38 @@
+// Reads what udev would tell about a device straight from its node, for
+// systems without a udev database: the partition table (MBR primaries, GPT)
+// and the kind of file system. Opens the node read-only; gives nothing when
+// the node cannot be read (an ordinary user usually may not).
+//
+// Values use udev's spelling: scheme "dos"/"gpt", an MBR type as "0xc", a
+// GPT type or identifier as a lower-case GUID; file systems as "vfat"
+// (version "FAT12"/"FAT16"/"FAT32"), "ntfs", "exfat", "hfsplus", "hfs",
+// "ext2"/"ext3"/"ext4".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PartitionEntry {
+  unsigned number = 0;
+  std::string type;
+  std::string uuid;  // GPT only
+};
+
+struct PartitionTable {
+  std::string scheme;
+  std::vector<PartitionEntry> entries;
+};
+
+struct FileSystemKind {
+  std::string type;
+  std::string version;
+  bool journaled = false;  // HFS+ only
+};
+
+std::optional<PartitionTable> ReadPartitionTable(const std::string& node, unsigned blockSize);
+std::optional<FileSystemKind> ProbeFileSystem(const std::string& node);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Small, bounded readers for the text files the platform layer looks at
+// (sysfs attributes, the udev database, the mount table).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The whole file, at most `limit` bytes; nullopt when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& path, size_t limit = 1 << 20);
+
+// First line of a sysfs attribute, blanks trimmed; "" when absent.
+std::string ReadAttribute(const std::string& path);
+// The attribute as an unsigned number; nullopt when absent or not a number.
+std::optional<uint64_t> ReadNumber(const std::string& path);
+
+// Names in a folder, without "." and "..", sorted; empty when unreadable.
+std::vector<std::string> ListFolder(const std::string& path);
+
+bool PathExists(const std::string& path);
+
+// `count` bytes at `offset` of a file or device, opened read-only; nullopt
+// when it cannot be opened or is shorter.
+std::optional<std::string> ReadBytes(const std::string& path, uint64_t offset, size_t count);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// What the system knows about one listed device, gathered from sysfs, the
+// udev database (when udev keeps a record of the device), else the device's
+// own partition table and superblock, and finally the mount table. Texts that
+// come from the device (model, serial, label) are cleaned to a safe set of
+// characters before anything prints them.
+#pragma once
+
+#include "platform/BlockDevices.h"
+#include "platform/SystemPaths.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct MediaFacts {
+  std::string content;        // "FDisk_partition_scheme", "DOS_FAT_32", a GPT type GUID ...
+  std::string contentHint;    // a partition's type, as content; "" for a whole disk
+  std::string partitionUuid;  // a GPT partition's identifier, upper case
+  std::string fsType;         // udev's names: "vfat", "hfsplus", "ntfs" ...
+  std::string fsVersion;      // "FAT32" ...
+  bool fsJournaled = false;
+  std::string label;
+  std::string model;          // of the whole disk; never empty
+  std::string revision;
+  std::string serial;
+  bool ataTransport = false;
+  bool optical = false;
+  bool external = false;
+  std::string icon;           // "Internal.icns", "External.icns", "Removable.icns", "CD.icns"
+};
+
+MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
+                         const std::vector<BlockDevice>& devices);
+
+// Device text limited to letters, digits, bytes above ASCII and a few
+// punctuation marks; everything else becomes a blank, runs of blanks one.
+std::string CleanDeviceText(const std::string& text);
+
+// The partition-scheme name of a udev table type ("gpt" gives
+// "GUID_partition_scheme") and the partition-type name of a udev entry type
+// ("0xc" gives "DOS_FAT_32", a GPT type its upper-case GUID).
+std::string SchemeName(const std::string& udevScheme);
+std::string PartitionTypeName(const std::string& udevType);
+
+}  // namespace platform

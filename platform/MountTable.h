@@ -1,0 +1,42 @@
+// The kernel's mount table (/proc/self/mountinfo) and which listed block
+// device each mount comes from.
+#pragma once
+
+#include "platform/BlockDevices.h"
+#include "platform/SystemPaths.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct MountEntry {
+  unsigned major = 0;
+  unsigned minor = 0;
+  std::string mountPoint;    // escapes decoded
+  std::string mountOptions;  // per-mount options ("rw,nosuid")
+  std::string fsType;
+  std::string source;        // escapes decoded
+  std::string superOptions;
+};
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
+std::vector<MountEntry> ReadMountTable(const SystemPaths& paths);
+
+// The kernel's octal escapes ("\040" for a blank) decoded; escapes of
+// control characters (line ends) are kept as written, so a decoded text is
+// always one line.
+std::string DecodeMountEscapes(std::string_view text);
+
+// The listed device a mount comes from: by device number, else by the node
+// its source names.
+std::optional<BlockDevice> MountedDevice(const SystemPaths& paths, const MountEntry& entry,
+                                         const std::vector<BlockDevice>& devices);
+
+// The first mount of a device, if any.
+std::optional<MountEntry> FirstMountOf(const SystemPaths& paths, const BlockDevice& device,
+                                       const std::vector<BlockDevice>& devices);
+
+}  // namespace platform

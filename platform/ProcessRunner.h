@@ -1,0 +1,27 @@
+// Runs a system program from an argument list (never through a shell).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when it could not be started or did not exit normally
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// The first of /usr/sbin, /sbin, /usr/bin, /bin that holds an executable
+// `name`; nullopt when none does. The caller's PATH plays no part.
+std::optional<std::string> FindSystemProgram(const std::string& name);
+
+// Runs `program` with `arguments` (argv[1]...), standard input closed, and
+// collects both output streams.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Replaces this process by `program`; returns only when that fails.
+void ExecProgram(const std::string& program, const std::vector<std::string>& argv);
+
+}  // namespace platform

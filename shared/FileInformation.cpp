@@ -1,0 +1,227 @@
+#include "shared/FileInformation.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QIcon>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "framework/Text.h"
+#include "plugins/Crc32.h"
+#include "shared/LanguageStrings.h"
+#include "shared/PictureHelpers.h"
+#include "shared/ProgramState.h"
+#include "shared/StringHelpers.h"
+#include "shared/VolumeHelpers.h"
+
+namespace L = gVarnholtLanguageStrings;
+namespace g = gVarnholtGlobals1;
+
+namespace {
+
+// The desktop theme's icon for the item's type, as pixels and mask.
+std::optional<QImage> themeIcon(const fw::FolderItem& item, int size) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(item.POSIXPath()));
+  const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+  if (icon.isNull()) return std::nullopt;
+  QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+fw::PicturePtr themePixels(const QImage& icon) {
+  QImage pixels(icon.size(), QImage::Format_RGB32);
+  pixels.fill(Qt::white);
+  QPainter(&pixels).drawImage(0, 0, icon);
+  return std::make_shared<fw::Picture>(pixels);
+}
+
+fw::PicturePtr themeMask(const QImage& icon) {
+  QImage mask(icon.size(), QImage::Format_RGB32);
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) {
+      const int grey = 255 - qAlpha(icon.pixel(x, y));
+      mask.setPixel(x, y, qRgb(grey, grey, grey));
+    }
+  return std::make_shared<fw::Picture>(mask);
+}
+
+fw::PicturePtr iconOf(const g::MaybeItem& item, int size, bool mask) {
+  if (!item || !item->Exists()) return nullptr;
+  if (auto icon = themeIcon(*item, size)) return mask ? themeMask(*icon) : themePixels(*icon);
+  const QString name = item->Directory() ? "iconfolder" : "icondocument";
+  return fw::PictureStore::get(mask ? name + "mask" : name);
+}
+
+QDateTime dateTimeOf(const std::optional<fw::FolderItem::Date>& date) {
+  if (!date) return {};
+  return QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(date->time_since_epoch()).count());
+}
+
+std::string dateText(const QDateTime& when, QLocale::FormatType format) {
+  return when.isValid() ? QLocale().toString(when.date(), format).toStdString() : std::string();
+}
+
+std::string timeText(const QDateTime& when) {
+  return when.isValid() ? QLocale().toString(when.time(), QLocale::LongFormat).toStdString() : std::string();
+}
+
+std::string shortDateAndTime(const std::optional<fw::FolderItem::Date>& date) {
+  const QDateTime when = dateTimeOf(date);
+  return dateText(when, QLocale::ShortFormat) + " " + timeText(when);
+}
+
+uint64_t entryCount(const fw::FolderItem& folder) {
+  std::error_code error;
+  uint64_t count = 0;
+  for (std::filesystem::directory_iterator entry(folder.Path(), error), end; !error && entry != end;
+       entry.increment(error))
+    ++count;
+  return count;
+}
+
+// The file's first bytes, or "" when it cannot be read.
+std::string header(const fw::FolderItem& item, size_t count) {
+  if (item.Directory()) return {};
+  std::ifstream in(item.Path(), std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+std::string hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string ownerName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  return user ? user->pw_name : std::to_string(uid);
+}
+
+bool isHidden(const fw::FolderItem& item) { return item.Name().starts_with("."); }
+
+bool isBundle(const fw::FolderItem& item) {
+  const std::string name = item.Name();
+  return name.size() >= 4 && fw::eqNoCase(name.substr(name.size() - 4), ".app");
+}
+
+// A usage-bar piece: the colour piece through the mask piece, or nothing
+// when either picture is missing.
+std::optional<fw::Picture> barPiece(const char* maskName, const char* colourName) {
+  const fw::PicturePtr mask = fw::PictureStore::get(maskName);
+  const fw::PicturePtr colour = fw::PictureStore::get(colourName);
+  if (!mask || !colour) return std::nullopt;
+  fw::Picture piece(colour->Width(), colour->Height());
+  piece.maskGraphics().DrawPicture(*mask, 0, 0);
+  piece.graphics().DrawPicture(*colour, 0, 0);
+  return piece;
+}
+
+}  // namespace
+
+namespace VarnholtGlobals_FileSystem1 {
+
+void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free) {
+  constexpr int kTop = 80, kHeight = 20, kStart = 104;
+  // An empty or unreadable volume shows as unused.
+  const double percent = total > 0 ? std::floor((static_cast<double>(total) - free) * 100 / static_cast<double>(total)) : 0;
+  const double used = std::clamp(percent, 0.0, 100.0);
+  const int barWidth = std::max(0, g.Width() - 129);
+  const int filled = static_cast<int>(barWidth * used / 100);
+  if (auto left = barPiece("graphmaskleft", used != 0 ? "graphgreenleft" : "graphgreyleft"))
+    g.DrawPicture(*left, 74, kTop);
+  if (auto right = barPiece("graphmaskright", used < 100 ? "graphgreyright" : "graphgreenright"))
+    g.DrawPicture(*right, barWidth + kStart, kTop);
+  if (auto usedPart = barPiece("graphmaskcenter", "graphgreencenter"))
+    g.DrawPicture(*usedPart, kStart, kTop, filled, kHeight, 0, 0, usedPart->Width(), usedPart->Height());
+  if (auto freePart = barPiece("graphmaskcenter", "graphgreycenter"))
+    g.DrawPicture(*freePart, kStart + filled, kTop, barWidth - filled, kHeight, 0, 0, freePart->Width(),
+                  freePart->Height());
+}
+
+fw::PicturePtr FS_GetIconImage(const g::MaybeItem& item, int size) { return iconOf(item, size, false); }
+
+fw::PicturePtr FS_GetIconMask(const g::MaybeItem& item, int size) { return iconOf(item, size, true); }
+
+void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
+  if (!item || !item->Exists()) return;
+  g.setForeColor(isHidden(*item) ? QColor(128, 128, 128) : QColor(0, 0, 0));
+  const fw::PicturePtr icon = FS_GetIconImage(item, 128), mask = FS_GetIconMask(item, 128);
+  g::Graphics_DrawReflectedIcon(&g, icon.get(), mask.get(), 5, 5, 128, 128);
+  g.setTextFont("SmallSystem");
+  g.setTextSize(0);
+
+  std::string text = item->Name() + " ";
+  if (others > 0) text += fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)));
+  text += g::colon;
+  if (item->Directory())
+    text += L::kCaption_TotalSize() + " (" + g::Str_Num(static_cast<double>(entryCount(*item)), ",#") + ")";
+  else
+    text += L::kCaption_TotalSize() + " " + g::Str_FormatByteCount(static_cast<double>(item->Length()));
+  text += g::cr;
+  text += shortDateAndTime(item->CreationDate()) + g::colon + shortDateAndTime(item->ModificationDate()) + g::cr;
+  text += item->POSIXPath() + g::cr;
+  g.DrawString(text, 86, 20);
+
+  if (isBundle(*item)) g.DrawString(g::FS_GetAppVersion(*item), 86, 70, g.Width() - 70);
+
+  if (g::FS_GetRoot(item)->Path() == item->Path()) {
+    const uint64_t total = g::FS_GetTotalSpace(item);
+    const double free = g::FS_GetFreeSpace(item);
+    g.DrawString(L::kCaption_TotalSize() + g::space + g::Str_FormatByteCount(static_cast<double>(total)) + g::colon +
+                     L::kCaption_FreeSpace() + g::colon + g::Str_FormatByteCount(free) + g::cr,
+                 86, 70);
+    FS_DrawUsageBar(g, total, free);
+  }
+}
+
+}  // namespace VarnholtGlobals_FileSystem1
+
+namespace gVarnholtGlobals1 {
+
+std::string Str_NoteFile(const fw::FolderItem& item) {
+  std::string note = cr;
+  auto line = [&](const std::string& caption, const std::string& value) { note += caption + colon + value + cr; };
+  const QDateTime created = dateTimeOf(item.CreationDate()), modified = dateTimeOf(item.ModificationDate());
+  const std::string firstBytes = header(item, 32);
+  const uint32_t crc = CRC_32OfStrMBS(firstBytes);  // 0 for no bytes
+  struct stat status {};
+  const bool known = lstat(item.Path().c_str(), &status) == 0;
+
+  line(L::kCaption_Name(), item.Name());
+  line(L::kCaption_CreationDate(), dateText(created, QLocale::LongFormat) + colon + timeText(created));
+  line(L::kCaption_ModificationDate(), dateText(modified, QLocale::LongFormat) + colon + timeText(modified));
+  line(L::kCaption_Header(), firstBytes);
+  line(L::kCaption_CRC(), fw::Right("00000000" + hex(crc), 8));
+  if (item.Directory()) {
+    line(L::kCaption_Count(), Str_Num(entryCount(item)));
+  } else {
+    line(L::kCaption_DataSize(), Str_Num(item.Length()));
+    line(L::kCaption_ResourceSize(), Str_Num(uint64_t{0}));  // no resource forks here
+  }
+  line(L::kCaption_Owner(), known ? ownerName(status.st_uid) : std::string());
+  line(L::kCaption_MacCreator(), "????");
+  line(L::kCaption_MacType(), "????");
+  line(L::kCaption_AbsolutePath(), item.POSIXPath());
+  line(L::kCaption_UID(), Str_Num(static_cast<uint64_t>(FS_UserID(item))));
+  line(L::kCaption_GUID(), Str_Num(static_cast<uint64_t>(FS_GroupID(item))));
+  char permissions[16];
+  std::snprintf(permissions, sizeof permissions, "%o", known ? status.st_mode & 07777 : 0u);
+  line(L::kCaption_Permissions(), permissions);
+  line(L::kCaption_FinderFlags(), hex(static_cast<uint64_t>(FS_FinderFlags(item))));
+  return note + cr;
+}
+
+}  // namespace gVarnholtGlobals1

@@ -1,0 +1,85 @@
+// The device watcher's ticks on a made-up clock: each row is one tick with
+// what changed before it, and whether it asked for a build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "DeviceMachine.h"
+#include "devices/DriveArbiter.h"
+#include "devices/DriveState.h"
+#include "shared/ProgramState.h"
+
+using namespace gDriveFunctions;
+
+TEST(DriveArbiter, TickTable) {
+  DeviceMachine machine;
+  gDriveArbiter watcher;
+  watcher.SetPeriod(1000);  // as the main window makes it
+  int builds = 0;
+  int polls = 0;
+  watcher.BuildDriveList = [&] { ++builds; };
+  watcher.Poll = [&] { ++polls; };
+
+  const auto mountStick = [&](bool mounted) { return [&machine, mounted] { machine.setMounts(mounted); }; };
+  struct Tick {
+    int at;  // milliseconds on the made-up clock
+    const char* what;
+    std::function<void()> before;
+    bool build;
+    int commands;  // command lines the tick ran
+  };
+  const Tick ticks[] = {
+      {1000, "window opened (drive count -1)", [] { gDriveOldDriveCount = -1; }, true, 2},
+      {4000, "nothing changed", [] {}, false, 2},
+      {7000, "stick unmounted", mountStick(false), true, 2},
+      {10000, "in the background, stick mounted", [] { gVarnholtGlobals1::gApplication_IsFront = false; },
+       false, 0},
+      {13000, "still in the background", mountStick(true), false, 0},
+      {16000, "back in front: the change is seen", [] { gVarnholtGlobals1::gApplication_IsFront = true; }, true, 2},
+      {19000, "a build runs, the stick unmounted", [&] { gDriveBuildDriveListInProgress = true; machine.setMounts(false); },
+       false, 0},
+      {22000, "the build ended", [] { gDriveBuildDriveListInProgress = false; }, true, 2},
+      {25000, "one device gone, another come: same counts",
+       [&] {
+         std::filesystem::remove_all(machine.system.root() + "/sys/block/loop0");
+         machine.system.addDisk("sdc", 20, "8:32", 1000, true, false);
+         machine.system.addPartition("sdc", "sdc1", 1, "8:33", 8, 900);
+       },
+       false, 2},
+      {28000, "a device gone", [&] { std::filesystem::remove_all(machine.system.root() + "/sys/block/sdc"); }, true, 2},
+      {28001, "rescan (device count -1, period 1 ms): the tick comes at once",
+       [&] {
+         gDriveOldDeviceCount = -1;
+         gDriveOldDriveCount = -1;
+         watcher.SetPeriod(1);
+       },
+       true, 2},
+      {31001, "a disk image attached (drive count 0)", [] { gDriveOldDriveCount = 0; }, true, 2},
+  };
+  int clock = 0;
+  for (const Tick& tick : ticks) {
+    tick.before();  // happens between the last tick and this one
+    clock += watcher.Period();
+    ASSERT_EQ(clock, tick.at) << tick.what;
+    const int buildsBefore = builds, pollsBefore = polls;
+    const size_t commandsBefore = machine.commands.size();
+    watcher.Event_Action();
+    EXPECT_EQ(builds - buildsBefore, tick.build ? 1 : 0) << tick.what;
+    EXPECT_EQ(polls - pollsBefore, 1) << tick.what;
+    EXPECT_EQ(machine.commands.size() - commandsBefore, static_cast<size_t>(tick.commands)) << tick.what;
+    EXPECT_EQ(watcher.Period(), 3000) << tick.what;
+  }
+  EXPECT_EQ(std::vector<std::string>(machine.commands.begin(), machine.commands.begin() + 2),
+            (std::vector<std::string>{"ls /dev/rdisk*", "mount"}));
+}
+
+TEST(DriveArbiter, StoresTheCountsItSawWhenItAsksForABuild) {
+  DeviceMachine machine;
+  gDriveArbiter watcher;
+  gDriveOldDriveCount = -1;
+  watcher.Event_Action();
+  // Six raw nodes: seven pieces split at "/dev/"; four mount lines and the end.
+  EXPECT_EQ(gDriveOldDeviceCount, 7);
+  EXPECT_EQ(gDriveOldDriveCount, 5);
+}

@@ -1,0 +1,109 @@
+// The scan engine on a device in memory: unreadable blocks, files that
+// straddle two reads, and a device that goes away.
+#include "CandidateTable.h"
+#include "Catalog.h"
+#include "MennickProcess.h"
+#include "Scanner.h"
+#include "Source.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace mennick;
+
+namespace {
+
+// A WAV file: RIFF header, format chunk, data chunk.
+std::string wavFile(size_t dataBytes) {
+    auto le32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string fmt = std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + std::string("\x02\x00\x10\x00", 4);
+    std::string body = "WAVEfmt " + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(dataBytes)) +
+                       mennick_test::RandomBytes(dataBytes, 9);
+    return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+class MemoryDevice : public Device {
+public:
+    explicit MemoryDevice(std::string bytes) : bytes_(std::move(bytes)) {}
+    ssize_t readAt(uint64_t offset, void* out, size_t n) override {
+        for (uint64_t b = offset / 512; b * 512 < offset + n; ++b)
+            if (bad.count(b)) return errno = failWith, -1;
+        if (offset >= bytes_.size()) return 0;
+        n = std::min<size_t>(n, bytes_.size() - offset);
+        std::memcpy(out, bytes_.data() + offset, n);
+        return static_cast<ssize_t>(n);
+    }
+    uint64_t size() const override { return bytes_.size(); }
+    std::set<uint64_t> bad;  // unreadable sectors
+    int failWith = EIO;
+
+private:
+    std::string bytes_;
+};
+
+struct Engine {
+    Catalog catalog;
+    Engine() {
+        std::string error;
+        EXPECT_TRUE(catalog.load(mennick_test::TypesFolder(), error)) << error;
+    }
+    std::vector<FoundFile> run(Source& source, bool& readable) {
+        CandidateTable table(catalog.formats());
+        Scanner scanner(source, catalog, table, kSectorStep);
+        std::vector<FoundFile> found;
+        readable = scanner.run(0, source.size(), [&](const FoundFile& f) { return found.push_back(f), true; },
+                               [](uint64_t) {});
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST(MennickEngine, BadBlocksAreCountedOnceAndTheScanGoesOnPastThem) {
+    std::string wav = wavFile(3000);
+    std::string image = mennick_test::RandomBytes(1 << 20, 5);
+    image.replace(600 * 512, wav.size(), wav);
+    MemoryDevice device(image);
+    device.bad = {100, 101, 102, 103, 104, 200};  // sectors 100-103 share one 4 KiB block, 104 and 200 do not
+    std::vector<uint64_t> reports;
+    Source source(device, 64 * 1024, 4096, [&](uint64_t total) { reports.push_back(total); });
+    Engine engine;
+    bool readable = false;
+    auto found = engine.run(source, readable);
+    EXPECT_TRUE(readable);
+    EXPECT_EQ(reports, (std::vector<uint64_t>{1, 2, 3}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].start, 600u * 512);
+    EXPECT_EQ(found[0].length, wav.size());
+}
+
+TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFound) {
+    std::string wav = wavFile(5000);
+    for (uint64_t at : {65536u - 512u, 65536u - 1024u, 65536u}) {
+        SCOPED_TRACE(at);
+        std::string image = mennick_test::RandomBytes(256 * 1024, 6);
+        image.replace(at, wav.size(), wav);
+        MemoryDevice device(image);
+        Source source(device, 65536, 512, nullptr);
+        Engine engine;
+        bool readable = false;
+        auto found = engine.run(source, readable);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].start, at);
+        EXPECT_EQ(found[0].length, wav.size());
+    }
+}
+
+TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
+    MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
+    device.bad = {300};
+    device.failWith = ENXIO;
+    Source source(device, 65536, 512, nullptr);
+    Engine engine;
+    bool readable = true;
+    engine.run(source, readable);
+    EXPECT_FALSE(readable);
+    EXPECT_FALSE(source.fatalReason().empty());
+}

@@ -1,0 +1,211 @@
+#include "MennickProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mennick_test {
+
+std::string MennickPath() { return std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Mennick"; }
+std::string TypesFolder() { return std::string(TOVRIN_BUNDLE_DIR) + "/Resources/MennickTypes"; }
+
+MennickProcess::MennickProcess(const std::map<std::string, std::string>& env) {
+    int toChild[2], fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        ::unsetenv("SUDO_UID");
+        ::unsetenv("SUDO_GID");
+        for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
+        std::string path = MennickPath();
+        ::execl(path.c_str(), "Mennick", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+MennickProcess::~MennickProcess() {
+    if (in_ >= 0) ::close(in_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+}
+
+void MennickProcess::send(const std::string& line) {
+    std::string text = line + "\n";
+    ASSERT_EQ(::write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+void MennickProcess::closeInput() {
+    ::close(in_);
+    in_ = -1;
+}
+
+std::string MennickProcess::next() {
+    for (;;) {
+        size_t eol = pending_.find('\n');
+        if (eol != std::string::npos) {
+            std::string line = pending_.substr(0, eol);
+            pending_.erase(0, eol + 1);
+            return line;
+        }
+        pollfd p{out_, POLLIN, 0};
+        if (::poll(&p, 1, 120000) <= 0) return "<timeout>";
+        char buffer[65536];
+        ssize_t n = ::read(out_, buffer, sizeof buffer);
+        if (n <= 0) return "<eof>";
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::vector<std::string> MennickProcess::until(const std::string& marker) {
+    std::vector<std::string> lines;
+    for (;;) {
+        std::string line = next();
+        if (!IsProgressLine(line)) lines.push_back(line);
+        if (line.rfind(marker, 0) == 0 || line == "<timeout>" || line == "<eof>") return lines;
+    }
+}
+
+std::vector<std::string> MennickProcess::rest() {
+    if (in_ >= 0) closeInput();
+    std::vector<std::string> lines;
+    for (std::string line = next(); line != "<eof>" && line != "<timeout>"; line = next()) lines.push_back(line);
+    return lines;
+}
+
+int MennickProcess::wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    for (std::string f; std::getline(s, f, ',');) out.push_back(f);
+    return out;
+}
+
+bool IsFoundLine(const std::string& line) {
+    auto f = fields(line);
+    return f.size() >= 3 && f[0] == "Dastrel" && f[2] == "filefound";
+}
+
+bool IsProgressLine(const std::string& line) {
+    auto f = fields(line);
+    return f.size() == 4 && f[0] == "Dastrel" && f[2] == "FilesCreated";
+}
+
+FoundLine ParseFoundLine(const std::string& line) {
+    auto f = fields(line);
+    FoundLine found;
+    if (f.size() < 9) return found;
+    found.start = std::strtoull(f[1].c_str(), nullptr, 10);
+    found.length = std::strtoull(f[3].c_str(), nullptr, 10);
+    found.extension = f[4];
+    found.format = f[5];
+    size_t sourceLength = std::strtoull(f[7].c_str(), nullptr, 10);
+    size_t at = 0;
+    for (int commas = 0; commas < 9 && at != std::string::npos; ++commas) at = line.find(',', at) + 1;
+    found.source = line.substr(at, sourceLength);
+    return found;
+}
+
+std::vector<Placed> PlacedFiles(const std::string& image) {
+    std::ifstream list(image + ".tsv");
+    std::vector<Placed> rows;
+    for (Placed p; list >> p.start >> p.length >> p.format >> p.sample >> p.state;) rows.push_back(p);
+    return rows;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string MakeTempFolder() {
+    std::string pattern = "/tmp/mennick-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    return pattern;
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(rng());
+    return out;
+}
+
+// Every test case runs in a process of its own: the samples are built once
+// per version of the scripts, under a lock, and shared.
+const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments) {
+    static std::map<std::string, Fixture> fixtures;
+    auto known = fixtures.find(name);
+    if (known != fixtures.end()) return known->second;
+    std::string fixturesFolder = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
+    std::string samplesScript = fixturesFolder + name + "/make_samples.py";
+    std::string imagesScript = fixturesFolder + "mennick/make_images.py";
+    size_t version = std::hash<std::string>()(ReadFile(fixturesFolder + "mennick/make_samples.py") +
+                                              ReadFile(samplesScript) + ReadFile(imagesScript) + sampleArguments);
+    std::string root = std::string(TOVRIN_BINARY_DIR) + "/tests/" + name + "/fixture-" + std::to_string(version);
+    Fixture f{root + "/samples", root + "/images"};
+    ::mkdir((std::string(TOVRIN_BINARY_DIR) + "/tests/" + name).c_str(), 0755);
+    ::mkdir(root.c_str(), 0755);
+    int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ::flock(lock, LOCK_EX);
+    if (ReadFile(root + "/done").empty()) {
+        std::string command = "python3 '" + samplesScript + "' '" + f.samples + "' " + sampleArguments +
+                              " && python3 '" + imagesScript + "' '" + f.samples + "' '" + f.images + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot build the sample files: " + command);
+        WriteFile(root + "/done", "yes");
+    }
+    ::close(lock);
+    return fixtures.emplace(name, f).first->second;
+}
+
+const Fixture& Samples() { return SamplesOf("mennick", ""); }
+
+std::string SamplePath(const std::string& format) {
+    std::ifstream manifest(Samples().samples + "/manifest.tsv");
+    for (std::string file, name; manifest >> file >> name;)
+        if (name == format) return Samples().samples + "/" + file;
+    return {};
+}
+
+}  // namespace mennick_test

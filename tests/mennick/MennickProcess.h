@@ -1,0 +1,70 @@
+// Runs the real Mennick binary and talks to it line by line, as the
+// program's windows do through their shell.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mennick_test {
+
+std::string MennickPath();
+std::string TypesFolder();
+
+class MennickProcess {
+public:
+    explicit MennickProcess(const std::map<std::string, std::string>& env = {});
+    ~MennickProcess();
+
+    void send(const std::string& line);
+    void closeInput();
+    // The next output line; "<timeout>" or "<eof>" when none comes.
+    std::string next();
+    // Lines up to and including the next one that starts with `marker`,
+    // progress lines left out.
+    std::vector<std::string> until(const std::string& marker);
+    // Every remaining line, after the input has been closed; then the exit status.
+    std::vector<std::string> rest();
+    int wait();
+
+private:
+    int pid_ = -1, in_ = -1, out_ = -1;
+    std::string pending_;
+};
+
+// A found-file line read the way the program reads it.
+struct FoundLine {
+    uint64_t start = 0, length = 0;
+    std::string extension, format, source;
+};
+bool IsFoundLine(const std::string& line);
+FoundLine ParseFoundLine(const std::string& line);
+bool IsProgressLine(const std::string& line);
+
+// A file placed in a built image, from the image's list <image>.tsv.
+struct Placed {
+    uint64_t start, length;
+    std::string format, sample, state;
+};
+std::vector<Placed> PlacedFiles(const std::string& image);
+// The names in a folder, without the hidden ones.
+std::vector<std::string> FilesIn(const std::string& folder);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& data);
+std::string MakeTempFolder();
+std::string RandomBytes(size_t n, uint32_t seed);
+
+// Sample files of every format and images made of them, built once per test run.
+struct Fixture {
+    std::string samples;  // folder with <FORMAT>-0.<ext> and manifest.tsv
+    std::string images;   // folder with raw.img, fat.img and their .tsv lists
+};
+const Fixture& Samples();
+// The same from the sample maker tests/fixtures/<name>/make_samples.py,
+// given `sampleArguments`.
+const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments);
+std::string SamplePath(const std::string& format);
+
+}  // namespace mennick_test

@@ -1,0 +1,148 @@
+// Custom formats: the encrypted custom-format file, read with the key text in
+// force; files found by their start and end identifiers under every
+// category; and defective entries, which are left out with a message while
+// the good ones stay.
+#include "ScanRun.h"
+
+#include "CustomFormatFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace mennick_test;
+
+namespace {
+
+const std::string kOtherKey = "abcdefghijklmnopqrstuvwxyz012345";
+
+// "NOTE" at 0 and "VE" at 8 start it; "END!" and two more bytes end it.
+const std::string kNotebook =
+    "filetype:\rname:Notebook\rext:nbk\rmax:64\rapp:Tovrin\r"
+    "idtype: idfrom:0 id:4E4F5445\ridtype: idfrom:8 id:5645\r"
+    "idlast: idextra:2\r\t\tidto:-1\r\t\tid:454E4421\r\r";
+
+std::string notebookFile(size_t bodyLength) {
+    return "NOTE" + std::string("\x01\x02\x03\x04", 4) + "VE" + std::string(bodyLength, 'n') + "END!" + "\r\n";
+}
+
+std::string encryptedFile(const std::string& text, const std::string& key) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(mennick::EncryptCustomFormats(text, key, bytes, error)) << error;
+    std::string path = MakeTempFolder() + "/HalvickTypes";
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+}
+
+std::string imageWith(const std::string& file) {
+    std::string path = MakeTempFolder() + "/custom.img";
+    WriteFile(path, RandomBytes(65536, 31) + file + RandomBytes(65536, 32));
+    return path;
+}
+
+std::vector<std::string> listed(const std::string& mask, const std::string& customFile,
+                                const std::map<std::string, std::string>& env = {}) {
+    std::vector<std::string> names;
+    for (const FoundLine& f : RunScanner("-z -x " + mask + " -e disk -c " + customFile + "//", "", env).found)
+        names.push_back(f.format);
+    return names;
+}
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+TEST(CustomFormatFile, DecryptsWhatWasEncryptedAndRefusesOtherKeysAndGarbage) {
+    std::vector<uint8_t> bytes;
+    std::string error, text;
+    const std::string key = mennick::CustomFormatKeyText();
+    ASSERT_TRUE(mennick::EncryptCustomFormats(kNotebook, key, bytes, error));
+    EXPECT_TRUE(mennick::DecryptCustomFormats(bytes, key, text, error));
+    EXPECT_EQ(text, kNotebook);
+    EXPECT_FALSE(mennick::DecryptCustomFormats(bytes, kOtherKey, text, error));
+    std::vector<uint8_t> garbage(100, 0x5A);
+    EXPECT_FALSE(mennick::DecryptCustomFormats(garbage, key, text, error));
+    EXPECT_NE(error.find("not an encrypted format list"), std::string::npos) << error;
+    EXPECT_FALSE(mennick::DecryptCustomFormats(bytes, "short", text, error));
+    EXPECT_TRUE(mennick::DecryptCustomFormats({}, key, text, error));  // the empty file: no formats
+    EXPECT_EQ(text, "");
+}
+
+TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
+    const std::string file = notebookFile(5000);
+    const std::string image = imageWith(file), custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    for (const char* mask : {"11111", "01000", "00001", "111111"}) {
+        SCOPED_TRACE(mask);
+        RunResult run = RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk -c " + custom + "//", image);
+        EXPECT_TRUE(run.errors.empty()) << run.errors[0];
+        ASSERT_EQ(run.found.size(), 1u);
+        EXPECT_EQ(run.found[0].start, 65536u);
+        EXPECT_EQ(run.found[0].length, file.size());
+        EXPECT_EQ(run.found[0].extension, "nbk");
+        EXPECT_EQ(run.found[0].format, "Notebook");
+    }
+    for (const char* mask : {"11111", "01000", "00100", "00010", "00001"}) EXPECT_TRUE(has(listed(mask, custom), "Notebook")) << mask;
+    EXPECT_FALSE(has(listed("00000", custom), "Notebook"));
+}
+
+TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
+    // max:64 KiB; the end lies beyond it
+    const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(70000)));
+    EXPECT_TRUE(run.found.empty());
+}
+
+TEST(CustomFormats, TheKeyTextComesFromItsSetting) {
+    const std::string custom = encryptedFile(kNotebook, kOtherKey);
+    EXPECT_TRUE(has(listed("11111", custom, {{"TOVRIN_HALVICK_KEY", kOtherKey}}), "Notebook"));
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + custom + "//", "");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_NE(run.errors[0].find("does not decrypt"), std::string::npos) << run.errors[0];
+    EXPECT_TRUE(has(listed("11111", custom), "JPEG"));  // the built-in formats stay
+}
+
+TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
+    struct Case {
+        std::string definition, message;
+    } cases[] = {
+        {"ext:nbk\r", "no start identifier"},
+        {"idtype: idfrom:0 id:4E4G\r", "hexadecimal"},
+        {"idtype: idfrom:0 id:4E\r", "hexadecimal"},  // one byte is too short to search for
+        {"idtype: idfrom:5000 id:4E4F\r", "idfrom"},
+        {"idtype: idfrom:0 id:4E4F\rmax:99999999999\r", "max"},
+        {"idtype: idfrom:0 id:4E4F\rext:../x\r", "extension"},
+        {"idtype: idfrom:0 id:4E4F\r\t\tid:4545\r", "continued line"},
+        {"idtype: idfrom:0 id:4E4F\ridlast: idextra:-1\r", "idextra"},
+        {"idtype: idfrom:0 id:4E4F\rsurprise:1\r", "unknown item"},
+        {"idtype: idfrom:0 id:4E4F" + std::string(200000, 'F') + "\r", "hexadecimal"},
+    };
+    std::string text;
+    for (size_t i = 0; i < std::size(cases); ++i) text += "filetype:\rname:Bad" + std::to_string(i) + "\r" + cases[i].definition + "\r";
+    text += kNotebook + "filetype:\rname:jpeg\ridtype: idfrom:0 id:FFD8\r\r";
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + encryptedFile(text, mennick::CustomFormatKeyText()) + "//", "");
+    ASSERT_EQ(run.errors.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_NE(run.errors[i].find("custom format Bad" + std::to_string(i) + " left out"), std::string::npos) << run.errors[i];
+        EXPECT_NE(run.errors[i].find(cases[i].message), std::string::npos) << run.errors[i];
+    }
+    EXPECT_NE(run.errors.back().find("taken"), std::string::npos) << run.errors.back();
+    std::vector<std::string> names;
+    for (const FoundLine& f : run.found) names.push_back(f.format);
+    EXPECT_TRUE(has(names, "Notebook"));
+    EXPECT_FALSE(has(names, "Bad0"));
+}
+
+TEST(CustomFormats, AFileReachedThroughALinkIsRefused) {
+    const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    const std::string link = MakeTempFolder() + "/link";
+    ASSERT_EQ(::symlink(custom.c_str(), link.c_str()), 0);
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + link + "//", "");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_NE(run.errors[0].find("cannot open the custom-format file"), std::string::npos) << run.errors[0];
+    std::vector<std::string> names;
+    for (const FoundLine& f : run.found) names.push_back(f.format);
+    EXPECT_FALSE(has(names, "Notebook"));
+}

@@ -1,0 +1,151 @@
+#include "framework/Text.h"
+#include "plugins/Crc32.h"
+#include "shared/FileInformation.h"
+#include "shared/ProgramState.h"
+
+#include <QIcon>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace g = gVarnholtGlobals1;
+namespace fsi = VarnholtGlobals_FileSystem1;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
+
+class FileInformationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::PictureStore::setFolder(kResources);
+    g::cr = "\r";
+    g::colon = " : ";
+    g::space = " ";
+  }
+  void TearDown() override { fw::PictureStore::setFolder({}); }
+  fs::path root() const { return folder.path().toStdString(); }
+  void write(const std::string& name, const std::string& bytes) { std::ofstream(root() / name, std::ios::binary) << bytes; }
+  QTemporaryDir folder;
+};
+
+TEST(Crc32, IsTheStandardReflectedCrc) {
+  EXPECT_EQ(CRC_32OfStrMBS("123456789"), 0xCBF43926u);
+  EXPECT_EQ(CRC_32OfStrMBS(""), 0u);
+}
+
+TEST_F(FileInformationTest, NoteOfAFileListsFifteenPropertiesBetweenEmptyLines) {
+  write("notes.txt", "123456789");
+  const std::string note = g::Str_NoteFile(fw::FolderItem(root() / "notes.txt"));
+  const auto lines = fw::Split(note, "\r");
+  ASSERT_EQ(lines.size(), 18u) << note;  // empty first line, 15 properties, empty last line, after the last CR
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "Name : notes.txt");
+  EXPECT_EQ(lines[4], "Header : 123456789");
+  EXPECT_EQ(lines[5], "CRC : CBF43926");
+  EXPECT_EQ(lines[6], "Data Size : 9");
+  EXPECT_EQ(lines[7], "Resource Size : 0");
+  EXPECT_EQ(lines[11], "Absolute Path : " + (root() / "notes.txt").string());
+  EXPECT_TRUE(lines[14].starts_with("Permissions : ")) << lines[14];
+  EXPECT_EQ(lines[15], "Finder Flags : 0");
+  EXPECT_EQ(lines[16], "");
+}
+
+TEST_F(FileInformationTest, NoteOfAFolderCountsItsItemsAndHasNoHeader) {
+  fs::create_directory(root() / "Pictures");
+  write("Pictures/a", "");
+  write("Pictures/.b", "");
+  const auto lines = fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "\r");
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[4], "Header : ");
+  EXPECT_EQ(lines[5], "CRC : 00000000");
+  EXPECT_EQ(lines[6], "Count : 2");
+  EXPECT_EQ(fw::InStr(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "Data Size"), 0u);
+}
+
+TEST_F(FileInformationTest, HeaderHoldsAtMost32BytesAndACarriageReturnBreaksItsLine) {
+  write("long", std::string(40, 'x'));
+  write("cr", "a\rb");
+  EXPECT_EQ(fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "long")), "\r")[4], "Header : " + std::string(32, 'x'));
+  const auto lines = fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "cr")), "\r");
+  EXPECT_EQ(lines[4], "Header : a");
+  EXPECT_EQ(lines[5], "b");
+}
+
+TEST_F(FileInformationTest, IconsFallBackToTheProgramsPicturesAndMissingItemsHaveNone) {
+  QIcon::setThemeSearchPaths({});
+  QIcon::setFallbackSearchPaths({});
+  QIcon::setThemeName("no-theme");
+  write("file", "x");
+  EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root() / "missing"), 128), nullptr);
+  EXPECT_EQ(fsi::FS_GetIconMask(std::nullopt, 128), nullptr);
+  EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root() / "file"), 32), fw::PictureStore::get("icondocument"));
+  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root() / "file"), 32), fw::PictureStore::get("icondocumentmask"));
+  EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root()), 32), fw::PictureStore::get("iconfolder"));
+  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root()), 32), fw::PictureStore::get("iconfoldermask"));
+}
+
+// The colour of the darkest pixel in the text area of a panel.
+QColor textColour(const fw::Picture& panel) {
+  QColor darkest(Qt::white);
+  for (int y = 5; y < 60; ++y)
+    for (int x = 86; x < panel.Width(); ++x) {
+      const QColor c(panel.pixels().pixel(x, y));
+      if (c.lightness() < darkest.lightness()) darkest = c;
+    }
+  return darkest;
+}
+
+TEST_F(FileInformationTest, HiddenItemsAreGreyAndOthersBlack) {
+  write("shown", "x");
+  write(".hidden", "x");
+  fw::Picture shown(400, 110), hidden(400, 110);
+  fw::Graphics a = shown.graphics(), b = hidden.graphics();
+  fsi::FS_DrawData(fw::FolderItem(root() / "shown"), a, 0);
+  fsi::FS_DrawData(fw::FolderItem(root() / ".hidden"), b, 3);
+  EXPECT_EQ(textColour(shown), QColor(0, 0, 0));
+  EXPECT_EQ(textColour(hidden), QColor(128, 128, 128));
+  fw::Picture nothing(400, 110);
+  fw::Graphics c = nothing.graphics();
+  fsi::FS_DrawData(fw::FolderItem(root() / "missing"), c, 0);
+  EXPECT_EQ(textColour(nothing), QColor(Qt::white));
+}
+
+TEST_F(FileInformationTest, UsageBarFillsByTheFlooredPercentage) {
+  const QColor green(60, 170, 70), grey(175, 175, 175);
+  auto near = [](QColor a, QColor b) { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) < 30; };
+  const struct { uint64_t total; double free; int filled; bool leftGreen, rightGreen; } rows[] = {
+      {1000, 1000, 0, false, false},  // unused
+      {1000, 0, 271, true, true},     // full
+      {1000, 621, 100, true, false},  // 37.9 % shows 37 %
+      {0, 0, 0, false, false},        // an empty volume: no division by zero
+  };
+  for (const auto& row : rows) {
+    fw::Picture panel(400, 110);  // bar width 271
+    fw::Graphics g = panel.graphics();
+    fsi::FS_DrawUsageBar(g, row.total, row.free);
+    const QImage& out = panel.pixels();
+    EXPECT_EQ(near(out.pixel(95, 90), green), row.leftGreen) << row.total << "/" << row.free;
+    EXPECT_EQ(near(out.pixel(104 + 271 + 5, 90), green), row.rightGreen) << row.total << "/" << row.free;
+    if (row.filled > 0) {
+      EXPECT_TRUE(near(out.pixel(104 + row.filled - 2, 90), green));
+    }
+    if (row.filled < 271) {
+      EXPECT_TRUE(near(out.pixel(104 + row.filled + 2, 90), grey));
+    }
+  }
+  fw::Picture narrow(50, 110);
+  fw::Graphics g = narrow.graphics();
+  EXPECT_NO_THROW(fsi::FS_DrawUsageBar(g, 1000, 500));
+}
+
+TEST_F(FileInformationTest, AVolumeWithoutSizeDrawsItsPanel) {
+  // /proc reports no blocks at all.
+  fw::Picture panel(40, 110);
+  fw::Graphics g = panel.graphics();
+  EXPECT_NO_THROW(fsi::FS_DrawData(fw::FolderItem("/proc"), g, 0));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The start-up sequence and the application object's events and commands.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "StartupTestSupport.h"
+#include "UrlCatcher.h"
+#include "app/MenuBar1.h"
+#include "framework/Window.h"
+#include "shared/DialogWindow.h"
+#include "shared/ETPhoneHome.h"
+#include "shared/MenuItems.h"
+#include "shared/Preferences.h"
+#include "shared/ProgramState.h"
+#include "shared/ShellModule.h"
+#include "shared/StartupWindow.h"
+
+namespace globals = gVarnholtGlobals1;
+
+namespace {
+
+std::string webCheckText() { return MenuItems::FileWebCheck()->text().toStdString(); }
+
+void storeChecksDisabled(bool disabled) {
+  globals::gPrefsDisableFutureVersionChecks = disabled;
+  ASSERT_TRUE(PreferencesModule1::Global_WritePrefs());
+  globals::gPrefsDisableFutureVersionChecks = false;
+}
+
+}  // namespace
+
+// The preferences are read before the splash, the splash is shown modally
+// and waited for, and the tool paths and the web check come after it: the
+// stored "checks off" reaches the web-check item.
+TEST(StartupSequence, RunsInOrderAndShowsTheMainWindowLast) {
+  resetProgramState();
+  storeChecksDisabled(true);
+  globals::gCLIRoot.clear();
+  ShellModule::gCLIPath.clear();
+  ETPhoneHomeSocket* callerBefore = ETPhoneHomeModule::ETPhoneHomeCaller();
+
+  struct {
+    bool shown = false, modal = false, prefsRead = false, toolPathsSet = true, mainWindow = true;
+    std::string about, webCheck;
+  } atSplash;
+  pressAKeyOnTheSplashWhenShown([&] {
+    atSplash.shown = true;
+    atSplash.modal = gStartupWindow::Instance().isModal();
+    atSplash.prefsRead = globals::gPrefsDisableFutureVersionChecks;
+    atSplash.toolPathsSet = !globals::gCLIRoot.empty();
+    atSplash.mainWindow = TestApp::instance().MainWindow() != nullptr;
+    atSplash.about = MenuItems::AppleAbout()->text().toStdString();
+    atSplash.webCheck = webCheckText();
+  });
+  TestApp::instance().Event_Open();
+
+  ASSERT_TRUE(atSplash.shown);
+  EXPECT_TRUE(atSplash.modal);
+  EXPECT_TRUE(atSplash.prefsRead) << "preferences are read before the splash";
+  EXPECT_FALSE(atSplash.toolPathsSet) << "tool paths come after the splash";
+  EXPECT_FALSE(atSplash.mainWindow);
+  EXPECT_EQ(atSplash.about, "About Tovrin 7");
+  EXPECT_EQ(atSplash.webCheck, "Web Check");
+
+  EXPECT_FALSE(gStartupWindow::IsOpen() && gStartupWindow::Instance().isVisible());
+  EXPECT_EQ(webCheckText(), "Enable Web Check");
+  EXPECT_EQ(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore) << "checks are off: no new check";
+  EXPECT_EQ(globals::gCDBuild, !std::filesystem::exists("/usr/bin/sudo"));
+  EXPECT_NE(globals::gCLIRoot.find("$'"), std::string::npos);
+  EXPECT_TRUE(ShellModule::gCLIPath.ends_with("/Resources/"));
+  EXPECT_EQ(globals::cr, "\r");
+  EXPECT_EQ(globals::colon, " : ");
+  EXPECT_EQ(globals::comma, ", ");
+  ASSERT_NE(TestApp::instance().MainWindow(), nullptr);
+  EXPECT_TRUE(TestApp::instance().MainWindow()->isVisible());
+  EXPECT_TRUE(globals::gDoneStartup);
+  EXPECT_TRUE(globals::gApplication_IsFront);
+  EXPECT_EQ(TestApp::instance().quits, 0);
+}
+
+TEST(StartupSequence, ChecksOnStartANewCheckAndSayDisable) {
+  resetProgramState();
+  ETPhoneHomeSocket* callerBefore = ETPhoneHomeModule::ETPhoneHomeCaller();
+  pressAKeyOnTheSplashWhenShown();
+  TestApp::instance().Event_Open();
+  EXPECT_EQ(webCheckText(), "Disable Web Check");
+  ASSERT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), nullptr);
+  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore);
+  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller()->Delayed, nullptr) << "connects one second later";
+}
+
+TEST(StartupSequence, QuitFlagMeansNoMainWindow) {
+  resetProgramState();
+  globals::gDoQuit = true;
+  pressAKeyOnTheSplashWhenShown();
+  TestApp::instance().Event_Open();
+  // Activations while the splash is up may already have asked to quit.
+  const int quits = TestApp::instance().quits;
+  EXPECT_GE(quits, 1);
+  EXPECT_EQ(TestApp::instance().MainWindow(), nullptr);
+  EXPECT_FALSE(globals::gDoneStartup);
+
+  TestApp::instance().Event_Activate();  // a later activation quits as well
+  EXPECT_EQ(TestApp::instance().quits, quits + 1);
+  globals::gDoQuit = false;
+  TestApp::instance().Event_Deactivate();
+  EXPECT_FALSE(globals::gApplication_IsFront);
+  TestApp::instance().Event_Activate();
+  EXPECT_TRUE(globals::gApplication_IsFront);
+  EXPECT_EQ(TestApp::instance().quits, quits + 1);
+}
+
+// Each press turns the check over, renames the item and writes the choice.
+TEST(WebCheck, TogglesTheCaptionAndThePreference) {
+  resetProgramState();
+  QAction* webCheck = MenuBar1::MenuBar1().item("FileWebCheck");
+  ETPhoneHomeSocket* callerBefore = ETPhoneHomeModule::ETPhoneHomeCaller();
+
+  webCheck->trigger();  // checks were on: now off
+  EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks);
+  EXPECT_EQ(webCheckText(), "Enable Web Check");
+  EXPECT_TRUE(storedChecksDisabled());
+  EXPECT_EQ(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore) << "switching off leaves the check alone";
+
+  webCheck->trigger();  // and on again
+  EXPECT_FALSE(globals::gPrefsDisableFutureVersionChecks);
+  EXPECT_EQ(webCheckText(), "Disable Web Check");
+  EXPECT_FALSE(storedChecksDisabled());
+  ASSERT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), nullptr);
+  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore) << "switching on starts a fresh check";
+  EXPECT_FALSE(ETPhoneHomeModule::ETPhoneHomeCaller()->HasOpenedWindow());
+}
+
+// Quitting removes the preview files and the hand-over file from the
+// temporary folder (its path holds a blank and a non-ASCII letter) and writes
+// the preferences.
+TEST(ApplicationClose, RemovesPreviewFilesAndWritesThePreferences) {
+  resetProgramState();
+  const std::filesystem::path folder = temporaryFolder();
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"789012347891", "789012347891.jpg", "path.txt", "keep.txt", "x789012347891"})
+    std::ofstream(folder / name) << "x";
+  TestApp::instance().Event_Close();
+  for (const char* gone : {"789012347891", "789012347891.jpg", "path.txt"})
+    EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+  for (const char* kept : {"keep.txt", "x789012347891"}) EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+  EXPECT_TRUE(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()));
+}
+
+// A handler that throws ends there; the program keeps running and says nothing.
+TEST(UnhandledException, AThrowingHandlerLeavesTheProgramRunning) {
+  resetProgramState();
+  fw::Window window;
+  int reached = 0;
+  window.AddMenuHandler("FileClose", [&]() -> bool {
+    ++reached;
+    throw std::runtime_error("a failed look-up");
+  });
+  window.Show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+  QTimer::singleShot(0, [] { MenuBar1::MenuBar1().item("FileClose")->trigger(); });
+  QTimer::singleShot(0, [] { throw 42; });
+  bool later = false;
+  QTimer::singleShot(5, [&] { later = true; });
+  ASSERT_TRUE(runEventsUntil([&] { return later; }));
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(TestApp::instance().Event_UnhandledException(std::make_exception_ptr(std::runtime_error("x"))));
+  EXPECT_EQ(visibleWindows<gDialogWindow>(), 0) << "no message";
+  window.Close();
+}
+
+TEST(HelpCommands, VisitWebsiteOpensTheAddressAndHelpOnTheBootCdSaysSo) {
+  resetProgramState();
+  UrlCatcher https("https");
+  MenuBar1::MenuBar1().item("HelpVisitWebsite")->trigger();
+  ASSERT_EQ(https.opened.size(), 1u);
+  EXPECT_EQ(https.opened[0], "https://tovrin.example");
+
+  globals::gCDBuild = true;
+  std::string message;
+  QTimer::singleShot(0, [&] {
+    auto* box = dynamic_cast<gDialogWindow*>(QApplication::activeModalWidget());
+    if (!box) return;
+    message = box->StaticText1->Text();
+    box->PushButton3[1]->click();
+  });
+  MenuBar1::MenuBar1().item("HelpMenu")->trigger();
+  EXPECT_EQ(message, "This feature is not available when booted from the boot CD.");
+  globals::gCDBuild = false;
+}

@@ -1,0 +1,98 @@
+// The test program's main: the program's own start-up routine (file types,
+// then the application object with its menu bar), on private configuration
+// and temporary folders, with the bundle as the program's home.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMenuBar>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "StartupTestSupport.h"
+#include "app/FileTypes.h"
+#include "framework/Keyboard.h"
+#include "shared/ETPhoneHome.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/MenuItems.h"
+#include "shared/Preferences.h"
+#include "shared/ProgramState.h"
+#include "shared/StartupWindow.h"
+
+namespace {
+
+std::filesystem::path testRoot;
+
+}  // namespace
+
+bool runEventsUntil(const std::function<bool()>& done, int limitMs) { return QTest::qWaitFor(done, limitMs); }
+
+bool storedChecksDisabled() {
+  const bool inMemory = gVarnholtGlobals1::gPrefsDisableFutureVersionChecks;
+  PreferencesModule1::Global_CheckPrefs();
+  const bool stored = gVarnholtGlobals1::gPrefsDisableFutureVersionChecks;
+  gVarnholtGlobals1::gPrefsDisableFutureVersionChecks = inMemory;
+  return stored;
+}
+
+std::string temporaryFolder() { return (testRoot / "run" / "Tovrin").string(); }
+
+void resetProgramState() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isWindow() && widget->isVisible() && !qobject_cast<QMenu*>(widget)) widget->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  namespace globals = gVarnholtGlobals1;
+  globals::gDoQuit = false;
+  globals::gDoneStartup = false;
+  globals::gCDBuild = false;
+  globals::gApplication_IsFront = false;
+  globals::gLogToScreen = false;
+  globals::logfilestream.clear();
+  globals::gPrefsDisableFutureVersionChecks = false;
+  if (auto prefs = PreferencesModule1::Global_GetPrefsFile()) std::filesystem::remove(*prefs);
+  fw::Keyboard::SetStateSource({});
+  ETPhoneHomeModule::SetNetworkCheck([] { return true; });
+  setenv("TOVRIN_VERSION_SERVER", "127.0.0.1:1", 1);  // nothing listens there
+  MenuItems::SetText(MenuItems::AppleAbout(), "");
+  MenuItems::SetText(MenuItems::FileWebCheck(), "Web Check");
+  TestApp::instance().quits = 0;
+}
+
+void pressAKeyOnTheSplashWhenShown(std::function<void()> whileShown) {
+  auto* poll = new QTimer(&TestApp::instance());
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, whileShown] {
+    if (!gStartupWindow::IsOpen() || !gStartupWindow::Instance().isVisible()) return;
+    if (whileShown) whileShown();
+    QTest::keyClick(&gStartupWindow::Instance(), Qt::Key_Space);
+    poll->deleteLater();
+  });
+  poll->start(10);
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Also when CTest lists the tests, which it does without the test environment.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A blank and a non-ASCII letter in the temporary folder's path: commands
+  // that name it must quote it.
+  std::string pattern = (std::filesystem::temp_directory_path() / "tovrin start\xc3\xa9 XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 2;
+  testRoot = pattern;
+  std::filesystem::create_directories(testRoot / "config");
+  std::filesystem::create_directories(testRoot / "run");
+  std::filesystem::permissions(testRoot / "run", std::filesystem::perms::owner_all);
+  setenv("XDG_CONFIG_HOME", (testRoot / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (testRoot / "run").c_str(), 1);
+
+  FileTypes::_Initialize();
+  int result = 0;
+  {
+    TestApp application(argc, argv);
+    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin");
+    resetProgramState();
+    result = RUN_ALL_TESTS();
+  }
+  std::filesystem::remove_all(testRoot);
+  return result;
+}

@@ -1,0 +1,54 @@
+// A structure parser's view of one candidate file: sequential reads through a
+// small buffer of its own, bounded by the largest size the file may have.
+// Positions are offsets from the file's start.
+#pragma once
+
+#include "Source.h"
+
+#include <cstdint>
+#include <string_view>
+#include <memory>
+
+namespace mennick {
+
+class Cursor {
+public:
+    Cursor(Source& source, uint64_t start, uint64_t maxLength);
+
+    uint64_t pos() const { return pos_; }
+    uint64_t limit() const { return limit_; }
+    bool atEnd() { return !ensure(1); }
+
+    bool seek(uint64_t offset);
+    bool skip(uint64_t count) { return count <= limit_ - pos_ && seek(pos_ + count); }
+    bool read(void* out, size_t n);
+    // Points at n bytes at the current position without moving (n <= 64 KiB);
+    // nullptr when fewer remain.
+    const uint8_t* peek(size_t n);
+
+    bool u8(uint8_t& v);
+    bool be16(uint16_t& v);
+    bool be32(uint32_t& v);
+    bool le16(uint16_t& v);
+    bool le32(uint32_t& v);
+
+    // Moves to the next occurrence of byte b at or after the position.
+    bool findByte(uint8_t b);
+    // Moves to the next occurrence of `needle` at or after the position.
+    bool find(std::string_view needle);
+
+private:
+    bool ensure(size_t n);
+
+    Source& source_;
+    uint64_t start_;
+    uint64_t limit_;
+    uint64_t pos_ = 0;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
+    uint64_t bufferPos_ = 0;
+    size_t bufferLength_ = 0;
+    size_t fillSize_;
+};
+
+}  // namespace mennick

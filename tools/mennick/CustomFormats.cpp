@@ -1,0 +1,182 @@
+#include "CustomFormats.h"
+
+#include "Cursor.h"
+#include "framework/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+
+namespace mennick {
+namespace {
+
+constexpr size_t kMaxEntries = 256;
+constexpr size_t kMaxIdentifiers = 64;
+constexpr size_t kMaxNameLength = 64;
+constexpr size_t kMaxExtensionLength = 8;
+constexpr uint64_t kMaxKiB = 1ull << 26;  // 64 GiB
+constexpr uint64_t kDefaultKiB = 2048;
+constexpr uint64_t kMaxStartOffset = 4096;
+constexpr uint64_t kMaxExtra = 1 << 20;
+constexpr std::string_view kSeparator = "filetype:\rname:";
+
+struct EndIdentifier {
+    std::string bytes;
+    uint64_t extra = 0;
+};
+
+struct Rule {
+    std::string name;
+    std::vector<Signature> starts;
+    std::vector<EndIdentifier> ends;
+
+    Found match(Source& source, uint64_t start, uint64_t maxLength) const;
+};
+
+bool startsHold(Cursor& c, const std::vector<Signature>& starts, uint64_t& after) {
+    after = 0;
+    for (const Signature& s : starts) {
+        const uint8_t* p = c.seek(s.offset) ? c.peek(s.bytes.size()) : nullptr;
+        if (!p) return false;
+        for (size_t i = 0; i < s.bytes.size(); ++i)
+            if ((p[i] & s.mask[i]) != s.bytes[i]) return false;
+        after = std::max<uint64_t>(after, s.offset + s.bytes.size());
+    }
+    return true;
+}
+
+Found Rule::match(Source& source, uint64_t start, uint64_t maxLength) const {
+    Cursor c(source, start, maxLength);
+    uint64_t after = 0;
+    if (!startsHold(c, starts, after)) return {};
+    if (ends.empty()) return {c.limit(), name};
+    uint64_t end = 0;
+    for (const EndIdentifier& id : ends) {
+        // only an earlier end than the one already known can win
+        if (!c.seek(after) || !c.find(id.bytes)) continue;
+        uint64_t here = c.pos() + id.bytes.size() + id.extra;
+        if (here <= c.limit() && (end == 0 || here < end)) end = here;
+    }
+    return end ? Found{end, name} : Found{};
+}
+
+// A name that is safe in found-file lines and as a folder name: printable
+// ASCII without "/" and ",", not starting with a dot, at most 64 bytes.
+std::string safeName(std::string name) {
+    for (char& ch : name) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 32 || b > 126 || ch == '/' || ch == ',' || ch == '\\') ch = '_';
+    }
+    name = fw::Trim(name);
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    if (!name.empty() && name[0] == '.') name[0] = '_';
+    return name.empty() ? "Unknown" : name;
+}
+
+bool readNumber(std::string_view text, uint64_t limit, uint64_t& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value <= limit;
+}
+
+bool safeExtension(const std::string& text) {
+    return !text.empty() && text.size() <= kMaxExtensionLength &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Reads one entry's definition into `format` and `rule`; false with the rule broken.
+bool readDefinition(const std::string& definition, Format& format, Rule& rule, std::string& error) {
+    uint64_t kib = kDefaultKiB;
+    EndIdentifier* openEnd = nullptr;
+    for (std::string line : fw::Split(fw::ReplaceAllB(definition, "\n", "\r"), "\r")) {
+        if (line.empty()) continue;
+        const bool continuation = line.starts_with("\t\t");
+        if (continuation && !openEnd) return error = "a continued line without an end identifier", false;
+        if (!continuation) openEnd = nullptr;
+        bool startId = false;
+        uint64_t offset = 0;
+        for (const std::string& item : fw::Split(fw::Trim(line), " ")) {
+            if (item.empty()) continue;
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos) return error = "an item without a colon", false;
+            const std::string key = item.substr(0, colon), value = item.substr(colon + 1);
+            if (key == "type" || key == "creator" || key == "app" || key == "idto") continue;
+            if (key == "ext") {
+                if (!safeExtension(value)) return error = "the extension is not 1 to 8 letters or digits", false;
+                format.extension = fw::Lowercase(value);
+            } else if (key == "max") {
+                if (!readNumber(value, kMaxKiB, kib) || kib == 0) return error = "max is not a size in KiB", false;
+            } else if (key == "idtype") {
+                startId = true;
+            } else if (key == "idfrom") {
+                if (!startId || !readNumber(value, kMaxStartOffset, offset))
+                    return error = "idfrom is not an offset up to 4096 after idtype:", false;
+            } else if (key == "idlast") {
+                if (rule.ends.size() >= kMaxIdentifiers) return error = "too many end identifiers", false;
+                openEnd = &rule.ends.emplace_back();
+            } else if (key == "idextra") {
+                if (!openEnd || !readNumber(value, kMaxExtra, openEnd->extra))
+                    return error = "idextra is not a count after idlast:", false;
+            } else if (key == "id") {
+                Signature bytes;
+                if (!ParseSignatureBytes(value, bytes)) return error = "an identifier is not 2 to 64 hexadecimal bytes", false;
+                if (startId) {
+                    if (rule.starts.size() >= kMaxIdentifiers) return error = "too many start identifiers", false;
+                    bytes.offset = static_cast<uint32_t>(offset);
+                    rule.starts.push_back(std::move(bytes));
+                } else if (openEnd) {
+                    if (std::find(bytes.mask.begin(), bytes.mask.end(), 0) != bytes.mask.end())
+                        return error = "an end identifier holds \"??\"", false;
+                    openEnd->bytes.assign(bytes.bytes.begin(), bytes.bytes.end());
+                } else {
+                    return error = "id: outside a start or end identifier", false;
+                }
+            } else {
+                return error = "unknown item " + key.substr(0, 16), false;
+            }
+        }
+    }
+    if (rule.starts.empty()) return error = "no start identifier", false;
+    if (std::any_of(rule.ends.begin(), rule.ends.end(), [](const EndIdentifier& e) { return e.bytes.empty(); }))
+        return error = "an end identifier without bytes", false;
+    format.maxSize = kib * 1024;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Format> ParseCustomFormats(const std::string& text, std::vector<std::string>& problems) {
+    std::vector<Format> formats;
+    std::string plain = text;
+    plain.erase(std::remove(plain.begin(), plain.end(), '\0'), plain.end());
+    std::vector<std::string> pieces = fw::Split(plain, std::string(kSeparator));
+    if (pieces.size() > kMaxEntries + 1) {
+        problems.push_back("custom formats: only the first " + std::to_string(kMaxEntries) + " entries are used");
+        pieces.resize(kMaxEntries + 1);
+    }
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        const size_t lineEnd = piece.find('\r');
+        Format format;
+        format.name = safeName(piece.substr(0, lineEnd));
+        format.extension = "none";
+        format.category = kAllFiles;
+        format.everyCategory = true;
+        format.parserName = "custom";
+        auto rule = std::make_shared<Rule>();
+        std::string error;
+        if (!readDefinition(lineEnd == std::string::npos ? "" : piece.substr(lineEnd + 1), format, *rule, error)) {
+            problems.push_back("custom format " + format.name + " left out: " + error);
+            continue;
+        }
+        rule->name = format.name;
+        format.signatures = {rule->starts.front()};
+        format.parser = [rule](Source& source, uint64_t start, uint64_t maxLength) {
+            return rule->match(source, start, maxLength);
+        };
+        formats.push_back(std::move(format));
+    }
+    return formats;
+}
+
+}  // namespace mennick

@@ -1,0 +1,45 @@
+// Progress lines, "Dastrel,<bytes>,FilesCreated,<files>": from a thread of
+// their own at least once a second while a run is going (a slow read never
+// silences them), and once more at the end of every run. Bytes count every
+// byte processed since the scanner started, across runs.
+#pragma once
+
+#include "Console.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace mennick {
+
+class Progress {
+public:
+    explicit Progress(Console& console);
+    ~Progress();
+
+    void beginRun();
+    void setRunBytes(uint64_t bytes) { runBytes_ = bytes; }
+    void addFile() { ++files_; }
+    uint64_t files() const { return files_; }
+    uint64_t totalBytes() const { return baseBytes_ + runBytes_; }
+    // Prints the run's last progress line and adds its bytes to the total.
+    void endRun();
+
+private:
+    void report();
+    void loop();
+
+    Console& console_;
+    std::atomic<uint64_t> baseBytes_{0};
+    std::atomic<uint64_t> runBytes_{0};
+    std::atomic<uint64_t> files_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool running_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+}  // namespace mennick

@@ -1,0 +1,58 @@
+#include "Scanner.h"
+
+#include <algorithm>
+
+namespace mennick {
+
+FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
+    FoundFile found;
+    table_.forEachMatch(bytes, available, [&](const Format& family) {
+        if (found.length) return;
+        uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
+        Found result = family.parser(source_, pos, maxLength);
+        if (!result.length) return;
+        found = {pos, result.length, catalog_.find(result.format)};
+    });
+    return found;
+}
+
+void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last) {
+    if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
+    positions_.clear();
+    for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
+}
+
+bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
+                  const std::function<void(uint64_t)>& onProgress) {
+    end = std::min(end, source_.size());
+    const size_t span = std::max<size_t>(table_.span(), 1);
+    uint64_t pos = start;
+    while (pos < end) {
+        size_t available = 0;
+        const uint8_t* window = source_.window(pos, span, available);
+        if (!window) return false;
+        if (available == 0) break;
+        const uint64_t windowEnd = pos + available;
+        // Positions whose whole span lies in this window; the rest is
+        // carried into the next one.
+        uint64_t last = windowEnd == source_.size() ? windowEnd : windowEnd - std::min<uint64_t>(available, span - 1);
+        last = std::max(std::min(last, end), pos + 1);
+        uint64_t next = 0;
+        positionsToTest(window, available, pos, last);
+        for (uint64_t at : positions_) {
+            FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
+            if (!found.length) continue;
+            if (found.format && !onFound(found)) {
+                onProgress(at + found.length);
+                return true;
+            }
+            next = at + (found.length + step_ - 1) / step_ * step_;
+            break;
+        }
+        pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
+        onProgress(std::min(pos, end));
+    }
+    return !source_.fatal();
+}
+
+}  // namespace mennick

@@ -1,0 +1,57 @@
+// The scan engine: walks a stretch of the source in large sequential windows,
+// tests every candidate position (each 512-byte boundary from the start, or
+// every byte in the byte-by-byte scan) against the candidate table, and lets
+// the family's structure parser decide. A file found is reported and the
+// walk resumes after it, so nothing inside a file (a thumbnail, a picture in
+// a document) is reported as a file of its own.
+#pragma once
+
+#include "CandidateTable.h"
+#include "Catalog.h"
+#include "PatternScan.h"
+#include "Source.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mennick {
+
+constexpr size_t kWindowBytes = 8 * 1024 * 1024;
+constexpr uint32_t kSectorStep = 512;
+
+struct FoundFile {
+    uint64_t start = 0;
+    uint64_t length = 0;
+    const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
+};
+
+class Scanner {
+public:
+    Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step)
+        : source_(source), catalog_(catalog), table_(table), step_(step) {}
+
+    // Tests only the positions the pattern search names instead of every
+    // step (the byte-by-byte scan); nullptr goes back to stepping.
+    void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
+
+    // onFound returns false to end the walk; onProgress gets the position
+    // reached. Returns false when the source failed as a whole.
+    bool run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
+             const std::function<void(uint64_t)>& onProgress);
+
+private:
+    // The file starting at pos, if any family's parser accepts it.
+    FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
+    // The positions of the window [pos, pos + available) to test, up to `last`.
+    void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
+
+    Source& source_;
+    const Catalog& catalog_;
+    const CandidateTable& table_;
+    uint32_t step_;
+    const PatternScan* patterns_ = nullptr;
+    std::vector<uint64_t> positions_;
+};
+
+}  // namespace mennick

@@ -1,0 +1,137 @@
+#include "Session.h"
+
+#include "CandidateTable.h"
+#include "CustomFormatFile.h"
+#include "CustomFormats.h"
+#include "Device.h"
+#include "SafePath.h"
+#include "Scanner.h"
+#include "Sinks.h"
+#include "framework/Text.h"
+
+#include <memory>
+#include <unistd.h>
+
+namespace mennick {
+
+void Session::run() {
+    for (;;) {
+        console_.line("Dastrel,prompt:");
+        auto line = console_.readLine(kMaxOptionLine);
+        if (!line) break;
+        if (*line == Console::kTooLong) {
+            ReportError(console_, "option line too long");
+            continue;
+        }
+        std::string text = fw::Trim(*line);
+        if (text == "q") break;
+        if (text.empty()) continue;
+        Options options;
+        std::string error;
+        if (!ParseOptionLine(text, options, error)) {
+            ReportError(console_, error);
+            continue;
+        }
+        if (!perform(options)) break;
+    }
+    console_.line("Dastrel," + std::to_string(progress_.totalBytes()) + ",Finished");
+}
+
+bool Session::perform(const Options& given) {
+    Options options = given;
+    Catalog catalog;
+    std::string error;
+    if (!catalog.load(options.typesFolder, error)) {
+        ReportError(console_, error);
+        return true;
+    }
+    if (!options.customFile.empty()) addCustomFormats(options.customFile, catalog);
+    if (options.mode == Mode::List) {
+        listFormats(options, catalog);
+        return true;
+    }
+    if (options.mode == Mode::OneFile && !catalog.find(options.oneFileType)) {
+        ReportError(console_, "unknown format " + options.oneFileType);
+        return true;
+    }
+    console_.line("Dastrel,SourceFile,prompt:");
+    auto line = console_.readLine(kMaxOptionLine);
+    if (!line) return false;
+    if (*line == Console::kTooLong || !ParseSourceLine(fw::Trim(*line), options, error)) {
+        ReportError(console_, *line == Console::kTooLong ? "source line too long" : error);
+        return true;
+    }
+    int outputFolder = -1;
+    if (options.mode == Mode::Write) {
+        outputFolder = OpenFolderSafely(options.outputPath, error);
+        if (outputFolder < 0) {
+            ReportError(console_, "cannot write into the output folder: " + error);
+            return true;
+        }
+    }
+    scan(options, catalog, outputFolder);
+    if (outputFolder >= 0) ::close(outputFolder);
+    return true;
+}
+
+void Session::addCustomFormats(const std::string& path, Catalog& catalog) {
+    std::string text, error;
+    if (!ReadCustomFormatFile(path, text, error)) return ReportError(console_, error);
+    std::vector<std::string> problems;
+    for (Format& format : ParseCustomFormats(text, problems)) {
+        const std::string name = format.name;
+        if (!catalog.add(std::move(format), error)) problems.push_back("custom format " + name + " left out: " + error);
+    }
+    for (const std::string& problem : problems) ReportError(console_, problem);
+}
+
+void Session::listFormats(const Options& options, const Catalog& catalog) {
+    CategoryMask mask(options.categories);
+    console_.line("Dastrel,0,TypesList,Start");
+    for (const Format& format : catalog.formats())
+        if (mask.admits(format)) console_.line("Dastrel,0,FileType," + format.name);
+    console_.line("Dastrel,0,TypesList,End");
+}
+
+void Session::scan(const Options& options, const Catalog& catalog, int outputFolder) {
+    progress_.beginRun();
+    FileDevice device;
+    std::string reason;
+    if (!device.open(options.source, reason)) {
+        console_.line("FATALDISKERROR:" + reason);
+        progress_.endRun();
+        return;
+    }
+    Source source(device, kWindowBytes, options.blockSize.value_or(512),
+                  [this](uint64_t total) { console_.line("Dastrel,BadBlock," + std::to_string(total)); });
+    CategoryMask mask(options.categories);
+    CandidateTable table(catalog.formats());
+
+    std::unique_ptr<FileSink> sink;
+    if (options.mode == Mode::Write)
+        sink = std::make_unique<FolderSink>(console_, progress_, source, outputFolder, nextFileNumber_);
+    else if (options.mode == Mode::OneFile)
+        sink = std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath, options.source);
+    else
+        sink = std::make_unique<ReportSink>(console_, progress_, options.source);
+
+    auto wanted = [&](const Format& format) {
+        return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType) : mask.admits(format);
+    };
+    const uint64_t start = options.offset.value_or(0);
+    const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
+    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
+    std::unique_ptr<PatternScan> patterns;
+    if (mask.byteByByte) {
+        patterns = std::make_unique<PatternScan>(catalog.formats());
+        if (patterns->ready()) scanner.usePatterns(patterns.get());
+        else ReportError(console_, "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
+    }
+    bool readable = scanner.run(
+        start, end, [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
+        [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
+    if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+    progress_.endRun();
+}
+
+}  // namespace mennick

@@ -1,0 +1,57 @@
+// Reading a source for one run: a large sequential window for the candidate
+// search, with the tail of one window carried into the next so that nothing
+// that straddles two reads is missed, and random reads for the structure
+// parsers, served from the window when they fall inside it. Memory stays at
+// one window whatever the source's size.
+//
+// A block that cannot be read is counted once, filled with zeros, and the
+// scan goes on past it; a source that fails as a whole is fatal.
+#pragma once
+
+#include "Device.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mennick {
+
+class Source {
+public:
+    // badBlockSize: the unit in which bad blocks are counted (the -b size).
+    // onBadBlock: called with the running total after each new bad block.
+    Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
+           std::function<void(uint64_t)> onBadBlock);
+
+    uint64_t size() const { return device_.size(); }
+
+    // The window from pos on, at least `need` bytes of it unless the source
+    // ends sooner; `available` tells how many bytes follow pos in it.
+    // Returns nullptr when the source has failed as a whole (see fatal()).
+    const uint8_t* window(uint64_t pos, size_t need, size_t& available);
+
+    // Copies up to n bytes at offset; returns how many could be read (short
+    // at the end of the source or at an unreadable block).
+    size_t read(uint64_t offset, void* out, size_t n);
+
+    bool fatal() const { return !fatalReason_.empty(); }
+    const std::string& fatalReason() const { return fatalReason_; }
+    uint64_t badBlocks() const { return badBlocks_; }
+
+private:
+    void fill(uint64_t offset, uint8_t* out, size_t n);
+    void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
+
+    Device& device_;
+    std::vector<uint8_t> buffer_;
+    uint64_t windowStart_ = 0;
+    size_t windowLength_ = 0;
+    uint64_t badBlockSize_;
+    std::function<void(uint64_t)> onBadBlock_;
+    uint64_t badBlocks_ = 0;
+    uint64_t lastBadBlock_ = UINT64_MAX;
+    std::string fatalReason_;
+};
+
+}  // namespace mennick

@@ -1,0 +1,16 @@
+// CRC-32 as PNG, ZIP, RAR and 7-Zip use it: the program's one CRC-32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "plugins/Crc32.h"
+
+namespace mennick {
+
+inline uint32_t Crc32(const uint8_t* data, size_t length) {
+    return CRC_32OfStrMBS(std::string_view(reinterpret_cast<const char*>(data), length));
+}
+
+}  // namespace mennick

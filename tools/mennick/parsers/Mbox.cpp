@@ -1,0 +1,36 @@
+// Mailboxes: messages one after another, each opened by a "From " line and
+// its header lines, closed by an empty line. The mailbox is text; it ends
+// with the empty line of its last message, before the first byte that is
+// not text.
+#include "ParserList.h"
+#include "TextRun.h"
+
+namespace mennick {
+namespace {
+
+constexpr size_t kMaxFromLine = 1000;
+
+}  // namespace
+
+Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
+    Cursor c(source, start, maxLength);
+    // the "From " line, then a header line "Name: value"
+    if (!c.skip(5) || !c.findByte('\n') || c.pos() > kMaxFromLine) return {};
+    const uint64_t headerStart = c.pos() + 1;
+    c.seek(headerStart);
+    if (!c.findByte(':')) return {};
+    const uint64_t colon = c.pos();
+    c.seek(headerStart);
+    if (colon == headerStart || (c.findByte('\n') && c.pos() < colon)) return {};
+    c.seek(0);
+    uint64_t textEnd = SkipText(c);
+    if (colon >= textEnd || textEnd - headerStart < 2) return {};
+    // a message ends with an empty line; without one, the mailbox ends with its last line
+    uint64_t end = EndOfLastMark(c, headerStart, textEnd, "\n\n", false);
+    // of a run of empty lines, the first closes the message; the rest are not the mailbox's
+    for (const uint8_t* p; end > headerStart + 2 && c.seek(end - 3) && (p = c.peek(1)) && *p == '\n';) --end;
+    if (!end) end = EndOfLastLine(c, headerStart);
+    return end > colon ? Found{end, "MBOX"} : Found{};
+}
+
+}  // namespace mennick

@@ -1,0 +1,27 @@
+// A structure parser decides whether a candidate really starts a file of its
+// family, and if so how long the file is, by walking the format's own
+// structure (markers, chunks, boxes, directories), never by looking for the
+// next file's header. It may tell formats of one family apart by content
+// (a ZIP that is a DOCX) and then names the one it found.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace mennick {
+
+class Source;
+
+struct Found {
+    uint64_t length = 0;       // 0: not a file of this family
+    std::string_view format;   // the catalogue name of what was found
+};
+
+// start: the candidate's offset on the source; maxLength: the most bytes the
+// file may have (the format's largest size, cut at the end of the source).
+using ParseFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength);
+
+// The parser a definition names by its "parser" key; nullptr when unknown.
+ParseFn ParserByName(std::string_view name);
+
+}  // namespace mennick

@@ -1,0 +1,43 @@
+// Every structure parser, one file each; ParserByName maps definition names to them.
+#pragma once
+
+#include "Parser.h"
+
+namespace mennick {
+
+Found ParseJpeg(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePng(Source&, uint64_t start, uint64_t maxLength);
+Found ParseGif(Source&, uint64_t start, uint64_t maxLength);
+Found ParseBmp(Source&, uint64_t start, uint64_t maxLength);
+Found ParseTiff(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePdf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseZip(Source&, uint64_t start, uint64_t maxLength);
+Found ParseOle2(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMp3(Source&, uint64_t start, uint64_t maxLength);
+Found ParseRiff(Source&, uint64_t start, uint64_t maxLength);
+Found ParseIsoMedia(Source&, uint64_t start, uint64_t maxLength);
+Found ParseRaf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseCrw(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePsd(Source&, uint64_t start, uint64_t maxLength);
+Found ParseFlac(Source&, uint64_t start, uint64_t maxLength);
+Found ParseOgg(Source&, uint64_t start, uint64_t maxLength);
+Found ParseAiff(Source&, uint64_t start, uint64_t maxLength);
+Found ParseAdts(Source&, uint64_t start, uint64_t maxLength);
+Found ParseAsf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMpegPs(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMatroska(Source&, uint64_t start, uint64_t maxLength);
+Found ParseFlv(Source&, uint64_t start, uint64_t maxLength);
+Found ParseRtf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseSqlite(Source&, uint64_t start, uint64_t maxLength);
+Found ParseGzip(Source&, uint64_t start, uint64_t maxLength);
+Found ParseSevenZip(Source&, uint64_t start, uint64_t maxLength);
+Found ParseRar(Source&, uint64_t start, uint64_t maxLength);
+Found ParseTar(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMbox(Source&, uint64_t start, uint64_t maxLength);
+Found ParseHtml(Source&, uint64_t start, uint64_t maxLength);
+Found ParseXml(Source&, uint64_t start, uint64_t maxLength);
+Found ParseElf(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePe(Source&, uint64_t start, uint64_t maxLength);
+Found ParseScript(Source&, uint64_t start, uint64_t maxLength);
+
+}  // namespace mennick

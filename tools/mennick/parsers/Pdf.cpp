@@ -1,0 +1,65 @@
+// PDF: from the header to the end-of-file marker that closes the last
+// revision. A marker is followed by further revisions (incremental updates,
+// the second part of a linearised file) only when PDF objects or a cross
+// reference follow it; the header of another file does not count.
+#include "ParserList.h"
+#include "../Cursor.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace mennick {
+namespace {
+
+constexpr std::string_view kEof = "%%EOF";
+
+void skipLineEnd(Cursor& c) {
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* p = c.peek(1);
+        if (!p || (*p != '\r' && *p != '\n')) return;
+        c.skip(1);
+    }
+}
+
+// True when the bytes at the cursor begin "<n> <n> obj", "xref" or "trailer".
+bool revisionFollows(Cursor& c) {
+    uint64_t keep = c.pos();
+    while (const uint8_t* p = c.peek(1)) {
+        if (!std::isspace(*p)) break;
+        c.skip(1);
+    }
+    char text[32] = {};
+    const uint8_t* p = c.peek(sizeof text);
+    size_t have = p ? sizeof text : 0;
+    if (p) std::memcpy(text, p, have);
+    c.seek(keep);
+    if (have == 0) return false;
+    std::string_view s(text, have);
+    if (s.starts_with("xref") || s.starts_with("trailer")) return true;
+    size_t i = 0;
+    for (int number = 0; number < 2; ++number) {
+        size_t digits = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        if (i == digits || i >= s.size() || s[i] != ' ') return false;
+        while (i < s.size() && s[i] == ' ') ++i;
+    }
+    return s.substr(i).starts_with("obj");
+}
+
+}  // namespace
+
+Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
+    Cursor c(source, start, maxLength);
+    const uint8_t* h = c.peek(8);
+    if (!h || std::memcmp(h, "%PDF-", 5) != 0 || !std::isdigit(h[5])) return {};
+    uint64_t end = 0;
+    while (c.find("startxref") && c.find(kEof)) {
+        c.skip(kEof.size());
+        skipLineEnd(c);
+        end = c.pos();
+        if (!revisionFollows(c)) break;
+    }
+    return end ? Found{end, "PDF"} : Found{};
+}
+
+}  // namespace mennick

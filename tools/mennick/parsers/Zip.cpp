@@ -1,0 +1,136 @@
+// ZIP: a walk through the local entries (each by its sizes, or by its data
+// descriptor when the sizes follow the data), the central directory and the
+// end record with its comment. The entry names tell the office documents
+// built on ZIP apart from plain archives (OOXML by their parts, OpenDocument
+// by its media type).
+#include "ParserList.h"
+#include "OpenDocument.h"
+#include "../Bytes.h"
+#include "../Cursor.h"
+
+#include <cstring>
+#include <string>
+
+namespace mennick {
+namespace {
+
+constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50;
+constexpr uint32_t kEnd64 = 0x06064b50, kLocator64 = 0x07064b50, kDescriptor = 0x08074b50;
+constexpr uint32_t kSignature = 0x05054b50;
+constexpr uint32_t kMaxEntries = 1u << 20;
+
+struct Kind {
+    bool contentTypes = false, word = false, excel = false, powerpoint = false;
+    std::string_view openDocument;
+    std::string_view name() const {
+        if (!openDocument.empty()) return openDocument;
+        if (contentTypes && word) return "DOCX";
+        if (contentTypes && excel) return "XLSX";
+        if (contentTypes && powerpoint) return "PPTX";
+        return "ZIP";
+    }
+    void note(const std::string& entry) {
+        contentTypes |= entry == "[Content_Types].xml";
+        word |= entry.starts_with("word/");
+        excel |= entry.starts_with("xl/");
+        powerpoint |= entry.starts_with("ppt/");
+    }
+};
+
+// Finds the data descriptor that closes an entry whose sizes follow its data:
+// the first descriptor signature whose compressed size matches the distance.
+bool skipToDescriptorEnd(Cursor& c, uint64_t dataStart) {
+    while (c.find("PK\x07\x08")) {
+        const uint8_t* d = c.peek(24);
+        if (!d) return false;
+        uint64_t distance = c.pos() - dataStart;
+        if (le32(d + 8) == distance) return c.skip(16);
+        if (le64(d + 8) == distance) return c.skip(24);
+        c.skip(1);
+    }
+    return false;
+}
+
+// The 64-bit compressed size from a zip64 extra field, when present.
+uint64_t zip64CompressedSize(const uint8_t* extra, uint16_t length, uint32_t size32, uint32_t usize32) {
+    for (uint16_t at = 0; at + 4 <= length;) {
+        uint16_t id = le16(extra + at), size = le16(extra + at + 2);
+        if (at + 4u + size > length) break;
+        if (id == 1) {
+            const uint8_t* field = extra + at + 4;
+            int index = usize32 == 0xFFFFFFFF ? 1 : 0;  // the uncompressed size comes first
+            if (size >= 8u * (index + 1)) return le64(field + 8 * index);
+        }
+        at = static_cast<uint16_t>(at + 4 + size);
+    }
+    return size32;
+}
+
+}  // namespace
+
+Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
+    Cursor c(source, start, maxLength);
+    Kind kind;
+    uint32_t entries = 0;
+    for (;; ++entries) {
+        const uint8_t* h = c.peek(30);
+        if (!h || entries > kMaxEntries) return {};
+        if (le32(h) != kLocal) break;
+        uint16_t flags = le16(h + 6), method = le16(h + 8);
+        uint32_t size32 = le32(h + 18), usize32 = le32(h + 22);
+        uint16_t nameLength = le16(h + 26), extraLength = le16(h + 28);
+        if (nameLength == 0 || (method != 0 && method != 8 && method != 9 && method != 12 &&
+                                method != 14 && method != 93 && method != 95 && method != 99))
+            return {};
+        c.skip(30);
+        const uint8_t* name = c.peek(nameLength + extraLength);
+        if (!name) return {};
+        std::string entryName(reinterpret_cast<const char*>(name), nameLength);
+        uint64_t size = zip64CompressedSize(name + nameLength, extraLength, size32, usize32);
+        kind.note(entryName);
+        c.skip(nameLength + extraLength);
+        uint64_t dataStart = c.pos();
+        if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
+            const uint8_t* mime = c.peek(size);
+            if (mime) kind.openDocument = OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
+        }
+        if ((flags & 8) && size == 0) {
+            if (!skipToDescriptorEnd(c, dataStart)) return {};
+        } else {
+            if (!c.skip(size)) return {};
+            if (flags & 8) {  // a descriptor follows, with or without its signature
+                const uint8_t* d = c.peek(4);
+                if (d && le32(d) == kDescriptor) c.skip(4);
+                c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12);
+            }
+        }
+    }
+    if (entries == 0) return {};
+    for (uint32_t central = 0;; ++central) {
+        const uint8_t* h = c.peek(46);
+        if (!h || central > kMaxEntries) return {};
+        if (le32(h) != kCentral) break;
+        if (!c.skip(46ull + le16(h + 28) + le16(h + 30) + le16(h + 32))) return {};
+    }
+    for (;;) {
+        const uint8_t* h = c.peek(22);
+        if (!h) return {};
+        uint32_t signature = le32(h);
+        if (signature == kEnd) {
+            if (!c.skip(22ull + le16(h + 20))) return {};
+            return {c.pos(), kind.name()};
+        }
+        if (signature == kEnd64) {
+            const uint8_t* r = c.peek(12);
+            if (!r || le64(r + 4) > c.limit() || !c.skip(12 + le64(r + 4))) return {};
+        } else if (signature == kLocator64) {
+            c.skip(20);
+        } else if (signature == kSignature) {
+            c.skip(6ull + le16(h + 4));
+        } else {
+            return {};
+        }
+    }
+}
+
+}  // namespace mennick
