@@ -2,7 +2,7 @@
 // administrator password when sudo refused the one the program holds.
 //
 // The window proves the typed password itself: each OK starts a fresh bash
-// on a terminal of its own (so nothing a earlier try printed can be taken for
+// on a terminal of its own (so nothing an earlier try printed can be taken for
 // this one's answer) and runs sudo there. Constructing the window shows it
 // modally; it returns when the window has closed. Then `result` tells
 // whether sudo accepted the password, which gVarnholtGlobals1::gRootPass

@@ -52,7 +52,8 @@ void gAuthenticatedShell::Tickle() { Send("echo DONEXT\n"); }
 
 bool gAuthenticatedShell::Send(std::string_view bytes) { return Write(bytes); }
 
-bool gAuthenticatedShell::AskForPassword() {
+// Shows the password window; true when it proved a password, which is then in gRootPass.
+bool gAuthenticatedShell::askForPassword() {
   gAuthenticateWindow window;
   return window.result;
 }
@@ -141,7 +142,7 @@ bool gAuthenticatedShell::requestPassword(const std::string& reason) {
   gRootPass = std::string(kNoPasswordMarker);
   if (opendialog) return false;
   opendialog = true;
-  const bool accepted = AskForPassword();
+  const bool accepted = askForPassword();
   opendialog = false;
   if (!accepted) KillYourself(reason);
   return accepted;

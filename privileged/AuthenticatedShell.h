@@ -73,14 +73,13 @@ class gAuthenticatedShell : public fw::InteractiveShell {
 
   // Every byte of the shell's own dialogue with bash and sudo goes through here.
   virtual bool Send(std::string_view bytes);
-  // Shows the password window; true when it proved a password, which is then in gRootPass.
-  virtual bool AskForPassword();
 
  private:
   void applyRules(const std::string& line);
   void answerPrompt();
   bool promptStillWaiting();
   bool requestPassword(const std::string& reason);
+  static bool askForPassword();
   void sendNextCommand();
   void finishQueue();
   void refuseNoAdmin();
