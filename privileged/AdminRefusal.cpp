@@ -1,0 +1,12 @@
+#include "privileged/AdminRefusal.h"
+
+#include "framework/Text.h"
+
+namespace privileged {
+
+bool IsNoAdminRefusal(std::string_view line) {
+  return fw::findNoCase(line, "is not in the sudoers file") != std::string_view::npos ||
+         fw::findNoCase(line, "is not allowed to execute") != std::string_view::npos;
+}
+
+}  // namespace privileged

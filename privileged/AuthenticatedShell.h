@@ -1,0 +1,94 @@
+// gAuthenticatedShell: bash on a pseudo-terminal that runs its owner's
+// command lines as administrator through sudo.
+//
+// The owner appends command lines to `commandslist` and calls Initialise.
+// The shell first proves that sudo accepts the administrator password
+// (gVarnholtGlobals1::gRootPass); when sudo refuses it, or no password is
+// known yet, the password window gAuthenticateWindow asks the user. Then it
+// sends the queued lines one at a time, each followed by a marker echo that
+// releases the next, and hands every other output line to its owner
+// (GotLine). KillYourself ends it with signals.
+//
+// The password is written only in answer to a "Password:" prompt that is
+// waiting (sudo printed it and nothing has come since), once per prompt. It
+// is never logged and never reaches GotLine.
+//
+// Events: GotLine(line) with the line's white space trimmed at both ends;
+// Done when the queue has run out (the closing line was sent), when bash has
+// ended or when the shell was killed; ReadyToStart when sudo accepted the
+// password and nothing was queued.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/InteractiveShell.h"
+#include "privileged/ShellOutputLines.h"
+
+class gAuthenticatedShell : public fw::InteractiveShell {
+ public:
+  gAuthenticatedShell();
+  ~gAuthenticatedShell() override;
+
+  // Command lines waiting to be sent; the owner appends, the shell takes the first.
+  std::vector<std::string> commandslist;
+  // When set, the closing line also drops the sudo ticket (gSudoKill).
+  bool KillWhenDone = false;
+  // sudo accepted the password, or a refusal already asked the window.
+  bool passaccepted = false;
+  // True while KillYourself is at work; passes of ProcessData then return at once.
+  bool killing = false;
+  // The shell gave up authenticating.
+  bool failed = false;
+  // A password window opened by this shell is showing; output is held back meanwhile.
+  bool opendialog = false;
+
+  // Starts bash when it is not running, then writes the empty prompt and the probe.
+  void Initialise();
+  // True when the first occurrence of `marker` in `line` begins at its first
+  // or second byte (the second admits the line feed of a CR LF line end).
+  static bool CheckLine(std::string_view line, std::string_view marker);
+  // Ends the shell; `reason` goes into the log. Raises Done, also when a
+  // kill is already under way.
+  void KillYourself(const std::string& reason);
+  // Writes "echo DONEXT", which releases the next queued command.
+  void Tickle();
+  // One pass over the output received.
+  void ProcessData();
+
+  void OnGotLine(std::function<void(const std::string&)> handler) { gotLine_ = std::move(handler); }
+  void OnDone(std::function<void()> handler) { done_ = std::move(handler); }
+  void OnReadyToStart(std::function<void()> handler) { readyToStart_ = std::move(handler); }
+
+  // The probe lines: after "sudo true" succeeded, bash itself prints the
+  // markers, so that nothing is written while sudo still owns the terminal.
+  static std::string ProbeLine();
+
+ protected:
+  void Event_DataAvailable() override;
+  void Event_Completed() override;
+
+  // Every byte of the shell's own dialogue with bash and sudo goes through here.
+  virtual bool Send(std::string_view bytes);
+
+ private:
+  void applyRules(const std::string& line);
+  void answerPrompt();
+  bool promptStillWaiting();
+  bool requestPassword(const std::string& reason);
+  static bool askForPassword();
+  void sendNextCommand();
+  void finishQueue();
+  void refuseNoAdmin();
+  void quitWhenAsked();
+  void raiseDone();
+
+  privileged::ShellOutputLines buffer_;
+  std::function<void(const std::string&)> gotLine_;
+  std::function<void()> done_;
+  std::function<void()> readyToStart_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a handler may delete its shell
+};

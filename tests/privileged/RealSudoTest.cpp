@@ -1,0 +1,144 @@
+// The administrator shell against the real sudo. Run as root (as CI does), the
+// test makes a throwaway account with a password and the right to run `true`
+// and `id` as root, runs the RealSudoAccount cases of this program as that
+// account, and removes the account again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "Support.h"
+#include "privileged/AdminRefusal.h"
+#include "privileged/AuthenticatedShell.h"
+#include "shared/ProgramState.h"
+
+using namespace privileged_test;
+
+namespace {
+
+constexpr const char* kInnerPassword = "TOVRIN_REAL_SUDO_PASSWORD";
+
+struct CommandRun {
+  int status;
+  std::string output;
+};
+
+CommandRun run(const std::string& command) {
+  CommandRun result{-1, ""};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) result.output.append(chunk, n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+// A throwaway account that may run `true` and `id` as root with its password.
+class ThrowawayAccount {
+ public:
+  ThrowawayAccount() : name_("tovrin" + std::to_string(getpid())), sudoers_("/etc/sudoers.d/" + name_) {
+    std::random_device random;
+    password_ = "Tv-" + std::to_string(random()) + "-" + std::to_string(random());
+    made_ = run("useradd -m " + name_).status == 0 &&
+            run("echo '" + name_ + ":" + password_ + "' | chpasswd").status == 0;
+    std::ofstream(sudoers_) << name_ << " ALL=(root) /usr/bin/true, /usr/bin/id\n";
+    std::filesystem::permissions(sudoers_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  }
+  ~ThrowawayAccount() {
+    std::filesystem::remove(sudoers_);
+    run("userdel -r " + name_);
+    std::filesystem::remove("/run/sudo/ts/" + name_);
+  }
+  bool made() const { return made_; }
+  // Runs one case of this program as the account.
+  CommandRun runCase(const std::string& testCase) const {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return run("runuser -u " + name_ + " -- env " + kInnerPassword + "='" + password_ + "' '" + self +
+               "' --gtest_filter=RealSudoAccount." + testCase);
+  }
+
+ private:
+  std::string name_;
+  std::filesystem::path sudoers_;
+  std::string password_;
+  bool made_ = false;
+};
+
+// Inside the account: a shell that runs `id -u` through sudo.
+class RealSudoAccount : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* password = getenv(kInnerPassword);
+    if (!password) GTEST_SKIP() << "runs as a throwaway account, started by RealSudo.AsAThrowawayAccount";
+    password_ = password;
+    resetProgramState();
+    shell.KillWhenDone = true;
+    shell.OnGotLine([this](const std::string& line) { lines.push_back(line); });
+  }
+  void TearDown() override {
+    if (password_.empty()) return;  // skipped
+    for (const auto& line : lines) EXPECT_EQ(line.find(password_), std::string::npos) << "a line shows the password";
+    EXPECT_EQ(log.text().find(password_), std::string::npos) << "the log shows the password";
+    EXPECT_FALSE(contains(lines, "command not found"));
+    shell.KillYourself("Test");
+  }
+  void runUntilAllDone() {
+    shell.Initialise();
+    ASSERT_TRUE(runEventsUntil([&] { return contains(lines, "ALLDONE") || !shell.IsRunning(); }));
+  }
+
+  std::string password_;
+  CapturedLog log;
+  ModalHand hand;
+  gAuthenticatedShell shell;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(RealSudo, AsAThrowawayAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway account";
+  if (!std::filesystem::exists("/usr/bin/sudo")) GTEST_SKIP() << "sudo is not installed";
+  if (!std::filesystem::exists("/usr/sbin/useradd")) GTEST_SKIP() << "useradd is not installed";
+  ThrowawayAccount account;
+  ASSERT_TRUE(account.made());
+  for (const char* testCase :
+       {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow", "CommandNotAllowedIsToldAndQuits"}) {
+    const CommandRun result = account.runCase(testCase);
+    EXPECT_EQ(result.status, 0) << testCase << "\n" << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n" << result.output;
+  }
+}
+
+TEST_F(RealSudoAccount, RightPasswordRunsTheQueuedCommands) {
+  gVarnholtGlobals1::gRootPass = password_;
+  shell.commandslist = {"sudo -p Password: id -u"};
+  runUntilAllDone();
+  EXPECT_TRUE(contains(lines, "ALLDONE"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "0"), lines.end());  // root's user id
+  EXPECT_EQ(hand.passwordWindows, 0);
+}
+
+TEST_F(RealSudoAccount, WrongPasswordOpensTheWindow) {
+  gVarnholtGlobals1::gRootPass = "not-" + password_;
+  hand.answerPasswordWindow({ModalHand::Action::TypeAndOk, password_});
+  shell.commandslist = {"sudo -p Password: id -u"};
+  runUntilAllDone();
+  EXPECT_EQ(hand.passwordWindows, 1);
+  EXPECT_EQ(gVarnholtGlobals1::gRootPass, password_);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "0"), lines.end());
+  EXPECT_TRUE(contains(lines, "ALLDONE"));
+}
+
+TEST_F(RealSudoAccount, CommandNotAllowedIsToldAndQuits) {
+  gVarnholtGlobals1::gRootPass = password_;
+  shell.commandslist = {"sudo -p Password: echo not-for-this-account"};
+  runUntilAllDone();
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_TRUE(gVarnholtGlobals1::gDoQuit);
+  EXPECT_EQ(hand.messages, std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
+}

@@ -1,0 +1,286 @@
+// The administrator shell's dialogue with a real bash on a terminal and a
+// fake sudo: what it writes, which lines reach its owner, which events it
+// raises, and that the password never shows up where it must not.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Support.h"
+#include "privileged/AdminRefusal.h"
+#include "privileged/AuthenticatedShell.h"
+#include "shared/ProgramState.h"
+
+using namespace privileged_test;
+using Action = ModalHand::Action;
+
+namespace {
+
+// Records every byte the shell writes of its own dialogue.
+class RecordingShell : public gAuthenticatedShell {
+ public:
+  std::vector<std::string> sent;
+
+ protected:
+  bool Send(std::string_view bytes) override {
+    sent.emplace_back(bytes);
+    return gAuthenticatedShell::Send(bytes);
+  }
+};
+
+// An owner: what it receives, in order.
+struct Owner {
+  explicit Owner(gAuthenticatedShell& shell) {
+    shell.OnGotLine([this](const std::string& line) {
+      lines.push_back(line);
+      events.push_back("GotLine " + line);
+    });
+    shell.OnDone([this] { events.push_back("Done"); });
+    shell.OnReadyToStart([this] { events.push_back("ReadyToStart"); });
+  }
+  int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  std::vector<std::string> lines;
+  std::vector<std::string> events;
+};
+
+enum class Until { AllDone, Ended, Ready };
+
+struct Case {
+  const char* name;
+  const char* mode;                      // of the fake sudo
+  std::string stored;                    // gRootPass before Initialise
+  std::vector<std::string> commands;     // queued
+  std::vector<ModalHand::Answer> window; // answers to the password window
+  Until until;
+  // What the shell writes; tokens: EXPORT, PROBE, RIGHT, WRONG, TOOL, CLOSE.
+  std::vector<std::string> sent;
+  std::vector<std::string> received;     // answers the fake sudo read, window's included
+  std::vector<std::string> lines;        // reach GotLine in this order (others may come between)
+  int passwordWindows;
+  bool quits;
+  std::string message;                   // the message box's text, when one is shown
+};
+
+const std::string kTool = "sudo -p Password: echo tool-output";
+
+std::string expand(const std::string& token) {
+  const std::map<std::string, std::string> tokens = {
+      {"EXPORT", "export PS1=\"\"\n"},
+      {"PROBE", gAuthenticatedShell::ProbeLine() + "\n"},
+      {"RIGHT", kRight + "\n"},
+      {"WRONG", kWrong + "\n"},
+      {"TOOL", kTool + ";echo DONEXT\n"},
+      {"CLOSE", "echo ALLDONE;sudo -k\n"}};
+  const auto found = tokens.find(token);
+  return found == tokens.end() ? token : found->second;
+}
+
+const std::string kMarker(gVarnholtGlobals1::kNoPasswordMarker);
+const std::string kNoAdmin(privileged::kNoAdminAccessMessage);
+
+const Case kCases[] = {
+    {"no password needed", "nopassword", kRight, {kTool}, {}, Until::AllDone,
+     {"EXPORT", "PROBE", "TOOL", "CLOSE"}, {}, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "tool-output", "ALLDONE"},
+     0, false, ""},
+    {"right password stored", "password", kRight, {kTool}, {}, Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kRight, kRight}, {"tool-output", "ALLDONE"}, 0, false,
+     ""},
+    {"prompt split across reads", "split", kRight, {kTool}, {}, Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kRight, kRight}, {"tool-output", "ALLDONE"}, 0, false,
+     ""},
+    {"wrong password stored: the window proves the right one", "password", kWrong, {kTool},
+     {{Action::TypeAndOk, kRight}}, Until::AllDone, {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kWrong, kRight, kRight, kRight}, {"tool-output", "ALLDONE"}, 1, false, ""},
+    {"window refuses a wrong try, then proves the right one", "password", kWrong, {kTool},
+     {{Action::TypeAndOk, kWrong}, {Action::TypeAndOk, kRight}}, Until::AllDone,
+     {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kWrong, kWrong, kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"}, 1, false, ""},
+    {"no password known: the window is asked, not sudo", "password", kMarker, {kTool},
+     {{Action::TypeAndOk, kRight}}, Until::AllDone, {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kRight, kRight, kRight}, {"tool-output", "ALLDONE"}, 1, false, ""},
+    {"no password known, window cancelled", "password", kMarker, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
+     {"EXPORT", "PROBE"}, {}, {}, 1, true, ""},
+    {"no password known, window closed by its close box", "password", kMarker, {kTool}, {{Action::CloseBox, ""}},
+     Until::Ended, {"EXPORT", "PROBE"}, {}, {}, 1, true, ""},
+    {"wrong password stored, window cancelled", "password", kWrong, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
+     {"EXPORT", "PROBE", "WRONG"}, {kWrong}, {}, 1, true, ""},
+    {"sudo gives up at once: the proved password goes to a new probe", "giveup", kWrong, {kTool},
+     {{Action::TypeAndOk, kRight}}, Until::AllDone,
+     {"EXPORT", "PROBE", "WRONG", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kWrong, kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"}, 1, false, ""},
+    {"not in the sudoers file", "notinsudoers", kRight, {kTool}, {}, Until::Ended, {"EXPORT", "PROBE", "RIGHT"},
+     {kRight}, {}, 0, true, kNoAdmin},
+    {"not allowed to execute", "notallowed", kRight, {kTool}, {}, Until::Ended, {"EXPORT", "PROBE", "RIGHT"},
+     {kRight}, {}, 0, true, kNoAdmin},
+    {"nothing queued: ready to start", "password", kRight, {}, {}, Until::Ready, {"EXPORT", "PROBE", "RIGHT"},
+     {kRight}, {}, 0, false, ""},
+};
+
+class ShellDialogue : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { resetProgramState(); }
+};
+
+bool reached(Until until, const gAuthenticatedShell& shell, const Owner& owner) {
+  switch (until) {
+    case Until::AllDone: return contains(owner.lines, "ALLDONE");
+    case Until::Ended: return !shell.IsRunning() && owner.count("Done") > 0;
+    case Until::Ready: return owner.count("ReadyToStart") > 0;
+  }
+  return false;
+}
+
+// Whether `expected` appears in `lines` in this order, lines matched whole.
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  auto at = lines.begin();
+  for (const auto& line : expected) {
+    at = std::find(at, lines.end(), line);
+    if (at == lines.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_P(ShellDialogue, WritesAnswersAndRaises) {
+  const Case& c = GetParam();
+  FakeSudo::instance().use(c.mode);
+  CapturedLog log;
+  ModalHand hand;
+  for (const auto& answer : c.window) hand.answerPasswordWindow(answer);
+  gVarnholtGlobals1::gRootPass = c.stored;
+
+  RecordingShell shell;
+  shell.KillWhenDone = true;
+  shell.commandslist = c.commands;
+  Owner owner(shell);
+  shell.Initialise();
+  ASSERT_TRUE(runEventsUntil([&] { return reached(c.until, shell, owner); })) << testing::PrintToString(owner.events);
+
+  std::vector<std::string> sent;
+  for (const auto& token : c.sent) sent.push_back(expand(token));
+  EXPECT_EQ(shell.sent, sent);
+  EXPECT_EQ(FakeSudo::instance().received(), c.received);
+  EXPECT_TRUE(inOrder(owner.lines, c.lines)) << testing::PrintToString(owner.lines);
+  EXPECT_EQ(hand.passwordWindows, c.passwordWindows);
+  EXPECT_EQ(gVarnholtGlobals1::gDoQuit, c.quits);
+  EXPECT_EQ(hand.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  if (c.quits) {
+    EXPECT_FALSE(shell.IsRunning());
+  }
+  if (c.until == Until::AllDone) {
+    EXPECT_EQ(owner.count("Done"), 1);
+  }
+  EXPECT_EQ(owner.count("ReadyToStart"), c.until == Until::Ready ? 1 : 0);
+
+  // The passwords never reach the owner or the log, and bash never ran one.
+  for (const std::string& password : {kRight, kWrong}) {
+    EXPECT_FALSE(contains(owner.lines, password)) << password;
+    EXPECT_EQ(log.text().find(password), std::string::npos) << password;
+  }
+  EXPECT_FALSE(contains(owner.lines, "command not found")) << testing::PrintToString(owner.lines);
+  EXPECT_FALSE(contains(owner.lines, kMarker));
+  EXPECT_NE(log.text().find("### "), std::string::npos);  // the lines were logged
+  shell.KillYourself("Test");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShellDialogue, testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+});
+
+namespace {
+
+class ShellRuns : public testing::Test {
+ protected:
+  void SetUp() override { resetProgramState(); }
+  void TearDown() override { shell.KillYourself("Test"); }
+  void start(const std::string& mode, std::vector<std::string> commands) {
+    FakeSudo::instance().use(mode);
+    shell.commandslist = std::move(commands);
+    shell.Initialise();
+  }
+  CapturedLog log;
+  ModalHand hand;
+  RecordingShell shell;
+  Owner owner{shell};
+};
+
+}  // namespace
+
+TEST_F(ShellRuns, BootCdRunProbesWithoutSudoAndClosesWithoutDroppingATicket) {
+  gVarnholtGlobals1::gCDBuild = true;
+  gVarnholtGlobals1::gSudo.clear();
+  gVarnholtGlobals1::gSudoKill.clear();
+  shell.KillWhenDone = true;
+  start("password", {"echo cd-tool"});
+  ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"export PS1=\"\"\n",
+                                                  "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION\n",
+                                                  "echo cd-tool;echo DONEXT\n", "echo ALLDONE\n"}));
+  EXPECT_TRUE(inOrder(owner.lines, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "cd-tool", "ALLDONE"}));
+  EXPECT_FALSE(FakeSudo::instance().prompted());
+}
+
+TEST_F(ShellRuns, APromptItDoesNotKnowIsNeverAnswered) {
+  gVarnholtGlobals1::gRootPass = kRight;
+  start("debian", {kTool});  // ignores -p and asks "[sudo] password for USER: "
+  ASSERT_TRUE(runEventsUntil([] { return FakeSudo::instance().prompted(); }));
+  QTest::qWait(300);  // time for the prompt to reach the shell
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{expand("EXPORT"), expand("PROBE")}));
+  EXPECT_TRUE(FakeSudo::instance().received().empty());
+  EXPECT_TRUE(owner.events.empty());
+  shell.KillYourself("Test");
+  EXPECT_EQ(owner.events, std::vector<std::string>{"Done"});
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_NE(log.text().find("Trying to kill Test"), std::string::npos);
+}
+
+TEST_F(ShellRuns, BashEndingByItselfGivesALastPassThenDone) {
+  start("nopassword", {"echo last words; exit"});
+  ASSERT_TRUE(runEventsUntil([&] { return owner.count("Done") == 1; }));
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_TRUE(contains(owner.lines, "last words"));
+  EXPECT_FALSE(contains(owner.lines, "ALLDONE"));  // bash had gone before the queue ran out
+}
+
+TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
+  start("nopassword", {"sudo -p Password: sleep 60"});
+  const pid_t bash = shell.PID();
+  // The tool runs once the terminal's foreground job is no longer bash.
+  ASSERT_TRUE(runEventsUntil([&] { return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash; }));
+  const pid_t tool = shell.ForegroundProcessGroup();
+  shell.KillYourself("Scan Shell");
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_EQ(owner.count("Done"), 1);
+  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(tool); })) << "the tool survived";
+  EXPECT_NE(log.text().find("Trying to kill Scan Shell"), std::string::npos);
+
+  owner.lines.clear();
+  shell.commandslist = {"echo again"};
+  shell.Initialise();  // a new bash on the same object
+  ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
+  EXPECT_NE(shell.PID(), bash);
+  EXPECT_TRUE(contains(owner.lines, "again"));
+}
+
+TEST(CheckLine, FindsTheMarkerOnlyAtTheLinesFirstOrSecondByte) {
+  const struct { const char* line; const char* marker; bool found; } cases[] = {
+      {"AUTHENTICATED", "AUTHENTICATED", true},
+      {"\nAUTHENTICATED", "AUTHENTICATED", true},       // after the line feed of CR LF
+      {"\n\nAUTHENTICATED", "AUTHENTICATED", false},
+      {"echo AUTHENTICATED ; sudo -k", "AUTHENTICATED", false},  // a command that mentions it
+      {"xAUTHENTICATED AUTHENTICATED", "AUTHENTICATED", true},
+      {"yx AUTHENTICATED", "AUTHENTICATED", false},
+      {"authenticated", "AUTHENTICATED", false},         // bytes, not letters
+      {"", "DONEXT", false},
+      {"DONE", "DONEXT", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gAuthenticatedShell::CheckLine(c.line, c.marker), c.found) << c.line;
+}
