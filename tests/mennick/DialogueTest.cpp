@@ -245,6 +245,10 @@ TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
     std::string out = image.folder + "/small";
     ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
     if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=40k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{out};
     MennickProcess scanner;
     ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
     scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + out + "//");
@@ -260,5 +264,4 @@ TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
     EXPECT_NE(::stat((out + "/WAV/File2.wav").c_str(), &st), 0);
     scanner.send("q");
     scanner.rest();
-    ::umount(out.c_str());
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -194,9 +195,24 @@ void WriteFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
+namespace {
+
+// The folders a test program made, removed when it ends.
+struct TempFolders {
+    std::vector<std::string> made;
+    ~TempFolders() {
+        std::error_code ignored;
+        for (const std::string& folder : made) std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+}  // namespace
+
 std::string MakeTempFolder() {
+    static TempFolders folders;
     std::string pattern = "/tmp/mennick-test-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    folders.made.push_back(pattern);
     return pattern;
 }
 
