@@ -54,13 +54,23 @@ std::optional<fs::path> runtimeTempFolder() {
   return folder;
 }
 
+// The folder made for this run; it goes when the run ends, once the quit
+// clean-up has emptied it (a folder still holding files is left alone).
+struct RunFolder {
+  fs::path path;
+  ~RunFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+  }
+};
+
 std::optional<fs::path> runTempFolder() {
-  static fs::path made;
-  if (!made.empty() && isPrivateFolder(made)) return made;
+  static RunFolder made;
+  if (!made.path.empty() && isPrivateFolder(made.path)) return made.path;
   std::string pattern = (fs::temp_directory_path() / "Tovrin-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::nullopt;
-  made = pattern;
-  return made;
+  made.path = pattern;
+  return made.path;
 }
 
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && fw::eqNoCase(text.substr(text.size() - 4), ".app"); }
