@@ -113,18 +113,10 @@ void ModalHand::look() {
   }
 }
 
-bool runEventsUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
-
 bool contains(const std::vector<std::string>& lines, const std::string& part) {
   for (const auto& line : lines)
     if (line.find(part) != std::string::npos) return true;
   return false;
-}
-
-bool processAlive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, name, state;
-  return stat >> pidField >> name >> state && state != "Z";
 }
 
 void resetProgramState() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/EventLoop.h"
+
 class gAuthenticateWindow;
 class gDialogWindow;
 
@@ -73,10 +75,7 @@ class ModalHand {
   QPointer<QWidget> lastPasswordWindow_;
 };
 
-bool runEventsUntil(const std::function<bool()>& done);
 bool contains(const std::vector<std::string>& lines, const std::string& part);
-// Whether the process runs; one that has ended counts as gone, reaped or not.
-bool processAlive(int pid);
 // The run's standard values of the tool-path globals, and nothing stored yet.
 void resetProgramState();
 

@@ -26,8 +26,6 @@ std::filesystem::path testRoot;
 
 }  // namespace
 
-bool runEventsUntil(const std::function<bool()>& done, int limitMs) { return QTest::qWaitFor(done, limitMs); }
-
 bool storedChecksDisabled() {
   const bool inMemory = gVarnholtGlobals1::gPrefsDisableFutureVersionChecks;
   PreferencesModule1::Global_CheckPrefs();

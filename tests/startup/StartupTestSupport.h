@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/EventLoop.h"
+
 #include "app/MyApp.h"
 
 // The program's MyApp, except that a quit is only counted: the test program
@@ -20,9 +22,6 @@ class TestApp : public MyApp {
   static TestApp& instance() { return static_cast<TestApp&>(App()); }
 };
 
-// Runs the event loop until `done` holds; false when it never did (the limit
-// only keeps a broken build from hanging).
-bool runEventsUntil(const std::function<bool()>& done, int limitMs = 15000);
 
 // Program-wide flags and settings as they are before start-up; no window
 // open; the preferences file removed; the version server unreachable.

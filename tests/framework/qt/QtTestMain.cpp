@@ -8,14 +8,6 @@
 
 #include "TestApplication.h"
 
-bool runEventsUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
-
-bool processAlive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, name, state;
-  return stat >> pidField >> name >> state && state != "Z";
-}
-
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Also when CTest lists the tests, which it does without the test environment.

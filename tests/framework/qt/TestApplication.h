@@ -16,9 +16,4 @@ class TestApplication : public fw::Application {
   static TestApplication& instance() { return *static_cast<TestApplication*>(QCoreApplication::instance()); }
 };
 
-// Runs the event loop until `done` holds; false when it never did (a fault:
-// the limit only keeps a broken build from hanging).
-bool runEventsUntil(const std::function<bool()>& done);
-
-// Whether the process runs; one that has ended counts as gone, reaped or not.
-bool processAlive(int pid);
+#include "tests/support/EventLoop.h"
