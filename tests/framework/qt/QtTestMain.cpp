@@ -2,9 +2,6 @@
 // the event loop, widgets or the unhandled-exception hook.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <fstream>
-#include <string>
 
 #include "TestApplication.h"
 
