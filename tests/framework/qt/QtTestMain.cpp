@@ -2,7 +2,6 @@
 // the event loop, widgets or the unhandled-exception hook.
 #include <gtest/gtest.h>
 
-
 #include "TestApplication.h"
 
 int main(int argc, char** argv) {
