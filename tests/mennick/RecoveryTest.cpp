@@ -3,6 +3,7 @@
 // Each file must be found with its exact start, length and format, written
 // byte-exact in write mode, and nothing else may be found.
 #include "MennickProcess.h"
+#include "ScanRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,8 @@ using namespace mennick_test;
 
 namespace {
 
-using Find = std::tuple<uint64_t, uint64_t, std::string>;  // start, length, format
-
 std::vector<FoundLine> scan(const std::string& image, const std::string& mask = "11111") {
-    MennickProcess scanner;
-    EXPECT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-v -o 0 -x " + mask + " -e disk -a " + TypesFolder() + "//");
-    EXPECT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image + "//");
-    std::vector<FoundLine> found;
-    for (const std::string& line : scanner.until("Dastrel,prompt:"))
-        if (IsFoundLine(line)) found.push_back(ParseFoundLine(line));
-    scanner.send("q");
-    scanner.rest();
-    return found;
-}
-
-std::set<Find> asSet(const std::vector<FoundLine>& found) {
-    std::set<Find> out;
-    for (const FoundLine& f : found) out.insert({f.start, f.length, f.format});
-    return out;
+    return RunScanner("-v -o 0 -x " + mask + " -e disk", image).found;
 }
 
 }  // namespace
@@ -69,19 +52,12 @@ TEST_P(BuiltImage, EveryFileIsFoundExactlyAndNothingElse) {
     std::set<Find> expected;
     for (const Placed& p : PlacedFiles(image())) expected.insert({p.start, p.length, p.format});
     ASSERT_EQ(expected.size(), 22u);
-    EXPECT_EQ(asSet(scan(image())), expected);
+    EXPECT_EQ(AsFinds(scan(image())), expected);
 }
 
 TEST_P(BuiltImage, WriteModeWritesEveryFileByteExact) {
     std::string out = MakeTempFolder();
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-1 -o 0 -x 11111 -e disk -a " + TypesFolder() + "// -p " + out + "///");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image() + "//");
-    scanner.until("Dastrel,prompt:");
-    scanner.send("q");
-    scanner.rest();
+    RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "///", image());
 
     std::multiset<std::string> written, expected;
     for (const Placed& p : PlacedFiles(image())) expected.insert(p.format + ":" + ReadFile(Samples().samples + "/" + p.sample));
@@ -98,7 +74,7 @@ TEST_P(BuiltImage, ACategoryMaskKeepsOnlyItsFormats) {
     std::set<Find> expected;
     for (const Placed& p : PlacedFiles(image()))
         if (p.format == "MP3" || p.format == "WAV" || p.format == "M4A") expected.insert({p.start, p.length, p.format});
-    EXPECT_EQ(asSet(scan(image(), "01000")), expected);
+    EXPECT_EQ(AsFinds(scan(image(), "01000")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mennick, BuiltImage, ::testing::Values("raw.img", "fat.img"),

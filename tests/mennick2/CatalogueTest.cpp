@@ -5,6 +5,7 @@
 // offsets recovered by the byte-by-byte scan; and no find in random data.
 // Files inside files (previews in raw files, pictures in documents) must
 // not show up as finds of their own: every comparison is of whole sets.
+#include "CatalogueSamples.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>

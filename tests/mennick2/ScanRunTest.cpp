@@ -3,6 +3,7 @@
 // are named at random, and one whose name holds "-z" (the list option) once
 // made the helper take a write run for a list run: no source was sent and
 // the run waited two minutes for a prompt that could not come.
+#include "CatalogueSamples.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>

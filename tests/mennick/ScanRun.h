@@ -1,5 +1,5 @@
-// One run of the real scanner over an image, and the samples of every
-// format of the catalogue (tests/fixtures/mennick2), two of each.
+// One run of the real scanner over an image, and what to compare its finds
+// and written files with.
 #pragma once
 
 #include "MennickProcess.h"
@@ -27,10 +27,6 @@ using Find = std::tuple<uint64_t, uint64_t, std::string>;  // start, length, for
 std::set<Find> AsFinds(const std::vector<FoundLine>& found);
 // What `found` lacks of `expected` and holds beyond it, for failure messages.
 std::string Difference(const std::set<Find>& found, const std::set<Find>& expected);
-
-const Fixture& AllSamples();
-// file name and format of every sample, from the manifest
-std::vector<std::pair<std::string, std::string>> SampleList();
 
 // Every file below `folder` (one level of format folders), as "FORMAT:bytes".
 std::multiset<std::string> WrittenFiles(const std::string& folder);

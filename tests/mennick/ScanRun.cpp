@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace mennick_test {
 RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env) {
@@ -48,15 +46,6 @@ std::string Difference(const std::set<Find>& found, const std::set<Find>& expect
     describe("missing", expected, found);
     describe("extra", found, expected);
     return text;
-}
-
-const Fixture& AllSamples() { return SamplesOf("mennick2", "--variants 2"); }
-
-std::vector<std::pair<std::string, std::string>> SampleList() {
-    std::ifstream manifest(AllSamples().samples + "/manifest.tsv");
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (std::string file, format; manifest >> file >> format;) rows.emplace_back(file, format);
-    return rows;
 }
 
 std::multiset<std::string> WrittenFiles(const std::string& folder) {
