@@ -1,7 +1,8 @@
 // Corvatch, the renamer of recovered files. "--rename FOLDER" runs without a
 // window; otherwise it is the desktop application that the recovery program
-// hands a folder to.
+// hands a folder to through "path.txt" (WindowMode.h).
 #include "CommandLine.h"
+#include "WindowMode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,5 @@ int main(int argc, char** argv) {
         }
         return corvatch::RunCommandLine(argv[2]);
     }
-    std::fprintf(stderr, "Usage: Corvatch --rename FOLDER\n");
-    return 2;
+    return corvatch::RunWindowMode(argc, argv);
 }
