@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QProgressBar>
 
 #include <cmath>
 #include <cstdio>
@@ -59,10 +58,10 @@ ProgressInfoPane::ProgressInfoPane(QWidget* parent, WallClock clock)
   }
   cData[7] = label(this, 5, 150, 390, 30, Qt::AlignHCenter, false, Qt::black);
   cData[7]->setWordWrap(true);
-  cProgressBar = new QProgressBar(this);
+  cProgressBar = new fw::ProgressBar(this);
   cProgressBar->setGeometry(5, 180, 390, 20);
-  cProgressBar->setRange(0, 100);
-  cProgressBar->setValue(0);
+  cProgressBar->SetMaximum(100);
+  cProgressBar->SetValue(0);
   cProgressBar->setTextVisible(false);
   cCanvas = new fw::Canvas(this);
   cCanvas->setGeometry(0, 200, kPictureWidth, kPictureHeight);
@@ -128,8 +127,8 @@ void ProgressInfoPane::mUpdate(uint64_t done, const std::string& text5, const st
 void ProgressInfoPane::Timer1_Action() {
   const double now = clock_();
   const double percent = pTotalSize != 0 ? static_cast<double>(pTotalDone) * 100 / static_cast<double>(pTotalSize) : 0;
-  cProgressBar->setMaximum(100);
-  cProgressBar->setValue(static_cast<int>(percent));
+  cProgressBar->SetMaximum(100);
+  cProgressBar->SetValue(static_cast<int>(percent));
   frameIndex_ = std::min(kFrames - 1, static_cast<int>(percent * kFrames / 100));
 
   auto composite = std::make_shared<fw::Picture>(kPictureWidth, kPictureHeight);
@@ -163,6 +162,6 @@ std::string ProgressInfoPane::shownValue(int i) const { return cData[static_cast
 
 std::string ProgressInfoPane::header(int i) const { return cHeader[static_cast<size_t>(i)]->Text(); }
 
-int ProgressInfoPane::barValue() const { return cProgressBar->value(); }
+int ProgressInfoPane::barValue() const { return cProgressBar->Value(); }
 
 }  // namespace salvage

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/Canvas.h"
+#include "framework/Containers.h"
 #include "framework/Picture.h"
 #include "framework/TextControls.h"
 #include "framework/Timer.h"
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-class QProgressBar;
 
 namespace salvage {
 
@@ -81,7 +81,7 @@ class ProgressInfoPane : public QWidget {
 
   std::array<fw::StaticText*, 7> cHeader{};
   std::array<fw::StaticText*, kValues> cData{};
-  QProgressBar* cProgressBar = nullptr;
+  fw::ProgressBar* cProgressBar = nullptr;
   fw::Canvas* cCanvas = nullptr;
   fw::Timer Timer1;
 };
