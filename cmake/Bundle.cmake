@@ -14,3 +14,11 @@ function(tovrin_place target where)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
 endfunction()
+
+# tovrin_place_companion(target): writes a companion application into a
+# bundle of its own, Resources/<target>.app/Contents/MacOS/<target>, where
+# FS_LaunchVarnApp finds it.
+function(tovrin_place_companion target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${TOVRIN_RESOURCES_DIR}/${target}.app/Contents/MacOS)
+endfunction()
