@@ -87,7 +87,7 @@ void Salvage_RemovePreview() {
   for (const fs::directory_entry& entry : fs::directory_iterator(*folder, error)) {
     const std::string name = entry.path().filename().string();
     std::error_code ignored;
-    if (isOurs(name)) fs::remove(entry.path(), ignored);
+    if (isOurs(name)) fs::remove_all(entry.path(), ignored);
   }
 }
 
