@@ -28,11 +28,6 @@ using Lists = std::pair<std::vector<std::string>, std::vector<std::string>>;
 
 const std::string kStart = "idtype: idfrom:0 id:4E4F5445\r";
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 class CatalogueStateFile : public TempFolder {
  protected:
   void SetUp() override {
@@ -94,7 +89,7 @@ TEST_F(CatalogueStateFile, WrittenListsReadBackAsTheRulesSay) {
   }
   setLists({{}, {}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(halvicktypes::DecodeFile(contentsOf(dataFile())), "") << "two empty lists store the empty text";
+  EXPECT_EQ(halvicktypes::DecodeFile(FileContents(dataFile())), "") << "two empty lists store the empty text";
 }
 
 TEST_F(CatalogueStateFile, TextBeforeTheFirstEntryIsIgnored) {
@@ -134,7 +129,7 @@ TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsTol
     EXPECT_EQ(lists(), Lists());
     setLists({{"New"}, {kStart}});
     EXPECT_FALSE(Salvage_PutCustomTypesData());
-    EXPECT_EQ(contentsOf(dataFile()), bytes);
+    EXPECT_EQ(FileContents(dataFile()), bytes);
   }
   fs::remove(dataFile());
   fs::create_directory(dataFile());  // cannot be read as a file
@@ -155,13 +150,13 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   DialogCatcher dialogs;
   setLists({{"Kept"}, {kStart}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  const std::string before = contentsOf(dataFile());
+  const std::string before = FileContents(dataFile());
   setLists({std::vector<std::string>(halvicktypes::kMaxEntries + 1, "Many"), {}});
   for (size_t i = 0; i <= halvicktypes::kMaxEntries; ++i) Salvage_CustomTypesData.push_back("ext:e" + std::to_string(i) + "\r");
   EXPECT_FALSE(Salvage_PutCustomTypesData());
   setLists({{"Huge"}, {std::string(halvicktypes::kMaxFileSize, 'h')}});
   EXPECT_FALSE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(contentsOf(dataFile()), before);
+  EXPECT_EQ(FileContents(dataFile()), before);
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_NE(dialogs.messages[0].find("more than 256"), std::string::npos) << dialogs.messages[0];
   EXPECT_NE(dialogs.messages[1].find("more than 1 MiB"), std::string::npos) << dialogs.messages[1];

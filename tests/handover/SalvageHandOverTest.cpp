@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace PellmarFunctions;
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 class HandOverProgram : public TempFolder {
  protected:
   void SetUp() override {
@@ -50,7 +45,7 @@ class HandOverProgram : public TempFolder {
   }
   static std::string launchedWith(const fs::path& companion) {
     EXPECT_TRUE(runEventsUntil([&] { return fs::exists(companion.string() + ".args"); }));
-    return contentsOf(companion.string() + ".args");
+    return FileContents(companion.string() + ".args");
   }
   std::string handedOver() const {
     std::error_code error;
@@ -86,7 +81,7 @@ TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverLine) {
   const fs::path hostile = temp / "789012347891 it's \"a\"\r\nline\\\xFF.txt";
   Salvage_ShowPreview(fw::FolderItem(hostile));
   EXPECT_EQ(handedOver(), hostile.string());
-  EXPECT_EQ(contentsOf(temp / handover::kFileName).find('\n'), contentsOf(temp / handover::kFileName).size() - 1);
+  EXPECT_EQ(FileContents(temp / handover::kFileName).find('\n'), FileContents(temp / handover::kFileName).size() - 1);
 }
 
 TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
@@ -95,7 +90,7 @@ TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
   Salvage_PrelaunchVarnApps();
   for (const fs::path& companion : {previewer, renamer}) {
     EXPECT_EQ(launchedWith(companion), "--handover\n" + temp.string() + "\n");
-    EXPECT_EQ(contentsOf(companion.string() + ".seen").find("path.txt"), std::string::npos);
+    EXPECT_EQ(FileContents(companion.string() + ".seen").find("path.txt"), std::string::npos);
   }
   // One that cannot be deleted is set aside under a name of its own, twice over.
   for (int round = 0; round < 2; ++round) {
