@@ -11,11 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string fileContents(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 void writeFile(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -47,7 +42,7 @@ TEST_F(HandOverFile, HostilePathsComeBackExactlyFromOneLine) {
   for (const std::string& path : kHostilePaths) {
     SCOPED_TRACE(handover::EncodePath(path));
     ASSERT_FALSE(handover::WritePath(folder, path));
-    const std::string written = fileContents(handOverFile());
+    const std::string written = FileContents(handOverFile());
     EXPECT_EQ(written.find('\n'), written.size() - 1) << "exactly one line, ended by LF";
     for (const char byte : written.substr(0, written.size() - 1))
       EXPECT_TRUE(byte > ' ' && byte <= '~') << "only printable ASCII on the line";
@@ -60,7 +55,7 @@ TEST_F(HandOverFile, HostilePathsComeBackExactlyFromOneLine) {
 TEST_F(HandOverFile, NewHandOverReplacesTheOldAndLeavesNoTemporaryFile) {
   ASSERT_FALSE(handover::WritePath(folder, "/first/longer/path/name.jpg"));
   ASSERT_FALSE(handover::WritePath(folder, "/second"));
-  EXPECT_EQ(fileContents(handOverFile()), "/second\n");
+  EXPECT_EQ(FileContents(handOverFile()), "/second\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
