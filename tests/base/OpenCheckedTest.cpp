@@ -3,6 +3,7 @@
 // again for its reads and writes.
 
 #include "base/OpenChecked.h"
+#include "tests/framework/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -19,19 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OpenCheckedTest : public testing::Test {
+class OpenCheckedTest : public TempFolder {
 protected:
     void SetUp() override
     {
-        std::string templ = (fs::temp_directory_path() / "open-checked-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        folder_ = templ;
-        std::ofstream(folder_ / "file") << "bytes";
-        ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+        TempFolder::SetUp();
+        std::ofstream(folder / "file") << "bytes";
+        ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
 };
 
 struct Case {
@@ -56,7 +51,7 @@ TEST_F(OpenCheckedTest, KeepsOnlyRegularFilesAndBlockDevicesAndNeverWaits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.path[0] == '/' ? c.path : (folder_ / c.path).string();
+        const std::string path = c.path[0] == '/' ? c.path : (folder / c.path).string();
         const tovrin::CheckedOpen result =
             tovrin::OpenChecked(AT_FDCWD, path, c.flags, tovrin::kRegularFile | tovrin::kBlockDevice);
         EXPECT_EQ(result.ok(), c.opened);
@@ -71,7 +66,7 @@ TEST_F(OpenCheckedTest, KeepsOnlyRegularFilesAndBlockDevicesAndNeverWaits)
 
 TEST_F(OpenCheckedTest, RefusesAFifoEvenWithAPeerAtTheOtherEnd)
 {
-    const std::string fifo = (folder_ / "fifo").string();
+    const std::string fifo = (folder / "fifo").string();
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     const tovrin::CheckedOpen result = tovrin::OpenChecked(AT_FDCWD, fifo, O_WRONLY, tovrin::kRegularFile);
@@ -83,14 +78,14 @@ TEST_F(OpenCheckedTest, RefusesAFifoEvenWithAPeerAtTheOtherEnd)
 
 TEST_F(OpenCheckedTest, CreatesRelativeToTheFolderGiven)
 {
-    const int folder = ::open(folder_.c_str(), O_PATH | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
+    const int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(at, 0);
     const tovrin::CheckedOpen result =
-        tovrin::OpenChecked(folder, "new", O_WRONLY | O_CREAT | O_EXCL, tovrin::kRegularFile, 0600);
-    ::close(folder);
+        tovrin::OpenChecked(at, "new", O_WRONLY | O_CREAT | O_EXCL, tovrin::kRegularFile, 0600);
+    ::close(at);
     ASSERT_TRUE(result.ok()) << result.reason();
     struct stat info {};
-    ASSERT_EQ(::stat((folder_ / "new").c_str(), &info), 0);
+    ASSERT_EQ(::stat((folder / "new").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 

@@ -2,6 +2,8 @@
 // FIFO with nobody at its other end (which held them in open() for ever) and
 // a character device. Each answers with its error at once and carries on.
 
+#include "tests/framework/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,12 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,19 +63,14 @@ ToolOutput runTool(const std::vector<std::string>& args, const std::string& inpu
     return run;
 }
 
-class ToolInputKind : public testing::Test {
+class ToolInputKind : public TempFolder {
 protected:
     void SetUp() override
     {
-        std::string templ = (fs::temp_directory_path() / "tool-input-kind-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        folder_ = templ;
+        TempFolder::SetUp();
         ASSERT_EQ(::mkfifo(fifo().c_str(), 0600), 0);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string fifo() const { return (folder_ / "fifo").string(); }
-
-    fs::path folder_;
+    std::string fifo() const { return (folder / "fifo").string(); }
 };
 
 TEST_F(ToolInputKind, QuorrelRefusesAFifoAndACharacterDevice)
