@@ -175,7 +175,7 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
       disk = diskPart;
       const std::string registryName = gDrive_IORegName(diskPart);
       title = fw::Left(registryName, std::max<long long>(0, static_cast<long long>(registryName.size()) - 6));
-      serial = gDrive_IORegSerial(title);
+      serial = gDrive_IORegSerial(diskPart);
     }
     if (fw::InStr(title, "sparse disk") > 0) {
       gDrives->RemoveItemByIndex(j);

@@ -148,6 +148,30 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
   EXPECT_EQ(gDriveFunctions::gDrivesListToCheck, std::vector<std::string>{"disk1"});
 }
 
+TEST(DriveListBuilder, EachDiskGetsItsOwnSerialWhenModelsMatch) {
+  DeviceMachine machine;
+  machine.dfAnswer = kDf;
+  // A second disk of the internal disk's model, and one whose model contains
+  // the stick's: each serial belongs to its own disk.
+  machine.system.addDisk("sdc", 7, "8:32", 1953525168, false, false);
+  machine.system.write("sys/block/sdc/device/vendor", "ATA     \n");
+  machine.system.write("sys/block/sdc/device/model", "WDC WD10EZEX-08WN4A0\n");
+  machine.system.addUdev("8:32", {"ID_BUS=ata", "ID_SERIAL_SHORT=WD-WCC6Y0SECOND"});
+  machine.system.addDisk("sdd", 8, "8:48", 7864320, true, false);
+  machine.system.write("sys/block/sdd/device/vendor", "ACME    \n");
+  machine.system.write("sys/block/sdd/device/model", "Flash Drive Pro\n");
+  machine.system.addUdev("8:48", {"ID_BUS=usb", "ID_SERIAL_SHORT=PRO999"});
+  gDriveBuildDriveListClass builder;
+  build(builder);
+
+  EXPECT_EQ(property("disk1", "Serial"), "WD-WCC6Y0ABCDEF");
+  EXPECT_EQ(property("disk7", "Drive Title"), "WDC WD10EZEX-08WN4A0");
+  EXPECT_EQ(property("disk7", "Serial"), "WD-WCC6Y0SECOND");
+  EXPECT_EQ(property("disk5", "Serial"), "AC0012345");
+  EXPECT_EQ(property("disk8", "Drive Title"), "ACME Flash Drive Pro");
+  EXPECT_EQ(property("disk8", "Serial"), "PRO999");
+}
+
 TEST(DriveListBuilder, AnUnmountedPartitionKeepsItsLastVolumeData) {
   DeviceMachine machine;
   machine.dfAnswer = kDf;
