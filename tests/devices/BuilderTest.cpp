@@ -149,27 +149,28 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
 }
 
 TEST(DriveListBuilder, EachDiskGetsItsOwnSerialWhenModelsMatch) {
-  DeviceMachine machine;
-  machine.dfAnswer = kDf;
   // A second disk of the internal disk's model, and one whose model contains
   // the stick's: each serial belongs to its own disk.
-  machine.system.addDisk("sdc", 7, "8:32", 1953525168, false, false);
-  machine.system.write("sys/block/sdc/device/vendor", "ATA     \n");
-  machine.system.write("sys/block/sdc/device/model", "WDC WD10EZEX-08WN4A0\n");
-  machine.system.addUdev("8:32", {"ID_BUS=ata", "ID_SERIAL_SHORT=WD-WCC6Y0SECOND"});
-  machine.system.addDisk("sdd", 8, "8:48", 7864320, true, false);
-  machine.system.write("sys/block/sdd/device/vendor", "ACME    \n");
-  machine.system.write("sys/block/sdd/device/model", "Flash Drive Pro\n");
-  machine.system.addUdev("8:48", {"ID_BUS=usb", "ID_SERIAL_SHORT=PRO999"});
+  struct Disk { const char* node; unsigned sequence; const char* number; const char* vendor; const char* model;
+                const char* bus; const char* serial; };
+  const Disk disks[] = {{"sdc", 7, "8:32", "ATA", "WDC WD10EZEX-08WN4A0", "ata", "WD-WCC6Y0SECOND"},
+                        {"sdd", 8, "8:48", "ACME", "Flash Drive Pro", "usb", "PRO999"}};
+  DeviceMachine machine;
+  machine.dfAnswer = kDf;
+  for (const Disk& d : disks) {
+    machine.system.addDisk(d.node, d.sequence, d.number, 7864320, false, false);
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/vendor", std::string(d.vendor) + "\n");
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/model", std::string(d.model) + "\n");
+    machine.system.addUdev(d.number, {"ID_BUS=" + std::string(d.bus), "ID_SERIAL_SHORT=" + std::string(d.serial)});
+  }
   gDriveBuildDriveListClass builder;
   build(builder);
 
-  EXPECT_EQ(property("disk1", "Serial"), "WD-WCC6Y0ABCDEF");
+  const std::pair<const char*, const char*> serials[] = {
+      {"disk1", "WD-WCC6Y0ABCDEF"}, {"disk7", "WD-WCC6Y0SECOND"}, {"disk5", "AC0012345"}, {"disk8", "PRO999"}};
+  for (const auto& [disk, serial] : serials) EXPECT_EQ(property(disk, "Serial"), serial) << disk;
   EXPECT_EQ(property("disk7", "Drive Title"), "WDC WD10EZEX-08WN4A0");
-  EXPECT_EQ(property("disk7", "Serial"), "WD-WCC6Y0SECOND");
-  EXPECT_EQ(property("disk5", "Serial"), "AC0012345");
   EXPECT_EQ(property("disk8", "Drive Title"), "ACME Flash Drive Pro");
-  EXPECT_EQ(property("disk8", "Serial"), "PRO999");
 }
 
 TEST(DriveListBuilder, AnUnmountedPartitionKeepsItsLastVolumeData) {
