@@ -13,7 +13,7 @@
 #include "devices/DriveVolume.h"
 #include "devices/RegistryQueries.h"
 #include "devices/RegistryText.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"

@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "framework/Shell.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/TextStreams.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"

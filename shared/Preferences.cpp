@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"

@@ -8,7 +8,7 @@
 #include "devices/DriveListBuilder.h"
 #include "devices/DriveState.h"
 #include "devices/RegistryQueries.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   DeviceMachine machine;  // df really runs here

@@ -1,7 +1,7 @@
 #include "CustomFormats.h"
 
 #include "Cursor.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cctype>

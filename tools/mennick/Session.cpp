@@ -7,7 +7,7 @@
 #include "base/SafePath.h"
 #include "Scanner.h"
 #include "Sinks.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <memory>
 #include <unistd.h>
