@@ -1,7 +1,7 @@
 # tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ASAN] [QT])
 #   One GoogleTest program; each test case becomes a CTest test.
 #   ASAN builds that program (not the libraries it links) with AddressSanitizer
-#   and UndefinedBehaviorSanitizer; QT gives it a QApplication (tests/support)
+#   and UndefinedBehaviorSanitizer (see Sanitize.cmake); QT gives it a QApplication (tests/support)
 #   and runs it on Qt's offscreen platform.
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -19,8 +19,7 @@ function(tovrin_add_gtest name)
     TOVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TOVRIN_BUNDLE_DIR="${TOVRIN_BUNDLE_DIR}")
   if(T_ASAN)
-    target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-    target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+    tovrin_sanitize(${name})
   endif()
   set(env ${T_ENV})
   if(T_QT)

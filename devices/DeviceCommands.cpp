@@ -1,7 +1,7 @@
 #include "devices/DeviceCommands.h"
 
 #include "framework/Shell.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/Thread.h"
 #include "platform/DeviceNames.h"
 #include "platform/ShellSetup.h"

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceCommands.h"
 #include "devices/DriveState.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/ProgramState.h"
 
 using namespace gDriveFunctions;

@@ -13,7 +13,7 @@
 #include "devices/DriveVolume.h"
 #include "devices/RegistryQueries.h"
 #include "devices/RegistryText.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -175,7 +175,7 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
       disk = diskPart;
       const std::string registryName = gDrive_IORegName(diskPart);
       title = fw::Left(registryName, std::max<long long>(0, static_cast<long long>(registryName.size()) - 6));
-      serial = gDrive_IORegSerial(title);
+      serial = gDrive_IORegSerial(diskPart);
     }
     if (fw::InStr(title, "sparse disk") > 0) {
       gDrives->RemoveItemByIndex(j);

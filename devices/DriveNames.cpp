@@ -1,6 +1,6 @@
 #include "devices/DriveNames.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace gDriveFunctions {
 

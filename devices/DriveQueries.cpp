@@ -4,7 +4,7 @@
 #include "devices/DriveState.h"
 #include "devices/DriveVolume.h"
 #include "devices/HfsContent.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/Thread.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"

@@ -6,7 +6,7 @@
 #include "devices/DriveVolume.h"
 #include "devices/HfsContent.h"
 #include "framework/Picture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "plugins/PictureBytes.h"
 #include "shared/LanguageStrings.h"
 #include "shared/PictureHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceCommands.h"
 #include "devices/DriveNames.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/Thread.h"
 #include "plugins/PictureBytes.h"
 #include "shared/FileInformation.h"

@@ -1,6 +1,6 @@
 #include "devices/HfsContent.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace gDriveFunctions {
 

@@ -1,10 +1,7 @@
 #include "devices/RegistryQueries.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "devices/DeviceCommands.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace gDriveFunctions {
 
@@ -19,24 +16,28 @@ std::string gDrive_IORegName(std::string_view bsdName) {
   return fw::Trim(std::string_view(output).substr(start + 4, end == std::string::npos ? std::string::npos : end - start - 4));
 }
 
-std::string LinesNear(std::string_view text, std::string_view needle, int before, int after, std::string_view keep) {
-  const std::vector<std::string> lines = fw::Split(text, kLineEnd);
-  const int count = static_cast<int>(lines.size());
-  std::vector<bool> near(count, false);
-  for (int i = 0; i < count; ++i)
-    if (lines[i].find(needle) != std::string::npos)
-      for (int j = std::max(0, i - before); j <= std::min(count - 1, i + after); ++j) near[j] = true;
-  std::vector<std::string> kept;
-  for (int i = 0; i < count; ++i)
-    if (near[i] && lines[i].find(keep) != std::string::npos) kept.push_back(lines[i]);
-  return fw::Join(kept, kLineEnd);
+std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName, std::string_view serialKey) {
+  const std::string nameProperty = "\"BSD Name\" = \"" + std::string(bsdName) + "\"";
+  const std::string serialProperty = "\"" + std::string(serialKey) + "\" = ";
+  bool isTheDisk = false;
+  std::string serial;
+  for (const std::string& line : fw::Split(ioregText, kLineEnd)) {
+    if (line.find("+-o ") != std::string::npos) {  // the next object begins
+      if (isTheDisk) break;
+      serial.clear();
+    } else if (line.find(nameProperty) != std::string::npos) {
+      isTheDisk = true;
+    } else if (line.find(serialProperty) != std::string::npos) {
+      serial = fw::Trim(fw::NthField(line, "\"", 4));
+    }
+  }
+  return isTheDisk ? serial : "";
 }
 
-std::string gDrive_IORegSerial(std::string_view title) {
-  if (title.empty()) return "";
+std::string gDrive_IORegSerial(std::string_view bsdName) {
+  if (!QuotedDeviceName(bsdName)) return "";
   const auto serialFrom = [&](const char* registryClass, const char* serialKey) {
-    const std::string lines = LinesNear(RunCommand(std::string("ioreg -c ") + registryClass), title, 10, 10, serialKey);
-    return fw::Trim(fw::NthField(lines, "\"", 4));
+    return SerialOfDisk(RunCommand(std::string("ioreg -c ") + registryClass), bsdName, serialKey);
   };
   const std::string serial = serialFrom("ATADeviceNub", "device serial");
   return serial.empty() ? serialFrom("AppleAHCIDiskDriver", "Serial Number") : serial;

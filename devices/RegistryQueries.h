@@ -11,15 +11,14 @@ namespace gDriveFunctions {
 // device name or no medium carries it.
 std::string gDrive_IORegName(std::string_view bsdName);
 
-// The serial number printed near the title (within ten lines of a line that
-// holds it) by the ATA devices, else by the AHCI disk drivers; "" when none
-// is found or the title is empty. The title is searched for in the output,
-// never put into a command.
-std::string gDrive_IORegSerial(std::string_view title);
+// The serial number of the disk whose "BSD Name" is exactly the given name
+// ("disk5"), as the ATA devices, else the AHCI disk drivers, print it; ""
+// when the name is not a valid device name or no such disk reports one.
+std::string gDrive_IORegSerial(std::string_view bsdName);
 
-// The lines of `text` (split at CR) that lie within `before` lines before or
-// `after` lines after a line containing `needle` (bytes compared exactly),
-// and that themselves contain `keep`; joined by CR.
-std::string LinesNear(std::string_view text, std::string_view needle, int before, int after, std::string_view keep);
+// From `ioreg` output (lines split at CR): the value of the `serialKey`
+// property of the object whose "BSD Name" property is exactly `bsdName`;
+// "" when there is none.
+std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName, std::string_view serialKey);
 
 }  // namespace gDriveFunctions

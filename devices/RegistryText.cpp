@@ -1,7 +1,7 @@
 #include "devices/RegistryText.h"
 
 #include "devices/DeviceCommands.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace gDriveFunctions {
 

@@ -1,6 +1,6 @@
 #include "devices/TypeValue.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/Records.h"
 
 // --- gTypeValueClass ---

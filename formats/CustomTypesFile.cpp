@@ -7,7 +7,7 @@
 
 #include "HalvickTypesFormat.h"
 #include "formats/SalvageState.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"

@@ -8,7 +8,7 @@
 
 #include "framework/DialogSeam.h"
 #include "framework/FileType.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/TextControls.h"
 
 namespace fw {

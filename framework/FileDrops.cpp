@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "framework/FileType.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace fw {
 

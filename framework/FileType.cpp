@@ -5,7 +5,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace fw {
 

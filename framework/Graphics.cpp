@@ -1,7 +1,7 @@
 #include "framework/Graphics.h"
 
 #include "framework/Picture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

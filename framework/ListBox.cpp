@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/TextControls.h"
 #include "framework/Window.h"
 

@@ -3,7 +3,7 @@
 #include "platform/BlockDevices.h"
 #include "platform/DeviceNames.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <functional>

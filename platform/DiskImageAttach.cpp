@@ -5,7 +5,7 @@
 #include "platform/MediaFacts.h"
 #include "platform/ProcessRunner.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

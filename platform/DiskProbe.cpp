@@ -38,7 +38,10 @@ std::optional<FileSystemKind> probeFat(const std::string& b) {
   if (!hasBootSignature(b) || (jump != 0xEB && jump != 0xE9)) return std::nullopt;
   const uint32_t bytesPerSector = le(b, 11, 2), perCluster = static_cast<unsigned char>(b[13]);
   const uint32_t reserved = le(b, 14, 2), fats = static_cast<unsigned char>(b[16]), rootEntries = le(b, 17, 2);
-  const uint32_t fatSize = le(b, 22, 2) ? le(b, 22, 2) : le(b, 36, 4);
+  // A 16-bit FAT size of 0 is the FAT32 layout (its size follows in the extended
+  // boot record), whatever the cluster count: Linux and Quorrel read it so.
+  const bool fat32Layout = le(b, 22, 2) == 0;
+  const uint32_t fatSize = fat32Layout ? le(b, 36, 4) : le(b, 22, 2);
   const uint32_t total = le(b, 19, 2) ? le(b, 19, 2) : le(b, 32, 4);
   const bool sectorOk = bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 ||
                         bytesPerSector == 4096;
@@ -49,7 +52,7 @@ std::optional<FileSystemKind> probeFat(const std::string& b) {
   const uint64_t metadata = reserved + uint64_t(fats) * fatSize + rootSectors;
   if (metadata >= total) return std::nullopt;
   const uint64_t clusters = (total - metadata) / perCluster;
-  return FileSystemKind{"vfat", clusters < 4085 ? "FAT12" : clusters < 65525 ? "FAT16" : "FAT32", false};
+  return FileSystemKind{"vfat", fat32Layout ? "FAT32" : clusters < 4085 ? "FAT12" : "FAT16", false};
 }
 
 std::optional<FileSystemKind> probeAt1024(const std::string& b) {

@@ -1,6 +1,6 @@
 #include "platform/FileReading.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include "platform/MountTable.h"
 #include "platform/UdevDatabase.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <climits>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "platform/BlockDevices.h"
 #include "platform/MountTable.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <vector>
 

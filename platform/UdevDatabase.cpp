@@ -2,7 +2,7 @@
 
 #include "platform/FileReading.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "privileged/AdminRefusal.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace privileged {
 

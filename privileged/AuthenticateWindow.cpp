@@ -8,7 +8,7 @@
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "privileged/AdminRefusal.h"
 #include "privileged/FixedEnvironment.h"
 #include "shared/DialogFunctions.h"

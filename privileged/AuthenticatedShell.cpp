@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "privileged/AdminRefusal.h"
 #include "privileged/AuthenticateWindow.h"
 #include "privileged/FixedEnvironment.h"

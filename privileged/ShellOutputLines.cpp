@@ -1,6 +1,6 @@
 #include "privileged/ShellOutputLines.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace privileged {
 

@@ -1,7 +1,7 @@
 #include "salvage/ProgressInfoPane.h"
 
 #include "framework/Graphics.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 

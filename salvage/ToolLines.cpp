@@ -1,6 +1,6 @@
 #include "salvage/ToolLines.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "privileged/AuthenticatedShell.h"
 
 #include <limits>

@@ -7,7 +7,7 @@
 
 #include "framework/DialogSeam.h"
 #include "framework/Graphics.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogWindow.h"
 #include "shared/LanguageStrings.h"
 #include "shared/Preferences.h"

@@ -6,7 +6,7 @@
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/VarnAppGlobals.h"
 

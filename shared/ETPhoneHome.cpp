@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/ETPhoneHomeWindow.h"
 #include "shared/MenuItems.h"
 #include "shared/ProgramState.h"

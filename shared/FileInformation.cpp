@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "framework/Text.h"
-#include "plugins/Crc32.h"
+#include "base/Text.h"
+#include "base/Crc32.h"
 #include "shared/LanguageStrings.h"
 #include "shared/PictureHelpers.h"
 #include "shared/ProgramState.h"

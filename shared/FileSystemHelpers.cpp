@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "framework/Shell.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/TextStreams.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -120,10 +120,19 @@ MaybeItem FS_GetOutputDefaultFolder() {
 
 MaybeItem FS_GetRoot(const MaybeItem& item) {
   if (!item) return std::nullopt;
-  fw::FolderItem current = *item;
+  // The volume is the file system the item really lies on: links on the way
+  // are resolved first, and the climb stops at a mount point or below the
+  // first folder on another device.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(item->Path(), error);
+  fw::FolderItem current = error ? *item : fw::FolderItem(real);
+  struct stat here {};
+  const bool deviceKnown = ::stat(current.Path().c_str(), &here) == 0;
   while (!IsMountPoint(current.Path())) {
     std::optional<fw::FolderItem> parent = current.Parent();
     if (!parent) break;
+    struct stat above {};
+    if (deviceKnown && ::stat(parent->Path().c_str(), &above) == 0 && above.st_dev != here.st_dev) break;
     current = *parent;
     fw::Thread::Yield();
   }

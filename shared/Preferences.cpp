@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"

@@ -1,6 +1,6 @@
 #include "shared/ProgramState.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace gVarnholtGlobals1 {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/ETPhoneHome.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/NumberFormat.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 
 namespace gVarnholtGlobals1 {

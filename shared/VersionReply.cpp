@@ -1,6 +1,6 @@
 #include "shared/VersionReply.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace ETPhoneHomeModule {
 

@@ -3,7 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "framework/Shell.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "platform/DeviceNames.h"
 #include "shared/MountedVolumes.h"
 #include "shared/StringHelpers.h"

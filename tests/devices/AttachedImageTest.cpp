@@ -12,7 +12,7 @@
 #include "devices/DriveListBuilder.h"
 #include "devices/DriveState.h"
 #include "framework/Shell.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "platform/DeviceListing.h"
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"

@@ -148,6 +148,31 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
   EXPECT_EQ(gDriveFunctions::gDrivesListToCheck, std::vector<std::string>{"disk1"});
 }
 
+TEST(DriveListBuilder, EachDiskGetsItsOwnSerialWhenModelsMatch) {
+  // A second disk of the internal disk's model, and one whose model contains
+  // the stick's: each serial belongs to its own disk.
+  struct Disk { const char* node; unsigned sequence; const char* number; const char* vendor; const char* model;
+                const char* bus; const char* serial; };
+  const Disk disks[] = {{"sdc", 7, "8:32", "ATA", "WDC WD10EZEX-08WN4A0", "ata", "WD-WCC6Y0SECOND"},
+                        {"sdd", 8, "8:48", "ACME", "Flash Drive Pro", "usb", "PRO999"}};
+  DeviceMachine machine;
+  machine.dfAnswer = kDf;
+  for (const Disk& d : disks) {
+    machine.system.addDisk(d.node, d.sequence, d.number, 7864320, false, false);
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/vendor", std::string(d.vendor) + "\n");
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/model", std::string(d.model) + "\n");
+    machine.system.addUdev(d.number, {"ID_BUS=" + std::string(d.bus), "ID_SERIAL_SHORT=" + std::string(d.serial)});
+  }
+  gDriveBuildDriveListClass builder;
+  build(builder);
+
+  const std::pair<const char*, const char*> serials[] = {
+      {"disk1", "WD-WCC6Y0ABCDEF"}, {"disk7", "WD-WCC6Y0SECOND"}, {"disk5", "AC0012345"}, {"disk8", "PRO999"}};
+  for (const auto& [disk, serial] : serials) EXPECT_EQ(property(disk, "Serial"), serial) << disk;
+  EXPECT_EQ(property("disk7", "Drive Title"), "WDC WD10EZEX-08WN4A0");
+  EXPECT_EQ(property("disk8", "Drive Title"), "ACME Flash Drive Pro");
+}
+
 TEST(DriveListBuilder, AnUnmountedPartitionKeepsItsLastVolumeData) {
   DeviceMachine machine;
   machine.dfAnswer = kDf;

@@ -8,7 +8,7 @@
 #include "devices/DriveListBuilder.h"
 #include "devices/DriveState.h"
 #include "devices/RegistryQueries.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   DeviceMachine machine;  // df really runs here
@@ -37,7 +37,7 @@ TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   EXPECT_EQ(gDriveFunctions::gDrives->GetItem("disk5s1")->GetProperty("DisplayName"), volumeName);
   EXPECT_NE(gDriveFunctions::gDrives->GetItem("disk5s1")->GetProperty("Percentage").find('%'), std::string::npos);
   for (const std::string& command : machine.commands) EXPECT_EQ(command.find("touch"), std::string::npos) << command;
-  // A title holding shell syntax is only searched for in the listing.
+  // A name holding shell syntax is no device name: nothing is looked up.
   EXPECT_EQ(gDriveFunctions::gDrive_IORegSerial(evil), "");
   EXPECT_FALSE(std::filesystem::exists(sentinel));
 }
@@ -52,9 +52,17 @@ TEST(DeviceTextInCommands, NamesThatAreNotDeviceNamesRunNoCommand) {
   EXPECT_EQ(gDriveFunctions::gDrive_IORegName("disk10"), "");  // disk1 is not taken for it
 }
 
-TEST(DeviceTextInCommands, SerialLookUpTakesTheLinesNearTheTitle) {
-  const std::string text = "a\rtitle X\rb\r\"device serial\" = \"S1\"\rmark\rd\re\r\"device serial\" = \"S2\"";
-  EXPECT_EQ(gDriveFunctions::LinesNear(text, "title X", 1, 2, "device serial"), "\"device serial\" = \"S1\"");
-  EXPECT_EQ(gDriveFunctions::LinesNear(text, "title Y", 10, 10, "serial"), "");
-  EXPECT_EQ(gDriveFunctions::LinesNear(text, "mark", 0, 10, "serial"), "\"device serial\" = \"S2\"");
+TEST(DeviceTextInCommands, SerialLookUpTakesTheObjectWithThatBsdName) {
+  // Two disks of one model, and a model that contains the other's name.
+  const std::string text =
+      "+-o ATADeviceNub@0  <class ATADeviceNub>\r  | {\r  |   \"device model\" = \"WDC WD10\"\r"
+      "  |   \"device serial\" = \"S0\"\r  |   \"BSD Name\" = \"disk10\"\r  | }\r"
+      "+-o ATADeviceNub@1  <class ATADeviceNub>\r  | {\r  |   \"device model\" = \"WDC WD10\"\r"
+      "  |   \"device serial\" = \"S1\"\r  |   \"BSD Name\" = \"disk1\"\r  | }\r"
+      "+-o ATADeviceNub@2  <class ATADeviceNub>\r  | {\r  |   \"device model\" = \"WDC WD10 Pro\"\r"
+      "  |   \"BSD Name\" = \"disk2\"\r  | }\r";
+  EXPECT_EQ(gDriveFunctions::SerialOfDisk(text, "disk1", "device serial"), "S1");
+  EXPECT_EQ(gDriveFunctions::SerialOfDisk(text, "disk10", "device serial"), "S0");
+  EXPECT_EQ(gDriveFunctions::SerialOfDisk(text, "disk2", "device serial"), "");  // none of its own
+  EXPECT_EQ(gDriveFunctions::SerialOfDisk(text, "disk3", "device serial"), "");
 }

@@ -5,7 +5,7 @@
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -65,6 +65,8 @@ TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
       {"fat12.img", "truncate -s 1M fat12.img; mkfs.vfat -F 12 fat12.img >/dev/null", "vfat", "FAT12"},
       {"fat16.img", "mkfs.vfat -F 16 fat16.img >/dev/null", "vfat", "FAT16"},
       {"fat32.img", "mkfs.vfat -F 32 fat32.img >/dev/null", "vfat", "FAT32"},
+      // Fewer clusters than a FAT16 volume may have: the FAT32 layout still makes it FAT32.
+      {"fat32few.img", "mkfs.vfat -F 32 -s 8 fat32few.img >/dev/null 2>&1", "vfat", "FAT32"},
       {"ext4.img", "mkfs.ext4 -q -F ext4.img", "ext4", ""},
       {"ext2.img", "mkfs.ext4 -q -F -t ext2 ext2.img", "ext2", ""},
   };

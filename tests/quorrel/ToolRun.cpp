@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,10 +48,12 @@ ToolResult runTool(const std::vector<std::string>& args)
     }
     ::close(fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
 
     ToolResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.maxResidentKiB = usage.ru_maxrss;
     std::size_t begin = 0;
     for (std::size_t end; (end = output.find('\n', begin)) != std::string::npos; begin = end + 1)
         result.lines.push_back(output.substr(begin, end - begin));

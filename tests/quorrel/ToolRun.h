@@ -8,6 +8,7 @@ namespace quorrel_test {
 struct ToolResult {
     int exitStatus = -1; // -1 when the program did not exit normally
     std::vector<std::string> lines;
+    long maxResidentKiB = 0; // the program's peak resident memory
 };
 
 // Runs a program (looked up in PATH when the name has no slash) and collects its standard output.

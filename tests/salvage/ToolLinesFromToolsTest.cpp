@@ -2,7 +2,7 @@
 // with a deleted picture in its free space, read the way the explore window
 // reads them: the map gives the free ranges, one scanner run per range finds
 // the picture where the image holds it.
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "salvage/ToolLines.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
-#include "framework/Text.h"
-#include "plugins/Crc32.h"
+#include "base/Text.h"
+#include "base/Crc32.h"
 #include "shared/FileInformation.h"
 #include "shared/ProgramState.h"
 

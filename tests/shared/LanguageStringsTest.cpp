@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LocalizedString.h"

@@ -1,4 +1,4 @@
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LogModule.h"
 #include "shared/LogWindow.h"
 #include "shared/ProgramState.h"

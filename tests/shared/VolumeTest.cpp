@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace g = gVarnholtGlobals1;
 
@@ -107,6 +109,29 @@ TEST(Volumes, SizesOfAVolumeAndOfItemsOnIt) {
   EXPECT_EQ(g::FS_GetTotalSpace(std::nullopt), 0u);
   EXPECT_EQ(g::FS_GetFreeSpace(std::nullopt), 0);
   EXPECT_FALSE(g::FS_GetRoot(std::nullopt));
+}
+
+TEST(Volumes, APathThroughALinkBelongsToTheVolumeTheLinkLeadsTo) {
+  QTemporaryDir here;                          // on the temporary folder's file system
+  QTemporaryDir there("/dev/shm/tovrin-XXXXXX");  // on a memory file system
+  struct stat hereInfo {}, thereInfo {};
+  if (!there.isValid() || ::stat(here.path().toUtf8().constData(), &hereInfo) != 0 ||
+      ::stat(there.path().toUtf8().constData(), &thereInfo) != 0 || hereInfo.st_dev == thereInfo.st_dev)
+    GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
+  const std::filesystem::path target = there.path().toStdString();
+  std::filesystem::create_directory(target / "inside");
+  const std::filesystem::path link = std::filesystem::path(here.path().toStdString()) / "link";
+  std::filesystem::create_directory_symlink(target, link);
+
+  const fw::FolderItem item(link / "inside");
+  const auto root = g::FS_GetRoot(item);
+  ASSERT_TRUE(root);
+  struct stat rootInfo {};
+  ASSERT_EQ(::stat(root->Path().c_str(), &rootInfo), 0);
+  EXPECT_EQ(rootInfo.st_dev, thereInfo.st_dev) << root->POSIXPath();
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(target.c_str(), &volume), 0);
+  EXPECT_EQ(g::FS_GetTotalSpace(item), static_cast<uint64_t>(volume.f_blocks) * volume.f_frsize);
 }
 
 TEST(Volumes, TheFirstVolumeIsTheRootAndUnmountedDevicesHaveNone) {

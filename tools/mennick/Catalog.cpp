@@ -1,6 +1,6 @@
 #include "Catalog.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <charconv>

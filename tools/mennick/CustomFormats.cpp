@@ -2,7 +2,7 @@
 
 #include "Cursor.h"
 #include "HalvickTypesFormat.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace quorrel {
 
@@ -108,6 +109,24 @@ std::uint32_t fatEntry(FatKind kind, ByteSpan chunk, std::size_t index)
     return 0;
 }
 
+// Hands on every free cluster (FAT entry 0), reading the FAT one chunk at a time.
+void walkFreeClusters(Device& device, const FatGeometry& g, FreeRangeJoiner& free)
+{
+    const std::uint64_t clusterBytes = g.sectorsPerCluster * g.bytesPerSector;
+    const std::uint64_t entries = g.clusterCount + 2;
+    std::vector<std::uint8_t> chunk;
+    for (std::uint64_t first = 0; first < entries; first += kEntriesPerChunk) {
+        const std::uint64_t count = std::min<std::uint64_t>(kEntriesPerChunk, entries - first);
+        chunk.resize(static_cast<std::size_t>(fatBytesFor(g.kind, count)));
+        device.read(g.fatOffset + fatBytesFor(g.kind, first), chunk);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t cluster = first + i;
+            if (cluster >= 2 && fatEntry(g.kind, chunk, static_cast<std::size_t>(i)) == 0)
+                free.add(g.dataOffset + (cluster - 2) * clusterBytes, clusterBytes);
+        }
+    }
+}
+
 } // namespace
 
 bool looksLikeFat(ByteSpan boot)
@@ -128,25 +147,13 @@ VolumeMap readFatMap(Device& device, ByteSpan bootSector)
     if (!device.holds(0, g.volumeBytes))
         throw VolumeError("the FAT volume is " + std::to_string(g.volumeBytes) + " bytes but the device holds only "
                           + std::to_string(device.size()));
-    const std::uint64_t entries = g.clusterCount + 2;
-    if (fatBytesFor(g.kind, entries) > g.fatBytes)
+    if (fatBytesFor(g.kind, g.clusterCount + 2) > g.fatBytes)
         damaged("the FAT is too small for " + std::to_string(g.clusterCount) + " clusters");
 
     VolumeMap map;
     map.blockSize = g.sectorsPerCluster * g.bytesPerSector;
     map.totalBlocks = g.clusterCount;
-
-    std::vector<std::uint8_t> chunk;
-    for (std::uint64_t first = 0; first < entries; first += kEntriesPerChunk) {
-        const std::uint64_t count = std::min<std::uint64_t>(kEntriesPerChunk, entries - first);
-        chunk.resize(static_cast<std::size_t>(fatBytesFor(g.kind, count)));
-        device.read(g.fatOffset + fatBytesFor(g.kind, first), chunk);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t cluster = first + i;
-            if (cluster >= 2 && fatEntry(g.kind, chunk, static_cast<std::size_t>(i)) == 0)
-                map.free.add(g.dataOffset + (cluster - 2) * map.blockSize, map.blockSize);
-        }
-    }
+    map.walkFree = [&device, g](FreeRangeJoiner& free) { walkFreeClusters(device, g, free); };
     return map;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Bytes.h"
 #include "Device.h"
-#include "FreeRangeList.h"
+#include "FreeRanges.h"
 
 namespace quorrel {
 

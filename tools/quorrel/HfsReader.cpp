@@ -87,7 +87,7 @@ HfsPlusVolume readVolumeHeader(ByteSpan header, std::uint64_t offset, std::uint6
     return v;
 }
 
-void mapFreeBlocks(Device& device, const HfsPlusVolume& v, VolumeMap& map)
+void walkFreeBlocks(Device& device, const HfsPlusVolume& v, FreeRangeJoiner& free)
 {
     std::vector<std::uint8_t> chunk;
     std::uint64_t block = 0; // block whose bit comes next
@@ -101,11 +101,11 @@ void mapFreeBlocks(Device& device, const HfsPlusVolume& v, VolumeMap& map)
             for (const std::uint8_t bits : chunk) {
                 const std::uint64_t blocksHere = std::min<std::uint64_t>(8, v.totalBlocks - block);
                 if (bits == 0 && blocksHere == 8) {
-                    map.free.add(v.offset + block * v.blockSize, 8 * v.blockSize);
+                    free.add(v.offset + block * v.blockSize, 8 * v.blockSize);
                 } else if (bits != 0xFF) {
                     for (std::uint64_t bit = 0; bit < blocksHere; ++bit)
                         if ((bits & (0x80 >> bit)) == 0)
-                            map.free.add(v.offset + (block + bit) * v.blockSize, v.blockSize);
+                            free.add(v.offset + (block + bit) * v.blockSize, v.blockSize);
                 }
                 block += blocksHere;
             }
@@ -142,7 +142,7 @@ VolumeMap readHfsMap(Device& device, ByteSpan header)
     map.blockSize = v.blockSize;
     map.embeddedStart = offset / 512;
     map.totalBlocks = v.totalBlocks;
-    mapFreeBlocks(device, v, map);
+    map.walkFree = [&device, v](FreeRangeJoiner& free) { walkFreeBlocks(device, v, free); };
     return map;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "FreeRangeList.h"
+#include "FreeRanges.h"
 
 #include <cstdio>
 #include <string>
@@ -18,12 +18,15 @@ class MapOutput {
 public:
     explicit MapOutput(std::FILE* out) : out_(out) {}
 
+    // Walks the free ranges twice: once to count them, once to print them. Throws
+    // VolumeError (after ending the line) when the second walk fails or finds another count.
     void printMap(const VolumeMap& map);
     void printError(const std::string& reason);
     void printCompleted();
 
 private:
     void printLine(const std::string& line);
+    void endLine();
     void printField(std::uint64_t value);
 
     std::FILE* out_;

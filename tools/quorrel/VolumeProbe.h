@@ -1,6 +1,6 @@
 #pragma once
 #include "Device.h"
-#include "FreeRangeList.h"
+#include "FreeRanges.h"
 
 namespace quorrel {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plugins/Crc32.h"
+#include "base/Crc32.h"
 
 namespace mennick {
 

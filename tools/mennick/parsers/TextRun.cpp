@@ -1,6 +1,6 @@
 #include "TextRun.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 
