@@ -1,0 +1,65 @@
+// Window1: choosing a mode and turning the pages.
+#include "app/Window1.h"
+
+#include "framework/Picture.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+
+namespace texts = gVarnholtLanguageStrings;
+
+void Window1::buttons_Open(int index) { InitialiseButton(index); }
+
+void Window1::InitialiseButton(int index) {
+  const struct {
+    const char* picture;
+    const char* mask;
+    std::string help;
+  } modes[] = {{"iconundelete", "iconundeletemask", texts::kText_ButtonUndelete()},
+               {"buttonicon", "buttoniconmask", texts::kText_ButtonSalvage()},
+               {"iconbase_find", "iconbase_find_mask", texts::kText_ButtonExpertSalvage()}};
+  if (index < 0 || index > 2) return;
+  const auto& mode = modes[index];
+  buttons[static_cast<size_t>(index)]->Setup(fw::PictureStore::get(mode.picture), fw::PictureStore::get(mode.mask),
+                                             nullptr, nullptr, "", mode.help, nullptr, nullptr, false, nullptr);
+}
+
+void Window1::buttons_RefreshWindow(int) {
+  content()->update();
+  for (gCanvasButton* button : buttons) button->update();
+}
+
+void Window1::buttons_Action(int index) {
+  rad[static_cast<size_t>(index)]->setChecked(true);
+  MoveToStage2();
+}
+
+void Window1::rad_Action(int) {
+  for (size_t i = 0; i < 3; ++i) desc[i]->setEnabled(rad[i]->isChecked());
+  MoveToStage2();
+}
+
+bool Window1::PushButton2_MouseDown() {
+  for (size_t i = 0; i < 3; ++i) PushB[i]->setEnabled(PopupMenu1[i]->selectedItems().size() == 1);
+  return false;
+}
+
+void Window1::PushButton2_Action() { MoveToStage2(); }
+
+void Window1::MoveToStage2() {
+  for (int i = 0; i < 3; ++i)
+    if (rad[static_cast<size_t>(i)]->isChecked()) {
+      SetPagePanel1Value(i + 1);
+      return;
+    }
+}
+
+void Window1::PagePanel1_Change() {
+  if (page_ > 0) PopupMenu1[static_cast<size_t>(page_ - 1)]->setFocus();
+  Canvas2->update();
+}
+
+void Window1::prevbutton_Action(int) { SetPagePanel1Value(0); }
+
+void Window1::PopupMenu1_Change(int index) {
+  PushB[static_cast<size_t>(index)]->setEnabled(!PopupMenu1[static_cast<size_t>(index)]->selectedItems().isEmpty());
+}

@@ -1,0 +1,86 @@
+// The main window as built: its size, its pages, the device lists after a
+// build, and a picture of every page (written into the build tree).
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/MenuBar1.h"
+#include "app/Window1.h"
+#include "devices/DriveRecord.h"
+#include "devices/DriveState.h"
+#include "framework/Picture.h"
+#include "shared/ProgramState.h"
+#include "tests/support/EventLoop.h"
+
+namespace {
+
+// A drive record with the given properties, its name its "BSD Name".
+void addDrive(const std::string& name, std::vector<std::pair<std::string, std::string>> properties) {
+  gTypeValueClass plain(name);
+  plain.SetProperty("BSD Name", name);
+  for (const auto& [key, value] : properties) plain.SetProperty(key, value);
+  auto record = std::make_shared<gDriveTypeValueClass>(name);
+  record->GetPrefs(plain.SetPrefs());
+  gDriveFunctions::gDrives->AddItem(record);
+}
+
+struct MainWindowFixture : ::testing::Test {
+  void SetUp() override {
+    fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
+    MenuBar1::MenuBar1();
+    // The separators the start-up sequence sets.
+    gVarnholtGlobals1::cr = "\r";
+    gVarnholtGlobals1::space = " ";
+    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
+    window = new Window1;
+  }
+  void TearDown() override {
+    window->DriveArbiter.SetMode(fw::TimerMode::Off);
+    delete window;
+    gDriveFunctions::gDrives.reset();
+  }
+  void completeBuild() {
+    const int before = window->CompletedRefills();
+    window->UpdateData();
+    ASSERT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > before; }));
+  }
+  Window1* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindowFixture, OpensAt900By645OnTheModePageWithExpertChosen) {
+  EXPECT_EQ(window->Width(), 900);
+  EXPECT_EQ(window->Height(), 645);
+  EXPECT_EQ(window->PagePanel1Value(), 0);
+  EXPECT_TRUE(window->rad[2]->isChecked());
+  for (gCanvasButton* button : window->buttons) EXPECT_FALSE(button->flag_enabled);
+  EXPECT_EQ(window->StaticText2[0]->Text().find("#kApplication_Name"), std::string::npos);
+  window->PushButton2->click();
+  EXPECT_EQ(window->PagePanel1Value(), 3) << "Start turns to the Expert page";
+  window->prevbutton[3]->click();
+  EXPECT_EQ(window->PagePanel1Value(), 0);
+}
+
+TEST_F(MainWindowFixture, ACompletedBuildEnablesTheModesAndFillsTheListsAndEveryPageIsPictured) {
+  addDrive("disk90", {{"Whole", "Yes"}, {"Size", "8000000000"}, {"Drive Title", "USB Stick"}, {"Mounted", "false"}});
+  addDrive("disk90s1", {{"Size", "4000000000"}, {"Mounted", "false"}});
+  addDrive("disk90s2", {{"Size", "3900000000"}, {"Mounted", "false"}});
+  addDrive("disk91", {{"Whole", "Yes"}, {"Size", "500000000000"}, {"Drive Title", "ATA Disk"}, {"Mounted", "true"},
+                      {"DisplayName", "/"}});
+  completeBuild();
+  for (gCanvasButton* button : window->buttons) EXPECT_TRUE(button->flag_enabled);
+  EXPECT_EQ(window->drive1, (std::vector<std::string>{"disk90", "disk91"}));
+  EXPECT_EQ(window->drive2, (std::vector<std::string>{"disk90", "disk90s1", "disk90s2"}));
+  EXPECT_TRUE(window->drive0.empty());
+
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots/mainwindow";
+  QDir().mkpath(folder);
+  window->buttons[1]->MouseUp(10, 10);
+  EXPECT_EQ(window->PagePanel1Value(), 2);
+  window->PopupMenu1[2]->setCurrentRow(1);
+  for (int page = 0; page < 4; ++page) {
+    window->SetPagePanel1Value(page);
+    EXPECT_TRUE(window->grab().save(QString("%1/page%2.png").arg(folder).arg(page)));
+  }
+}
