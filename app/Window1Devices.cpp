@@ -90,8 +90,9 @@ void Window1::refillOnce() {
   DeviceLists::AskVolumeFormats(drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); });
   fw::Shell mount;
   mount.Execute("mount");
-  applyLists(DeviceLists::Build(drives, mount.Result()));
+  // Counted first: the lists' notes then say why a list is empty, not that a search runs.
   ++completedRefills_;
+  applyLists(DeviceLists::Build(drives, mount.Result()));
 }
 
 void Window1::applyLists(const DeviceLists::Lists& lists) {
