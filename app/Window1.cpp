@@ -4,12 +4,9 @@
 #include "app/Window1.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QRandomGenerator>
 #include <QScreen>
 
-#include "app/DeviceRowPaint.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "framework/Text.h"
@@ -22,28 +19,6 @@ namespace texts = gVarnholtLanguageStrings;
 namespace {
 
 Window1* openWindow = nullptr;
-
-// Paints the device rows through the window's two paint handlers.
-class DeviceRowDelegate : public QStyledItemDelegate {
- public:
-  DeviceRowDelegate(Window1* window, int index, QObject* parent)
-      : QStyledItemDelegate(parent), window_(window), index_(index) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& modelIndex) const override {
-    painter->save();
-    painter->translate(option.rect.topLeft());
-    fw::Graphics g(*painter, option.rect.width(), option.rect.height());
-    const bool selected = option.state & QStyle::State_Selected;
-    if (!window_->PopupMenu1_CellBackgroundPaint(index_, g, modelIndex.row()) && selected)
-      painter->fillRect(QRect(QPoint(0, 0), option.rect.size()), option.palette.highlight().color().lighter(170));
-    window_->PopupMenu1_CellTextPaint(index_, g, modelIndex.row());
-    painter->restore();
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, 48}; }
-
- private:
-  Window1* window_;
-  int index_;
-};
 
 fw::StaticText* staticText(const std::string& text, int size, bool bold, bool underline, Qt::Alignment align,
                            bool multiLine, bool enabled) {
@@ -198,14 +173,22 @@ void Window1::createDevicePages() {
     desc[p.descText] = staticText(p.description, 0, false, false, Qt::AlignLeft, true, false);
     place(desc[p.descText], 380, 50, 490, 65);
 
-    auto* list = new QListWidget;
+    auto* list = new fw::ListBox;
     list->setFont(fw::Graphics::fontNamed("SmallSystem", 0));
-    list->setItemDelegate(new DeviceRowDelegate(this, i, list));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
+    list->SetHasHeading(false);
+    list->SetDefaultRowHeight(48);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, i] { PopupMenu1_Change(i); });
+    list->CellTextPaint = [this, i](fw::Graphics& g, int row, int, int, int) { return PopupMenu1_CellTextPaint(i, g, row); };
+    list->CellBackgroundPaint = [this, i](fw::Graphics& g, int row, int) {
+      return PopupMenu1_CellBackgroundPaint(i, g, row);
+    };
+    list->Change = [this, i] { PopupMenu1_Change(i); };
+    // The drive records draw grey and black text over the selection: a light highlight keeps it readable.
+    QPalette light = list->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      light.setColor(group, QPalette::Highlight, light.color(group, QPalette::Highlight).lighter(170));
+    list->setPalette(light);
     PopupMenu1[i] = list;
     place(list, 380, 120, 490, 360);
 

@@ -10,7 +10,6 @@
 // Closing the window asks whether to quit and ends the program.
 #pragma once
 
-#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include "devices/DriveArbiter.h"
 #include "devices/DriveListBuilder.h"
 #include "framework/Canvas.h"
+#include "framework/ListBox.h"
 #include "framework/TextControls.h"
 #include "framework/Thread.h"
 #include "framework/Window.h"
@@ -59,7 +59,7 @@ class Window1 : public fw::Window {
   std::array<fw::StaticText*, 15> desc{};
   std::array<QRadioButton*, 3> rad{};
   QPushButton* PushButton2 = nullptr;
-  std::array<QListWidget*, 3> PopupMenu1{};
+  std::array<fw::ListBox*, 3> PopupMenu1{};
   std::array<QPushButton*, 4> prevbutton{};  // 1 to 3
   std::array<QPushButton*, 3> PushB{};
   std::array<fw::StaticText*, 3> emptyListNotes{};

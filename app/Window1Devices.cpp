@@ -97,23 +97,21 @@ void Window1::refillOnce() {
 
 void Window1::applyLists(const DeviceLists::Lists& lists) {
   for (size_t k = 0; k < lists.size(); ++k) {
-    QListWidget* list = PopupMenu1[k];
+    fw::ListBox* list = PopupMenu1[k];
     std::vector<std::string>& names = DriveNames(static_cast<int>(k));
-    const int selectedRow = list->selectedItems().isEmpty() ? -1 : list->currentRow();
+    const int selectedRow = list->ListIndex();
     const std::string selectedName =
         selectedRow >= 0 && selectedRow < static_cast<int>(names.size()) ? names[static_cast<size_t>(selectedRow)] : "";
-    const QSignalBlocker quiet(list);
-    list->clear();
+    list->DeleteAllRows();
     names.clear();
     for (const DeviceLists::Row& row : lists[k]) {
-      list->addItem(QString::fromStdString(row.text));
+      list->AddRow(row.text);
       names.push_back(row.bsdName);
     }
     // The selection follows its device, not its row number; a device that
     // has gone leaves no selection.
     const int row = DeviceLists::RowOf(lists[k], selectedName);
-    if (row >= 0) list->setCurrentRow(row);
-    else list->setCurrentRow(-1);
+    list->SetListIndex(row);
     PushB[k]->setEnabled(row >= 0);
     showWhyEmpty(static_cast<int>(k));
   }
@@ -123,7 +121,7 @@ void Window1::showWhyEmpty(int index) {
   const std::string why[] = {Window1Texts::kText_NoRecoverDevice(), Window1Texts::kText_NoSalvageDevice(),
                              Window1Texts::kText_NoExploreDevice()};
   fw::StaticText* note = emptyListNotes[static_cast<size_t>(index)];
-  const bool empty = PopupMenu1[static_cast<size_t>(index)]->count() == 0;
+  const bool empty = PopupMenu1[static_cast<size_t>(index)]->ListCount() == 0;
   // Before the first build has completed the lists are empty for want of a search.
   note->SetText(completedRefills_ > 0 ? why[index] : texts::kCaption_Searching() + " ...");
   note->setVisible(empty);
@@ -142,9 +140,8 @@ bool Window1::PopupMenu1_CellBackgroundPaint(int index, fw::Graphics& g, int row
 }
 
 void Window1::PushB_Action(int index) {
-  QListWidget* list = PopupMenu1[static_cast<size_t>(index)];
   const std::vector<std::string>& names = DriveNames(index);
-  const int row = list->selectedItems().isEmpty() ? -1 : list->currentRow();
+  const int row = PopupMenu1[static_cast<size_t>(index)]->ListIndex();
   if (row < 0 || row >= static_cast<int>(names.size())) return;
   const std::string& name = names[static_cast<size_t>(row)];
   if (!gDriveFunctions::gDrives || !gDriveFunctions::gDrives->GetItem(name)) {

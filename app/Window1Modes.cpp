@@ -39,7 +39,7 @@ void Window1::rad_Action(int) {
 }
 
 bool Window1::PushButton2_MouseDown() {
-  for (size_t i = 0; i < 3; ++i) PushB[i]->setEnabled(PopupMenu1[i]->selectedItems().size() == 1);
+  for (size_t i = 0; i < 3; ++i) PushB[i]->setEnabled(PopupMenu1[i]->SelCount() == 1);
   return false;
 }
 
@@ -61,5 +61,5 @@ void Window1::PagePanel1_Change() {
 void Window1::prevbutton_Action(int) { SetPagePanel1Value(0); }
 
 void Window1::PopupMenu1_Change(int index) {
-  PushB[static_cast<size_t>(index)]->setEnabled(!PopupMenu1[static_cast<size_t>(index)]->selectedItems().isEmpty());
+  PushB[static_cast<size_t>(index)]->setEnabled(PopupMenu1[static_cast<size_t>(index)]->SelCount() > 0);
 }

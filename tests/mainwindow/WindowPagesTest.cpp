@@ -4,50 +4,8 @@
 
 #include <QDir>
 
-#include "app/MenuBar1.h"
 #include "app/Window1.h"
-#include "devices/DriveRecord.h"
-#include "devices/DriveState.h"
-#include "framework/Picture.h"
-#include "shared/ProgramState.h"
-#include "tests/support/EventLoop.h"
-
-namespace {
-
-// A drive record with the given properties, its name its "BSD Name".
-void addDrive(const std::string& name, std::vector<std::pair<std::string, std::string>> properties) {
-  gTypeValueClass plain(name);
-  plain.SetProperty("BSD Name", name);
-  for (const auto& [key, value] : properties) plain.SetProperty(key, value);
-  auto record = std::make_shared<gDriveTypeValueClass>(name);
-  record->GetPrefs(plain.SetPrefs());
-  gDriveFunctions::gDrives->AddItem(record);
-}
-
-struct MainWindowFixture : ::testing::Test {
-  void SetUp() override {
-    fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
-    MenuBar1::MenuBar1();
-    // The separators the start-up sequence sets.
-    gVarnholtGlobals1::cr = "\r";
-    gVarnholtGlobals1::space = " ";
-    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-    window = new Window1;
-  }
-  void TearDown() override {
-    window->DriveArbiter.SetMode(fw::TimerMode::Off);
-    delete window;
-    gDriveFunctions::gDrives.reset();
-  }
-  void completeBuild() {
-    const int before = window->CompletedRefills();
-    window->UpdateData();
-    ASSERT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > before; }));
-  }
-  Window1* window = nullptr;
-};
-
-}  // namespace
+#include "tests/mainwindow/WindowFixture.h"
 
 TEST_F(MainWindowFixture, OpensAt900By645OnTheModePageWithExpertChosen) {
   EXPECT_EQ(window->Width(), 900);
@@ -78,7 +36,7 @@ TEST_F(MainWindowFixture, ACompletedBuildEnablesTheModesAndFillsTheListsAndEvery
   QDir().mkpath(folder);
   window->buttons[1]->MouseUp(10, 10);
   EXPECT_EQ(window->PagePanel1Value(), 2);
-  window->PopupMenu1[2]->setCurrentRow(1);
+  window->PopupMenu1[2]->SetListIndex(1);
   for (int page = 0; page < 4; ++page) {
     window->SetPagePanel1Value(page);
     EXPECT_TRUE(window->grab().save(QString("%1/page%2.png").arg(folder).arg(page)));
