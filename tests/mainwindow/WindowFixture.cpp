@@ -28,18 +28,23 @@ void setDrives(const std::vector<std::string>& names) {
   for (const std::string& name : names) addDrive(name);
 }
 
-void MainWindowFixture::SetUp() {
+void PrepareForTheMainWindow() {
   fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
   MenuBar1::MenuBar1();
   // The separators the start-up sequence sets.
   gVarnholtGlobals1::cr = "\r";
   gVarnholtGlobals1::space = " ";
   gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
+}
+
+void MainWindowFixture::SetUp() {
+  PrepareForTheMainWindow();
   window = new Window1;
+  // The tests make the drive list; no tick of the watcher builds the real one.
+  window->DriveArbiter.SetMode(fw::TimerMode::Off);
 }
 
 void MainWindowFixture::TearDown() {
-  window->DriveArbiter.SetMode(fw::TimerMode::Off);
   delete window;
   gDriveFunctions::gDrives.reset();
 }

@@ -12,6 +12,10 @@
 
 #include "app/Window1.h"
 
+// What the start-up sequence gives the main window: the pictures, the menu
+// bar, the text separators and an empty drive list.
+void PrepareForTheMainWindow();
+
 // Puts a drive record into gDrives: "disk<N>" is a whole disk, "disk<N>s<M>"
 // a partition; neither is mounted unless the properties say so.
 void addDrive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties = {});
