@@ -33,11 +33,10 @@ fw::StaticText* staticText(const std::string& text, int size, bool bold, bool un
   return label;
 }
 
-QPushButton* pushButton(const std::string& caption, bool bold, bool enabled) {
-  auto* button = new QPushButton(QString::fromStdString(caption));
+fw::PushButton* pushButton(const std::string& caption, bool bold, bool enabled) {
+  auto* button = new fw::PushButton(caption);
   button->setFont(fw::Graphics::fontNamed("SmallSystem", 18, bold));
   button->setEnabled(enabled);
-  button->setAutoDefault(false);
   return button;
 }
 
@@ -90,9 +89,8 @@ void Window1::CreateControls() {
   place(back3, -1, 618, 902, 28);
   Thread1.OnRun([this] { Thread1_Run(); });
 
-  progress = new QProgressBar;
-  progress->setTextVisible(false);
-  progress->setRange(0, 0);
+  progress = new fw::ProgressBar;
+  progress->SetMaximum(0);
   place(progress, 380, 570, 490, 12);
 
   Canvas2 = new fw::Canvas;
@@ -103,15 +101,15 @@ void Window1::CreateControls() {
   place(StaticText2[1], 10, 50, 330, 283);
   StaticText2[0] = staticText(texts::kCaption_WelcomeToApplicationName(), 18, true, false, Qt::AlignHCenter, true, true);
   place(StaticText2[0], 10, 10, 330, 25);
+  PagePanel1 = new fw::PagePanel(4);
+  place(PagePanel1, 360, 0, 530, 570);
 
   createModePage();
   createDevicePages();
 
   status = staticText(texts::kCaption_Idle(), 0, false, false, Qt::AlignHCenter, false, false);
   place(status, 380, 590, 490, 20, LockLeft | LockBottom);
-  Separator1 = new QFrame;
-  Separator1->setFrameShape(QFrame::VLine);
-  Separator1->setFrameShadow(QFrame::Sunken);
+  Separator1 = new fw::Separator;
   place(Separator1, 345, 10, 10, 600);
 
   Shell1.KillWhenDone = true;
@@ -119,7 +117,7 @@ void Window1::CreateControls() {
 
   for (int i = 0; i < 2; ++i) StaticText2_Open(i);
   for (int i = 0; i < 3; ++i) buttons_Open(i);
-  SetPagePanel1Value(0);
+  PagePanel1->Change = [this] { PagePanel1_Change(); };
 }
 
 void Window1::createModePage() {
@@ -130,27 +128,28 @@ void Window1::createModePage() {
                {207, texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(), texts::kCaption_Salvage()},
                {368, texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(), texts::kCaption_Expert()}};
   const int radioTops[] = {155, 315, 476};
+  QWidget* page = PagePanel1->Page(0);
   for (int i = 0; i < 3; ++i) {
     buttons[i] = new gCanvasButton;
     buttons[i]->RefreshWindow = [this, i] { buttons_RefreshWindow(i); };
     buttons[i]->Action = [this, i] { buttons_Action(i); };
-    place(buttons[i], 370, modes[i].top, 128, 128);
+    place(buttons[i], 370, modes[i].top, 128, 128, LockLeft | LockTop, page);
     desc[5 - i] = staticText(modes[i].heading, 0, true, true, Qt::AlignLeft, false, false);
-    place(desc[5 - i], 510, modes[i].top, 370, 20);
+    place(desc[5 - i], 510, modes[i].top, 370, 20, LockLeft | LockTop, page);
     desc[i] = staticText(modes[i].description, 0, false, false, Qt::AlignLeft, true, false);
-    place(desc[i], 510, modes[i].top + 20, 370, 65);
-    rad[i] = new QRadioButton(QString::fromStdString(modes[i].radio));
+    place(desc[i], 510, modes[i].top + 20, 370, 65, LockLeft | LockTop, page);
+    rad[i] = new fw::RadioButton(modes[i].radio);
     rad[i]->setFont(fw::Graphics::fontNamed("SmallSystem", 0));
-    connect(rad[i], &QRadioButton::clicked, this, [this, i] { rad_Action(i); });
-    place(rad[i], 510, radioTops[i], 370, 20);
-    pageControls_[0].insert(pageControls_[0].end(), {buttons[i], desc[5 - i], desc[i], rad[i]});
+    place(rad[i], 510, radioTops[i], 370, 20, LockLeft | LockTop, page);
   }
-  rad[2]->setChecked(true);
+  // Chosen before the actions are bound: the window opens on the mode page.
+  rad[2]->SetValue(true);
+  for (int i = 0; i < 3; ++i) rad[i]->Action = [this, i] { rad_Action(i); };
   PushButton2 = pushButton(texts::kCaption_Start(), true, true);
+  PushButton2->SetDefault(true);
   connect(PushButton2, &QPushButton::pressed, this, [this] { PushButton2_MouseDown(); });
-  connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
-  place(PushButton2, 370, 520, 510, 30);
-  pageControls_[0].push_back(PushButton2);
+  PushButton2->Action = [this] { PushButton2_Action(); };
+  place(PushButton2, 370, 520, 510, 30, LockLeft | LockTop, page);
 }
 
 void Window1::createDevicePages() {
@@ -161,7 +160,7 @@ void Window1::createDevicePages() {
                {texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(), texts::kCaption_Salvage(), 12, 11, 9},
                {texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(), texts::kCaption_Explore(), 14, 13, 10}};
   for (int i = 0; i < 3; ++i) {
-    auto& controls = pageControls_[i + 1];
+    QWidget* page = PagePanel1->Page(i + 1);
     const auto& p = pages[i];
     desc[p.descHeading] = staticText(p.heading, 18, true, true, Qt::AlignHCenter, false, false);
     desc[p.descHeading]->setFont([&] {
@@ -169,9 +168,9 @@ void Window1::createDevicePages() {
       font.setUnderline(true);
       return font;
     }());
-    place(desc[p.descHeading], i == 2 ? 370 : 380, 10, 490, 40);
+    place(desc[p.descHeading], i == 2 ? 370 : 380, 10, 490, 40, LockLeft | LockTop, page);
     desc[p.descText] = staticText(p.description, 0, false, false, Qt::AlignLeft, true, false);
-    place(desc[p.descText], 380, 50, 490, 65);
+    place(desc[p.descText], 380, 50, 490, 65, LockLeft | LockTop, page);
 
     auto* list = new fw::ListBox;
     list->setFont(fw::Graphics::fontNamed("SmallSystem", 0));
@@ -190,7 +189,7 @@ void Window1::createDevicePages() {
       light.setColor(group, QPalette::Highlight, light.color(group, QPalette::Highlight).lighter(170));
     list->setPalette(light);
     PopupMenu1[i] = list;
-    place(list, 380, 120, 490, 360);
+    place(list, 380, 120, 490, 360, LockLeft | LockTop, page);
 
     // Said in the empty list: why it is empty.
     emptyListNotes[i] = staticText("", 0, false, false, Qt::AlignHCenter, true, true);
@@ -199,27 +198,17 @@ void Window1::createDevicePages() {
     emptyListNotes[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     desc[p.descSelect] = staticText(texts::kText_SelectADrive(), 0, false, false, Qt::AlignHCenter, false, true);
-    place(desc[p.descSelect], 380, 490, 490, 20);
+    place(desc[p.descSelect], 380, 490, 490, 20, LockLeft | LockTop, page);
     prevbutton[i + 1] = pushButton(texts::kCaption_Previous(), false, true);
-    connect(prevbutton[i + 1], &QPushButton::clicked, this, [this, i] { prevbutton_Action(i + 1); });
-    place(prevbutton[i + 1], 380, 520, 240, 30);
+    // Escape turns back from the Recover and Salvage pages; the Explore page's Prev is no cancel button.
+    prevbutton[i + 1]->SetCancel(i < 2);
+    prevbutton[i + 1]->Action = [this, i] { prevbutton_Action(i + 1); };
+    place(prevbutton[i + 1], 380, 520, 240, 30, LockLeft | LockTop, page);
     PushB[i] = pushButton(p.action, true, false);
-    connect(PushB[i], &QPushButton::clicked, this, [this, i] { PushB_Action(i); });
-    place(PushB[i], 630, 520, 240, 30);
-    controls.insert(controls.end(),
-                    {desc[p.descHeading], desc[p.descText], list, desc[p.descSelect], prevbutton[i + 1], PushB[i]});
+    PushB[i]->Action = [this, i] { PushB_Action(i); };
+    place(PushB[i], 630, 520, 240, 30, LockLeft | LockTop, page);
     showWhyEmpty(i);
   }
-}
-
-void Window1::SetPagePanel1Value(int page) {
-  if (page < 0 || page > 3) return;
-  const bool changed = page != page_;
-  page_ = page;
-  for (int p = 0; p < 4; ++p)
-    for (QWidget* control : pageControls_[p]) control->setVisible(p == page);
-  setDefaultButton(page == 0 ? PushButton2 : nullptr);
-  if (changed) PagePanel1_Change();
 }
 
 void Window1::back_Paint(fw::Graphics& g) {

@@ -10,16 +10,7 @@
 // Closing the window asks whether to quit and ends the program.
 #pragma once
 
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include <array>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +18,9 @@
 #include "app/gCanvasButton.h"
 #include "devices/DriveArbiter.h"
 #include "devices/DriveListBuilder.h"
+#include "framework/Buttons.h"
 #include "framework/Canvas.h"
+#include "framework/Containers.h"
 #include "framework/ListBox.h"
 #include "framework/TextControls.h"
 #include "framework/Thread.h"
@@ -42,36 +35,29 @@ class Window1 : public fw::Window {
   // The open main window, or a new one.
   static Window1& Instance();
 
-  // Test seam: chooses the disk-image file in place of the open dialog;
-  // nullopt is a cancelled dialog.
-  static inline std::function<std::optional<std::string>()> ChooseImageFile;
-
   std::vector<std::string> drive0, drive1, drive2;
 
   // Controls, by the names the rest of the program uses.
   std::array<fw::StaticText*, 2> StaticText2{};
   fw::Canvas* Canvas2 = nullptr;
-  QFrame* Separator1 = nullptr;
-  QProgressBar* progress = nullptr;
+  fw::Separator* Separator1 = nullptr;
+  fw::PagePanel* PagePanel1 = nullptr;
+  fw::ProgressBar* progress = nullptr;
   fw::StaticText* status = nullptr;
   fw::Canvas* back3 = nullptr;
   std::array<gCanvasButton*, 3> buttons{};
   std::array<fw::StaticText*, 15> desc{};
-  std::array<QRadioButton*, 3> rad{};
-  QPushButton* PushButton2 = nullptr;
+  std::array<fw::RadioButton*, 3> rad{};
+  fw::PushButton* PushButton2 = nullptr;
   std::array<fw::ListBox*, 3> PopupMenu1{};
-  std::array<QPushButton*, 4> prevbutton{};  // 1 to 3
-  std::array<QPushButton*, 3> PushB{};
+  std::array<fw::PushButton*, 4> prevbutton{};  // 1 to 3
+  std::array<fw::PushButton*, 3> PushB{};
   std::array<fw::StaticText*, 3> emptyListNotes{};
 
   gDriveArbiter DriveArbiter;
   gDriveBuildDriveListClass gDriveBuildDriveListClass1;
   fw::Thread Thread1;
   gAuthenticatedShell Shell1;
-
-  // The page panel.
-  int PagePanel1Value() const { return page_; }
-  void SetPagePanel1Value(int page);
 
   // Handlers.
   void DriveArbiter_BuildDriveList();
@@ -125,8 +111,6 @@ class Window1 : public fw::Window {
   void showWhyEmpty(int index);
   void mountEveryDiskOnTheBootCd();
 
-  int page_ = 0;
-  std::array<std::vector<QWidget*>, 4> pageControls_;
   bool refillRequested_ = false;
   int completedRefills_ = 0;
 };

@@ -4,12 +4,11 @@
 // File > Rescan and File > Attach Disk Image.
 #include "app/Window1.h"
 
-#include <QFileDialog>
-
 #include "app/AttachedImages.h"
 #include "app/DeviceRowPaint.h"
 #include "app/Window1Texts.h"
 #include "devices/DriveState.h"
+#include "framework/FileDialogs.h"
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
 #include "shared/DialogFunctions.h"
@@ -25,8 +24,8 @@ namespace {
 
 // Whatever ends the refill, the bar stops showing it as busy.
 struct EndBusyBar {
-  QProgressBar* bar;
-  ~EndBusyBar() { bar->setMaximum(100); }
+  fw::ProgressBar* bar;
+  ~EndBusyBar() { bar->SetMaximum(100); }
 };
 
 }  // namespace
@@ -37,17 +36,17 @@ void Window1::gDriveBuildDriveListClass1_Start() {
   gDriveBuildDriveListClass1.minsize = 0;
   gDriveBuildDriveListClass1.maxsize = 0;
   status->SetText(texts::kCaption_Searching());
-  progress->setMaximum(0);
+  progress->SetMaximum(0);
 }
 
 void Window1::gDriveBuildDriveListClass1_GotQuantity(int32_t count) {
   status->SetText(texts::kCaption_Searching());
-  progress->setMaximum(count);
+  progress->SetMaximum(count);
 }
 
 void Window1::gDriveBuildDriveListClass1_GotDevice(int32_t step) {
   status->SetText(texts::kCaption_Searching());
-  progress->setValue(step);
+  progress->SetValue(step);
 }
 
 void Window1::gDriveBuildDriveListClass1_Complete() { UpdateData(); }
@@ -60,8 +59,8 @@ void Window1::UpdateData() {
     desc[i]->setEnabled(true);
   }
   status->SetText("");
-  progress->setValue(0);
-  progress->setMaximum(100);
+  progress->SetValue(0);
+  progress->SetMaximum(100);
   Setup_Pops();
 }
 
@@ -82,7 +81,7 @@ void Window1::Thread1_Run() {
 }
 
 void Window1::refillOnce() {
-  progress->setMaximum(0);
+  progress->SetMaximum(0);
   const EndBusyBar endBusy{progress};
   if (!gDriveFunctions::gDrives) return;
   // Values, not records: a build may change the list while the queries below yield.
@@ -151,7 +150,7 @@ void Window1::PushB_Action(int index) {
     return;
   }
   // The work windows of the three modes are not part of the program yet.
-  LogModule::Application_Log("The " + PushB[static_cast<size_t>(index)]->text().toStdString() + " window for " + name +
+  LogModule::Application_Log("The " + PushB[static_cast<size_t>(index)]->Caption() + " window for " + name +
                              " is not available yet.");
 }
 
@@ -168,17 +167,12 @@ bool Window1::_FileAttachDiskImage_Action() {
     gDialogFunctions::Global_Dialog(texts::kCaption_NotAvailableOnCD());
     return false;
   }
-  std::optional<std::string> chosen;
-  if (ChooseImageFile) {
-    chosen = ChooseImageFile();
-  } else {
-    const QString path = QFileDialog::getOpenFileName(this, QString::fromStdString(texts::kCaption_AttachDiskImage()));
-    if (!path.isEmpty()) chosen = path.toStdString();
-  }
-  if (!chosen) return false;
-  const fw::FolderItem image(*chosen);
-  if (!image.Exists()) return false;
-  const AttachedImages::Outcome outcome = AttachedImages::Attach(image);
+  fw::FileDialogOptions options;
+  options.prompt = texts::kCaption_AttachDiskImage();
+  options.fileTypes = "special/any";
+  const std::optional<fw::FolderItem> image = fw::GetOpenFolderItem(options);
+  if (!image || !image->Exists()) return false;
+  const AttachedImages::Outcome outcome = AttachedImages::Attach(*image);
   if (!outcome.attached) {
     gDialogFunctions::Global_Dialog(outcome.message);
     return false;

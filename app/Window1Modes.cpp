@@ -29,12 +29,12 @@ void Window1::buttons_RefreshWindow(int) {
 }
 
 void Window1::buttons_Action(int index) {
-  rad[static_cast<size_t>(index)]->setChecked(true);
+  rad[static_cast<size_t>(index)]->SetValue(true);
   MoveToStage2();
 }
 
 void Window1::rad_Action(int) {
-  for (size_t i = 0; i < 3; ++i) desc[i]->setEnabled(rad[i]->isChecked());
+  for (size_t i = 0; i < 3; ++i) desc[i]->setEnabled(rad[i]->Value());
   MoveToStage2();
 }
 
@@ -47,18 +47,19 @@ void Window1::PushButton2_Action() { MoveToStage2(); }
 
 void Window1::MoveToStage2() {
   for (int i = 0; i < 3; ++i)
-    if (rad[static_cast<size_t>(i)]->isChecked()) {
-      SetPagePanel1Value(i + 1);
+    if (rad[static_cast<size_t>(i)]->Value()) {
+      PagePanel1->SetValue(i + 1);
       return;
     }
 }
 
 void Window1::PagePanel1_Change() {
-  if (page_ > 0) PopupMenu1[static_cast<size_t>(page_ - 1)]->setFocus();
+  const int page = PagePanel1->Value();
+  if (page > 0) PopupMenu1[static_cast<size_t>(page - 1)]->setFocus();
   Canvas2->update();
 }
 
-void Window1::prevbutton_Action(int) { SetPagePanel1Value(0); }
+void Window1::prevbutton_Action(int) { PagePanel1->SetValue(0); }
 
 void Window1::PopupMenu1_Change(int index) {
   PushB[static_cast<size_t>(index)]->setEnabled(PopupMenu1[static_cast<size_t>(index)]->SelCount() > 0);

@@ -1,13 +1,15 @@
 // The window's device lists across rebuilds of the drive list: the selection
 // stays with its device, a build that completes during a refill gets a
 // refill of its own, and a record that leaves while the refill waits draws
-// nothing and crashes nothing.
+// nothing, crashes nothing, and its action button says it has gone.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include "app/Window1Texts.h"
 #include "devices/DriveState.h"
+#include "framework/DialogSeam.h"
 #include "framework/Graphics.h"
 #include "tests/mainwindow/WindowFixture.h"
 #include "tests/support/EventLoop.h"
@@ -104,4 +106,15 @@ TEST_F(MainWindowFixture, ARecordRemovedWhileTheRefillWaitsLeavesARowThatDrawsNo
   for (int y = 0; y < cell.height(); ++y)
     for (int x = 0; x < cell.width(); ++x) ASSERT_EQ(cell.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
   window->PopupMenu1[1]->grab();  // the list paints its rows: no crash
+
+  // Its action button says so, turns itself off and has the lists rebuilt.
+  window->PopupMenu1[1]->SetListIndex(1);
+  ASSERT_TRUE(window->PushB[1]->isEnabled());
+  gDriveFunctions::gDriveOldDeviceCount = 7;
+  fw::DialogSeam seam;
+  window->PushB[1]->click();
+  ASSERT_EQ(seam.asked.size(), 1u);
+  EXPECT_EQ(seam.asked[0].text, Window1Texts::kText_DeviceGone());
+  EXPECT_FALSE(window->PushB[1]->isEnabled());
+  EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1) << "the next tick of the watcher rebuilds the drive list";
 }

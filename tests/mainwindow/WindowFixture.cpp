@@ -60,21 +60,25 @@ std::string MainWindowFixture::selectedName(int list) const {
   return row < 0 ? "" : window->DriveNames(list).at(static_cast<size_t>(row));
 }
 
-HeldMount::HeldMount() : savedPath_(qgetenv("PATH")) {
-  QFile script(folder_.filePath("mount"));
-  script.open(QIODevice::WriteOnly);
-  script.write(QString("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.01; done\n").arg(folder_.filePath("open")).toUtf8());
-  script.close();
-  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+FakePrograms::FakePrograms() : savedPath_(qgetenv("PATH")) {
   qputenv("PATH", folder_.path().toUtf8() + ":" + savedPath_);
 }
 
-HeldMount::~HeldMount() {
-  Open();
-  qputenv("PATH", savedPath_);
+FakePrograms::~FakePrograms() { qputenv("PATH", savedPath_); }
+
+void FakePrograms::Add(const QString& name, const QString& body) const {
+  QFile script(FilePath(name));
+  script.open(QIODevice::WriteOnly);
+  script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+HeldMount::HeldMount() {
+  programs_.Add("mount", QString("while [ ! -e '%1' ]; do sleep 0.01; done").arg(programs_.FilePath("open")));
 }
 
 void HeldMount::Open() const {
-  QFile gate(folder_.filePath("open"));
+  QFile gate(programs_.FilePath("open"));
   gate.open(QIODevice::WriteOnly);
 }

@@ -1,5 +1,6 @@
-// A main window on a drive list the test fills itself, and a `mount` that
-// holds the window's refill in its wait until the test lets it end.
+// A main window on a drive list the test fills itself, and made-up programs
+// for the shells it starts: a `mount` that holds the window's refill in its
+// wait until the test lets it end, an `hdid` that answers as told.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,15 +34,28 @@ struct MainWindowFixture : ::testing::Test {
   Window1* window = nullptr;
 };
 
-// While it lives, the shells the program starts find a `mount` first on
-// PATH that prints nothing and ends only once Open() was called.
-class HeldMount {
+// While it lives, its folder comes first on the PATH of the shells the
+// program starts, and the programs written into it stand in for the real ones.
+class FakePrograms {
  public:
-  HeldMount();
-  ~HeldMount();
-  void Open() const;
+  FakePrograms();
+  ~FakePrograms();
+  // A shell script of that name; `body` follows its "#!/bin/sh" line.
+  void Add(const QString& name, const QString& body) const;
+  QString FilePath(const QString& name) const { return folder_.filePath(name); }
 
  private:
   QTemporaryDir folder_;
   QByteArray savedPath_;
+};
+
+// A `mount` that prints nothing and ends only once Open() was called.
+class HeldMount {
+ public:
+  HeldMount();
+  ~HeldMount() { Open(); }
+  void Open() const;
+
+ private:
+  FakePrograms programs_;
 };

@@ -18,6 +18,7 @@
 
 #include "app/AttachedImages.h"
 #include "app/Window1.h"
+#include "framework/DialogSeam.h"
 #include "framework/Text.h"
 #include "platform/DiskImageAttach.h"
 #include "platform/FileReading.h"
@@ -25,7 +26,6 @@
 #include "platform/ShellSetup.h"
 #include "shared/ProgramState.h"
 #include "tests/mainwindow/WindowFixture.h"
-#include "tests/shared/DialogCatcher.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
 
@@ -69,7 +69,7 @@ struct MountedFatImage {
 void photograph(Window1& window, int page, const QString& name) {
   const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots/mainwindow/real";
   QDir().mkpath(folder);
-  window.SetPagePanel1Value(page);
+  window.PagePanel1->SetValue(page);
   QTest::qWait(50);  // the page's paints reach the screen
   EXPECT_TRUE(window.screen()->grabWindow(window.winId()).save(folder + "/" + name + ".png")) << page;
 }
@@ -96,7 +96,7 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   platform::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
   PrepareForTheMainWindow();
   gVarnholtGlobals1::gApplication_IsFront = true;
-  const DialogCatcher dialogs;
+  fw::DialogSeam seam;  // a message the test does not expect counts as cancelled, and shows in `asked`
   auto* window = new Window1;
   window->Show();
   window->activateWindow();
@@ -106,17 +106,17 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 60000)) << disk << " never listed";
   EXPECT_TRUE(contains(window->drive0, disk));
   EXPECT_TRUE(contains(window->drive2, disk));
-  window->SetPagePanel1Value(1);
+  window->PagePanel1->SetValue(1);
   window->PopupMenu1[0]->SetListIndex(static_cast<int>(
       std::find(window->drive0.begin(), window->drive0.end(), disk) - window->drive0.begin()));
   EXPECT_TRUE(window->PushB[0]->isEnabled());
   for (int page = 0; page < 4; ++page) photograph(*window, page, QString("page%1").arg(page));
 
   // File > Attach Disk Image, the open dialog answered with the second image.
-  Window1::ChooseImageFile = [&] { return std::optional<std::string>(laterImage); };
+  seam.Queue(fw::DialogKind::OpenFile, laterImage);
   window->HandleMenu("FileAttachDiskImage");
-  Window1::ChooseImageFile = nullptr;
-  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u) << (dialogs.messages.empty() ? "" : dialogs.messages[0]);
+  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u) << (seam.asked.size() > 1 ? seam.asked[1].text : "");
+  ASSERT_EQ(seam.asked.size(), 1u) << "no message, and no dialog before";
   const std::string attached = AttachedImages::AttachedDisks()[0];
   // No rescan: the watcher's next tick (every 3 s) starts the build that lists it.
   EXPECT_TRUE(runEventsUntil([&] { return contains(window->drive1, attached) && contains(window->drive2, attached); }))
@@ -128,7 +128,14 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   window->HandleMenu("FileRescan");
   EXPECT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > refills; }));
   EXPECT_TRUE(contains(window->drive1, disk) && contains(window->drive1, attached));
-  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+
+  // The same file once more: refused, with the disk it is attached as.
+  seam.Queue(fw::DialogKind::OpenFile, laterImage);
+  window->HandleMenu("FileAttachDiskImage");
+  EXPECT_EQ(AttachedImages::AttachedDisks().size(), 1u);
+  ASSERT_EQ(seam.asked.size(), 3u);
+  EXPECT_EQ(seam.asked[2].kind, fw::DialogKind::Message);
+  EXPECT_NE(seam.asked[2].text.find(attached), std::string::npos) << seam.asked[2].text;
 
   window->DriveArbiter.SetMode(fw::TimerMode::Off);
   delete window;
