@@ -148,10 +148,10 @@ void gCanvasButton::enterEvent(QEnterEvent*) { MouseEnter(); }
 
 void gCanvasButton::leaveEvent(QEvent*) { MouseExit(); }
 
-gCanvasSubButton::gCanvasSubButton(QWidget* parent) : QPushButton(parent) {
-  connect(this, &QPushButton::clicked, this, [this] {
+gCanvasSubButton::gCanvasSubButton(QWidget* parent) : fw::PushButton({}, parent) {
+  Action = [this] {
     if (!canvasbutton) throw std::logic_error("the companion button stands for no picture button");
     canvasbutton->DoAction();
-  });
+  };
   setCursor(Qt::PointingHandCursor);
 }

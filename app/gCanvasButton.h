@@ -10,12 +10,12 @@
 #pragma once
 
 #include <QPointer>
-#include <QPushButton>
 
 #include <functional>
 #include <string>
 
 #include "app/RepeatGuard.h"
+#include "framework/Buttons.h"
 #include "framework/Canvas.h"
 #include "framework/Picture.h"
 #include "framework/TextControls.h"
@@ -74,7 +74,7 @@ class gCanvasButton : public fw::Canvas {
 
 // A push button that stands for a picture button: pressing it is a click on
 // that button.
-class gCanvasSubButton : public QPushButton {
+class gCanvasSubButton : public fw::PushButton {
  public:
   explicit gCanvasSubButton(QWidget* parent = nullptr);
   QPointer<gCanvasButton> canvasbutton;
