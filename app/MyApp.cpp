@@ -5,10 +5,11 @@
 
 #include <stdexcept>
 
+#include "app/AttachedImages.h"
 #include "app/MenuBar1.h"
+#include "app/Window1.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageHandOver.h"
-#include "framework/Window.h"
 #include "shared/DialogFunctions.h"
 #include "shared/ETPhoneHome.h"
 #include "shared/FileSystemHelpers.h"
@@ -18,7 +19,6 @@
 #include "shared/ProgramState.h"
 #include "shared/StartupSequence.h"
 #include "shared/StartupWindow.h"
-#include "shared/VarnAppGlobals.h"
 
 namespace globals = gVarnholtGlobals1;
 
@@ -71,12 +71,9 @@ void MyApp::Event_Open() {
 }
 
 void MyApp::ShowMainWindow() {
-  auto* window = new fw::Window;
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
-  window->setContentSize(640, 420);
-  mainWindow_ = window;
-  window->Show();
+  Window1& window = Window1::Instance();
+  mainWindow_ = &window;
+  window.Show();
 }
 
 void MyApp::Event_Activate() {
@@ -91,6 +88,7 @@ void MyApp::Event_Close() {
   closed_ = true;
   PellmarFunctions::Salvage_RemovePreview();
   PreferencesModule1::Global_WritePrefs();
+  AttachedImages::DetachAll();
 }
 
 bool MyApp::Event_UnhandledException(std::exception_ptr) { return true; }

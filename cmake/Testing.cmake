@@ -1,13 +1,14 @@
-# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ASAN] [QT])
+# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [QT] [XVFB])
 #   One GoogleTest program; each test case becomes a CTest test.
 #   ASAN builds that program (not the libraries it links) with AddressSanitizer
 #   and UndefinedBehaviorSanitizer (see Sanitize.cmake); QT gives it a QApplication (tests/support)
-#   and runs it on Qt's offscreen platform.
+#   and runs it on Qt's offscreen platform; XVFB runs such a program on a
+#   virtual X screen of its own instead (xvfb-run), where xvfb-run exists.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(tovrin_add_gtest name)
-  cmake_parse_arguments(T "ASAN;QT" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "ASAN;QT;XVFB" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest tovrin_qt_test_main ${T_LIBS})
@@ -22,7 +23,11 @@ function(tovrin_add_gtest name)
     tovrin_sanitize(${name})
   endif()
   set(env ${T_ENV})
-  if(T_QT)
+  find_program(TOVRIN_XVFB_RUN xvfb-run)
+  if(T_QT AND T_XVFB AND TOVRIN_XVFB_RUN)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${TOVRIN_XVFB_RUN};-a;-s;-screen 0 1280x800x24")
+    list(APPEND env QT_QPA_PLATFORM=xcb)
+  elseif(T_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
   gtest_discover_tests(${name}

@@ -1,7 +1,9 @@
 // The device-kind icons the builder gives drive records: an image and its
-// mask from the program's pictures, stored in "IconImage" and
-// "IconImageMask" in the picture byte-string form. A pair whose image or
-// mask cannot be read is not stored.
+// mask, stored in "IconImage" and "IconImageMask" in the picture byte-string
+// form. They come from the desktop's icon theme (drive-harddisk,
+// drive-removable-media, media-optical ...), from the program's own drawn
+// pictures where the theme has none and always for disk images. A pair whose
+// image or mask cannot be read is not stored.
 #pragma once
 
 #include "devices/TypeValue.h"

@@ -14,13 +14,17 @@ namespace gDriveFunctions {
 std::string VolumeDisplayName(const fw::FolderItem& volume) { return volume.Name(); }
 
 void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume) {
-  constexpr int kIconSize = 128;
-  if (const fw::PicturePtr icon = VarnholtGlobals_FileSystem1::FS_GetIconImage(volume, kIconSize))
-    record.SetProperty("IconImage", PicturetoBinaryStringMBS(*icon));
-  fw::Picture mask(kIconSize, kIconSize);
-  if (const fw::PicturePtr iconMask = VarnholtGlobals_FileSystem1::FS_GetIconMask(volume, kIconSize))
-    mask.graphics().DrawPicture(*iconMask, 0, 0);
-  record.SetProperty("IconImageMask", PicturetoBinaryStringMBS(mask));
+  // A device's rows show the icon of its kind once the builder has stored
+  // it; the volume's own (a folder) only stands in until then.
+  if (record.GetProperty("IconImage").empty()) {
+    constexpr int kIconSize = 128;
+    if (const fw::PicturePtr icon = VarnholtGlobals_FileSystem1::FS_GetIconImage(volume, kIconSize))
+      record.SetProperty("IconImage", PicturetoBinaryStringMBS(*icon));
+    fw::Picture mask(kIconSize, kIconSize);
+    if (const fw::PicturePtr iconMask = VarnholtGlobals_FileSystem1::FS_GetIconMask(volume, kIconSize))
+      mask.graphics().DrawPicture(*iconMask, 0, 0);
+    record.SetProperty("IconImageMask", PicturetoBinaryStringMBS(mask));
+  }
   record.SetProperty("DisplayName", VolumeDisplayName(volume));
   record.SetProperty("Mounted", "true");
 }

@@ -12,8 +12,10 @@ namespace gDriveFunctions {
 
 std::string VolumeDisplayName(const fw::FolderItem& volume);
 
-// "IconImage" (the volume's 128-pixel icon), "IconImageMask" (its mask drawn
-// into a new 128 x 128 picture), "DisplayName" and "Mounted" = "true".
+// "DisplayName" and "Mounted" = "true"; and, when the record has no icon
+// yet, "IconImage" (the volume's 128-pixel icon) and "IconImageMask" (its
+// mask drawn into a new 128 x 128 picture). An icon already stored (the
+// device kind's) is kept.
 void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume);
 
 // "Used" and "Available" in bytes and "Percentage", from the second line of

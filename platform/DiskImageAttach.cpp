@@ -83,6 +83,33 @@ std::string FormatAttachedListing(const SystemPaths& paths, const std::string& l
   return out;
 }
 
+std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::string& imagePath) {
+  char resolved[PATH_MAX];
+  if (!realpath(imagePath.c_str(), resolved)) return {};
+  std::vector<std::string> disks;
+  for (const BlockDevice& device : ListBlockDevices(paths))
+    if (device.isWhole() && device.isDiskImage() && device.loopBackingFile == resolved) disks.push_back(device.bsdName);
+  return disks;
+}
+
+DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName) {
+  const std::optional<BlockDevice> disk = FindByBsdName(paths, bsdName);
+  if (!disk || !disk->isWhole() || !disk->isDiskImage()) return {false, bsdName + " is not an attached disk image"};
+  const std::string node = DeviceNodePath(paths, *disk);
+  if (geteuid() == 0) {
+    const auto losetup = FindSystemProgram("losetup");
+    if (!losetup) return {false, "losetup is not installed (package util-linux)"};
+    const ProcessResult detached = RunProgram(*losetup, {"-d", node});
+    if (detached.exitCode != 0) return {false, failure("losetup could not detach " + node, detached)};
+    return {true, ""};
+  }
+  const auto udisksctl = FindSystemProgram("udisksctl");
+  if (!udisksctl) return {false, "detaching " + node + " needs the udisks service (udisksctl, package udisks2)"};
+  const ProcessResult detached = RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
+  if (detached.exitCode != 0) return {false, failure("udisks could not detach " + node, detached)};
+  return {true, ""};
+}
+
 AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath) {
   char resolved[PATH_MAX];
   struct stat info;

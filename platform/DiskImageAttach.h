@@ -8,6 +8,7 @@
 #include "platform/SystemPaths.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,19 @@ struct AttachResult {
 };
 
 AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath);
+
+// The whole disks (program names) that the image file is attached as now.
+std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::string& imagePath);
+
+struct DetachResult {
+  bool detached = false;
+  std::string error;  // what went wrong, for the user
+};
+
+// Detaches an attached disk image by its whole disk's program name: as root
+// through `losetup -d`, else through udisks (`udisksctl loop-delete`). Only a
+// loop disk backed by an image file is detached.
+DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName);
 
 // "/dev/disk14          \tFDisk_partition_scheme         \t" and a line per
 // partition, for the disk of a loop device's kernel name.

@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "base/Text.h"
 #include "base/Crc32.h"
+#include "base/Text.h"
+#include "framework/ThemeIcon.h"
 #include "shared/LanguageStrings.h"
 #include "shared/PictureHelpers.h"
 #include "shared/ProgramState.h"
@@ -37,26 +38,9 @@ std::optional<QImage> themeIcon(const fw::FolderItem& item, int size) {
   return image;
 }
 
-fw::PicturePtr themePixels(const QImage& icon) {
-  QImage pixels(icon.size(), QImage::Format_RGB32);
-  pixels.fill(Qt::white);
-  QPainter(&pixels).drawImage(0, 0, icon);
-  return std::make_shared<fw::Picture>(pixels);
-}
-
-fw::PicturePtr themeMask(const QImage& icon) {
-  QImage mask(icon.size(), QImage::Format_RGB32);
-  for (int y = 0; y < icon.height(); ++y)
-    for (int x = 0; x < icon.width(); ++x) {
-      const int grey = 255 - qAlpha(icon.pixel(x, y));
-      mask.setPixel(x, y, qRgb(grey, grey, grey));
-    }
-  return std::make_shared<fw::Picture>(mask);
-}
-
 fw::PicturePtr iconOf(const g::MaybeItem& item, int size, bool mask) {
   if (!item || !item->Exists()) return nullptr;
-  if (auto icon = themeIcon(*item, size)) return mask ? themeMask(*icon) : themePixels(*icon);
+  if (auto icon = themeIcon(*item, size)) return mask ? fw::IconMask(*icon) : fw::IconPixels(*icon);
   const QString name = item->Directory() ? "iconfolder" : "icondocument";
   return fw::PictureStore::get(mask ? name + "mask" : name);
 }

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTransform>
 #include <QtMath>
 
 namespace artwork {
@@ -68,11 +69,22 @@ void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
       for (int i = 0; i < 5; ++i) p.drawRect(QRectF(w * (0.14 + 0.15 * i), h * 0.24, w * 0.08, h * 0.06));
       break;
     case Shape::Find:
-      p.drawLine(QPointF(w * 0.6, h * 0.6), QPointF(w * 0.85, h * 0.85));
+      // The lens's glint and rim.
+      p.drawArc(QRectF(w * 0.22, h * 0.22, w * 0.4, h * 0.4), 100 * 16, 70 * 16);
+      p.drawEllipse(QRectF(w * 0.17, h * 0.17, w * 0.5, h * 0.5));
       break;
-    case Shape::Undelete:
-      p.drawArc(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4), 30 * 16, 300 * 16);
+    case Shape::Undelete: {
+      // A restore arrow: three quarters of a circle ending in an arrow head.
+      p.setPen(QPen(QColor(255, 255, 255, 230), w / 14, Qt::SolidLine, Qt::RoundCap));
+      const QRectF ring(w * 0.32, h * 0.36, w * 0.36, h * 0.36);
+      p.drawArc(ring, 120 * 16, 270 * 16);
+      const QPointF tip(w * 0.41, h * 0.37);
+      p.setBrush(QColor(255, 255, 255, 230));
+      p.setPen(Qt::NoPen);
+      p.drawPolygon(QPolygonF({tip + QPointF(-w * 0.1, -h * 0.06), tip + QPointF(w * 0.08, -h * 0.1),
+                               tip + QPointF(w * 0.02, h * 0.09)}));
       break;
+    }
     case Shape::Program:
       p.drawLine(QPointF(w * 0.35, h * 0.5), QPointF(w * 0.5, h * 0.65));
       p.drawLine(QPointF(w * 0.5, h * 0.65), QPointF(w * 0.7, h * 0.35));
@@ -117,10 +129,18 @@ QPainterPath silhouette(Shape shape, QSizeF size) {
     case Shape::Movie:
       return roundedBox(w * 0.08, h * 0.18, w * 0.84, h * 0.64, w * 0.04);
     case Shape::Undelete:
-    case Shape::Find:
-      path.addEllipse(QRectF(w * 0.12, h * 0.12, w * 0.6, h * 0.6));
-      path.addRect(QRectF(w * 0.6, h * 0.6, w * 0.3, h * 0.3));
+      return polygon(w, h, {{0.18, 0.06}, {0.62, 0.06}, {0.82, 0.26}, {0.82, 0.94}, {0.18, 0.94}});
+    case Shape::Find: {
+      // A lens and a handle at 45 degrees.
+      path.addEllipse(QRectF(w * 0.1, h * 0.1, w * 0.64, h * 0.64));
+      QPainterPath handle;
+      handle.addRoundedRect(QRectF(-w * 0.07, 0, w * 0.14, h * 0.4), w * 0.05, w * 0.05);
+      QTransform turn;
+      turn.translate(w * 0.62, h * 0.62);
+      turn.rotate(-45);
+      path.addPath(turn.map(handle));
       return path.simplified();
+    }
     case Shape::Program:
       return roundedBox(w * 0.1, h * 0.1, w * 0.8, h * 0.8, w * 0.2);
     case Shape::Computer:
@@ -193,15 +213,15 @@ QImage barMask(BarPiece piece, QSize size) {
   return image;
 }
 
-QImage branch(Branch kind, QSize size, bool asMask) {
+QImage branch(Branch kind, QSize size, int branchY, bool asMask) {
   QImage image = blank(size);
   QPainter p(&image);
-  const qreal x = size.width() / 2.0, mid = size.height() / 2.0;
-  p.setPen(QPen(asMask ? Qt::black : QColor(110, 110, 110), 2));
-  const qreal top = kind == Branch::Top ? mid : 0;
-  const qreal bottom = kind == Branch::Bottom ? mid : size.height();
+  const qreal x = size.width() / 2.0;
+  p.setPen(QPen(asMask ? Qt::black : QColor(150, 150, 150), 2, Qt::SolidLine, Qt::FlatCap));
+  const qreal top = kind == Branch::Top ? branchY : 0;
+  const qreal bottom = kind == Branch::Bottom ? branchY + 1 : size.height();
   p.drawLine(QPointF(x, top), QPointF(x, bottom));
-  p.drawLine(QPointF(x, mid), QPointF(size.width(), mid));
+  if (kind != Branch::Top) p.drawLine(QPointF(x, branchY), QPointF(size.width(), branchY));
   return image;
 }
 
@@ -214,16 +234,46 @@ QImage tile(QSize size, QColor colour) {
 }
 
 QImage slide(QSize size, int step, QColor colour) {
-  QImage image = blank(size);
+  // A card with a soft backdrop: the step's picture large in the middle, and
+  // below it the three steps (device, search, saved files) joined by arrows,
+  // the current one in the page's colour.
+  QImage image = verticalGradient(size, {{0, QColor(250, 251, 253)}, {1, QColor(228, 232, 238)}});
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  const qreal cell = size.width() / 3.0;
+  const qreal w = size.width(), h = size.height();
+  p.setPen(QPen(QColor(200, 205, 214), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 12, 12);
+
   const Shape shapes[] = {Shape::Disk, Shape::Find, Shape::Folder};
+  const int current = step % 3;
+  const qreal big = qMin(w, h) * 0.52;
+  const QImage hero = icon(shapes[current], QSize(int(big), int(big)), colour);
+  QImage heroMask = mask(shapes[current], hero.size());
+  QImage heroAlpha = hero.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < heroAlpha.height(); ++y)
+    for (int x = 0; x < heroAlpha.width(); ++x)
+      heroAlpha.setPixel(x, y, (heroAlpha.pixel(x, y) & 0xFFFFFF) | ((255 - qGray(heroMask.pixel(x, y))) << 24));
+  const QPointF heroAt((w - big) / 2, h * 0.08);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 28));
+  p.drawEllipse(QPointF(w / 2, heroAt.y() + big * 0.95), big * 0.38, big * 0.06);
+  p.drawImage(heroAt, heroAlpha);
+
+  const qreal cell = w / 3.0, small = cell * 0.46, rowY = h * 0.74;
   for (int i = 0; i < 3; ++i) {
-    const QColor c = i == step % 3 ? colour : QColor(200, 200, 200);
-    QPainterPath path = silhouette(shapes[i], QSizeF(cell * 0.8, size.height() * 0.8));
-    path.translate(cell * i + cell * 0.1, size.height() * 0.1);
+    const QColor c = i == current ? colour : QColor(188, 192, 200);
+    QPainterPath path = silhouette(shapes[i], QSizeF(small, small));
+    path.translate(cell * i + (cell - small) / 2, rowY);
     p.fillPath(path, c);
+    if (i < 2) {
+      const qreal x = cell * (i + 1), y = rowY + small / 2;
+      p.setPen(QPen(QColor(150, 155, 165), 2, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(x - cell * 0.12, y), QPointF(x + cell * 0.08, y));
+      p.drawLine(QPointF(x + cell * 0.08, y), QPointF(x + cell * 0.02, y - 5));
+      p.drawLine(QPointF(x + cell * 0.08, y), QPointF(x + cell * 0.02, y + 5));
+      p.setPen(Qt::NoPen);
+    }
   }
   return image;
 }

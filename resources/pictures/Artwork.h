@@ -35,11 +35,13 @@ enum class BarPiece { Left, Center, Right };
 QImage barColour(QSize size, QColor colour);
 QImage barMask(BarPiece piece, QSize size);
 
-// Tree connectors of the device list: the vertical line runs from the top
-// (or from the middle for the top piece) down to the bottom (or the middle for
-// the closing piece), with a branch to the right at the middle.
+// Tree connectors of the device list, one row high: the vertical line runs
+// from the top (from the branch height for the top piece, which hangs below
+// the disk's icon) down to the bottom (to the branch height for the closing
+// piece); the middle and closing pieces branch to the right at branchY, the
+// middle of the row's icon, so the line runs on unbroken from row to row.
 enum class Branch { Top, Middle, Bottom };
-QImage branch(Branch kind, QSize size, bool asMask);
+QImage branch(Branch kind, QSize size, int branchY, bool asMask);
 
 // A flat cell background with a light edge.
 QImage tile(QSize size, QColor colour);

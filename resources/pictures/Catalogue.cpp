@@ -28,13 +28,17 @@ void addBar(std::vector<PictureFile>& files) {
   }
 }
 
+// One device-list row (48 high); the row's small icon is drawn at y 4 and
+// 32 high, so its middle is at 20.
 void addTree(std::vector<PictureFile>& files) {
+  const QSize kRow(20, 48);
+  const int kIconMiddle = 20;
   const struct { const char* name; Branch kind; } branches[] = {
       {"treetop", Branch::Top}, {"treemid", Branch::Middle}, {"treebottom", Branch::Bottom}};
   for (const auto& b : branches) {
     const Branch kind = b.kind;
-    files.push_back({QString("%1.jpg").arg(b.name), [=] { return branch(kind, {20, 40}, false); }});
-    files.push_back({QString("%1mask.jpg").arg(b.name), [=] { return branch(kind, {20, 40}, true); }});
+    files.push_back({QString("%1.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, false); }});
+    files.push_back({QString("%1mask.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, true); }});
   }
 }
 
@@ -44,7 +48,7 @@ void addSlides(std::vector<PictureFile>& files) {
   for (int page = 1; page <= 3; ++page)
     for (int step = 1; step <= slidesPerPage[page - 1]; ++step) {
       const QColor colour = colours[page - 1];
-      files.push_back({QString("page%1slide%2.jpg").arg(page).arg(step), [=] { return slide({300, 200}, step - 1, colour); }});
+      files.push_back({QString("page%1slide%2.jpg").arg(page).arg(step), [=] { return slide({290, 270}, step - 1, colour); }});
     }
 }
 

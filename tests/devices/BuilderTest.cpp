@@ -14,6 +14,7 @@
 #include "devices/DriveListBuilder.h"
 #include "devices/DriveState.h"
 #include "framework/Picture.h"
+#include "framework/ThemeIcon.h"
 #include "plugins/PictureBytes.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -136,15 +137,18 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
   };
   for (const Case& c : cases) EXPECT_EQ(property(c.name, c.key), c.value) << c.name << " " << c.key;
 
-  // Icons: the disk-image picture on the image's whole disk only; the
-  // removable picture is not in the bundle, so unmounted removable media
-  // show the external one.
+  // Icons: the disk-image picture on the image's whole disk only; removable
+  // media, the image's partition and the mounted partition included, show
+  // the desktop theme's removable-media icon, not their volume's folder.
   EXPECT_EQ(property("disk12", "IconImage"), pictureBytes("iconmountedimage"));
   EXPECT_EQ(property("disk12", "IconImageMask"), pictureBytes("iconmountedimagemask"));
-  EXPECT_EQ(property("disk12s1", "IconImage"), pictureBytes("ExternalImage"));
-  EXPECT_EQ(property("disk5", "IconImage"), pictureBytes("ExternalImage"));
-  EXPECT_EQ(property("disk5s2", "IconImageMask"), pictureBytes("ExternalMask"));
-  EXPECT_FALSE(property("disk5s1", "IconImage").empty());
+  const std::optional<QImage> removable = fw::ThemeIcon({"drive-removable-media"}, 128);
+  ASSERT_TRUE(removable) << "the icon theme (package adwaita-icon-theme) has no drive-removable-media";
+  const std::string removableBytes = PicturetoBinaryStringMBS(*fw::IconPixels(*removable));
+  EXPECT_EQ(property("disk12s1", "IconImage"), removableBytes);
+  EXPECT_EQ(property("disk5", "IconImage"), removableBytes);
+  EXPECT_EQ(property("disk5s1", "IconImage"), removableBytes);
+  EXPECT_EQ(property("disk5s2", "IconImageMask"), PicturetoBinaryStringMBS(*fw::IconMask(*removable)));
   EXPECT_EQ(gDriveFunctions::gDrivesListToCheck, std::vector<std::string>{"disk1"});
 }
 

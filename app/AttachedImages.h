@@ -1,0 +1,28 @@
+// Disk images attached from the main window (File > Attach Disk Image):
+// each file is attached with `hdid -nomount`, read-only and without mounting
+// anything, and the images this program attached are detached again when it
+// quits. A file that is attached already is not attached a second time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/FolderItem.h"
+
+namespace AttachedImages {
+
+struct Outcome {
+  bool attached = false;
+  std::string message;  // for the user when not attached
+};
+
+// Runs hdid in a synchronous shell with the user's own rights.
+Outcome Attach(const fw::FolderItem& image);
+
+// The whole disks this program attached and has not detached yet.
+const std::vector<std::string>& AttachedDisks();
+
+// Detaches them; the ones that could not be detached stay listed.
+void DetachAll();
+
+}  // namespace AttachedImages

@@ -1,0 +1,182 @@
+// Window1: following the devices. The builder's events show the search in
+// the status line and the bar; a completed build readies the window and
+// refills the three device lists from one copy of the drive list's values;
+// File > Rescan and File > Attach Disk Image.
+#include "app/Window1.h"
+
+#include "app/AttachedImages.h"
+#include "app/DeviceRowPaint.h"
+#include "app/Window1Texts.h"
+#include "devices/DriveState.h"
+#include "framework/FileDialogs.h"
+#include "framework/FolderItem.h"
+#include "framework/Shell.h"
+#include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/ProgramState.h"
+#include "shared/VolumeHelpers.h"
+
+namespace texts = gVarnholtLanguageStrings;
+namespace globals = gVarnholtGlobals1;
+
+namespace {
+
+// Whatever ends the refill, the bar stops showing it as busy.
+struct EndBusyBar {
+  fw::ProgressBar* bar;
+  ~EndBusyBar() { bar->SetMaximum(100); }
+};
+
+}  // namespace
+
+void Window1::DriveArbiter_BuildDriveList() { gDriveBuildDriveListClass1.Run(); }
+
+void Window1::gDriveBuildDriveListClass1_Start() {
+  gDriveBuildDriveListClass1.minsize = 0;
+  gDriveBuildDriveListClass1.maxsize = 0;
+  status->SetText(texts::kCaption_Searching());
+  progress->SetMaximum(0);
+}
+
+void Window1::gDriveBuildDriveListClass1_GotQuantity(int32_t count) {
+  status->SetText(texts::kCaption_Searching());
+  progress->SetMaximum(count);
+}
+
+void Window1::gDriveBuildDriveListClass1_GotDevice(int32_t step) {
+  status->SetText(texts::kCaption_Searching());
+  progress->SetValue(step);
+}
+
+void Window1::gDriveBuildDriveListClass1_Complete() { UpdateData(); }
+
+void Window1::UpdateData() {
+  for (size_t i = 0; i < 3; ++i) {
+    rad[i]->setEnabled(true);
+    buttons[i]->Disable(false);
+    PopupMenu1[i]->setEnabled(true);
+    desc[i]->setEnabled(true);
+  }
+  status->SetText("");
+  progress->SetValue(0);
+  progress->SetMaximum(100);
+  Setup_Pops();
+}
+
+void Window1::Setup_Pops() {
+  // A build that completes while a refill runs gets its refill when that one ends.
+  if (Thread1.State() != fw::ThreadState::NotRunning) {
+    refillRequested_ = true;
+    return;
+  }
+  Thread1.Run();
+}
+
+void Window1::Thread1_Run() {
+  do {
+    refillRequested_ = false;
+    refillOnce();
+  } while (refillRequested_);
+}
+
+void Window1::refillOnce() {
+  progress->SetMaximum(0);
+  const EndBusyBar endBusy{progress};
+  if (!gDriveFunctions::gDrives) return;
+  // Values, not records: a build may change the list while the queries below yield.
+  std::vector<DeviceLists::DriveValues> drives = DeviceLists::Snapshot(*gDriveFunctions::gDrives);
+  DeviceLists::AskVolumeFormats(drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); });
+  fw::Shell mount;
+  mount.Execute("mount");
+  // Counted first: the lists' notes then say why a list is empty, not that a search runs.
+  ++completedRefills_;
+  applyLists(DeviceLists::Build(drives, mount.Result()));
+}
+
+void Window1::applyLists(const DeviceLists::Lists& lists) {
+  for (size_t k = 0; k < lists.size(); ++k) {
+    fw::ListBox* list = PopupMenu1[k];
+    std::vector<std::string>& names = DriveNames(static_cast<int>(k));
+    const int selectedRow = list->ListIndex();
+    const std::string selectedName =
+        selectedRow >= 0 && selectedRow < static_cast<int>(names.size()) ? names[static_cast<size_t>(selectedRow)] : "";
+    list->DeleteAllRows();
+    names.clear();
+    for (const DeviceLists::Row& row : lists[k]) {
+      list->AddRow(row.text);
+      names.push_back(row.bsdName);
+    }
+    // The selection follows its device, not its row number; a device that
+    // has gone leaves no selection.
+    const int row = DeviceLists::RowOf(lists[k], selectedName);
+    list->SetListIndex(row);
+    PushB[k]->setEnabled(row >= 0);
+    showWhyEmpty(static_cast<int>(k));
+  }
+}
+
+void Window1::showWhyEmpty(int index) {
+  const std::string why[] = {Window1Texts::kText_NoRecoverDevice(), Window1Texts::kText_NoSalvageDevice(),
+                             Window1Texts::kText_NoExploreDevice()};
+  fw::StaticText* note = emptyListNotes[static_cast<size_t>(index)];
+  const bool empty = PopupMenu1[static_cast<size_t>(index)]->ListCount() == 0;
+  // Before the first build has completed the lists are empty for want of a search.
+  note->SetText(completedRefills_ > 0 ? why[index] : texts::kCaption_Searching() + " ...");
+  note->setVisible(empty);
+}
+
+bool Window1::PopupMenu1_CellTextPaint(int index, fw::Graphics& g, int row) {
+  if (gDriveFunctions::gDrives)
+    DeviceRowPaint::PaintContent(DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
+  return true;
+}
+
+bool Window1::PopupMenu1_CellBackgroundPaint(int index, fw::Graphics& g, int row) {
+  if (gDriveFunctions::gDrives)
+    DeviceRowPaint::PaintBackground(DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
+  return false;
+}
+
+void Window1::PushB_Action(int index) {
+  const std::vector<std::string>& names = DriveNames(index);
+  const int row = PopupMenu1[static_cast<size_t>(index)]->ListIndex();
+  if (row < 0 || row >= static_cast<int>(names.size())) return;
+  const std::string& name = names[static_cast<size_t>(row)];
+  if (!gDriveFunctions::gDrives || !gDriveFunctions::gDrives->GetItem(name)) {
+    PushB[static_cast<size_t>(index)]->setEnabled(false);
+    _FileRescan_Action();
+    gDialogFunctions::Global_Dialog(Window1Texts::kText_DeviceGone());
+    return;
+  }
+  // The work windows of the three modes are not part of the program yet.
+  LogModule::Application_Log("The " + PushB[static_cast<size_t>(index)]->Caption() + " window for " + name +
+                             " is not available yet.");
+}
+
+bool Window1::_FileRescan_Action() {
+  if (globals::gCDBuild) mountEveryDiskOnTheBootCd();
+  gDriveFunctions::gDriveOldDeviceCount = -1;
+  gDriveFunctions::gDriveOldDriveCount = -1;
+  DriveArbiter.SetPeriod(1);
+  return false;
+}
+
+bool Window1::_FileAttachDiskImage_Action() {
+  if (globals::gCDBuild) {
+    gDialogFunctions::Global_Dialog(texts::kCaption_NotAvailableOnCD());
+    return false;
+  }
+  fw::FileDialogOptions options;
+  options.prompt = texts::kCaption_AttachDiskImage();
+  options.fileTypes = "special/any";
+  const std::optional<fw::FolderItem> image = fw::GetOpenFolderItem(options);
+  if (!image || !image->Exists()) return false;
+  const AttachedImages::Outcome outcome = AttachedImages::Attach(*image);
+  if (!outcome.attached) {
+    gDialogFunctions::Global_Dialog(outcome.message);
+    return false;
+  }
+  gDriveFunctions::gDriveOldDriveCount = 0;
+  return false;
+}

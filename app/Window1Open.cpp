@@ -1,0 +1,61 @@
+// Window1: opening and closing, the start-up shell and the menu items the
+// main window serves.
+#include "app/Window1.h"
+
+#include <QApplication>
+
+#include "devices/DriveState.h"
+#include "framework/Shell.h"
+#include "base/Text.h"
+#include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
+
+namespace texts = gVarnholtLanguageStrings;
+namespace globals = gVarnholtGlobals1;
+
+void Window1::bindMenuHandlers() {
+  AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+  AddMenuHandler("FileAttachDiskImage", [this] { return _FileAttachDiskImage_Action(); });
+  AddMenuHandler("FileRescan", [this] { return _FileRescan_Action(); });
+}
+
+void Window1::Event_Open() {
+  if (globals::gCDBuild) mountEveryDiskOnTheBootCd();
+  // The watcher's first tick then sees a change and starts the first build.
+  gDriveFunctions::gDriveOldDriveCount = -1;
+  Shell1.commandslist.push_back(globals::gSudo + "ls" + globals::gSudoKill + ";exit");
+  Shell1.Initialise();
+}
+
+// On the boot CD every disk is mounted before the devices are listed. Here
+// the boot-CD run has no sudo and `disktool -m` mounts nothing, so the
+// sequence is harmless.
+void Window1::mountEveryDiskOnTheBootCd() {
+  fw::Shell shell;
+  shell.Execute("ls /dev/disk?");
+  const int32_t fields = fw::CountFields(shell.Result(), "/dev/");
+  std::string line;
+  for (int32_t i = 0; i <= fields; ++i) line += "disktool -m disk" + std::to_string(i) + ";";
+  shell.Execute(line + "mount");
+}
+
+bool Window1::Event_CancelClose() {
+  if (globals::gDoQuit) return false;
+  return !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit(), texts::kCaption_Quit(),
+                                          texts::kCaption_Cancel());
+}
+
+void Window1::Event_Close() {
+  DriveArbiter.SetMode(fw::TimerMode::Off);
+  Thread1.Kill();
+  gDriveBuildDriveListClass1.Kill();
+  QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool Window1::_FileClose_Action() {
+  close();
+  return false;
+}
+
+void Window1::Shell1_GotLine(const std::string&) { QApplication::beep(); }

@@ -1,0 +1,19 @@
+// The main window's own messages, beyond the shared texts: looked up under
+// "Window1.<name>" like every localisable text, English by default.
+#pragma once
+
+#include <string>
+
+namespace Window1Texts {
+
+// An empty device list says why; one text per mode.
+std::string kText_NoRecoverDevice();
+std::string kText_NoSalvageDevice();
+std::string kText_NoExploreDevice();
+// The selected device has gone since the lists were made.
+std::string kText_DeviceGone();
+// Attach Disk Image: the image is attached already; hdid failed (its reason follows).
+std::string kText_ImageAlreadyAttached();
+std::string kText_ImageNotAttached();
+
+}  // namespace Window1Texts

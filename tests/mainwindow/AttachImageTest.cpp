@@ -1,0 +1,84 @@
+// File > Attach Disk Image against a made-up `hdid`: the open dialog
+// answered through the dialog seam, what reaches `hdid`, the message a
+// failure shows, and whether a build is forced.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "app/AttachedImages.h"
+#include "app/Window1Texts.h"
+#include "devices/DriveState.h"
+#include "framework/DialogSeam.h"
+#include "shared/LanguageStrings.h"
+#include "tests/mainwindow/WindowFixture.h"
+
+namespace {
+
+std::string contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
+}
+
+}  // namespace
+
+TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFailed) {
+  const FakePrograms programs;
+  // A name with a space and a quote, which must reach hdid as one argument.
+  const QString image = programs.FilePath("holiday's photos.dmg");
+  QFile(image).open(QIODevice::WriteOnly);
+  const std::string imagePath = image.toStdString();
+  const std::string missing = programs.FilePath("gone.dmg").toStdString();
+
+  const struct {
+    const char* what;
+    std::optional<std::string> answer;  // nullopt: Cancel
+    QString hdid;                       // what the made-up hdid does after recording its arguments
+    bool hdidRuns;
+    std::string messageHas;             // empty: no message
+    bool buildForced;
+    std::string attachedDisk;           // empty: none
+  } cases[] = {
+      {"cancelled", std::nullopt, "exit 0", false, "", false, ""},
+      {"a file that has gone", missing, "exit 0", false, "", false, ""},
+      {"hdid fails", imagePath, "echo 'hdid: attach failed: not a recognized disk image' >&2; exit 1", true,
+       "not a recognized disk image", false, ""},
+      {"hdid fails silently", imagePath, "exit 2", true, Window1Texts::kText_ImageNotAttached(), false, ""},
+      {"attached", imagePath, "printf '/dev/disk77\\tFDisk_partition_scheme\\t\\n/dev/disk77s1\\tDOS_FAT_32\\t\\n'", true,
+       "", true, "disk77"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString arguments = programs.FilePath("arguments");
+    QFile::remove(arguments);
+    programs.Add("hdid", QString("printf '%s\\n' \"$@\" > '%1'\n").arg(arguments) + c.hdid);
+    gDriveFunctions::gDriveOldDriveCount = 5;
+    const size_t attachedBefore = AttachedImages::AttachedDisks().size();
+
+    fw::DialogSeam seam;
+    seam.Queue(fw::DialogKind::OpenFile, c.answer);
+    window->HandleMenu("FileAttachDiskImage");
+
+    ASSERT_GE(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].kind, fw::DialogKind::OpenFile);
+    EXPECT_EQ(seam.asked[0].text, gVarnholtLanguageStrings::kCaption_AttachDiskImage());
+    EXPECT_EQ(QFile::exists(arguments), c.hdidRuns);
+    if (c.hdidRuns) {
+      EXPECT_EQ(contentOf(arguments), "-nomount\n" + imagePath + "\n");
+    }
+    if (c.messageHas.empty()) {
+      EXPECT_EQ(seam.asked.size(), 1u) << seam.asked.back().text;
+    } else {
+      ASSERT_EQ(seam.asked.size(), 2u);
+      EXPECT_EQ(seam.asked[1].kind, fw::DialogKind::Message);
+      EXPECT_NE(seam.asked[1].text.find(Window1Texts::kText_ImageNotAttached()), std::string::npos);
+      EXPECT_NE(seam.asked[1].text.find(c.messageHas), std::string::npos) << seam.asked[1].text;
+    }
+    EXPECT_EQ(gDriveFunctions::gDriveOldDriveCount == 0, c.buildForced);
+    if (c.attachedDisk.empty()) {
+      EXPECT_EQ(AttachedImages::AttachedDisks().size(), attachedBefore);
+    } else {
+      ASSERT_EQ(AttachedImages::AttachedDisks().size(), attachedBefore + 1);
+      EXPECT_EQ(AttachedImages::AttachedDisks().back(), c.attachedDisk);
+    }
+  }
+}
