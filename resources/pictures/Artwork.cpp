@@ -6,13 +6,13 @@
 
 namespace artwork {
 
-namespace {
-
 QImage blank(QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   return image;
 }
+
+namespace {
 
 // A picture filled top to bottom with a gradient through the given stops.
 QImage verticalGradient(QSize size, std::initializer_list<std::pair<qreal, QColor>> stops) {
@@ -224,24 +224,6 @@ QImage slide(QSize size, int step, QColor colour) {
     QPainterPath path = silhouette(shapes[i], QSizeF(cell * 0.8, size.height() * 0.8));
     path.translate(cell * i + cell * 0.1, size.height() * 0.1);
     p.fillPath(path, c);
-  }
-  return image;
-}
-
-QImage spinnerFrame(QSize size, int frame, int frames, bool asMask) {
-  QImage image = blank(size);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-  const qreal radius = qMin(size.width(), size.height()) * 0.36;
-  const int dots = 12;
-  for (int i = 0; i < dots; ++i) {
-    const qreal angle = 2 * M_PI * i / dots;
-    const int age = ((frame * dots / qMax(1, frames)) - i + dots) % dots;
-    const int shade = asMask ? qMin(255, age * 18) : 40 + age * 15;
-    p.setBrush(QColor(shade, shade, asMask ? shade : qMin(255, shade + 60)));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(centre + QPointF(radius * qCos(angle), radius * qSin(angle)), radius * 0.14, radius * 0.14);
   }
   return image;
 }

@@ -14,6 +14,9 @@ enum class Shape {
   AllFiles, Undelete, Find, Program, Computer, Globe, Tick, Cross,
 };
 
+// A white picture of that size.
+QImage blank(QSize size);
+
 // The outline of a shape inside a box of the given size.
 QPainterPath silhouette(Shape shape, QSizeF size);
 
@@ -45,7 +48,5 @@ QImage tile(QSize size, QColor colour);
 // highlighted, for the mode pages' slides.
 QImage slide(QSize size, int step, QColor colour);
 
-// A frame of the busy animation: a ring of dots with the `frame`th lit.
-QImage spinnerFrame(QSize size, int frame, int frames, bool asMask);
 
 }  // namespace artwork

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include "Artwork.h"
+#include "ProgressArt.h"
 
 using namespace artwork;
 
@@ -47,12 +48,14 @@ void addSlides(std::vector<PictureFile>& files) {
     }
 }
 
-void addSpinner(std::vector<PictureFile>& files) {
+// The progress window's frames and tint masks, at the size the window composes.
+void addProgressAnimation(std::vector<PictureFile>& files) {
+  const QSize size(400, 200);
   const int frames = 29, masks = 18;
   for (int i = 0; i < frames; ++i)
-    files.push_back({QString("progressimage%1.tif").arg(i, 2, 10, QChar('0')), [=] { return spinnerFrame({32, 32}, i, frames, false); }});
+    files.push_back({QString("progressimage%1.tif").arg(i, 2, 10, QChar('0')), [=] { return progressFrame(size, i, frames); }});
   for (int i = 0; i < masks; ++i)
-    files.push_back({QString("progressmask%1.tif").arg(i, 2, 10, QChar('0')), [=] { return spinnerFrame({32, 32}, i, masks, true); }});
+    files.push_back({QString("progressmask%1.tif").arg(i, 2, 10, QChar('0')), [=] { return progressTintMask(size, i, masks); }});
 }
 
 }  // namespace
@@ -95,6 +98,6 @@ std::vector<PictureFile> pictureCatalogue() {
   addBar(files);
   addTree(files);
   addSlides(files);
-  addSpinner(files);
+  addProgressAnimation(files);
   return files;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
   }
   for (const PictureFile& file : pictureCatalogue()) {
     const QString path = folder.filePath(file.fileName);
-    if (!file.draw().save(path, nullptr, 95)) {
+    QImageWriter writer(path);
+    writer.setQuality(95);
+    writer.setCompression(1);  // LZW for the .tif pictures; JPEG ignores it
+    if (!writer.write(file.draw())) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
       return 1;
     }

@@ -1,0 +1,12 @@
+#include "salvage/WallClock.h"
+
+#include <chrono>
+
+namespace salvage {
+
+double SystemWallClock() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(sinceEpoch).count();
+}
+
+}  // namespace salvage
