@@ -1,15 +1,16 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ombrin {
 
-// The file one range is copied into. Opened write-only and truncated, never
-// through a symbolic link; a file that the tool has to create itself is given
-// to the user who started it through sudo. Writes go to consecutive file
+// The file one range is copied into: a regular file, opened write-only and
+// truncated, reached from "/" one folder at a time through no link that
+// anyone but root could have made, and never itself a link; a file that the
+// tool has to create itself is given to the user who started it through sudo. Writes go to consecutive file
 // positions from 0, each one written in full.
 class OutputFile {
 public:
@@ -20,7 +21,7 @@ public:
     void close();
 
 private:
-    UniqueFd fd_;
+    tovrin::UniqueFd fd_;
     std::int64_t position_ = 0;
 };
 

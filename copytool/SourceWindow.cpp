@@ -1,5 +1,7 @@
 #include "SourceWindow.h"
 
+#include "base/OpenChecked.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,10 +14,11 @@ namespace ombrin {
 int SourceWindow::open(const std::string& path)
 {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fd;
-    fd_ = UniqueFd(fd);
+    auto opened = tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
+    if (!opened.ok())
+        return -1;
+    fd_ = std::move(opened.fd);
+    const int fd = fd_.get();
     // Recovered data is read once: keep the page cache out of the way.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
     const off_t end = ::lseek(fd, 0, SEEK_END);

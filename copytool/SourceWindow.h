@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,8 @@ public:
         std::int64_t length = 0;  // 0: no byte can be read at the offset
     };
 
-    // Opens the source read-only; returns open()'s result on failure (-1).
+    // Opens the source read-only: an image file or a block device, nothing
+    // else. Returns -1 on failure.
     int open(const std::string& path);
     // Sizes the buffer for the block size (the largest multiple of it that is
     // not above 32 MiB) and allocates it. An invalid block size (0, negative,
@@ -51,7 +52,7 @@ private:
     bool isEndOfSource(std::int64_t position) const;
     std::int64_t readAt(char* into, std::int64_t count, std::int64_t position) const;
 
-    UniqueFd fd_;
+    tovrin::UniqueFd fd_;
     std::int64_t sourceSize_ = -1;  // -1 while unknown
     std::int64_t blockSize_ = 0;
     std::int64_t bufferSize_ = 0;

@@ -19,11 +19,16 @@ using FailureTest = PatternSourceTest<kSourceSize>;
 // one that would go on into the next window.
 TEST_P(FailureTest, FullDiskEndsTheRangeWithMinusOne)
 {
+    const std::string full = outputs_.file("full");
     const std::string output = outputs_.file("after");
-    const ToolRun run = ToolProcess::run(GetParam(), setUp(4096) + "2\n/dev/full\n33554000,1000\n" + "2\n" +
-                                                         output + "\n0,10\n0\n");
+    ToolOptions fullOnce;
+    fullOnce.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_WRITE_FULL=1",
+                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const ToolRun run = ToolProcess::run(GetParam(), setUp(4096) + "2\n" + full + "\n33554000,1000\n" + "2\n" +
+                                                         output + "\n0,10\n0\n", fullOnce);
     EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 33554000) +
                            lines({"#,0", "#,3", "#,4"}) + report(10, 0) + lines({"#,0", kExitLine}));
+    EXPECT_EQ(readFile(full), "");
     EXPECT_TRUE(readFile(output) == patternBytes(0, 10));
     EXPECT_EQ(run.err, "");
 }

@@ -1,8 +1,10 @@
 // Preloaded into the copy tool by the tests. Makes every positioned read that
 // covers the offset in FAULTY_READ_OFFSET fail with EIO, or, with
 // FAULTY_READ_MODE=short, return only the bytes before that offset, the way
-// a disk with one bad sector answers; and lets every positioned write take at
-// most FAULTY_WRITE_MAX bytes, the way a slow pipe or a signal cuts writes.
+// a disk with one bad sector answers; lets every positioned write take at
+// most FAULTY_WRITE_MAX bytes, the way a slow pipe or a signal cuts writes;
+// and makes the first FAULTY_WRITE_FULL positioned writes fail with ENOSPC,
+// the way a full disk answers until space is freed.
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,6 +54,12 @@ ssize_t failingPread(int fd, void* buffer, size_t count, off_t offset)
 
 ssize_t cutPwrite(int fd, const void* buffer, size_t count, off_t offset)
 {
+    static long long failuresLeft = numberFromEnvironment("FAULTY_WRITE_FULL");
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        errno = ENOSPC;
+        return -1;
+    }
     static const long long most = numberFromEnvironment("FAULTY_WRITE_MAX");
     if (most > 0 && count > static_cast<size_t>(most))
         count = static_cast<size_t>(most);

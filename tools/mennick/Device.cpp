@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include "base/OpenChecked.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,11 +17,12 @@ FileDevice::~FileDevice() {
 }
 
 bool FileDevice::open(const std::string& path, std::string& reason) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        reason = path + ": " + std::strerror(errno);
+    auto opened = tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
+    if (!opened.ok()) {
+        reason = path + ": " + (opened.wrongKind ? "not a disk, partition or image file" : opened.reason());
         return false;
     }
+    fd_ = opened.fd.release();
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         reason = path + ": " + std::strerror(errno);
@@ -32,11 +35,8 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
             return false;
         }
         size_ = bytes;
-    } else if (S_ISREG(st.st_mode)) {
-        size_ = static_cast<uint64_t>(st.st_size);
     } else {
-        reason = path + ": not a disk, partition or image file";
-        return false;
+        size_ = static_cast<uint64_t>(st.st_size);
     }
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;

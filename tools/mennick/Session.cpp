@@ -4,7 +4,7 @@
 #include "CustomFormatFile.h"
 #include "CustomFormats.h"
 #include "Device.h"
-#include "SafePath.h"
+#include "base/SafePath.h"
 #include "Scanner.h"
 #include "Sinks.h"
 #include "framework/Text.h"
@@ -63,7 +63,7 @@ bool Session::perform(const Options& given) {
     }
     int outputFolder = -1;
     if (options.mode == Mode::Write) {
-        outputFolder = OpenFolderSafely(options.outputPath, error);
+        outputFolder = tovrin::OpenFolderSafely(options.outputPath, error);
         if (outputFolder < 0) {
             ReportError(console_, "cannot write into the output folder: " + error);
             return true;

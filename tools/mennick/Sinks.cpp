@@ -1,6 +1,6 @@
 #include "Sinks.h"
 
-#include "SafePath.h"
+#include "base/SafePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,7 +69,7 @@ FolderSink::~FolderSink() {
 int FolderSink::formatFolder(const Format& format) {
     auto it = formatFolders_.find(format.name);
     if (it != formatFolders_.end()) return it->second;
-    int fd = OpenOrCreateFolderIn(folderFd_, format.name);
+    int fd = tovrin::OpenOrCreateFolderIn(folderFd_, format.name);
     if (fd >= 0) formatFolders_[format.name] = fd;
     return fd;
 }
@@ -87,7 +87,7 @@ bool FolderSink::take(const FoundFile& file) {
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
         name = "File" + std::to_string(nextNumber_++) + suffix;
-        fd = CreateFileIn(folder, name);
+        fd = tovrin::CreateFileIn(folder, name);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -110,8 +110,8 @@ bool FolderSink::take(const FoundFile& file) {
 
 bool OneFileSink::take(const FoundFile& file) {
     std::string error, name;
-    int folder = OpenParentSafely(path_, name, error);
-    int fd = folder >= 0 ? CreateFileIn(folder, name) : -1;
+    int folder = tovrin::OpenParentSafely(path_, name, error);
+    int fd = folder >= 0 ? tovrin::CreateFileIn(folder, name) : -1;
     if (fd < 0) {
         if (folder >= 0) error = path_ + ": " + std::strerror(errno), ::close(folder);
         ReportError(console_, "cannot create the output file: " + error);

@@ -2,10 +2,11 @@
 
 #include "VolumeError.h"
 
+#include "base/OpenChecked.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorrel {
@@ -19,27 +20,16 @@ std::string systemError(const std::string& what)
 
 Device::Device(const std::string& path, std::uint32_t sectorSize) : sectorSize_(sectorSize)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw VolumeError(systemError("cannot open the device"));
-    const auto fail = [this](const std::string& reason) {
-        ::close(fd_);
-        throw VolumeError(reason);
-    };
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0)
-        fail(systemError("cannot examine the device"));
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode) && !S_ISCHR(info.st_mode))
-        fail("the path names neither a device nor an image file");
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    auto opened = tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
+    if (opened.wrongKind)
+        throw VolumeError("the path names neither a device nor an image file");
+    if (!opened.ok())
+        throw VolumeError("cannot open the device: " + opened.reason());
+    fd_ = std::move(opened.fd);
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
     if (end < 0)
-        fail(systemError("cannot find the size of the device"));
+        throw VolumeError(systemError("cannot find the size of the device"));
     size_ = static_cast<std::uint64_t>(end);
-}
-
-Device::~Device()
-{
-    ::close(fd_);
 }
 
 void Device::read(std::uint64_t offset, std::span<std::uint8_t> out)
@@ -66,7 +56,7 @@ void Device::readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t le
 {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(fd_.get(), out + done, length - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

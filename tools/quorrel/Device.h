@@ -1,4 +1,6 @@
 #pragma once
+#include "base/UniqueFd.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,9 +13,6 @@ namespace quorrel {
 class Device {
 public:
     Device(const std::string& path, std::uint32_t sectorSize);
-    ~Device();
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
 
     std::uint64_t size() const { return size_; }
 
@@ -30,7 +29,7 @@ public:
 private:
     void readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t length);
 
-    int fd_ = -1;
+    tovrin::UniqueFd fd_;
     std::uint64_t size_ = 0;
     std::uint32_t sectorSize_;
     std::vector<std::uint8_t> alignedBuffer_;

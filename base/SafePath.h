@@ -1,13 +1,13 @@
-// Where the scanner, running as root, writes for the user: folders are
-// opened one component at a time without following a link that anyone but
-// root could have made, files are created exclusively and never through a
-// link, and everything created is handed to the invoking user
-// (SUDO_UID/SUDO_GID).
+// Where a tool running as root writes for the user: folders are opened one
+// component at a time from "/" without following a link that anyone but root
+// could have made, files are opened and created only in a folder opened that
+// way and never through a link, and everything created is handed to the
+// invoking user (SUDO_UID/SUDO_GID).
 #pragma once
 
 #include <string>
 
-namespace mennick {
+namespace tovrin {
 
 // An absolute folder path opened as a directory descriptor, or -1 with a
 // message in `error`.
@@ -24,7 +24,8 @@ int OpenOrCreateFolderIn(int dirFd, const std::string& name);
 // in `name`; -1 with a message in `error`.
 int OpenParentSafely(const std::string& path, std::string& name, std::string& error);
 
-// Gives fd to the user who ran sudo; nothing when not run through sudo.
+// Gives fd to the user who ran sudo; nothing when not root or not run
+// through sudo.
 void GiveToInvokingUser(int fd);
 
-}  // namespace mennick
+}  // namespace tovrin

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace ombrin {
+namespace tovrin {
 
 // Owns one open file descriptor and closes it when it goes away.
 class UniqueFd {
@@ -26,6 +26,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Hands the descriptor to the caller, who closes it from now on.
+    int release() { return std::exchange(fd_, -1); }
     void reset()
     {
         if (fd_ >= 0)
@@ -37,4 +39,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace ombrin
+} // namespace tovrin

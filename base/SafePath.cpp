@@ -1,4 +1,4 @@
-#include "SafePath.h"
+#include "base/SafePath.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mennick {
+namespace tovrin {
 namespace {
 
 bool idFromEnvironment(const char* name, unsigned& id) {
@@ -92,11 +92,11 @@ int OpenParentSafely(const std::string& path, std::string& name, std::string& er
 
 void GiveToInvokingUser(int fd) {
     unsigned uid = 0, gid = 0;
-    if (!idFromEnvironment("SUDO_UID", uid)) return;
+    if (::geteuid() != 0 || !idFromEnvironment("SUDO_UID", uid)) return;
     if (!idFromEnvironment("SUDO_GID", gid)) gid = static_cast<unsigned>(-1);
     if (::fchown(fd, uid, gid) != 0) {
         // Left to root; the file is still written.
     }
 }
 
-}  // namespace mennick
+}  // namespace tovrin
