@@ -14,3 +14,11 @@ function(tovrin_place target where)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
 endfunction()
+
+# tovrin_place_app(target): a companion application as its own bundle in
+# Resources, Resources/<target>.app/Contents/MacOS/<target>, where the
+# program's launcher looks for it.
+function(tovrin_place_app target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${TOVRIN_RESOURCES_DIR}/${target}.app/Contents/MacOS)
+endfunction()

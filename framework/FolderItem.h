@@ -43,6 +43,12 @@ class FolderItem {
   // A new name in the same folder; a name with "/" is refused.
   bool Rename(std::string_view newName);
 
+  // Opens the item on the desktop: a folder in the file manager, a file in
+  // its application. On Linux the desktop decides whether it comes to the
+  // front (`activate` asks it to). False when nothing could open it. Under a
+  // fw::DialogSeam the launch is recorded there instead.
+  bool Launch(bool activate = true) const;
+
   std::error_code LastError() const { return lastError_; }
 
  private:

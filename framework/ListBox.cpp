@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "framework/Text.h"
+#include "framework/TextControls.h"
 #include "framework/Window.h"
 
 namespace fw {
@@ -128,7 +129,7 @@ void ListBox::applyColumnWidths() {
 }
 
 void ListBox::SetHeading(int column, std::string_view text) {
-  model_->setHeading(column, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  model_->setHeading(column, ToQString(text));
 }
 
 std::string ListBox::Heading(int column) const {

@@ -4,8 +4,10 @@
 
 namespace fw {
 
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 QString ToDisplayLines(std::string_view text) {
-  QString lines = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString lines = ToQString(text);
   lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return lines;
@@ -28,6 +30,12 @@ void TextArea::AppendText(std::string_view text) {
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
   end.insertText(ToDisplayLines(text));
+}
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (TextChange) TextChange();
+  });
 }
 
 }  // namespace fw

@@ -4,12 +4,18 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <functional>
 
 #include <string>
 #include <string_view>
 
 namespace fw {
+
+// A byte string (UTF-8) as Qt's text.
+QString ToQString(std::string_view text);
 
 // CR and CR LF become the line feed that Qt lays out, and back.
 QString ToDisplayLines(std::string_view text);
@@ -31,6 +37,18 @@ class TextArea : public QPlainTextEdit {
   void SetText(std::string_view text) { setPlainText(ToDisplayLines(text)); }
   // Adds the text at the end, leaving what is there (typed text included).
   void AppendText(std::string_view text);
+};
+
+// A one-line editable text field.
+class TextField : public QLineEdit {
+ public:
+  explicit TextField(QWidget* parent = nullptr);
+  std::string Text() const { return text().toStdString(); }
+  void SetText(std::string_view text) { setText(ToQString(text)); }
+  // Selects `length` characters from `start` (0 the first).
+  void SetSelection(int start, int length) { setSelection(start, length); }
+
+  std::function<void()> TextChange;  // by the user or the program
 };
 
 }  // namespace fw

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/Buttons.h"
+#include "framework/FileDrops.h"
+
 namespace fw {
 
 Window::Window(QWidget* parent, bool withMenuBar) : QDialog(parent) {
@@ -39,13 +42,15 @@ void Window::setMinimumContentSize(int width, int height) {
   setMinimumSize(width, height + menuHeight);
 }
 
-void Window::place(QWidget* control, int left, int top, int width, int height, int locks) {
-  control->setParent(content_);
+void Window::place(QWidget* control, int left, int top, int width, int height, int locks, QWidget* container) {
+  control->setParent(container ? container : content_);
   control->setGeometry(left, top, width, height);
   if (designedContent_.isEmpty()) designedContent_ = content_->size();
   std::erase_if(placements_, [control](const Placement& p) { return p.control == control; });
-  placements_.push_back(Placement{control, QRect(left, top, width, height), locks, designedContent_});
+  placements_.push_back(Placement{control, QRect(left, top, width, height), locks, designedContent_, container});
   applyLocks();
+  // A control placed into a window already shown would stay hidden; one hidden on purpose stays so.
+  if (!(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide))) control->show();
 }
 
 void Window::applyLocks() {
@@ -62,7 +67,9 @@ void Window::applyLocks() {
     else if (lockRight) left += dw;
     if (lockTop && lockBottom) height += dh;
     else if (lockBottom) top += dh;
-    placement.control->setGeometry(left, top, qMax(0, width), qMax(0, height));
+    // Containers come before their controls, so a container is in its place already.
+    const QPoint origin = placement.container ? placement.container->mapTo(content_, QPoint(0, 0)) : QPoint(0, 0);
+    placement.control->setGeometry(left - origin.x(), top - origin.y(), qMax(0, width), qMax(0, height));
   }
 }
 
@@ -70,6 +77,23 @@ void Window::Show() {
   show();
   raise();
   activateWindow();
+}
+
+void Window::ShowWithin(QWidget* owner) {
+  QWidget* ownerWindow = owner->window();
+  if (parentWidget() != ownerWindow) setParent(ownerWindow, windowFlags() | Qt::Sheet);
+  setWindowModality(Qt::WindowModal);
+  const QRect frame = ownerWindow->geometry();
+  move(frame.left() + (frame.width() - width()) / 2, frame.top());
+  Show();
+}
+
+void Window::AcceptFileDrop(std::string_view fileTypeName) {
+  if (!fileDrops_) {
+    fileDrops_ = new FileDrops(this);
+    fileDrops_->DropObject = [this](const std::vector<std::string>& paths) { Event_DropObject(paths); };
+  }
+  fileDrops_->AcceptFileDrop(fileTypeName);
 }
 
 int Window::ShowModal() {
@@ -131,12 +155,18 @@ void Window::keyPressEvent(QKeyEvent* event) {
   const int key = keyCode(*event);
   if (key == 0) return;
   if (Event_KeyDown(key) || !isVisible()) return;
-  if ((key == 13 || key == 3) && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
-    defaultButton_->click();
+  if (key == 27 || key == 13 || key == 3) {
+    if (QPushButton* button = buttonForKey(key)) button->click();
     return;
   }
-  if (key == 27 || key == 13 || key == 3) return;
   QDialog::keyPressEvent(event);
+}
+
+QPushButton* Window::buttonForKey(int key) const {
+  if (key != 27 && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) return defaultButton_;
+  for (PushButton* button : content_->findChildren<PushButton*>())
+    if (button->takesKey(key)) return button;
+  return nullptr;
 }
 
 void Window::changeEvent(QEvent* event) {

@@ -4,6 +4,13 @@
 // width and height; the shared menu bar sits above the content. A control can
 // be locked to edges: it keeps its distance to each locked edge when the
 // window is resized (locked to left and right it grows in width, and so on).
+// A control inside a container (a group box, a page of a page panel) is
+// placed with the container, at its designed place in window coordinates.
+// Return and Enter press the default button, Escape the cancel button
+// (fw::PushButton), when the focused control does not take the key.
+// A window can take files dropped on it (AcceptFileDrop, Event_DropObject),
+// and can be shown as a sheet over another window: window-modal, hanging
+// from the top of that window, until it is closed.
 // Key codes are the framework's: Return 13, Enter 3, Escape 27, Tab 9,
 // Backspace 8, Delete 127, arrows 28 to 31; other keys give the first byte of
 // their text. A modifier key alone raises no key event.
@@ -14,6 +21,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/MenuBar.h"
@@ -21,6 +29,8 @@
 class QPushButton;
 
 namespace fw {
+
+class FileDrops;
 
 class Window : public QDialog {
  public:
@@ -36,16 +46,21 @@ class Window : public QDialog {
   void setMinimumContentSize(int width, int height);
 
   // Places a control at its designed rectangle, with edge locks.
-  void place(QWidget* control, int left, int top, int width, int height, int locks = LockLeft | LockTop);
+  void place(QWidget* control, int left, int top, int width, int height, int locks = LockLeft | LockTop,
+             QWidget* container = nullptr);
   // The button that Return and Enter press when the window does not take them.
   void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
   void Show();
+  void ShowWithin(QWidget* owner);  // as a sheet over the owner's window
   int ShowModal();  // returns when the window has closed
   void Close() { close(); }
 
   void AddMenuHandler(const std::string& itemName, MenuBar::Handler handler);
   bool HandleMenu(const std::string& itemName);
+
+  // Takes dropped files of that declared type (see fw::FileDrops).
+  void AcceptFileDrop(std::string_view fileTypeName);
 
   static int keyCode(const QKeyEvent& event);  // 0 for a modifier alone
 
@@ -57,6 +72,7 @@ class Window : public QDialog {
   virtual void Event_Activate() {}
   virtual void Event_Deactivate() {}
   virtual void Event_Resized() {}
+  virtual void Event_DropObject(const std::vector<std::string>& /*paths*/) {}
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -71,11 +87,14 @@ class Window : public QDialog {
     QRect designed;
     int locks;
     QSize designedContent;
+    QPointer<QWidget> container;
   };
   void applyLocks();
+  QPushButton* buttonForKey(int key) const;
 
   QWidget* content_ = nullptr;
   QPushButton* defaultButton_ = nullptr;
+  FileDrops* fileDrops_ = nullptr;
   std::vector<Placement> placements_;
   std::map<std::string, MenuBar::Handler> menuHandlers_;
   QSize designedContent_;

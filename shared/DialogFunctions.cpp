@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/DialogSeam.h"
 #include "framework/Graphics.h"
+#include "framework/Text.h"
 #include "shared/DialogWindow.h"
 #include "shared/LanguageStrings.h"
 #include "shared/Preferences.h"
@@ -33,6 +35,9 @@ int DialogHeight(const std::string& message) {
 }
 
 bool Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2) {
+  // A test's answer is the caption of the button it presses; Cancel is Escape.
+  if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message))
+    return answer->has_value() && fw::eqNoCase(**answer, caption1);
   gDialogWindow window(message, DialogHeight(message), caption1, caption2);
   window.ShowModal();
   return window.result;

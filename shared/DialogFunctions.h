@@ -1,6 +1,7 @@
 // gDialogFunctions: the one way the program tells the user something or asks
 // a yes-or-no question. Each call blocks until the box is closed (other
-// windows, timers and cooperative threads keep running meanwhile).
+// windows, timers and cooperative threads keep running meanwhile). A test
+// answers it through fw::DialogSeam with the caption of the button to press.
 #pragma once
 
 #include <string>

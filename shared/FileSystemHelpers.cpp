@@ -242,7 +242,7 @@ bool FS_LaunchVarnApp(const std::string& name) {
                               QString::fromStdString(executable.parent_path().string())))
     return true;
   criticalError(name + " could not be launched by MBS");
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(app.POSIXPath())));
+  return app.Launch(true);
 }
 
 void FS_ShowHelp(const std::string& page) {
@@ -255,7 +255,7 @@ void FS_ShowHelp(const std::string& page) {
   const fw::FolderItem help = resources.Child("HelpFiles");
   if (!help.Exists()) return;
   const fw::FolderItem file = help.Child(page);
-  if (file.Exists() && !gDoQuit) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.POSIXPath())));
+  if (file.Exists() && !gDoQuit) file.Launch(true);
 }
 
 void Thread_Run(fw::Thread* thread) {

@@ -20,6 +20,8 @@ void Progress::report() {
     console_.line("Dastrel," + std::to_string(totalBytes()) + ",FilesCreated," + std::to_string(files_));
 }
 
+void Progress::addBadBlock() { console_.line("Dastrel,BadBlock," + std::to_string(++badBlocks_)); }
+
 void Progress::beginRun() {
     std::lock_guard<std::mutex> lock(mutex_);
     runBytes_ = 0;

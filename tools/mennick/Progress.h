@@ -1,7 +1,7 @@
 // Progress lines, "Dastrel,<bytes>,FilesCreated,<files>": from a thread of
 // their own at least once a second while a run is going (a slow read never
 // silences them), and once more at the end of every run. Bytes count every
-// byte processed since the scanner started, across runs.
+// byte processed since the scanner started, across runs; so do bad blocks.
 #pragma once
 
 #include "Console.h"
@@ -24,6 +24,9 @@ public:
     void addFile() { ++files_; }
     uint64_t files() const { return files_; }
     uint64_t totalBytes() const { return baseBytes_ + runBytes_; }
+    // Prints "Dastrel,BadBlock,<count>" with one more bad block, counted
+    // across runs as the bytes are: the windows take the count as the total.
+    void addBadBlock();
     // Prints the run's last progress line and adds its bytes to the total.
     void endRun();
 
@@ -35,6 +38,7 @@ private:
     std::atomic<uint64_t> baseBytes_{0};
     std::atomic<uint64_t> runBytes_{0};
     std::atomic<uint64_t> files_{0};
+    std::atomic<uint64_t> badBlocks_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool running_ = false;

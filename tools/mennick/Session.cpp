@@ -103,7 +103,7 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
         return;
     }
     Source source(device, kWindowBytes, options.blockSize.value_or(512),
-                  [this](uint64_t total) { console_.line("Dastrel,BadBlock," + std::to_string(total)); });
+                  [this](uint64_t) { progress_.addBadBlock(); });
     CategoryMask mask(options.categories);
     CandidateTable table(catalog.formats());
 

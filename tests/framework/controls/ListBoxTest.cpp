@@ -357,3 +357,14 @@ TEST(FrameworkControlsListBox, AHundredThousandRowsAreAddedAndSorted) {
   }
   list.grab();  // paints the rows on view
 }
+
+TEST(FrameworkControlsListBox, RowsTakeTheDefaultHeightAlsoWhenItChangesLater) {
+  ShownList shown;
+  fw::ListBox& list = shown.list;
+  list.SetHasHeading(false);
+  for (const char* name : {"a", "b", "c"}) list.AddRow(name);
+  list.SetDefaultRowHeight(48);
+  list.SetScrollPosition(0);
+  EXPECT_EQ(list.visualRect(list.model()->index(2, 0)).top(), 96);
+  EXPECT_EQ(list.RowFromXY(list.viewport()->x() + 5, list.viewport()->y() + 50), 1);
+}

@@ -1,0 +1,19 @@
+// What a file's content says about it, as the readers find it, and the name
+// stem made from that.
+#pragma once
+
+#include <string>
+
+namespace corvatch {
+
+struct ContentFacts {
+    std::string taken;   // photo: "2019-12-24 23.48.46"
+    std::string camera;  // photo: camera model
+    std::string artist, title, author;
+};
+
+// "2019-12-24 23.48.46 Canon EOS 80D", "Artist - Title", a document's title
+// (else its author); "" when the facts name nothing. Not yet made safe.
+std::string StemFromFacts(const ContentFacts& facts);
+
+}  // namespace corvatch

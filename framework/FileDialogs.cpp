@@ -1,0 +1,70 @@
+#include "framework/FileDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include <stdexcept>
+
+#include "framework/DialogSeam.h"
+#include "framework/FileType.h"
+#include "framework/Text.h"
+#include "framework/TextControls.h"
+
+namespace fw {
+
+namespace {
+
+QStringList nameFilters(const std::string& fileTypes) {
+  QStringList filters;
+  for (const std::string& name : Split(fileTypes, ";")) {
+    try {
+      filters << FileTypeNamed(Trim(name)).nameFilter();
+    } catch (const std::out_of_range&) {
+      // A type the program never declared filters nothing.
+    }
+  }
+  return filters;
+}
+
+std::optional<FolderItem> show(DialogKind kind, const FileDialogOptions& options) {
+  if (const auto answer = DialogSeam::take(kind, options.prompt)) {
+    if (!*answer) return std::nullopt;
+    return FolderItem(**answer);
+  }
+  QFileDialog dialog(QApplication::activeWindow(), ToQString(options.prompt));
+  if (options.initialFolder) dialog.setDirectory(QFile::decodeName(options.initialFolder->POSIXPath().c_str()));
+  if (!options.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, ToQString(options.actionCaption));
+  if (!options.cancelCaption.empty()) dialog.setLabelText(QFileDialog::Reject, ToQString(options.cancelCaption));
+  switch (kind) {
+    case DialogKind::SelectFolder:
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly);
+      break;
+    case DialogKind::SaveAs:
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.selectFile(ToQString(options.suggestedName));
+      break;
+    default:
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      break;
+  }
+  if (kind != DialogKind::SelectFolder) {
+    const QStringList filters = nameFilters(options.fileTypes);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  // The file system's own bytes, whatever the locale makes of them.
+  return FolderItem(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+}
+
+}  // namespace
+
+std::optional<FolderItem> GetOpenFolderItem(const FileDialogOptions& options) { return show(DialogKind::OpenFile, options); }
+
+std::optional<FolderItem> SelectFolder(const FileDialogOptions& options) { return show(DialogKind::SelectFolder, options); }
+
+std::optional<FolderItem> GetSaveFolderItem(const FileDialogOptions& options) { return show(DialogKind::SaveAs, options); }
+
+}  // namespace fw
