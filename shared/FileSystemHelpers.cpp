@@ -226,7 +226,7 @@ std::string FS_GetAppVersion(const fw::FolderItem& bundle) {
   return version;
 }
 
-bool FS_LaunchVarnApp(const std::string& name) {
+bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& arguments) {
   const fw::FolderItem resources = FS_GetResourcesFolder();
   if (!resources.Exists()) {
     criticalError("Resources folder not found");
@@ -238,7 +238,9 @@ bool FS_LaunchVarnApp(const std::string& name) {
     return false;
   }
   const fs::path executable = bundleExecutable(app);
-  if (QProcess::startDetached(QString::fromStdString(executable.string()), {},
+  QStringList argumentList;
+  for (const std::string& argument : arguments) argumentList << QString::fromLocal8Bit(argument);
+  if (QProcess::startDetached(QString::fromStdString(executable.string()), argumentList,
                               QString::fromStdString(executable.parent_path().string())))
     return true;
   criticalError(name + " could not be launched by MBS");

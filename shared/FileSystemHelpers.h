@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/FolderItem.h"
 #include "framework/Thread.h"
@@ -66,10 +67,10 @@ int32_t FS_GroupID(const MaybeItem& item);  // 0 for a missing item
 std::string FS_GetAppVersion(const fw::FolderItem& bundle);
 
 // Starts the application bundle of that name from the Resources folder, on
-// its own. False, after telling the user, when it is missing or cannot be
-// started; when the first launch fails, the desktop's own opening of it is
-// tried, and its outcome is the result.
-bool FS_LaunchVarnApp(const std::string& name);
+// its own, with the arguments given. False, after telling the user, when it
+// is missing or cannot be started; when the first launch fails, the desktop's
+// own opening of it is tried (without the arguments), and its outcome is the result.
+bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& arguments = {});
 
 // Opens an "http://" address in the browser, or the help page of that name
 // from Resources/HelpFiles; nothing when the page is missing or the program quits.

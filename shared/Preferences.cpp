@@ -1,7 +1,6 @@
 #include "shared/Preferences.h"
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "framework/Text.h"
 #include "shared/Globals.h"
@@ -11,6 +10,7 @@
 #include "shared/ProgramState.h"
 #include "shared/Records.h"
 #include "shared/SafeFile.h"
+#include "shared/UserFolders.h"
 #include "shared/VarnAppGlobals.h"
 
 namespace PreferencesModule1 {
@@ -26,14 +26,6 @@ constexpr size_t kLargestPrefsFile = 1 << 20;
 FailureReporter& failureReporter() {
   static FailureReporter reporter;
   return reporter;
-}
-
-std::optional<fs::path> configFolder() {
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  if (configHome != nullptr && fs::path(configHome).is_absolute()) return fs::path(configHome);
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".config";
-  return std::nullopt;
 }
 
 bool exists(const std::optional<fs::path>& file) {
@@ -72,15 +64,6 @@ std::string buildBody(const Hooks& hooks) {
          hooks.writePrefs();
 }
 
-// The folder that holds the file, made private (0700) when it has to be created.
-std::error_code ensureFolder(const fs::path& folder) {
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return {};
-  fs::create_directories(folder, error);
-  if (!error) fs::permissions(folder, fs::perms::owner_all, error);
-  return error;
-}
-
 WriteResult failure(WriteResult::Status status, std::string message) {
   LogModule::Application_Log("Preferences not saved: " + message);
   if (const FailureReporter& report = failureReporter()) report(message);
@@ -102,9 +85,9 @@ Hooks ApplicationHooks() {
 }
 
 std::optional<fs::path> Global_GetPrefsFile() {
-  const std::optional<fs::path> folder = configFolder();
+  const std::optional<fs::path> folder = globals::UserConfigFolder();
   if (!folder) return std::nullopt;
-  return *folder / "Tovrin" / (VarnAppGlobals::kApplication_Name() + " Prefs");
+  return *folder / (VarnAppGlobals::kApplication_Name() + " Prefs");
 }
 
 void Global_CheckPrefs() { Global_CheckPrefs(ApplicationHooks()); }
@@ -139,7 +122,7 @@ WriteResult Global_WritePrefs(const Hooks& hooks) {
   if (!file)
     return failure(WriteResult::Status::NoPreferencesFolder,
                    "The preferences could not be saved: no configuration folder was found (HOME is not set).");
-  if (std::error_code error = ensureFolder(file->parent_path())) return writeFailure(*file, error);
+  if (std::error_code error = globals::MakeUserFolder(file->parent_path())) return writeFailure(*file, error);
   const std::string bytes = Prefs_EncodeFile(buildBody(hooks), Prefs_NewFileKey());
   if (std::error_code error = SafeFile::ReplaceFile(*file, bytes)) return writeFailure(*file, error);
   return {};

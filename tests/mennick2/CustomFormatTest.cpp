@@ -1,10 +1,11 @@
-// Custom formats: the encrypted custom-format file, read with the key text in
-// force; files found by their start and end identifiers under every
-// category; and defective entries, which are left out with a message while
-// the good ones stay.
+// Custom formats: the encrypted custom-format file, read as the program
+// writes it; files found by their start and end identifiers under every
+// category; names kept as the program stores them; and defective entries,
+// which are left out with a message while the good ones stay.
 #include "ScanRun.h"
 
-#include "CustomFormatFile.h"
+#include "HalvickTypesFormat.h"
+#include "plugins/Aes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,11 @@ std::string notebookFile(size_t bodyLength) {
     return "NOTE" + std::string("\x01\x02\x03\x04", 4) + "VE" + std::string(bodyLength, 'n') + "END!" + "\r\n";
 }
 
-std::string encryptedFile(const std::string& text, const std::string& key) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(mennick::EncryptCustomFormats(text, key, bytes, error)) << error;
+std::string encryptedFile(const std::string& text, std::string_view key = halvicktypes::kKeyText) {
+    const std::optional<std::string> bytes = AESEncode(text, key);
+    EXPECT_TRUE(bytes);
     std::string path = MakeTempFolder() + "/HalvickTypes";
-    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    WriteFile(path, bytes.value_or(""));
     return path;
 }
 
@@ -55,25 +55,9 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-TEST(CustomFormatFile, DecryptsWhatWasEncryptedAndRefusesOtherKeysAndGarbage) {
-    std::vector<uint8_t> bytes;
-    std::string error, text;
-    const std::string key = mennick::CustomFormatKeyText();
-    ASSERT_TRUE(mennick::EncryptCustomFormats(kNotebook, key, bytes, error));
-    EXPECT_TRUE(mennick::DecryptCustomFormats(bytes, key, text, error));
-    EXPECT_EQ(text, kNotebook);
-    EXPECT_FALSE(mennick::DecryptCustomFormats(bytes, kOtherKey, text, error));
-    std::vector<uint8_t> garbage(100, 0x5A);
-    EXPECT_FALSE(mennick::DecryptCustomFormats(garbage, key, text, error));
-    EXPECT_NE(error.find("not an encrypted format list"), std::string::npos) << error;
-    EXPECT_FALSE(mennick::DecryptCustomFormats(bytes, "short", text, error));
-    EXPECT_TRUE(mennick::DecryptCustomFormats({}, key, text, error));  // the empty file: no formats
-    EXPECT_EQ(text, "");
-}
-
 TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
     const std::string file = notebookFile(5000);
-    const std::string image = imageWith(file), custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    const std::string image = imageWith(file), custom = encryptedFile(kNotebook);
     for (const char* mask : {"11111", "01000", "00001", "111111"}) {
         SCOPED_TRACE(mask);
         RunResult run = RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk -c " + custom + "//", image);
@@ -90,18 +74,33 @@ TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
 
 TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
     // max:64 KiB; the end lies beyond it
-    const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    const std::string custom = encryptedFile(kNotebook);
     RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(70000)));
     EXPECT_TRUE(run.found.empty());
 }
 
-TEST(CustomFormats, TheKeyTextComesFromItsSetting) {
+TEST(CustomFormats, AFileUnderAnotherKeyIsRefusedAndTheBuiltInFormatsStay) {
     const std::string custom = encryptedFile(kNotebook, kOtherKey);
-    EXPECT_TRUE(has(listed("11111", custom, {{"TOVRIN_HALVICK_KEY", kOtherKey}}), "Notebook"));
-    RunResult run = RunScanner("-z -x 11111 -e disk -c " + custom + "//", "");
+    // The environment cannot change the key: sudo would drop it anyway.
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + custom + "//", "", {{"TOVRIN_HALVICK_KEY", kOtherKey}});
     ASSERT_EQ(run.errors.size(), 1u);
-    EXPECT_NE(run.errors[0].find("does not decrypt"), std::string::npos) << run.errors[0];
-    EXPECT_TRUE(has(listed("11111", custom), "JPEG"));  // the built-in formats stay
+    EXPECT_NE(run.errors[0].find("does not decode"), std::string::npos) << run.errors[0];
+    EXPECT_FALSE(has(listed("11111", custom), "Notebook"));
+    EXPECT_TRUE(has(listed("11111", custom), "JPEG"));
+}
+
+TEST(CustomFormats, NamesAreKeptAsTheProgramStoresThemAndAnUnusableExtensionIsDropped) {
+    const std::string definition = "idtype: idfrom:0 id:4E4F5445\r";
+    const std::string text = "filetype:\rname:Viewer \r" + definition + "\r" +
+                             "filetype:\rname: two, a/b\\c\r" + definition + "ext:tar.gz\r\r" +
+                             "filetype:\rname:Caf\xC3\xA9\r" + definition + "\r" +
+                             "filetype:\rname:\r" + definition + "\r";
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + encryptedFile(text) + "//", "");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_NE(run.errors[0].find("custom format  two- a-b\\c: its extension"), std::string::npos) << run.errors[0];
+    std::vector<std::string> names;
+    for (const FoundLine& f : run.found) names.push_back(f.format);
+    for (const std::string name : {"Viewer ", " two- a-b\\c", "Caf..", "Unknown"}) EXPECT_TRUE(has(names, name)) << name;
 }
 
 TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
@@ -113,7 +112,6 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
         {"idtype: idfrom:0 id:4E\r", "hexadecimal"},  // one byte is too short to search for
         {"idtype: idfrom:5000 id:4E4F\r", "idfrom"},
         {"idtype: idfrom:0 id:4E4F\rmax:99999999999\r", "max"},
-        {"idtype: idfrom:0 id:4E4F\rext:../x\r", "extension"},
         {"idtype: idfrom:0 id:4E4F\r\t\tid:4545\r", "continued line"},
         {"idtype: idfrom:0 id:4E4F\ridlast: idextra:-1\r", "idextra"},
         {"idtype: idfrom:0 id:4E4F\rsurprise:1\r", "unknown item"},
@@ -122,7 +120,7 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
     std::string text;
     for (size_t i = 0; i < std::size(cases); ++i) text += "filetype:\rname:Bad" + std::to_string(i) + "\r" + cases[i].definition + "\r";
     text += kNotebook + "filetype:\rname:jpeg\ridtype: idfrom:0 id:FFD8\r\r";
-    RunResult run = RunScanner("-z -x 11111 -e disk -c " + encryptedFile(text, mennick::CustomFormatKeyText()) + "//", "");
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + encryptedFile(text) + "//", "");
     ASSERT_EQ(run.errors.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_NE(run.errors[i].find("custom format Bad" + std::to_string(i) + " left out"), std::string::npos) << run.errors[i];
@@ -136,7 +134,7 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
 }
 
 TEST(CustomFormats, AFileReachedThroughALinkIsRefused) {
-    const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
+    const std::string custom = encryptedFile(kNotebook);
     const std::string link = MakeTempFolder() + "/link";
     ASSERT_EQ(::symlink(custom.c_str(), link.c_str()), 0);
     RunResult run = RunScanner("-z -x 11111 -e disk -c " + link + "//", "");

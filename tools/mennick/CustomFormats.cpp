@@ -1,6 +1,7 @@
 #include "CustomFormats.h"
 
 #include "Cursor.h"
+#include "HalvickTypesFormat.h"
 #include "framework/Text.h"
 
 #include <algorithm>
@@ -11,15 +12,12 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kMaxEntries = 256;
 constexpr size_t kMaxIdentifiers = 64;
-constexpr size_t kMaxNameLength = 64;
 constexpr size_t kMaxExtensionLength = 8;
 constexpr uint64_t kMaxKiB = 1ull << 26;  // 64 GiB
 constexpr uint64_t kDefaultKiB = 2048;
 constexpr uint64_t kMaxStartOffset = 4096;
 constexpr uint64_t kMaxExtra = 1 << 20;
-constexpr std::string_view kSeparator = "filetype:\rname:";
 
 struct EndIdentifier {
     std::string bytes;
@@ -61,17 +59,10 @@ Found Rule::match(Source& source, uint64_t start, uint64_t maxLength) const {
     return end ? Found{end, name} : Found{};
 }
 
-// A name that is safe in found-file lines and as a folder name: printable
-// ASCII without "/" and ",", not starting with a dot, at most 64 bytes.
-std::string safeName(std::string name) {
-    for (char& ch : name) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b < 32 || b > 126 || ch == '/' || ch == ',' || ch == '\\') ch = '_';
-    }
-    name = fw::Trim(name);
-    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    if (!name.empty() && name[0] == '.') name[0] = '_';
-    return name.empty() ? "Unknown" : name;
+// The program's own name rule, so that a found type equals the stored name.
+std::string safeName(std::string_view name) {
+    std::string safe = halvicktypes::SafeFormatName(name);
+    return safe.empty() ? "Unknown" : safe;
 }
 
 bool readNumber(std::string_view text, uint64_t limit, uint64_t& value) {
@@ -84,8 +75,11 @@ bool safeExtension(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// Reads one entry's definition into `format` and `rule`; false with the rule broken.
-bool readDefinition(const std::string& definition, Format& format, Rule& rule, std::string& error) {
+// Reads one entry's definition into `format` and `rule`; false with the rule
+// broken. An extension that cannot name files is left out with a note, and
+// the format stays (its files get the name "none").
+bool readDefinition(const std::string& definition, Format& format, Rule& rule, std::string& error,
+                    std::string& note) {
     uint64_t kib = kDefaultKiB;
     EndIdentifier* openEnd = nullptr;
     for (std::string line : fw::Split(fw::ReplaceAllB(definition, "\n", "\r"), "\r")) {
@@ -102,8 +96,8 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
             const std::string key = item.substr(0, colon), value = item.substr(colon + 1);
             if (key == "type" || key == "creator" || key == "app" || key == "idto") continue;
             if (key == "ext") {
-                if (!safeExtension(value)) return error = "the extension is not 1 to 8 letters or digits", false;
-                format.extension = fw::Lowercase(value);
+                if (safeExtension(value)) format.extension = fw::Lowercase(value);
+                else note = "its extension is not 1 to 8 letters or digits and is not used";
             } else if (key == "max") {
                 if (!readNumber(value, kMaxKiB, kib) || kib == 0) return error = "max is not a size in KiB", false;
             } else if (key == "idtype") {
@@ -149,10 +143,11 @@ std::vector<Format> ParseCustomFormats(const std::string& text, std::vector<std:
     std::vector<Format> formats;
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '\0'), plain.end());
-    std::vector<std::string> pieces = fw::Split(plain, std::string(kSeparator));
-    if (pieces.size() > kMaxEntries + 1) {
-        problems.push_back("custom formats: only the first " + std::to_string(kMaxEntries) + " entries are used");
-        pieces.resize(kMaxEntries + 1);
+    std::vector<std::string> pieces = fw::Split(plain, std::string(halvicktypes::kEntrySeparator));
+    if (pieces.size() > halvicktypes::kMaxEntries + 1) {
+        problems.push_back("custom formats: only the first " + std::to_string(halvicktypes::kMaxEntries) +
+                           " entries are used");
+        pieces.resize(halvicktypes::kMaxEntries + 1);
     }
     for (size_t i = 1; i < pieces.size(); ++i) {
         const std::string& piece = pieces[i];
@@ -164,11 +159,12 @@ std::vector<Format> ParseCustomFormats(const std::string& text, std::vector<std:
         format.everyCategory = true;
         format.parserName = "custom";
         auto rule = std::make_shared<Rule>();
-        std::string error;
-        if (!readDefinition(lineEnd == std::string::npos ? "" : piece.substr(lineEnd + 1), format, *rule, error)) {
+        std::string error, note;
+        if (!readDefinition(lineEnd == std::string::npos ? "" : piece.substr(lineEnd + 1), format, *rule, error, note)) {
             problems.push_back("custom format " + format.name + " left out: " + error);
             continue;
         }
+        if (!note.empty()) problems.push_back("custom format " + format.name + ": " + note);
         rule->name = format.name;
         format.signatures = {rule->starts.front()};
         format.parser = [rule](Source& source, uint64_t start, uint64_t maxLength) {

@@ -1,0 +1,58 @@
+#include "FileSummary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lumbrey {
+
+namespace {
+
+View viewFor(const QString& path, const QMimeType& type) {
+  if (QImageReader(path).canRead()) return View::Picture;
+  if (type.name().startsWith("audio/") || type.name().startsWith("video/")) return View::Media;
+  if (type.inherits("text/plain")) return View::Text;
+  return View::Bytes;
+}
+
+}  // namespace
+
+FileSummary Summarise(const QByteArray& localPath) {
+  FileSummary summary;
+  summary.path = QFile::decodeName(localPath);
+  summary.name = QFileInfo(summary.path).fileName();
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+  const int descriptor = ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    summary.type = QString("cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return summary;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    summary.type = "not a regular file";
+    return summary;
+  }
+  summary.size = status.st_size;
+  QFile file;
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    summary.type = "cannot be read: " + file.errorString();
+    return summary;
+  }
+  summary.head = file.read(kShownBytes);
+  summary.cut = summary.size > summary.head.size();
+  const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(summary.path, summary.head);
+  summary.type = type.comment().isEmpty() ? type.name() : type.comment();
+  summary.view = viewFor(summary.path, type);
+  return summary;
+}
+
+}  // namespace lumbrey

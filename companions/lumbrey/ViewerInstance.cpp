@@ -1,0 +1,67 @@
+#include "ViewerInstance.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocalSocket>
+
+#include <cstdio>
+
+#include "HandOver.h"
+
+namespace lumbrey {
+
+namespace {
+
+constexpr int kConnectMilliseconds = 2000;
+
+}  // namespace
+
+ViewerInstance::ViewerInstance(std::filesystem::path folder)
+    : folder_(std::move(folder)), socketPath_(QFile::decodeName((folder_ / "Lumbrey.socket").c_str())) {
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* caller = server_.nextPendingConnection()) {
+      caller->disconnectFromServer();
+      caller->deleteLater();
+    }
+    ShowHandOver();
+  });
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ViewerInstance::folderChanged);
+}
+
+bool ViewerInstance::Start() {
+  QLocalSocket running;
+  running.connectToServer(socketPath_);
+  if (running.waitForConnected(kConnectMilliseconds)) {
+    running.write("show\n");
+    running.waitForBytesWritten(kConnectMilliseconds);
+    running.disconnectFromServer();
+    return false;
+  }
+  QLocalServer::removeServer(socketPath_);  // a socket left by an instance that crashed
+  if (!server_.listen(socketPath_))
+    std::fprintf(stderr, "Lumbrey: a second launch cannot reach this one: %s\n", qPrintable(server_.errorString()));
+  watcher_.addPath(QFile::decodeName(folder_.c_str()));
+  ShowHandOver();
+  return true;
+}
+
+void ViewerInstance::ShowHandOver() {
+  std::error_code error;
+  const std::optional<std::string> path = handover::ReadPath(folder_, error);
+  if (error == std::errc::no_such_file_or_directory) return;  // no work yet
+  if (!path) {
+    window_.ShowProblem("The file to show could not be taken over: " + QString::fromLocal8Bit(error.message()) + ".");
+  } else {
+    window_.ShowFile(Summarise(QByteArray::fromStdString(*path)));
+  }
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
+}
+
+void ViewerInstance::folderChanged() {
+  if (handover::CheckPrivateFolder(folder_) && !window_.isVisible()) QApplication::quit();
+}
+
+}  // namespace lumbrey

@@ -1,0 +1,136 @@
+#include "formats/CustomTypesFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "HalvickTypesFormat.h"
+#include "formats/SalvageState.h"
+#include "framework/Text.h"
+#include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/ProgramState.h"
+#include "shared/SafeFile.h"
+#include "shared/StringHelpers.h"
+#include "shared/UserFolders.h"
+
+namespace PellmarFunctions {
+
+namespace {
+
+namespace globals = gVarnholtGlobals1;
+
+constexpr std::string_view kFileName = "HalvickTypes";
+
+// The file's text, or why it may not be touched.
+struct Reading {
+  std::optional<std::string> text;
+  std::string problem;
+};
+
+Reading readFile(const fw::FolderItem& file) {
+  std::error_code error;
+  const std::optional<std::string> bytes = SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
+  if (!bytes && error == std::errc::no_such_file_or_directory) return {std::string(), {}};
+  if (!bytes && error == std::errc::file_too_large) return {std::nullopt, "it is larger than 1 MiB"};
+  if (!bytes) return {std::nullopt, error.message()};
+  std::optional<std::string> text = halvicktypes::DecodeFile(*bytes);
+  if (!text) return {std::nullopt, "it does not decode as a custom-format file"};
+  return {std::move(text), {}};
+}
+
+void tellFileKept(const fw::FolderItem& file, const std::string& problem) {
+  static bool told = false;
+  LogModule::Application_Log("Custom formats unreadable, file kept: " + file.POSIXPath() + ": " + problem);
+  if (told) return;
+  told = true;
+  gDialogFunctions::Global_Dialog("The custom file formats in \"" + file.POSIXPath() + "\" cannot be read: " + problem +
+                                  ". The file is left as it is, and changes to the custom formats cannot be saved "
+                                  "until it can be read again or is removed.");
+}
+
+bool notSaved(const std::string& reason) {
+  LogModule::Application_Log("Custom formats not saved: " + reason);
+  gDialogFunctions::Global_Dialog("The custom file formats could not be saved: " + reason +
+                                  ". The formats saved before are kept.");
+  return false;
+}
+
+std::string plainText() {
+  std::string text;
+  const size_t count = std::min(Salvage_CustomTypesName.size(), Salvage_CustomTypesData.size());
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = Salvage_CustomTypesName[i];
+    text += halvicktypes::kEntrySeparator;
+    text += halvicktypes::SafeFormatName(name.empty() ? gVarnholtLanguageStrings::kCaption_Unknown() : name);
+    text += '\r' + Salvage_CustomTypesData[i] + '\r';
+  }
+  return text;
+}
+
+// The entry's name and definition from one piece of the text after a separator.
+void appendEntry(std::string piece) {
+  piece.erase(std::remove(piece.begin(), piece.end(), '\0'), piece.end());
+  const size_t lineEnd = piece.find('\r');
+  const std::string name = piece.substr(0, lineEnd);
+  std::string definition = lineEnd == std::string::npos ? std::string() : piece.substr(lineEnd + 1);
+  while (definition.find("\r\r") != std::string::npos) definition = fw::ReplaceAllB(definition, "\r\r", "\r");
+  for (size_t i = 0; i < Salvage_CustomTypesData.size();) {
+    if (fw::eqNoCase(Salvage_CustomTypesData[i], definition)) {
+      Salvage_CustomTypesData.erase(Salvage_CustomTypesData.begin() + static_cast<std::ptrdiff_t>(i));
+      Salvage_CustomTypesName.erase(Salvage_CustomTypesName.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  Salvage_CustomTypesData.push_back(std::move(definition));
+  Salvage_CustomTypesName.push_back(halvicktypes::SafeFormatName(globals::Str_Asciify(name)));
+}
+
+}  // namespace
+
+globals::MaybeItem FS_GetPatternTypes() {
+  LogModule::Application_Log("Getting Pattern Types");
+  const std::optional<std::filesystem::path> folder = globals::UserDataFolder();
+  if (!folder) return std::nullopt;
+  const fw::FolderItem file(*folder / kFileName);
+  if (!globals::gCDBuild && !file.Exists() && !globals::MakeUserFolder(*folder)) {
+    const int created = ::open(file.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0) ::close(created);
+  }
+  return file;
+}
+
+void Salvage_GetCustomTypesData() {
+  Salvage_CustomTypesName.clear();
+  Salvage_CustomTypesData.clear();
+  const globals::MaybeItem file = FS_GetPatternTypes();
+  if (!file) return;
+  const Reading reading = readFile(*file);
+  if (!reading.text) return tellFileKept(*file, reading.problem);
+  const std::vector<std::string> pieces = fw::Split(*reading.text, halvicktypes::kEntrySeparator);
+  // The text before the first separator is no entry.
+  for (size_t i = 1; i < pieces.size(); ++i) appendEntry(pieces[i]);
+}
+
+bool Salvage_PutCustomTypesData() {
+  std::string error;
+  const std::optional<std::string> bytes = halvicktypes::EncodeText(plainText(), error);
+  if (!bytes) return notSaved(error);
+  const globals::MaybeItem file = FS_GetPatternTypes();
+  if (!file) return notSaved("no folder for them was found (HOME is not set)");
+  const Reading present = readFile(*file);
+  if (!present.text) {
+    tellFileKept(*file, present.problem);
+    return false;
+  }
+  if (std::error_code failure = globals::MakeUserFolder(file->Path().parent_path()))
+    return notSaved(file->POSIXPath() + ": " + failure.message());
+  if (std::error_code failure = SafeFile::ReplaceFile(file->Path(), *bytes))
+    return notSaved(file->POSIXPath() + ": " + failure.message());
+  return true;
+}
+
+}  // namespace PellmarFunctions
