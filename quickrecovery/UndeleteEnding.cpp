@@ -16,6 +16,7 @@ namespace T = QuickRecoveryTexts;
 void PellmarUndeleteWindow::Timer_CompletedScanning_Action() { Cleanup_StopScanning(); }
 
 void PellmarUndeleteWindow::Cleanup_StopScanning() {
+  Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   if (fataldiskerror) {
     endRun(T::kText_DeviceReadFailed(fatalReason_));
     return;
@@ -45,6 +46,7 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
 }
 
 void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
+  Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   executing = false;
   Progress_Close();
   stopTools();
