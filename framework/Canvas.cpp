@@ -1,5 +1,6 @@
 #include "framework/Canvas.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace fw {
@@ -10,6 +11,11 @@ void Canvas::paintEvent(QPaintEvent*) {
   if (!Paint) return;
   Graphics g(painter, width(), height());
   Paint(g);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (!MouseDown || !MouseDown(at.x(), at.y())) QWidget::mousePressEvent(event);
 }
 
 }  // namespace fw

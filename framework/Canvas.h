@@ -13,10 +13,13 @@ class Canvas : public QWidget {
  public:
   explicit Canvas(QWidget* parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
   std::function<void(Graphics&)> Paint;
+  // A press of the mouse at (x, y) in the canvas; true: handled.
+  std::function<bool(int x, int y)> MouseDown;
   bool eraseBackground = true;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 }  // namespace fw

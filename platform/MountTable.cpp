@@ -60,14 +60,19 @@ std::optional<BlockDevice> MountedDevice(const SystemPaths& paths, const MountEn
                                          const std::vector<BlockDevice>& devices) {
   for (const BlockDevice& device : devices)
     if (device.major == entry.major && device.minor == entry.minor) return device;
-  if (entry.source.rfind("/dev/", 0) != 0) return std::nullopt;
   // Anonymous device numbers (btrfs): follow the source node to its kernel name.
-  std::string kernelName = baseName(entry.source);
-  char resolved[PATH_MAX];
-  if (realpath((paths.devRoot + entry.source.substr(4)).c_str(), resolved)) kernelName = baseName(resolved);
+  const std::string kernelName = SourceKernelName(paths, entry.source);
+  if (kernelName.empty()) return std::nullopt;
   for (const BlockDevice& device : devices)
     if (device.kernelName == kernelName) return device;
   return std::nullopt;
+}
+
+std::string SourceKernelName(const SystemPaths& paths, const std::string& source) {
+  if (source.rfind("/dev/", 0) != 0) return "";
+  char resolved[PATH_MAX];
+  if (realpath((paths.devRoot + source.substr(4)).c_str(), resolved)) return baseName(resolved);
+  return baseName(source);
 }
 
 std::optional<MountEntry> FirstMountOf(const SystemPaths& paths, const BlockDevice& device,

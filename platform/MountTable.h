@@ -35,6 +35,10 @@ std::string DecodeMountEscapes(std::string_view text);
 std::optional<BlockDevice> MountedDevice(const SystemPaths& paths, const MountEntry& entry,
                                          const std::vector<BlockDevice>& devices);
 
+// The kernel name of the node a mount's source names ("/dev/mapper/x" that
+// links to "dm-0" gives "dm-0"); "" for a source that is no "/dev/" node.
+std::string SourceKernelName(const SystemPaths& paths, const std::string& source);
+
 // The first mount of a device, if any.
 std::optional<MountEntry> FirstMountOf(const SystemPaths& paths, const BlockDevice& device,
                                        const std::vector<BlockDevice>& devices);

@@ -56,6 +56,7 @@ ToolLineKind scannerResultKind(std::string_view line) {
   if (fw::eqNoCase(word3, "FilesCreated")) return ToolLineKind::Progress;
   if (fw::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
   if (fw::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
+  if (fw::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
   if (fw::eqNoCase(word3, "Finished")) return ToolLineKind::Finished;
   if (fw::eqNoCase(word3, "Continue?")) return ToolLineKind::Question;
   return ToolLineKind::Other;
@@ -101,6 +102,7 @@ std::string_view ToolLineKindName(ToolLineKind kind) {
     case ToolLineKind::Progress: return "Progress";
     case ToolLineKind::BadBlocks: return "BadBlocks";
     case ToolLineKind::FoundFile: return "FoundFile";
+    case ToolLineKind::DiskFull: return "DiskFull";
     case ToolLineKind::Finished: return "Finished";
     case ToolLineKind::Question: return "Question";
     case ToolLineKind::FatalDiskError: return "FatalDiskError";

@@ -28,6 +28,7 @@ enum class ToolLineKind {
   Progress,        // "Dastrel,<bytes>,FilesCreated,...": ReadProgressBytes
   BadBlocks,       // "Dastrel,BadBlock,<count>": ReadBadBlockCount
   FoundFile,       // "Dastrel,<start>,filefound,...": ReadFoundFile
+  DiskFull,        // "Dastrel,<bytes>,DiskFull": the output disk is full (write mode)
   Finished,        // "Dastrel,<bytes>,Finished": the work given is over
   Question,        // "Dastrel,...,Continue?": answer "0"
   FatalDiskError,  // "FATALDISKERROR:<reason>": the device cannot be read further

@@ -43,6 +43,7 @@ TEST(ToolLines, EveryKindIsToldByItsMarkerAtTheFirstOrSecondByte) {
       {"Dastrel,512,filefound,100,jpg,JPEG,1,9,source,/dev/sdb2", ToolLineKind::FoundFile},
       {"Dastrel,512,FILEFOUND,100,jpg,JPEG,1,9,source,/dev/sdb2", ToolLineKind::FoundFile},  // case ignored
       {"Dastrel,4096,Finished", ToolLineKind::Finished},
+      {"Dastrel,4096,DiskFull", ToolLineKind::DiskFull},
       {"Dastrel,4096,finished", ToolLineKind::Finished},
       {"Dastrel,0,Continue?", ToolLineKind::Question},
       {"Dastrel,Error,option -k is not known", ToolLineKind::ScannerError},
@@ -50,7 +51,6 @@ TEST(ToolLines, EveryKindIsToldByItsMarkerAtTheFirstOrSecondByte) {
       {"Dastrel,error,x,filefound", ToolLineKind::ScannerError},
       {"Dastrel,0,TypesList,Start", ToolLineKind::Other},         // the format list, read elsewhere
       {"Dastrel,12,Something", ToolLineKind::Other},
-      {"Dastrel,12,DiskFull", ToolLineKind::Other},
       {"FATALDISKERROR:cannot open /dev/sdz", ToolLineKind::FatalDiskError},
       {"VDB,embedded_start,0", ToolLineKind::EmbeddedStart},
       {"VDB,blockSize,4096", ToolLineKind::BlockSize},

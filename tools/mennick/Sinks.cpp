@@ -1,5 +1,6 @@
 #include "Sinks.h"
 
+#include "WritingFile.h"
 #include "base/SafePath.h"
 
 #include <cerrno>
@@ -96,8 +97,12 @@ bool FolderSink::take(const FoundFile& file) {
         ReportError(console_, "cannot create " + file.format->name + "/" + name + ": " + std::strerror(error));
         return false;
     }
-    int error = CopyFoundFile(source_, file, fd);
-    if (::close(fd) != 0 && !error) error = errno;
+    int error = 0;
+    {
+        WritingFile writing(folder, name);
+        error = CopyFoundFile(source_, file, fd);
+        if (::close(fd) != 0 && !error) error = errno;
+    }
     if (error) {
         ::unlinkat(folder, name.c_str(), 0);  // never leave a cut-short file behind
         if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
@@ -117,8 +122,12 @@ bool OneFileSink::take(const FoundFile& file) {
         ReportError(console_, "cannot create the output file: " + error);
         return false;
     }
-    int failure = CopyFoundFile(source_, file, fd);
-    if (::close(fd) != 0 && !failure) failure = errno;
+    int failure = 0;
+    {
+        WritingFile writing(folder, name);
+        failure = CopyFoundFile(source_, file, fd);
+        if (::close(fd) != 0 && !failure) failure = errno;
+    }
     if (failure) ::unlinkat(folder, name.c_str(), 0);
     ::close(folder);
     if (failure) {

@@ -1,0 +1,32 @@
+#include "quickrecovery/OptionLines.h"
+
+#include <algorithm>
+
+namespace quickrecovery {
+
+std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset) {
+  return "-1 -o " + offset + " -l " + parts.sizeText + " -t " + parts.sizeText + " -b " + parts.blockSize + " -x " +
+         parts.filter + " -e " + parts.media + " -a " + parts.toolFolder + "MennickTypes// -p " + parts.outputPath +
+         "//";
+}
+
+std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start, const std::string& length) {
+  return "-1 -o " + start + " -b " + parts.blockSize + " -l " + length + " -x " + parts.filter + " -e " + parts.media +
+         " -t " + parts.sizeText + "  -a " + parts.toolFolder + "MennickTypes// -p " + parts.outputPath + "//";
+}
+
+std::string OutputPathArgument(const std::string& folderPath) {
+  if (folderPath.empty() || folderPath.back() == '/') return folderPath;
+  return folderPath + "/";
+}
+
+bool FitsTerminalLine(std::string_view line) {
+  return line.size() <= kMaxTerminalLine &&
+         std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace quickrecovery

@@ -1,0 +1,34 @@
+// The option lines the quick-recovery window answers the scanner's prompts
+// with, and the checks they must pass before they are written to a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quickrecovery {
+
+// A terminal line holds at most this many bytes before its line end.
+inline constexpr size_t kMaxTerminalLine = 4095;
+
+struct OptionLineParts {
+  std::string sizeText;    // the device's size in bytes, as its drive record says
+  std::string blockSize;   // the block size for "-b"
+  std::string filter;      // the five-character category mask for "-x"
+  std::string media;       // the medium word for "-e" ("disk", "disk " or "CD ")
+  std::string toolFolder;  // the folder of the tools, ending "/"
+  std::string outputPath;  // the output folder, ending "/"
+};
+
+// The one line of a Salvage run: the whole device from `offset`.
+std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset);
+// The line of one free range; start and length in bytes, as digits.
+std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start, const std::string& length);
+
+// A folder path as "-p" takes it: ending with one "/" (the line adds "//").
+std::string OutputPathArgument(const std::string& folderPath);
+
+// No control byte (below 0x20, or 0x7F) and at most kMaxTerminalLine bytes.
+bool FitsTerminalLine(std::string_view line);
+bool AllDigits(std::string_view text);  // false for the empty text
+
+}  // namespace quickrecovery

@@ -1,0 +1,160 @@
+// PellmarUndeleteWindow: the work window of the Recover and Salvage modes.
+//
+// Undelete mode (title "Undelete", any letter case): the block-map tool
+// Quorrel reports the free ranges of the device's volume and the scanner
+// Mennick scans only those. Salvage mode (any other title): the scanner scans
+// the whole device. Either way the scanner writes every file it recognises,
+// of the categories chosen in the picker, into a new dated sub-folder of an
+// output folder on another drive, while the progress sheet shows the run.
+//
+// The class is split by concern: construction, layout and drawing
+// (PellmarUndeleteWindow.cpp), starting a run (UndeleteStart.cpp), the
+// tools' dialogue (UndeleteDialogue.cpp) and the endings (UndeleteEnding.cpp).
+// The tool side goes through the protected Shell_* members, so that a test
+// can stand in for the tools line by line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/FolderItem.h"
+#include "framework/Timer.h"
+#include "framework/Window.h"
+#include "privileged/AuthenticatedShell.h"
+#include "quickrecovery/PellmarProgressWindow.h"
+
+namespace fw {
+class Canvas;
+class Graphics;
+class ListBox;
+class PushButton;
+class StaticText;
+}  // namespace fw
+
+class PellmarUndeleteWindow : public fw::Window {
+ public:
+  static constexpr int kWidth = 510, kHeight = 406;
+  // The reason given when the window ends its shell.
+  static constexpr const char* kShellEndReason = "Bare Shell For Undelete Window";
+
+  // Refuses (with a message to the user) a device that is not in the drive
+  // list, or a name that is no device name: nullptr then. The window shows.
+  static PellmarUndeleteWindow* Open(const std::string& device, const std::string& title);
+
+  PellmarUndeleteWindow(const std::string& device, const std::string& title);
+  ~PellmarUndeleteWindow() override;
+
+  bool UndeleteMode() const;
+
+  // Writes the program-wide category filter and repaints the picker of every
+  // open quick-recovery window.
+  static void SetSalvageFilter(const std::string& filter);
+
+  // Run state, as the tools' dialogue reads and writes it.
+  double blocksread = 0;
+  std::string blankdata;
+  bool executing = false;
+  std::string dablocksizeyo;
+  std::vector<std::string> DastrelLines1;
+  std::string myformat;
+  bool fataldiskerror = false;
+  int32_t devblockratio = 0;
+  double devsize = 0;
+  std::string thedevice;
+  double rangesmax = 0;
+  int32_t rangesindex = 0;
+  PellmarProgressWindow* myprogress = nullptr;
+  double scanskipped = 0;
+  int32_t filecounter = 0;
+  double lastend = 0;
+  std::optional<fw::FolderItem> Output_Folder;
+  int32_t BadBlocks = 0;
+
+  // Controls.
+  fw::Canvas* Rectangle1 = nullptr;
+  fw::PushButton* PushButton1 = nullptr;
+  gAuthenticatedShell gAuthenticatedShell1;
+  fw::Canvas* Canvas1 = nullptr;
+  fw::Timer Timer_RanOutOfSpace;
+  fw::Timer Timer_CompletedScanning;
+  fw::StaticText* StaticText1 = nullptr;
+  fw::ListBox* ListBox1 = nullptr;
+  std::array<fw::Canvas*, 4> back{};  // indices 0 (header) and 3 (footer)
+
+  // Operations of the run.
+  void PushButton1_Action();
+  void Setup_StartFullScan();
+  void gAuthenticatedShell1_GotLine(const std::string& line);
+  void Setup_NewSegment();
+  std::string Process_WriteName();
+  void Cleanup_StopScanning();
+  void Cleanup_Reset();
+  void Progress_Open();
+  void Progress_Close();
+  void Timer_RanOutOfSpace_Action();
+  void Timer_CompletedScanning_Action();
+
+  // The sheet's Stop: ends the run at once.
+  void Progress_Stop();
+  // The shell has ended or run out of commands.
+  void gAuthenticatedShell1_Done();
+
+  // What the run took at Start.
+  const std::string& RunFilter() const { return runFilter_; }
+  const std::string& RunOutputPath() const { return runOutputPath_; }
+
+ protected:
+  void Event_Close() override;
+  void Event_Activate() override;
+
+  // The tool side. A test overrides these to play the tools' part.
+  virtual void Shell_WriteLine(const std::string& text);
+  virtual void Shell_Start();
+  virtual void Shell_End();
+  virtual bool Shell_IsRunning();
+  virtual PellmarProgressWindow* Progress_Create();
+
+ private:
+  void CreateControls();
+  void Canvas1_Paint(fw::Graphics& g);
+  bool ListBox1_CellBackgroundPaint(fw::Graphics& g, int row, int column);
+  bool ListBox1_CellTextPaint(fw::Graphics& g, int row, int column, int x, int y);
+  bool ListBox1_CellClick(int row, int column, int x, int y);
+  void back_Paint(int index, fw::Graphics& g);
+  bool back_MouseDown(int index, int x, int y);
+  bool _FileClose_Action();
+
+  // Starting a run.
+  bool readDriveRecordAtStart();
+  bool outputFolderAllowed(const fw::FolderItem& folder);
+  std::string subFolderName(const std::string& longDate) const;
+  std::string salvageOptionLine(const std::string& outputPath) const;
+  std::string rangeOptionLine(const std::string& start, const std::string& length) const;
+  bool optionLinesWritable(const std::string& outputPath);
+  std::string blockMapCommand(const std::string& devicePath) const;
+  void stopTools();
+
+  // The dialogue.
+  void answerOptionPrompt();
+  void takeCounts(const std::string& line);
+  // Ends the run that is under way (if any) and tells the user why, with
+  // what was saved.
+  void endRun(const std::string& cause);
+  std::string savedSummary() const;
+  int64_t savedFileCount() const;
+
+  static std::vector<PellmarUndeleteWindow*>& openWindows();
+
+  std::string title_;
+  std::string runFilter_;       // the category filter taken at Start
+  std::string runSizeText_;     // the drive record's "Size", taken at Start
+  std::string runBlockSizeText_;  // its "Preferred Block Size", taken at Start
+  std::string runOutputPath_;   // the sub-folder's canonical path, ending "/"
+  std::string fatalReason_;     // the scanner's reason for a fatal read error
+  bool sawFinished_ = false;    // the scanner said "Finished" in this run
+  bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run
+};

@@ -1,0 +1,26 @@
+// The quick-recovery window's own messages, localisable as the program's
+// other texts are ("QuickRecoveryTexts." and the function's name). "%1" and
+// "%2" in a text stand for the arguments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace QuickRecoveryTexts {
+
+std::string kText_DeviceNotInList(const std::string& device);
+std::string kText_OutputDriveUnknown();
+std::string kText_SubFolderNotCreated(const std::string& path, const std::string& reason);
+std::string kText_OptionLineRefused();
+std::string kText_RunStopped();
+std::string kText_ScannerError(const std::string& message);
+std::string kText_ToolEndedUnfinished();
+std::string kText_FreeSpaceUnreadable(const std::string& reason);
+std::string kText_DeviceReadFailed(const std::string& reason);
+std::string kText_FilesSaved(int64_t count, const std::string& folder);
+std::string kText_NoFileSaved();
+std::string kText_BadBlocks(int64_t count);
+std::string kText_NothingFound();
+std::string kCaption_OpenFolder();
+
+}  // namespace QuickRecoveryTexts

@@ -1,0 +1,215 @@
+// Starting a run of the quick-recovery window: the output folder, its dated
+// sub-folder, the sheet, and the tool lines queued on the window's shell.
+#include "quickrecovery/PellmarUndeleteWindow.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <filesystem>
+
+#include "devices/DriveState.h"
+#include "framework/FileDialogs.h"
+#include "formats/SalvageState.h"
+#include "base/Text.h"
+#include "platform/BlockDevices.h"
+#include "platform/PathStorage.h"
+#include "platform/ToolDevice.h"
+#include "quickrecovery/OptionLines.h"
+#include "quickrecovery/RunTexts.h"
+#include "shared/DialogFunctions.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
+#include "shared/ShellModule.h"
+#include "shared/StringHelpers.h"
+
+namespace L = gVarnholtLanguageStrings;
+namespace G = gVarnholtGlobals1;
+
+namespace {
+
+// The largest start or length a free range can carry, as the option line
+// would write it: the longest line a run can send.
+const std::string kWidestNumber = "18446744073709551615";
+
+std::string canonicalFolderPath(const fw::FolderItem& folder) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::canonical(folder.Path(), error);
+  return error ? std::string() : path.string();
+}
+
+}  // namespace
+
+void PellmarUndeleteWindow::PushButton1_Action() { Setup_StartFullScan(); }
+
+void PellmarUndeleteWindow::Setup_StartFullScan() {
+  const QDateTime startedAt = QDateTime::currentDateTime();
+
+  fw::FileDialogOptions options;
+  options.prompt = L::kText_SelectAFolderOnAnotherDrive();
+  options.actionCaption = L::kCaption_Save();
+  options.cancelCaption = L::kCaption_Cancel();
+  options.initialFolder = G::FS_GetOutputDefaultFolder();
+  const std::optional<fw::FolderItem> chosen = fw::SelectFolder(options);
+  Output_Folder = chosen;
+  if (!chosen || !chosen->Exists()) return;
+
+  filecounter = 0;
+  if (!readDriveRecordAtStart() || !outputFolderAllowed(*chosen)) return;
+
+  const std::string longDate = QLocale::system().toString(startedAt.date(), QLocale::LongFormat).toStdString();
+  const std::string name = G::FS_GetUniqueFileName(subFolderName(longDate), *chosen);
+  const std::string chosenPath = canonicalFolderPath(*chosen);
+  if (chosenPath.empty() || !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
+    return;
+  }
+  Output_Folder = chosen->Child(name);
+  if (!Output_Folder->CreateAsFolder() || !Output_Folder->Directory()) {
+    const std::string reason = Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_SubFolderNotCreated(Output_Folder->POSIXPath(), reason));
+    return;
+  }
+  // The scanner takes no path through a link: hand it the folder's real path.
+  runOutputPath_ = quickrecovery::OutputPathArgument(canonicalFolderPath(*Output_Folder));
+
+  stopTools();
+  Cleanup_Reset();
+  executing = true;
+  Progress_Open();
+  myprogress->SetFileCount(0);
+  myprogress->SetStatus(L::kCaption_Searching());
+  DastrelLines1.clear();
+
+  const std::string scanner = G::gSudo + G::gCLIRoot + "Mennick";
+  if (UndeleteMode()) {
+    const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
+    if (!device.usable()) {
+      endRun(device.refusal);
+      return;
+    }
+    gAuthenticatedShell1.commandslist.push_back(blockMapCommand(device.path));
+    rangesindex = 0;
+    rangesmax = 0;
+  } else {
+    rangesindex = 0;
+    rangesmax = -1;
+    scanskipped = 0;
+    DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
+  }
+  gAuthenticatedShell1.commandslist.push_back(scanner);
+  Shell_Start();
+}
+
+bool PellmarUndeleteWindow::readDriveRecordAtStart() {
+  const gTypeValuePtr record = gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
+  if (!record) {
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(thedevice));
+    return false;
+  }
+  runSizeText_ = record->GetProperty("Size");
+  runBlockSizeText_ = record->GetProperty("Preferred Block Size");
+  devsize = fw::Val(runSizeText_);
+  runFilter_ = PellmarFunctions::gPrefs_SalvageFilter;
+  return true;
+}
+
+bool PellmarUndeleteWindow::outputFolderAllowed(const fw::FolderItem& folder) {
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+  const std::optional<platform::BlockDevice> scanned = platform::FindByBsdName(paths, thedevice);
+  if (!scanned) {
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(thedevice));
+    return false;
+  }
+  const platform::PathStorage storage = platform::StorageOfPath(paths, folder.POSIXPath());
+  if (!storage.known) {
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OutputDriveUnknown());
+    return false;
+  }
+  if (platform::StorageTouchesDevice(storage, *scanned)) {
+    gDialogFunctions::Global_Dialog(L::kText_CannotSaveToSalvagedDisk());
+    return false;
+  }
+  return true;
+}
+
+std::string PellmarUndeleteWindow::subFolderName(const std::string& longDate) const {
+  std::string date = longDate;
+  for (char& c : date)
+    if (c == '/' || c == ':') c = '_';
+  return title_ + " " + date;
+}
+
+std::string PellmarUndeleteWindow::salvageOptionLine(const std::string& outputPath) const {
+  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
+                                       outputPath};
+  return quickrecovery::SalvageOptionLine(parts, G::Str_Num(scanskipped, "#"));
+}
+
+std::string PellmarUndeleteWindow::rangeOptionLine(const std::string& start, const std::string& length) const {
+  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
+                                       runOutputPath_};
+  return quickrecovery::RangeOptionLine(parts, start, length);
+}
+
+bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
+  const quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
+                                             outputPath};
+  const std::string widest = UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
+                                            : quickrecovery::SalvageOptionLine(parts, "0");
+  return quickrecovery::FitsTerminalLine(widest);
+}
+
+std::string PellmarUndeleteWindow::blockMapCommand(const std::string& devicePath) const {
+  std::string command = G::gSudo + G::gCLIRoot + "Quorrel " + G::Str_EscapeChars(devicePath);
+  if (quickrecovery::AllDigits(runBlockSizeText_)) command += " " + runBlockSizeText_;
+  return command;
+}
+
+void PellmarUndeleteWindow::Cleanup_Reset() {
+  Progress_Close();
+  executing = true;
+  blocksread = 0;
+  fataldiskerror = false;
+  // Nothing of an earlier run may reach this one.
+  Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
+  Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
+  BadBlocks = 0;
+  blankdata.clear();
+  devblockratio = 0;
+  lastend = 0;
+  scanskipped = 0;
+  fatalReason_.clear();
+  sawFinished_ = false;
+  sawMapCompleted_ = false;
+}
+
+void PellmarUndeleteWindow::Progress_Open() {
+  if (!myprogress) {
+    myprogress = Progress_Create();
+    myprogress->StopPressed = [this] { Progress_Stop(); };
+  }
+  myprogress->ShowWithin(this);
+  if (devsize > 0) myprogress->SetTotalSize(devsize);
+  myprogress->SetByteCount(0);
+}
+
+void PellmarUndeleteWindow::Progress_Close() {
+  if (!myprogress) return;
+  PellmarProgressWindow* sheet = myprogress;
+  myprogress = nullptr;
+  sheet->Close();
+  sheet->deleteLater();
+}
+
+PellmarProgressWindow* PellmarUndeleteWindow::Progress_Create() { return new PellmarProgressWindow; }
+
+void PellmarUndeleteWindow::stopTools() {
+  if (Shell_IsRunning()) Shell_End();
+  gAuthenticatedShell1.commandslist.clear();
+}
+
+void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) { gAuthenticatedShell1.WriteLine(text); }
+void PellmarUndeleteWindow::Shell_Start() { gAuthenticatedShell1.Initialise(); }
+void PellmarUndeleteWindow::Shell_End() { gAuthenticatedShell1.KillYourself(kShellEndReason); }
+bool PellmarUndeleteWindow::Shell_IsRunning() { return gAuthenticatedShell1.IsRunning(); }
