@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/Thread.h"
+
 namespace fw {
 
 Window::Window(QWidget* parent, bool withMenuBar) : QDialog(parent) {
@@ -74,7 +76,7 @@ void Window::Show() {
 
 int Window::ShowModal() {
   setModal(true);
-  return exec();
+  return Thread::RunModal(*this);
 }
 
 void Window::AddMenuHandler(const std::string& itemName, MenuBar::Handler handler) {
