@@ -156,6 +156,21 @@ TEST(ApplicationClose, RemovesPreviewFilesAndWritesThePreferences) {
   EXPECT_TRUE(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()));
 }
 
+// Quitting where no temporary folder can be made (no runtime folder, $TMPDIR
+// naming a missing one) still writes the preferences and ends normally.
+TEST(ApplicationCloseDeathTest, WritesThePreferencesWithoutATemporaryFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no folder made yet
+  EXPECT_EXIT(
+      {
+        resetProgramState();
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", "/nonexistent/tovrin-missing", 1);
+        TestApp::instance().Event_Close();
+        leaveTestProgram(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // A handler that throws ends there; the program keeps running and says nothing.
 TEST(UnhandledException, AThrowingHandlerLeavesTheProgramRunning) {
   resetProgramState();
