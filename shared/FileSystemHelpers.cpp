@@ -220,7 +220,9 @@ bool FS_LaunchVarnApp(const std::string& name) {
                               QString::fromStdString(executable.parent_path().string())))
     return true;
   criticalError(name + " could not be launched by MBS");
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(app.POSIXPath())));
+  // Showing the bundle's folder lets the user look, but starts nothing.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(app.POSIXPath())));
+  return false;
 }
 
 void FS_ShowHelp(const std::string& page) {

@@ -9,6 +9,7 @@
 #include "shared/ShellModule.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,7 +178,9 @@ TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
 
   EXPECT_FALSE(g::FS_LaunchVarnApp("Corvatch.app"));
   fs::create_directories(resources / "Broken.app");
-  g::FS_LaunchVarnApp("Broken.app");
+  UrlCatcher desktop("file");  // the desktop shows the bundle's folder
+  EXPECT_FALSE(g::FS_LaunchVarnApp("Broken.app")) << "showing the folder starts no program";
+  EXPECT_EQ(desktop.opened.size(), 1u);
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Critical Error: Corvatch.app could not be located",
                                                         "Critical Error: Broken.app could not be launched by MBS"}));
 }

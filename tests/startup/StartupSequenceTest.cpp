@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "StartupTestSupport.h"
-#include "UrlCatcher.h"
+#include "tests/support/UrlCatcher.h"
 #include "app/MenuBar1.h"
 #include "devices/DriveState.h"
 #include "framework/Window.h"
