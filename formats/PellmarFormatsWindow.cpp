@@ -2,6 +2,7 @@
 
 #include "formats/SalvageState.h"
 #include "framework/Graphics.h"
+#include "framework/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ShellModule.h"
 
@@ -87,6 +88,8 @@ void PellmarFormatsWindow::buildControls() {
   ListBox1->CellLostFocus = [this](int row, int column) { ListBox1_CellLostFocus(row, column); };
   place(ListBox1, 540, 30, 235, 170, LockLeft | LockTop, GroupBox1);
 
+  buildLearnerControls();
+
   PushButton1 = new fw::PushButton(L::kCaption_Save());
   PushButton1->SetDefault(true);
   PushButton1->setEnabled(false);
@@ -95,7 +98,8 @@ void PellmarFormatsWindow::buildControls() {
   setDefaultButton(PushButton1);
 
   // The group boxes keep their bold captions; what they hold is in the small font.
-  for (QWidget* control : std::initializer_list<QWidget*>{ListBox2, EditField1, StaticText4, ListBox1, PushButton1})
+  for (QWidget* control : std::initializer_list<QWidget*>{ListBox2, EditField1, StaticText4, ListBox1, StaticText3,
+                                                          ListBox3, StaticText1, StaticText2, PushButton2, PushButton1})
     control->setFont(smallFont());
 }
 
@@ -105,6 +109,7 @@ void PellmarFormatsWindow::Constructor() {
   EditField1->setFocus();
   EditField1->SetSelection(0, static_cast<int>(EditField1->Text().size()));
   SetButtons();
+  StaticText1->SetText(fw::ReplaceAll(L::kCaption_PreparingToProcess88Items(), "88", std::to_string(FileDropped.size())));
   GetFiles();
 }
 
@@ -114,4 +119,6 @@ void PellmarFormatsWindow::Event_Close() {
   queryTimeLimit_.SetMode(fw::TimerMode::Off);
   if (Thread1.State() != fw::ThreadState::NotRunning && fw::Thread::Current() != &Thread1) Thread1.Kill();
   if (queryState_ != QueryState::Idle || gAuthenticatedShell4.IsRunning()) endQuery("Formats Shell");
+  Shell1.Close();
+  learning_ = false;
 }

@@ -14,15 +14,25 @@
 // asked for while one is in flight joins it. Save is enabled only when no
 // query runs and the last one delivered its whole list; a query that ends
 // any other way says that the format list could not be read, and why.
+//
+// The learner (FormatLearner.cpp) takes ten to 101 example files of one
+// extension, dropped on the window or opened with File > Open, runs the
+// learner tool Halvick on them and adds the format it learns to the custom
+// formats. Process is enabled only with ten or more examples and no run in
+// flight; a run works on the examples listed when it started.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/Buttons.h"
+#include "formats/HalvickOutput.h"
 #include "framework/Containers.h"
+#include "framework/FolderItem.h"
+#include "framework/InteractiveShell.h"
 #include "framework/ListBox.h"
 #include "framework/TextControls.h"
 #include "framework/Thread.h"
@@ -53,6 +63,12 @@ class PellmarFormatsWindow : public fw::Window {
   // written and the custom list refilled.
   void SaveData();
 
+  // The learner: offers one example (nothing: refreshes the display), and
+  // reports the refusal flags of the examples offered since they were cleared.
+  void AddFile(const std::optional<fw::FolderItem>& file);
+  void ReportStatus();
+  bool learning() const { return learning_; }
+
   QueryState queryState() const { return queryState_; }
   // What the last query that failed said; empty after a whole list.
   const std::string& queryFailure() const { return queryFailure_; }
@@ -69,13 +85,26 @@ class PellmarFormatsWindow : public fw::Window {
   fw::ListBox* ListBox4 = nullptr;  // category bar
   fw::GroupBox* GroupBox1 = nullptr;
   fw::ListBox* ListBox1 = nullptr;  // custom formats
+  fw::StaticText* StaticText3 = nullptr;
+  fw::ListBox* ListBox3 = nullptr;  // the learner's examples
+  fw::StaticText* StaticText1 = nullptr;
+  fw::StaticText* StaticText2 = nullptr;
+  fw::ProgressBar* ProgressBar1 = nullptr;
+  fw::PushButton* PushButton2 = nullptr;  // Process
   fw::PushButton* PushButton1 = nullptr;  // Save
   gAuthenticatedShell gAuthenticatedShell4;
   fw::Timer Timer1;
   fw::Thread Thread1;
+  fw::InteractiveShell Shell1;
+
+  // The learner's examples and the refusal flags of the current add:
+  // 0 extension mismatch, 1 duplicate, 2 too small, 3 unreadable.
+  std::vector<fw::FolderItem> FileDropped;
+  bool cond[4] = {false, false, false, false};
 
  protected:
   void Event_Close() override;
+  void Event_DropObject(const std::vector<std::string>& paths) override;
 
  private:
   void buildControls();
@@ -104,6 +133,20 @@ class PellmarFormatsWindow : public fw::Window {
   bool nameTaken(std::string_view name, int exceptRow) const;
   void deleteSelectedCustomFormats();
 
+  // The learner (FormatLearner.cpp).
+  void buildLearnerControls();
+  bool _FileOpen_Action();
+  bool ListBox3_KeyDown(int key);
+  void PushButton2_Action();
+  void shellExecute();
+  void Shell1_DataAvailable();
+  void Shell1_Completed();
+  std::string getnewoutput();
+  void addtodb();
+  void refreshExamples();
+  void updateProcessButton();
+  bool offerFolderOrFile(const fw::FolderItem& item);
+
   // Save (FormatsSave.cpp).
   void PushButton1_Action();
   void Thread1_Run();
@@ -116,4 +159,7 @@ class PellmarFormatsWindow : public fw::Window {
   std::set<std::string> builtInNames_;  // every built-in name listed in this window, lower case
   std::vector<std::string> saveNames_;   // the names Save enables, taken when it was pressed
   fw::Timer queryTimeLimit_;
+  bool learning_ = false;
+  std::vector<fw::FolderItem> runExamples_;  // the examples of the run in flight
+  std::unique_ptr<PellmarFunctions::HalvickOutput> halvickOutput_;
 };
