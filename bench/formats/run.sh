@@ -15,9 +15,12 @@ trap 'rm -rf "$work"' EXIT
 
 # Examples of a made-up format: "TVRN" 01 00, two random bytes, "DATA", a
 # random body, "ENDMARK!" and two more bytes.
+stream() {  # SEED: an endless seeded stream of random bytes
+  openssl enc -aes-128-ctr -nosalt -pbkdf2 -pass "pass:$1" </dev/zero 2>/dev/null || true
+}
 example() {  # PATH BODY_BYTES SEED
-  { printf 'TVRN\x01\x00'; openssl enc -aes-128-ctr -nosalt -pass "pass:$3" </dev/zero 2>/dev/null | head -c 2
-    printf 'DATA'; openssl enc -aes-128-ctr -nosalt -pass "pass:body$3" </dev/zero 2>/dev/null | head -c "$2"
+  { printf 'TVRN\x01\x00'; stream "$3" | head -c 2
+    printf 'DATA'; stream "body$3" | head -c "$2"
     printf 'ENDMARK!\r\n'; } >"$1"
 }
 input=""
@@ -38,7 +41,7 @@ iv=$(openssl rand -hex 16)
 { printf '%s' "$iv" | xxd -r -p; printf '%s' "$record" | openssl enc -aes-256-cbc -K "$key" -iv "$iv"; } >"$work/HalvickTypes"
 
 echo "bench: a $size_mib MiB image of random data with one 3 MiB example at its middle"
-openssl enc -aes-128-ctr -nosalt -pass pass:tovrin-random </dev/zero 2>/dev/null | head -c $((size_mib << 20)) >"$work/random.img"
+stream tovrin-random | head -c $((size_mib << 20)) >"$work/random.img"
 example "$work/eleventh.tvr" $((3 << 20)) 11
 middle=$(((size_mib << 20) / 2))
 dd if="$work/eleventh.tvr" of="$work/random.img" bs=1M seek=$((middle >> 20)) conv=notrunc status=none
