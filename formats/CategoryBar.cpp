@@ -3,7 +3,7 @@
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "framework/Picture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/PictureHelpers.h"
 
 namespace {

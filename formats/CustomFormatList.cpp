@@ -4,7 +4,7 @@
 #include "formats/FormatNames.h"
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogFunctions.h"
 
 namespace {

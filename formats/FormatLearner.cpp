@@ -9,7 +9,7 @@
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "framework/FileDialogs.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "plugins/DesktopApplications.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"

@@ -3,7 +3,7 @@
 #include "formats/FormatNames.h"
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"

@@ -1,7 +1,7 @@
 #include "formats/FormatNames.h"
 
 #include "HalvickTypesFormat.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 

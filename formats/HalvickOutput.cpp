@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace PellmarFunctions {
 

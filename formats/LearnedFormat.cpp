@@ -5,7 +5,7 @@
 
 #include "HalvickTypesFormat.h"
 #include "formats/FormatNames.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 
 namespace PellmarFunctions {

@@ -2,7 +2,7 @@
 
 #include "formats/SalvageState.h"
 #include "framework/Graphics.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ShellModule.h"
 

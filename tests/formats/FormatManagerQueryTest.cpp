@@ -9,7 +9,7 @@
 
 #include "ManagerFixture.h"
 #include "formats/SalvageState.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 

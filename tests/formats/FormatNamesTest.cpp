@@ -5,7 +5,7 @@
 #include <set>
 
 #include "formats/FormatNames.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace {
 
