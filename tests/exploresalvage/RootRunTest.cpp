@@ -3,7 +3,6 @@
 // pty and sudo. Skipped when not root.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -13,15 +12,12 @@
 
 #include "framework/DialogSeam.h"
 #include "platform/BlockDevices.h"
-#include "platform/ProcessRunner.h"
 #include "privileged/AuthenticatedShell.h"
 #include "salvage/ExploreSalvage.h"
 #include "salvage/SalvageTexts.h"
-#include "shared/FileSystemHelpers.h"
-#include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
-#include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -29,10 +25,6 @@ namespace T = ExploreSalvageTexts;
 using salvage::SalvageRecord;
 
 namespace {
-
-std::string run(const std::string& command) {
-  return platform::RunProgram("/bin/bash", {"-c", "exec 2>&1; " + command}).output;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,38 +42,17 @@ struct Sample {
   std::string extension, type, bytes;
 };
 
-class ExploreSalvageAsRoot : public ::testing::Test {
+class ExploreSalvageAsRoot : public RootRunFixture {
  protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root: loop devices and the real sudo";
-    if (run("command -v losetup mkfs.vfat mcopy mkfs.ext4 sudo | wc -l") != "5\n")
-      GTEST_SKIP() << "needs losetup, mkfs.vfat, mtools, mkfs.ext4 and sudo";
-    for (const char* name : {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
-      unsetenv(name);
-    std::string pattern = (fs::temp_directory_path() / "tovrin-salvage-root-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_ = pattern;
-    gVarnholtGlobals1::SetExecutableFile(TOVRIN_BUNDLE_DIR "/MacOS/Tovrin");
-    gVarnholtGlobals1::gCDBuild = false;
-    Globals::Application_SetCLIPaths();
-    gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
-  }
-
-  void TearDown() override {
-    for (const fs::path& mountPoint : mounts_) umount2(mountPoint.c_str(), MNT_DETACH);
-    for (const std::string& loop : loops_) run("losetup -d " + loop);
-    if (!work_.empty()) fs::remove_all(work_);
-  }
-
   // A 16 MiB FAT16 image holding the samples, attached read-only; each
   // sample's record, found by its bytes in the image.
   std::vector<SalvageRecord> cardWith(const std::vector<Sample>& samples) {
     const fs::path image = work_ / "card.img";
-    run("mkfs.vfat -C -F 16 '" + image.string() + "' 16384 >/dev/null");
+    RunCommand("mkfs.vfat -C -F 16 '" + image.string() + "' 16384 >/dev/null");
     for (size_t i = 0; i < samples.size(); ++i) {
       const fs::path file = work_ / ("F" + std::to_string(i) + "." + samples[i].extension);
       std::ofstream(file, std::ios::binary) << samples[i].bytes;
-      run("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image.string() + "' '" + file.string() + "' ::/");
+      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image.string() + "' '" + file.string() + "' ::/");
       fs::remove(file);
     }
     const std::string bytes = readFile(image);
@@ -97,10 +68,7 @@ class ExploreSalvageAsRoot : public ::testing::Test {
 
   // Attaches an image; its device name.
   std::string attach(const fs::path& image, bool readOnly) {
-    std::string loop = run(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" + image.string() + "'");
-    while (!loop.empty() && loop.back() == '\n') loop.pop_back();
-    EXPECT_EQ(loop.rfind("/dev/loop", 0), 0u) << loop;
-    loops_.push_back(loop);
+    const std::string loop = attachLoop(image, readOnly);
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     EXPECT_TRUE(device.has_value());
     return device ? device->bsdName : "";
@@ -109,13 +77,9 @@ class ExploreSalvageAsRoot : public ::testing::Test {
   // A small ext4 image (no reserved blocks), attached and mounted.
   fs::path ext4Volume(const std::string& name, const std::string& size) {
     const fs::path image = work_ / (name + ".img");
-    run("truncate -s " + size + " '" + image.string() + "' && mkfs.ext4 -q -m 0 '" + image.string() + "'");
+    RunCommand("truncate -s " + size + " '" + image.string() + "' && mkfs.ext4 -q -m 0 '" + image.string() + "'");
     attach(image, false);
-    const fs::path point = work_ / name;
-    fs::create_directory(point);
-    EXPECT_EQ(::mount(loops_.back().c_str(), point.c_str(), "ext4", 0, nullptr), 0) << loops_.back();
-    mounts_.push_back(point);
-    return point;
+    return mountLoop(loops_.back(), "ext4", false);
   }
 
   // Runs a salvage into `folder` to its end; false when it did not start.
@@ -142,10 +106,7 @@ class ExploreSalvageAsRoot : public ::testing::Test {
     return found.size() == 1 ? found[0] : fs::path();
   }
 
-  fs::path work_;
   std::string cardDevice_;
-  std::vector<std::string> loops_;
-  std::vector<fs::path> mounts_;
   fw::DialogSeam seam_;
 };
 
