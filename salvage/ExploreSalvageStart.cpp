@@ -121,7 +121,9 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   uint64_t total = 0;
   for (SalvageRecord& record : request.chosen) {
     total += record.length;
-    items_.push_back(Item{std::move(record)});
+    Item item;
+    item.record = std::move(record);
+    items_.push_back(std::move(item));
   }
   inHand_.reset();
   copyAsked_ = false;

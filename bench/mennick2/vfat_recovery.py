@@ -32,17 +32,22 @@ def digest(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def deleted_files(volume):
+def deleted_file_contents(volume):
+    """{sha256: (path, contents)} of every deleted file of the volume."""
     listing = subprocess.run(["fls", "-r", "-d", "-p", volume], check=True, capture_output=True, text=True).stdout
-    truth = {}
+    found = {}
     for line in listing.splitlines():
         m = re.match(r"r/r \* (\d+):\s+(.*)$", line)
         if not m or "$OrphanFiles" in m.group(2):
             continue
         data = subprocess.run(["icat", volume, m.group(1)], check=True, capture_output=True).stdout
         if data:
-            truth[digest(data)] = m.group(2)
-    return truth
+            found[digest(data)] = (m.group(2), data)
+    return found
+
+
+def deleted_files(volume):
+    return {key: path for key, (path, _) in deleted_file_contents(volume).items()}
 
 
 def free_ranges(quorrel, volume):

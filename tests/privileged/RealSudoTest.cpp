@@ -7,11 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "Support.h"
+#include "tests/support/ThrowawayAccount.h"
 #include "privileged/AdminRefusal.h"
 #include "privileged/AuthenticatedShell.h"
 #include "shared/ProgramState.h"
@@ -37,36 +36,12 @@ CommandRun run(const std::string& command) {
   return result;
 }
 
-// A throwaway account that may run `true` and `id` as root with its password.
-class ThrowawayAccount {
- public:
-  ThrowawayAccount() : name_("tovrin" + std::to_string(getpid())), sudoers_("/etc/sudoers.d/" + name_) {
-    std::random_device random;
-    password_ = "Tv-" + std::to_string(random()) + "-" + std::to_string(random());
-    made_ = run("useradd -m " + name_).status == 0 &&
-            run("echo '" + name_ + ":" + password_ + "' | chpasswd").status == 0;
-    std::ofstream(sudoers_) << name_ << " ALL=(root) /usr/bin/true, /usr/bin/id\n";
-    std::filesystem::permissions(sudoers_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  }
-  ~ThrowawayAccount() {
-    std::filesystem::remove(sudoers_);
-    run("userdel -r " + name_);
-    std::filesystem::remove("/run/sudo/ts/" + name_);
-  }
-  bool made() const { return made_; }
-  // Runs one case of this program as the account.
-  CommandRun runCase(const std::string& testCase) const {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return run("runuser -u " + name_ + " -- env " + kInnerPassword + "='" + password_ + "' '" + self +
-               "' --gtest_filter=RealSudoAccount." + testCase);
-  }
-
- private:
-  std::string name_;
-  std::filesystem::path sudoers_;
-  std::string password_;
-  bool made_ = false;
-};
+// Runs one case of this program as the account.
+CommandRun runCase(const ThrowawayAccount& account, const std::string& testCase) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return run("runuser -u " + account.name() + " -- env " + kInnerPassword + "='" + account.password() + "' '" + self +
+             "' --gtest_filter=RealSudoAccount." + testCase);
+}
 
 // Inside the account: a shell that runs `id -u` through sudo.
 class RealSudoAccount : public testing::Test {
@@ -104,11 +79,11 @@ TEST(RealSudo, AsAThrowawayAccount) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway account";
   if (!std::filesystem::exists("/usr/bin/sudo")) GTEST_SKIP() << "sudo is not installed";
   if (!std::filesystem::exists("/usr/sbin/useradd")) GTEST_SKIP() << "useradd is not installed";
-  ThrowawayAccount account;
-  ASSERT_TRUE(account.made());
+  ThrowawayAccount account("tovrin" + std::to_string(getpid()), {"/usr/bin/true", "/usr/bin/id"});
+  ASSERT_EQ(account.failure(), "");
   for (const char* testCase :
        {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow", "CommandNotAllowedIsToldAndQuits"}) {
-    const CommandRun result = account.runCase(testCase);
+    const CommandRun result = runCase(account, testCase);
     EXPECT_EQ(result.status, 0) << testCase << "\n" << result.output;
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n" << result.output;
   }

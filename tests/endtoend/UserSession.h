@@ -1,0 +1,66 @@
+// One end-to-end session, as root: a throwaway account with the right to
+// run the bundle's tools through sudo, a virtual screen, a memory card (a
+// copy of a card image attached read-only to a loop device and mounted
+// read-only through FUSE, as a desktop mounts an inserted card), an output
+// disk of its own (ext4 on a loop device, owned by the account), and the
+// program started from the bundle as the account. Everything is undone by
+// the clean-up guard however the test ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "tests/endtoend/CleanupGuard.h"
+#include "tests/endtoend/VirtualDesktop.h"
+#include "tests/support/ThrowawayAccount.h"
+
+namespace endtoend {
+
+class UserSession {
+ public:
+  // `screenshots`: the folder the step pictures go to.
+  explicit UserSession(const std::string& screenshots);
+  ~UserSession();
+
+  // Why the session cannot run here (not root, a tool missing): a reason to skip.
+  static std::string WhyNot();
+
+  // Attaches a copy of `image` read-only; a partitioned image gets its
+  // partitions. Its FAT volume (the image itself, or its first partition) is
+  // mounted read-only at a folder named `volumeName`. The loop device belongs
+  // to the account then, as a desktop's own attaching does it. Returns it.
+  std::string insertCard(const std::string& image, const std::string& volumeName);
+  // The hash of the card copy as inserted, and now.
+  const std::string& cardHashAtStart() const { return cardHash_; }
+  std::string cardHashNow() const;
+
+  // A folder on the output disk, made and owned by the account.
+  std::string outputFolder(const std::string& name);
+
+  void startProgram();
+  pid_t programPid() const { return program_; }
+  // Waits for the program to end; false when it still runs.
+  bool programEnded(std::chrono::milliseconds limit);
+  // The program's own output (its log of what went wrong, if anything).
+  std::string programOutput() const;
+
+  const ThrowawayAccount& account() const { return *account_; }
+  VirtualDesktop& desktop() { return *desktop_; }
+
+ private:
+  std::string run(const std::string& program, const std::vector<std::string>& arguments);
+  std::string attach(const std::string& image, const std::vector<std::string>& options);
+
+  std::unique_ptr<CleanupGuard> guard_;
+  std::string work_;
+  std::unique_ptr<ThrowawayAccount> account_;
+  std::unique_ptr<VirtualDesktop> desktop_;
+  std::string cardCopy_, cardHash_;
+  std::string outputDisk_;
+  pid_t program_ = -1;
+};
+
+}  // namespace endtoend

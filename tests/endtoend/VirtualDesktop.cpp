@@ -1,0 +1,164 @@
+#include "tests/endtoend/VirtualDesktop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/ProcessRunner.h"
+#include "tests/endtoend/Processes.h"
+
+namespace fs = std::filesystem;
+
+namespace endtoend {
+
+namespace {
+
+std::string cookieValue() {
+  std::random_device random;
+  std::ostringstream hex;
+  for (int i = 0; i < 4; ++i) hex << std::hex << std::setw(8) << std::setfill('0') << random();
+  return hex.str();
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::string& screenshots)
+    : cookie_(cookieFolder + "/screen.cookie"), screenshots_(screenshots) {
+  fs::remove_all(screenshots_);
+  fs::create_directories(screenshots_);
+  const auto xvfb = platform::FindSystemProgram("Xvfb");
+  const auto xauth = platform::FindSystemProgram("xauth");
+  if (!xvfb || !xauth) {
+    failure_ = "Xvfb and xauth are needed (packages xvfb, xauth)";
+    return;
+  }
+  // A free display number: no socket and no lock file for it. Another run may
+  // take it between the look and the start; the next number is tried then.
+  for (int number = 90; number < 190 && server_ < 0; ++number) {
+    const std::string n = std::to_string(number);
+    if (fs::exists("/tmp/.X11-unix/X" + n) || fs::exists("/tmp/.X" + n + "-lock")) continue;
+    fs::remove(cookie_);
+    if (platform::RunProgram(*xauth, {"-q", "-f", cookie_, "add", ":" + n, "MIT-MAGIC-COOKIE-1", cookieValue()})
+            .exitCode != 0) {
+      failure_ = "xauth cannot write the screen's cookie";
+      return;
+    }
+    const pid_t server = Spawn({{*xvfb, ":" + n, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-auth", cookie_},
+                                {},
+                                cookieFolder + "/xvfb.log",
+                                "",
+                                std::nullopt});
+    display_ = ":" + n;
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("XAUTHORITY", cookie_.c_str(), 1);
+    bool ended = false;
+    const bool up = waitFor(
+        [&] {
+          if (WaitForExit(server, std::chrono::milliseconds(0))) return ended = true;
+          return platform::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}).exitCode == 0;
+        },
+        std::chrono::seconds(20));
+    if (up && !ended) server_ = server;
+    else if (!ended) Stop(server);
+  }
+  if (server_ < 0) failure_ = "no virtual screen could be started (see xvfb.log)";
+}
+
+VirtualDesktop::~VirtualDesktop() { Stop(server_); }
+
+void VirtualDesktop::shareCookieWith(uid_t uid, gid_t gid) const {
+  if (chown(cookie_.c_str(), uid, gid) != 0) throw std::runtime_error("cannot hand the cookie to the account");
+}
+
+std::string VirtualDesktop::xdotool(const std::vector<std::string>& arguments) {
+  return platform::RunProgram("/usr/bin/xdotool", arguments).output;
+}
+
+std::string VirtualDesktop::waitForWindow(const std::string& pattern, std::chrono::milliseconds limit,
+                                          const std::string& except) {
+  std::string window;
+  waitFor(
+      [&] {
+        std::istringstream found(xdotool({"search", "--onlyvisible", "--name", pattern}));
+        while (std::getline(found, window))
+          if (window != except) return true;
+        window.clear();
+        return false;
+      },
+      limit);
+  return window;
+}
+
+bool VirtualDesktop::hasWindow(const std::string& pattern) {
+  return !xdotool({"search", "--onlyvisible", "--name", pattern}).empty();
+}
+
+bool VirtualDesktop::waitUntilGone(const std::string& pattern, std::chrono::milliseconds limit) {
+  return waitFor([&] { return !hasWindow(pattern); }, limit);
+}
+
+std::string VirtualDesktop::windowTitle(const std::string& window) { return firstLine(xdotool({"getwindowname", window})); }
+
+std::string VirtualDesktop::picture(const std::string& window, Area area) {
+  static const auto import = platform::FindSystemProgram("import");
+  const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                           std::to_string(area.x) + "+" + std::to_string(area.y);
+  return import ? platform::RunProgram(*import, {"-window", window, "-crop", crop, "ppm:-"}).output : std::string();
+}
+
+bool VirtualDesktop::waitUntilStill(const std::string& window, Area area, std::chrono::milliseconds limit) {
+  std::string before = picture(window, area);
+  return waitFor(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string now = picture(window, area);
+        const bool still = !now.empty() && now == before;
+        before = std::move(now);
+        return still;
+      },
+      limit);
+}
+
+bool VirtualDesktop::changesAfter(const std::string& window, Area area, const std::function<void()>& action,
+                                  std::chrono::milliseconds limit) {
+  const std::string before = picture(window, area);
+  action();
+  return waitFor([&] { return picture(window, area) != before; }, limit);
+}
+
+void VirtualDesktop::focus(const std::string& window) { xdotool({"windowfocus", "--sync", window}); }
+
+void VirtualDesktop::click(const std::string& window, int x, int y) {
+  xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void VirtualDesktop::type(const std::string& text) { xdotool({"type", "--delay", "20", text}); }
+
+void VirtualDesktop::key(const std::string& keys) { xdotool({"key", "--delay", "40", keys}); }
+
+std::string VirtualDesktop::screenshot(const std::string& name) {
+  static const auto import = platform::FindSystemProgram("import");
+  const std::string number = std::to_string(++shots_);
+  const std::string file = screenshots_ + "/" + std::string(number.size() < 2 ? 1 : 0, '0') + number + "-" + name + ".png";
+  if (import) platform::RunProgram(*import, {"-window", "root", file});
+  return file;
+}
+
+}  // namespace endtoend

@@ -1,0 +1,81 @@
+// A virtual screen (Xvfb) of the test's own, guarded by a cookie that only
+// the test and the account it names can read, and a user's hands on it:
+// windows found by their titles, clicks at places in a window, typed text and
+// keys (xdotool), and screenshots of the whole screen (ImageMagick's import).
+// Every wait polls with a bound; none is a fixed sleep.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace endtoend {
+
+class VirtualDesktop {
+ public:
+  // `screenshots`: the folder the pictures go to (made if missing).
+  // `cookieFolder`: where the screen's cookie file is written.
+  VirtualDesktop(const std::string& cookieFolder, const std::string& screenshots);
+  ~VirtualDesktop();
+  VirtualDesktop(const VirtualDesktop&) = delete;
+  VirtualDesktop& operator=(const VirtualDesktop&) = delete;
+
+  // Empty when the screen runs; else why it does not.
+  const std::string& failure() const { return failure_; }
+  pid_t serverPid() const { return server_; }
+  const std::string& display() const { return display_; }
+  const std::string& cookieFile() const { return cookie_; }
+  // Lets the account read the cookie.
+  void shareCookieWith(uid_t uid, gid_t gid) const;
+
+  // The id of the first shown window whose title matches `pattern` (a POSIX
+  // extended regular expression), other than `except`, waited for; empty
+  // when none came.
+  std::string waitForWindow(const std::string& pattern, std::chrono::milliseconds limit = std::chrono::seconds(30),
+                            const std::string& except = "");
+  // Whether a shown window's title matches now.
+  bool hasWindow(const std::string& pattern);
+  // Waits until no shown window's title matches; false when one still does.
+  bool waitUntilGone(const std::string& pattern, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  std::string windowTitle(const std::string& window);
+
+  // A part of a window: x, y, width, height inside it.
+  struct Area {
+    int x, y, width, height;
+  };
+  // The area holds still: two pictures of it, a poll apart, equal (the
+  // program has finished drawing what it was doing there).
+  bool waitUntilStill(const std::string& window, Area area, std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // Whether the area's picture changes within the limit after `action`.
+  bool changesAfter(const std::string& window, Area area, const std::function<void()>& action,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  void focus(const std::string& window);
+  // Clicks at (x, y) of the window's inside.
+  void click(const std::string& window, int x, int y);
+  void type(const std::string& text);
+  // Presses keys by their X names ("Return", "ctrl+q", "Escape").
+  void key(const std::string& keys);
+
+  // Keeps a picture of the whole screen as NN-name.png; its path.
+  std::string screenshot(const std::string& name);
+
+ private:
+  std::string xdotool(const std::vector<std::string>& arguments);
+  std::string picture(const std::string& window, Area area);
+
+  std::string display_;
+  std::string cookie_;
+  std::string screenshots_;
+  std::string failure_;
+  pid_t server_ = -1;
+  int shots_ = 0;
+};
+
+// Polls `done` every few milliseconds until it holds or `limit` has passed.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+}  // namespace endtoend
