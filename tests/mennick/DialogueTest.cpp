@@ -1,6 +1,7 @@
 // Drives the real scanner through its prompts in every mode, with the
 // option lines the program's windows send, and checks every line it answers.
 #include "MennickProcess.h"
+#include "Samples.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-TEST(CustomFormatFile, DecryptsWhatWasEncryptedAndRefusesOtherKeysAndGarbage) {
+TEST(MennickCustomFormatFile, DecryptsWhatWasEncryptedAndRefusesOtherKeysAndGarbage) {
     std::vector<uint8_t> bytes;
     std::string error, text;
     const std::string key = mennick::CustomFormatKeyText();
@@ -71,7 +71,7 @@ TEST(CustomFormatFile, DecryptsWhatWasEncryptedAndRefusesOtherKeysAndGarbage) {
     EXPECT_EQ(text, "");
 }
 
-TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
+TEST(MennickCustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
     const std::string file = notebookFile(5000);
     const std::string image = imageWith(file), custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
     for (const char* mask : {"11111", "01000", "00001", "111111"}) {
@@ -88,14 +88,14 @@ TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
     EXPECT_FALSE(has(listed("00000", custom), "Notebook"));
 }
 
-TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
+TEST(MennickCustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
     // max:64 KiB; the end lies beyond it
     const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
     RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(70000)));
     EXPECT_TRUE(run.found.empty());
 }
 
-TEST(CustomFormats, TheKeyTextComesFromItsSetting) {
+TEST(MennickCustomFormats, TheKeyTextComesFromItsSetting) {
     const std::string custom = encryptedFile(kNotebook, kOtherKey);
     EXPECT_TRUE(has(listed("11111", custom, {{"TOVRIN_HALVICK_KEY", kOtherKey}}), "Notebook"));
     RunResult run = RunScanner("-z -x 11111 -e disk -c " + custom + "//", "");
@@ -104,7 +104,7 @@ TEST(CustomFormats, TheKeyTextComesFromItsSetting) {
     EXPECT_TRUE(has(listed("11111", custom), "JPEG"));  // the built-in formats stay
 }
 
-TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
+TEST(MennickCustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
     struct Case {
         std::string definition, message;
     } cases[] = {
@@ -135,7 +135,7 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
     EXPECT_FALSE(has(names, "Bad0"));
 }
 
-TEST(CustomFormats, AFileReachedThroughALinkIsRefused) {
+TEST(MennickCustomFormats, AFileReachedThroughALinkIsRefused) {
     const std::string custom = encryptedFile(kNotebook, mennick::CustomFormatKeyText());
     const std::string link = MakeTempFolder() + "/link";
     ASSERT_EQ(::symlink(custom.c_str(), link.c_str()), 0);

@@ -1,0 +1,87 @@
+// Every format of the catalogue, read from the scanner's own definitions so
+// that no format can be left untested: each sample found alone with its
+// exact start and length, sector by sector and byte by byte at an odd
+// offset; and the end of the formats that end at a closing mark.
+#include "Samples.h"
+#include "ScanRun.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace mennick_test;
+
+namespace {
+
+std::vector<std::string> catalogueNames() {
+    std::vector<std::string> names;
+    for (const CatalogueFormat& format : CatalogueFormats()) names.push_back(format.name);
+    return names;
+}
+
+std::string sampleBytes(const std::string& file) { return ReadFile(Samples().samples + "/" + file); }
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+    std::string path = MakeTempFolder() + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST(MennickCatalogue, EveryFormatHasTwoSamples) {
+    std::map<std::string, int> samples;
+    for (const auto& [file, format] : SampleList()) ++samples[format];
+    std::map<std::string, int> expected;
+    for (const std::string& name : catalogueNames()) expected[name] = 2;
+    EXPECT_EQ(samples, expected);
+}
+
+class EachFormat : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachFormat, IsFoundWithItsExactStartAndLengthInBothScans) {
+    const std::string format = GetParam();
+    int samples = 0;
+    for (const auto& [file, name] : SampleList()) {
+        if (name != format) continue;
+        ++samples;
+        SCOPED_TRACE(file);
+        const std::string sample = sampleBytes(file);
+        struct Case {
+            const char* mask;
+            uint64_t offset;
+        } cases[] = {{"11111", 65536}, {"111111", 65536 + 333}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mask);
+            std::string image = RandomBytes(c.offset, 11) + sample + RandomBytes(65536, 12);
+            auto found = RunScanner("-v -o 0 -x " + std::string(c.mask) + " -e disk", writeTemp("one.img", image)).found;
+            EXPECT_EQ(AsFinds(found), (std::set<Find>{{c.offset, sample.size(), format}}));
+        }
+    }
+    EXPECT_EQ(samples, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(catalogueNames()),
+                         [](const auto& info) { return "F" + info.param; });
+
+// A file that ends at a closing mark takes one line end after it, and no
+// more: a line-end byte of what follows on the disk is not the file's.
+TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
+    int samples = 0;
+    for (const auto& [file, format] : SampleList()) {
+        if (format != "PDF" && format != "HTML" && format != "XML" && format != "RTF") continue;
+        const std::string sample = sampleBytes(file);
+        ASSERT_EQ(sample.back(), '\n') << file;
+        ++samples;
+        const struct {
+            const char *bytes, *name;
+        } nexts[] = {{"\n", "LF"}, {"\r", "CR"}, {"\r\n", "CR LF"}, {"\n\n", "LF LF"}};
+        for (const auto& next : nexts) {
+            SCOPED_TRACE(file + " followed by " + next.name);
+            std::string image = RandomBytes(65536, 13) + sample + next.bytes + std::string(1, '\0') + RandomBytes(65536, 14);
+            auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+            EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
+        }
+    }
+    EXPECT_EQ(samples, 8);
+}
