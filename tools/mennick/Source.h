@@ -5,14 +5,19 @@
 // one window whatever the source's size.
 //
 // A block that cannot be read is counted once, filled with zeros, and the
-// scan goes on past it; a source that fails as a whole is fatal.
+// scan goes on past it; a source that fails as a whole, or ends before the
+// size it had when the run began (a device pulled, an image cut short), is
+// fatal.
 #pragma once
 
 #include "Device.h"
+#include "ForwardSearch.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mennick {
@@ -35,6 +40,9 @@ public:
     // at the end of the source or at an unreadable block).
     size_t read(uint64_t offset, void* out, size_t n);
 
+    // The run's search for `needle`, made on first use.
+    ForwardSearch& search(std::string_view needle);
+
     bool fatal() const { return !fatalReason_.empty(); }
     const std::string& fatalReason() const { return fatalReason_; }
     uint64_t badBlocks() const { return badBlocks_; }
@@ -52,6 +60,7 @@ private:
     uint64_t badBlocks_ = 0;
     uint64_t lastBadBlock_ = UINT64_MAX;
     std::string fatalReason_;
+    std::vector<std::unique_ptr<ForwardSearch>> searches_;
 };
 
 }  // namespace mennick

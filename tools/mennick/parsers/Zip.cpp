@@ -7,6 +7,7 @@
 #include "OpenDocument.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
 #include <cstring>
 #include <string>
@@ -39,16 +40,18 @@ struct Kind {
 
 // Finds the data descriptor that closes an entry whose sizes follow its data:
 // the first descriptor signature whose compressed size matches the distance.
-bool skipToDescriptorEnd(Cursor& c, uint64_t dataStart) {
-    while (c.find("PK\x07\x08")) {
+bool skipToDescriptorEnd(Source& source, uint64_t start, Cursor& c, uint64_t dataStart) {
+    ForwardSearch& descriptors = source.search("PK\x07\x08");
+    for (uint64_t from = start + c.pos();;) {
+        const uint64_t at = descriptors.next(from, start + c.limit());
+        if (at == ForwardSearch::kNone || !c.seek(at - start)) return false;
         const uint8_t* d = c.peek(24);
         if (!d) return false;
         uint64_t distance = c.pos() - dataStart;
         if (le32(d + 8) == distance) return c.skip(16);
         if (le64(d + 8) == distance) return c.skip(24);
-        c.skip(1);
+        from = at + 1;
     }
-    return false;
 }
 
 // The 64-bit compressed size from a zip64 extra field, when present.
@@ -95,13 +98,13 @@ Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
             if (mime) kind.openDocument = OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
         }
         if ((flags & 8) && size == 0) {
-            if (!skipToDescriptorEnd(c, dataStart)) return {};
+            if (!skipToDescriptorEnd(source, start, c, dataStart)) return {};
         } else {
             if (!c.skip(size)) return {};
             if (flags & 8) {  // a descriptor follows, with or without its signature
                 const uint8_t* d = c.peek(4);
                 if (d && le32(d) == kDescriptor) c.skip(4);
-                c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12);
+                if (!c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12)) return {};
             }
         }
     }
@@ -124,9 +127,9 @@ Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
             const uint8_t* r = c.peek(12);
             if (!r || le64(r + 4) > c.limit() || !c.skip(12 + le64(r + 4))) return {};
         } else if (signature == kLocator64) {
-            c.skip(20);
+            if (!c.skip(20)) return {};
         } else if (signature == kSignature) {
-            c.skip(6ull + le16(h + 4));
+            if (!c.skip(6ull + le16(h + 4))) return {};
         } else {
             return {};
         }
