@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(catalogueNames
                          [](const auto& info) { return "F" + info.param; });
 
 // A file that ends at a closing mark takes one line end after it, and no
-// more: a line-end byte of what follows on the disk is not the file's.
+// more, when more text follows: a line-end byte of what follows on the disk
+// is not the file's. (For PDF and RTF a NUL byte follows as well: their
+// grammar allows one line end, whatever follows.)
 TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
     int samples = 0;
     for (const auto& [file, format] : SampleList()) {
@@ -76,12 +78,49 @@ TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
         const struct {
             const char *bytes, *name;
         } nexts[] = {{"\n", "LF"}, {"\r", "CR"}, {"\r\n", "CR LF"}, {"\n\n", "LF LF"}};
+        const std::string after = format == "PDF" || format == "RTF" ? std::string(1, '\0') : "x";
         for (const auto& next : nexts) {
             SCOPED_TRACE(file + " followed by " + next.name);
-            std::string image = RandomBytes(65536, 13) + sample + next.bytes + std::string(1, '\0') + RandomBytes(65536, 14);
+            std::string image = RandomBytes(65536, 13) + sample + next.bytes + after + RandomBytes(65536, 14);
             auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
             EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
         }
     }
     EXPECT_EQ(samples, 8);
+}
+
+// Text files end where their grammar ends them, and come out exact whether
+// zeros (the rest of a cluster) or random bytes follow: a closing tag spelt
+// across lines, blank lines and a comment after the root, a script without
+// its last line end.
+TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
+    const std::string page = "<!DOCTYPE html>\n<html><body>\n<p>lost</p>\n</body>\n";
+    const std::string list = "<?xml version=\"1.0\"?>\n<list>\n  <item>1</item>\n";
+    const std::string script = "#!/bin/sh\necho one\necho two\n";
+    const struct {
+        std::string name, bytes, format;
+        bool beforeZerosOnly;  // an end no rule can tell from random text that follows
+    } cases[] = {
+        {"end tag across lines", page + "</HTML\n>\n", "HTML", false},
+        {"end tag with blanks", page + "</html \t>\n", "HTML", false},
+        {"no line end", page + "</html>", "HTML", false},
+        {"CR LF", page + "</html>\r\n", "HTML", false},
+        {"blank lines after", page + "</html>\n\n\n", "HTML", true},
+        {"comment after", page + "</html>\n<!-- made at night -->\n", "HTML", false},
+        {"XML end tag across lines", list + "</list\n>\n", "XML", false},
+        {"XML blank line after", list + "</list>\r\n\r\n", "XML", true},
+        {"script without its last line end", script + "exit 0", "SH", true},
+        {"script", script + "exit 0\n", "SH", false},
+    };
+    for (const auto& c : cases) {
+        for (bool zeros : {true, false}) {
+            if (!zeros && c.beforeZerosOnly) continue;
+            SCOPED_TRACE(c.name + (zeros ? " before zeros" : " before random bytes"));
+            // random bytes that begin with text that is no line end and no blank
+            const std::string after = zeros ? std::string(4096, '\0') : "x" + RandomBytes(4096, 15);
+            std::string image = RandomBytes(65536, 16) + c.bytes + after + RandomBytes(65536, 17);
+            auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+            EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), c.format}}));
+        }
+    }
 }

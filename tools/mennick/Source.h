@@ -42,6 +42,12 @@ public:
 
     // The run's search for `needle`, made on first use.
     ForwardSearch& search(std::string_view needle);
+    // The stretch of text the text formats found last: [start, end), end at
+    // the first byte that is not text.
+    struct TextRun {
+        uint64_t start = 0, end = 0;
+    };
+    TextRun& lastTextRun() { return lastTextRun_; }
 
     bool fatal() const { return !fatalReason_.empty(); }
     const std::string& fatalReason() const { return fatalReason_; }
@@ -61,6 +67,7 @@ private:
     uint64_t lastBadBlock_ = UINT64_MAX;
     std::string fatalReason_;
     std::vector<std::unique_ptr<ForwardSearch>> searches_;
+    TextRun lastTextRun_;
 };
 
 }  // namespace mennick
