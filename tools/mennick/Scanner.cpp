@@ -11,7 +11,7 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
         uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
         Found result = family.parser(source_, pos, maxLength);
         if (!result.length) return;
-        found = {pos, result.length, catalog_.find(result.format)};
+        found = {pos, result.length, catalog_.find(result.format), result.verified};
     });
     return found;
 }
@@ -26,6 +26,12 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
                   const std::function<void(uint64_t)>& onProgress) {
     end = std::min(end, source_.size());
     const size_t span = std::max<size_t>(table_.span(), 1);
+    // the unverified finds the walk is inside: where each ends, and its format
+    struct Inside {
+        uint64_t end;
+        const Format* format;
+    };
+    std::vector<Inside> inside;
     uint64_t pos = start;
     while (pos < end) {
         size_t available = 0;
@@ -40,11 +46,19 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
         uint64_t next = 0;
         positionsToTest(window, available, pos, last);
         for (uint64_t at : positions_) {
+            std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
+            if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
             FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
             if (!found.length) continue;
+            if (std::any_of(inside.begin(), inside.end(), [&](const Inside& file) { return file.format == found.format; }))
+                continue;  // a part of the file it lies in
             if (found.format && !onFound(found)) {
                 onProgress(at + found.length);
                 return true;
+            }
+            if (!found.verified) {
+                inside.push_back({at + found.length, found.format});
+                continue;
             }
             next = at + (found.length + step_ - 1) / step_ * step_;
             break;

@@ -1,9 +1,13 @@
 // The scan engine: walks a stretch of the source in large sequential windows,
 // tests every candidate position (each 512-byte boundary from the start, or
 // every byte in the byte-by-byte scan) against the candidate table, and lets
-// the family's structure parser decide. A file found is reported and the
-// walk resumes after it, so nothing inside a file (a thumbnail, a picture in
-// a document) is reported as a file of its own.
+// the family's structure parser decide. A file found is reported; where its
+// structure walk has checked the bytes it covers, the walk resumes after it,
+// so nothing inside such a file (a thumbnail, an archive's member) is
+// reported as a file of its own. Where a length field spans bytes nothing
+// checks (pixels, samples, media data), the walk goes on inside the file,
+// and a file of another format that starts on a sector boundary there is
+// reported as well: a fragmented carve must not hide the files in its span.
 #pragma once
 
 #include "CandidateTable.h"
@@ -24,6 +28,7 @@ struct FoundFile {
     uint64_t start = 0;
     uint64_t length = 0;
     const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
+    bool verified = true;            // see Found::verified
 };
 
 class Scanner {

@@ -25,7 +25,7 @@ Found ParseAiff(Source& source, uint64_t start, uint64_t maxLength) {
         if (!c.skip(8 + size + (size & 1))) return {};
     }
     if (!sawCommon || c.pos() > end + 1) return {};
-    return {c.pos(), "AIFF"};
+    return {c.pos(), "AIFF", false};
 }
 
 }  // namespace mennick

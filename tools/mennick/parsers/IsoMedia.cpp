@@ -61,7 +61,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
         sawMovie |= type == "moov" || type == "moof" || (format == "HEIC" && type == "meta");
         c.skip(size);
     }
-    return sawMovie ? Found{c.pos(), format} : Found{};
+    return sawMovie ? Found{c.pos(), format, false} : Found{};
 }
 
 }  // namespace mennick

@@ -43,17 +43,17 @@ Found ParseRiff(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h) return {};
     if (std::memcmp(h + 8, "WAVE", 4) == 0) {
         uint64_t end = walkRiff(c, "WAVE", nullptr);
-        return end ? Found{end, "WAV"} : Found{};
+        return end ? Found{end, "WAV", false} : Found{};
     }
     if (std::memcmp(h + 8, "WEBP", 4) == 0) {
         uint64_t end = walkRiff(c, "WEBP", nullptr);
-        return end ? Found{end, "WebP"} : Found{};
+        return end ? Found{end, "WebP", false} : Found{};
     }
     if (std::memcmp(h + 8, "AVI ", 4) == 0) {
         uint64_t end = walkRiff(c, "AVI ", "LIST");
         if (!end) return {};
         while (uint64_t more = walkRiff(c, "AVIX", "LIST")) end = more;
-        return {end, "AVI"};
+        return {end, "AVI", false};
     }
     return {};
 }
