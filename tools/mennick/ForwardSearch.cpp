@@ -19,7 +19,10 @@ uint64_t ForwardSearch::next(uint64_t from, uint64_t to) {
     }
     auto hit = std::lower_bound(hits_.begin(), hits_.end(), from);
     if (hit == hits_.end()) {
-        if (!searchOn(to)) return kNone;
+        if (!searchOn(to)) {
+            if (to >= source_.size()) source_.noteRanOut();  // the mark may lie past the source's end
+            return kNone;
+        }
         hit = std::lower_bound(hits_.begin(), hits_.end(), from);
     }
     return *hit + needle_.size() <= to ? *hit : kNone;

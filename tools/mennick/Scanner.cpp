@@ -9,8 +9,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     table_.forEachMatch(bytes, available, [&](const Format& family) {
         if (found.length) return;
         uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
+        source_.takeRanOut();
         Found result = family.parser(source_, pos, maxLength);
-        if (!result.length) return;
+        if (!result.length) {
+            if (source_.takeRanOut() && onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
+            return;
+        }
         found = {pos, result.length, catalog_.find(result.format), result.verified};
     });
     return found;

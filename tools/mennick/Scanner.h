@@ -22,6 +22,7 @@
 namespace mennick {
 
 constexpr size_t kWindowBytes = 8 * 1024 * 1024;
+constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
 
 struct FoundFile {
@@ -40,6 +41,10 @@ public:
     // step (the byte-by-byte scan); nullptr goes back to stepping.
     void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
 
+    // Called with each candidate whose structure held up to the end of the
+    // source and needed more: a file that may go on elsewhere.
+    void onRunOff(std::function<void(uint64_t pos, const Format& family)> f) { onRunOff_ = std::move(f); }
+
     // onFound returns false to end the walk; onProgress gets the position
     // reached. Returns false when the source failed as a whole.
     bool run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
@@ -56,6 +61,7 @@ private:
     const CandidateTable& table_;
     uint32_t step_;
     const PatternScan* patterns_ = nullptr;
+    std::function<void(uint64_t, const Format&)> onRunOff_;
     std::vector<uint64_t> positions_;
 };
 

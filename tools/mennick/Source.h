@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mennick {
@@ -49,6 +50,11 @@ public:
     };
     TextRun& lastTextRun() { return lastTextRun_; }
 
+    // A structure parser that needed bytes past the end of the source notes
+    // it: in write mode the file may go on in the next free range.
+    void noteRanOut() { ranOut_ = true; }
+    bool takeRanOut() { return std::exchange(ranOut_, false); }
+
     bool fatal() const { return !fatalReason_.empty(); }
     const std::string& fatalReason() const { return fatalReason_; }
     uint64_t badBlocks() const { return badBlocks_; }
@@ -68,6 +74,7 @@ private:
     std::string fatalReason_;
     std::vector<std::unique_ptr<ForwardSearch>> searches_;
     TextRun lastTextRun_;
+    bool ranOut_ = false;
 };
 
 }  // namespace mennick

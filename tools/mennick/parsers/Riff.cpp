@@ -23,7 +23,7 @@ uint64_t walkRiff(Cursor& c, const char* form, const char* firstChunk) {
     if (!h || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, form, 4) != 0) return 0;
     if (firstChunk && std::memcmp(h + 12, firstChunk, 4) != 0) return 0;
     uint64_t end = riffStart + 8 + le32(h + 4);
-    if (end > c.limit()) return 0;
+    if (!c.holds(end)) return 0;
     c.skip(12);
     while (c.pos() < end) {
         const uint8_t* chunk = c.peek(8);

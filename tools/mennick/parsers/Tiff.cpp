@@ -47,7 +47,7 @@ private:
     uint32_t u32(const uint8_t* p) const { return little_ ? le32(p) : be32(p); }
 
     bool extend(uint64_t offset, uint64_t length) {
-        if (offset + length > c_.limit()) return false;
+        if (!c_.holds(offset, length)) return false;
         end_ = std::max(end_, offset + length);
         return true;
     }

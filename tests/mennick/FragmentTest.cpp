@@ -1,0 +1,111 @@
+// Write mode across free ranges: a file fragmented around live data lies at
+// the end of one range and goes on at the start of the next; the ranges come
+// one option line each, in ascending order, as the quick-recovery window
+// sends them. The file is followed into the next range and written whole;
+// one whose last range never comes is written as it stands when the run
+// ends. Scan mode names contiguous bytes only and joins nothing.
+#include "Samples.h"
+#include "ScanRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace mennick_test;
+
+namespace {
+
+constexpr uint64_t kCluster = 4096;
+
+uint64_t roundUp(uint64_t n) { return (n + kCluster - 1) / kCluster * kCluster; }
+
+// An image of free ranges with live data between them; `pieces` are laid
+// out so that each file's pieces end one range and begin the next.
+struct FragmentedImage {
+    std::string bytes = RandomBytes(64 * 1024, 61);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;  // start, length
+
+    // Appends a free range holding `before`, then the first `firstPart` bytes
+    // of `file` at its end; the rest goes at the start of the next range.
+    void beginRange(const std::string& before) {
+        ranges.push_back({bytes.size(), 0});
+        bytes += before;
+    }
+    void endRangeWith(const std::string& head) {
+        bytes += head;
+        ranges.back().second = bytes.size() - ranges.back().first;
+        bytes += RandomBytes(3 * kCluster, static_cast<uint32_t>(bytes.size()));  // live data between the ranges
+    }
+    void finish(const std::string& tail) {
+        bytes += tail;
+        ranges.back().second = bytes.size() - ranges.back().first;
+        bytes += RandomBytes(kCluster, 62);
+    }
+    std::vector<std::string> writeLines(const std::string& out) const {
+        std::vector<std::string> lines;
+        for (const auto& [start, length] : ranges)
+            lines.push_back("-1 -o " + std::to_string(start) + " -l " + std::to_string(length) + " -x 11111 -e disk -p " +
+                            out + "//");
+        return lines;
+    }
+};
+
+// The first `clusters` whole clusters of a file, and the rest padded to a cluster.
+std::string headOf(const std::string& file, uint64_t clusters) { return file.substr(0, clusters * kCluster); }
+std::string tailOf(const std::string& file, uint64_t clusters) {
+    std::string tail = file.substr(clusters * kCluster);
+    return tail + RandomBytes(roundUp(tail.size()) - tail.size(), 63);
+}
+
+}  // namespace
+
+TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhole) {
+    const std::string jpeg = ReadFile(SamplePath("JPEG")), docx = ReadFile(SamplePath("DOCX"));
+    const std::string wav = ReadFile(SamplePath("WAV")), pdf = ReadFile(SamplePath("PDF"));
+    ASSERT_GT(jpeg.size(), 2 * kCluster);
+    ASSERT_GT(wav.size(), 3 * kCluster);
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kCluster, 64));
+    image.endRangeWith(headOf(jpeg, 1));
+    image.beginRange(tailOf(jpeg, 1) + RandomBytes(kCluster, 65));
+    image.endRangeWith(headOf(docx, 1));
+    // the WAV runs over three ranges: its middle fills one range whole
+    image.beginRange(tailOf(docx, 1));
+    image.endRangeWith(headOf(wav, 1));
+    image.beginRange(wav.substr(kCluster, 2 * kCluster));
+    image.endRangeWith("");
+    image.beginRange(tailOf(wav, 3) + pdf);
+    image.finish("");
+    const std::string path = MakeTempFolder() + "/fragmented.img";
+    WriteFile(path, image.bytes);
+
+    const std::string out = MakeTempFolder();
+    RunResult run = RunScannerLines(image.writeLines(out), path);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    const std::multiset<std::string> written = WrittenFiles(out),
+                                     expected = {"JPEG:" + jpeg, "DOCX:" + docx, "WAV:" + wav, "PDF:" + pdf};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+
+    std::vector<std::string> scanLines;
+    for (const auto& [start, length] : image.ranges)
+        scanLines.push_back("-v -o " + std::to_string(start) + " -l " + std::to_string(length) + " -x 11111 -e disk");
+    // a length field names contiguous bytes (the WAV's runs on over the live
+    // data); structures that are checked stop where their bytes do
+    std::set<std::string> formats;
+    for (const FoundLine& line : RunScannerLines(scanLines, path).found) formats.insert(line.format);
+    EXPECT_EQ(formats, (std::set<std::string>{"WAV", "PDF"})) << "scan mode joins no ranges";
+}
+
+TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
+    const std::string jpeg = ReadFile(SamplePath("JPEG"));
+    ASSERT_GT(jpeg.size(), 3 * kCluster);
+    FragmentedImage image;
+    image.beginRange(RandomBytes(kCluster, 66));
+    image.endRangeWith(headOf(jpeg, 1));
+    image.beginRange(jpeg.substr(kCluster, 2 * kCluster));
+    image.finish("");
+    const std::string path = MakeTempFolder() + "/cut.img";
+    WriteFile(path, image.bytes);
+    const std::string out = MakeTempFolder();
+    RunScannerLines(image.writeLines(out), path);
+    const std::multiset<std::string> written = WrittenFiles(out), expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}
