@@ -109,3 +109,47 @@ TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
     const std::multiset<std::string> written = WrittenFiles(out), expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
+
+namespace {
+
+// A sector boundary of the file that falls inside the data of its largest
+// ZIP member, so that a split there cuts the member in two.
+uint64_t boundaryInsideAMember(const std::string& zip) {
+    auto le = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
+        return v;
+    };
+    uint64_t best = 0, bestSize = 0;
+    for (size_t at = 0; zip.compare(at, 4, "PK\x03\x04") == 0;) {
+        const uint64_t data = at + 30 + le(at + 26, 2) + le(at + 28, 2), size = le(at + 18, 4);
+        const uint64_t boundary = (data + size - 1) / 512 * 512;
+        if (size > bestSize && boundary > data) best = boundary, bestSize = size;
+        at = data + size;
+    }
+    return best;
+}
+
+}  // namespace
+
+// A ZIP-based file split in two with another deleted file between the
+// pieces: the whole free range is one run, and the member's CRC-32 tells
+// which gap is right.
+TEST(MennickFragments, AZipSplitAroundAnotherFileIsJoinedByItsCrc) {
+    const std::string docx = ReadFile(SamplePath("DOCX")), png = ReadFile(SamplePath("PNG"));
+    const uint64_t split = boundaryInsideAMember(docx);
+    ASSERT_GT(split, 0u);
+    std::string image = RandomBytes(65536, 67) + docx.substr(0, split) + png;
+    image += RandomBytes(512 - image.size() % 512, 68) + docx.substr(split) + RandomBytes(65536, 69);
+    const std::string path = MakeTempFolder() + "/split.img";
+    WriteFile(path, image);
+    const std::string out = MakeTempFolder();
+    RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    const std::multiset<std::string> written = WrittenFiles(out), expected = {"DOCX:" + docx, "PNG:" + png};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    // scan mode names contiguous bytes only
+    std::set<std::string> formats;
+    for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found) formats.insert(line.format);
+    EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
+}

@@ -50,7 +50,7 @@ uint64_t OpenFiles::close(Source& joined, const Catalog& catalog, const std::fun
         const Found found = file.family.parser(joined, file.start, maxLength);
         if (found.length) {
             const Format* format = catalog.find(found.format);
-            if (format && !write({file.start, found.length, format, found.verified})) {
+            if (format && !write({file.start, found.length, format, found.verified, {}})) {
                 forgetRanges();
                 return last.start + last.length;
             }

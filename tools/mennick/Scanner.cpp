@@ -11,11 +11,16 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
         uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
         source_.takeRanOut();
         Found result = family.parser(source_, pos, maxLength);
+        Gap gap;
         if (!result.length) {
-            if (source_.takeRanOut() && onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
-            return;
+            if (source_.takeRanOut()) {
+                if (onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
+                return;
+            }
+            if (!carveGaps_ || !family.gapCarver || !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
+                return;
         }
-        found = {pos, result.length, catalog_.find(result.format), result.verified};
+        found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
     });
     return found;
 }
@@ -36,6 +41,9 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
         const Format* format;
     };
     std::vector<Inside> inside;
+    // the second piece of a file split around other data: skipped when reached
+    uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
+    auto onGrid = [&](uint64_t at) { return start + (at - start + step_ - 1) / step_ * step_; };
     uint64_t pos = start;
     while (pos < end) {
         size_t available = 0;
@@ -50,6 +58,10 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
         uint64_t next = 0;
         positionsToTest(window, available, pos, last);
         for (uint64_t at : positions_) {
+            if (at >= pieceFrom && at < pieceTo) {
+                next = onGrid(pieceTo);
+                break;
+            }
             std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
             if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
             FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
@@ -57,14 +69,20 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
             if (std::any_of(inside.begin(), inside.end(), [&](const Inside& file) { return file.format == found.format; }))
                 continue;  // a part of the file it lies in
             if (found.format && !onFound(found)) {
-                onProgress(at + found.length);
+                onProgress(found.end());
                 return true;
+            }
+            if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
+                pieceFrom = found.gap.at + found.gap.length;
+                pieceTo = found.end();
+                next = onGrid(found.gap.at);
+                break;
             }
             if (!found.verified) {
                 inside.push_back({at + found.length, found.format});
                 continue;
             }
-            next = at + (found.length + step_ - 1) / step_ * step_;
+            next = onGrid(found.end());
             break;
         }
         pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;

@@ -30,6 +30,9 @@ struct FoundFile {
     uint64_t length = 0;
     const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
     bool verified = true;            // see Found::verified
+    Gap gap;                         // bytes inside its span that are not its own (write mode)
+    // Where its bytes end on the source.
+    uint64_t end() const { return start + length + gap.length; }
 };
 
 class Scanner {
@@ -40,6 +43,9 @@ public:
     // Tests only the positions the pattern search names instead of every
     // step (the byte-by-byte scan); nullptr goes back to stepping.
     void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
+
+    // Files split in two around other data are looked for (write mode).
+    void carveGaps(bool on) { carveGaps_ = on; }
 
     // Called with each candidate whose structure held up to the end of the
     // source and needed more: a file that may go on elsewhere.
@@ -62,6 +68,7 @@ private:
     uint32_t step_;
     const PatternScan* patterns_ = nullptr;
     std::function<void(uint64_t, const Format&)> onRunOff_;
+    bool carveGaps_ = false;
     std::vector<uint64_t> positions_;
 };
 

@@ -150,7 +150,10 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
         }
     }
     Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
-    if (writing) scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
+    if (writing) {
+        scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
+        scanner.carveGaps(true);
+    }
     std::unique_ptr<PatternScan> patterns;
     if (mask.byteByByte) {
         patterns = std::make_unique<PatternScan>(catalog.formats());
@@ -182,7 +185,7 @@ void Session::writeCutFiles() {
     {
         FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
         for (const OpenFiles::CutFile& file : cut)
-            if (!sink.take({file.start, file.length, &file.family})) break;
+            if (!sink.take({file.start, file.length, &file.family, true, {}})) break;
     }
     ::close(folder);
 }

@@ -31,6 +31,7 @@ public:
            std::function<void(uint64_t)> onBadBlock);
 
     uint64_t size() const { return device_.size(); }
+    Device& device() { return device_; }
 
     // The window from pos on, at least `need` bytes of it unless the source
     // ends sooner; `available` tells how many bytes follow pos in it.

@@ -30,4 +30,16 @@ using ParseFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength);
 // The parser a definition names by its "parser" key; nullptr when unknown.
 ParseFn ParserByName(std::string_view name);
 
+// Bytes on the source between two pieces of one file.
+struct Gap {
+    uint64_t at = 0, length = 0;  // on the source
+};
+// For a file split in two around other data (write mode only): the file
+// that starts at `start` when a gap is left out, found where the format has
+// a check that tells right bytes from wrong ones. The length found counts
+// the file's bytes, without the gap.
+using GapCarveFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength, Gap& gap);
+// The family's gap carver; nullptr for families without one.
+GapCarveFn GapCarverByName(std::string_view parser);
+
 }  // namespace mennick

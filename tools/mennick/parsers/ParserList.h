@@ -40,4 +40,6 @@ Found ParseElf(Source&, uint64_t start, uint64_t maxLength);
 Found ParsePe(Source&, uint64_t start, uint64_t maxLength);
 Found ParseScript(Source&, uint64_t start, uint64_t maxLength);
 
+Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+
 }  // namespace mennick

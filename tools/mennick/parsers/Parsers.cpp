@@ -41,4 +41,6 @@ ParseFn ParserByName(std::string_view name) {
     return nullptr;
 }
 
+GapCarveFn GapCarverByName(std::string_view parser) { return parser == "zip" ? CarveZipAcrossGap : nullptr; }
+
 }  // namespace mennick
