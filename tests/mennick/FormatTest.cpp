@@ -111,6 +111,7 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
         {"XML blank line after", list + "</list>\r\n\r\n", "XML", true},
         {"script without its last line end", script + "exit 0", "SH", true},
         {"script", script + "exit 0\n", "SH", false},
+        {"Latin-1 script after \"#! \"", "#! /usr/bin/env python3\n# J\xFCrgen wrote this\nprint(1)\n", "SH", false},
     };
     for (const auto& c : cases) {
         for (bool zeros : {true, false}) {

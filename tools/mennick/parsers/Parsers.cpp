@@ -35,6 +35,9 @@ ParseFn ParserByName(std::string_view name) {
         {"elf", ParseElf},
         {"pe", ParsePe},
         {"script", ParseScript},
+        {"sfnt", ParseSfnt},
+        {"ico", ParseIco},
+        {"netpbm", ParseNetpbm},
     };
     for (const Entry& entry : kParsers)
         if (entry.name == name) return entry.parse;

@@ -1,4 +1,4 @@
-// Scripts ("#!/bin/sh", "#!/usr/bin/env python3", ...): text from the
+// Scripts ("#!/bin/sh", "#! /usr/bin/env python3", ...): text from the
 // interpreter line to the end of its last whole line that is valid UTF-8.
 // A last line without its line end is the script's when zeros follow it (the
 // rest of its cluster) or the source ends there; followed by other bytes it
@@ -33,10 +33,11 @@ Found ParseScript(Source& source, uint64_t start, uint64_t maxLength) {
     // "#!" and an interpreter's absolute path, then its arguments on the same line
     const size_t n = static_cast<size_t>(std::min(kMaxInterpreterLine, c.limit()));
     const uint8_t* line = c.peek(n);
-    if (!line) return {};
-    size_t at = 2;
+    if (!line || n < 8) return {};
+    size_t at = line[2] == ' ' ? 3 : 2;  // "#! /usr/bin/env" is as good as "#!/usr/bin/env"
+    const size_t path = at;
     while (at < n && isPathByte(line[at])) ++at;
-    if (at < 5 || at == n || (line[at] != ' ' && line[at] != '\t' && line[at] != '\n')) return {};
+    if (at < path + 3 || at == n || (line[at] != ' ' && line[at] != '\t' && line[at] != '\n')) return {};
     if (!c.skip(at) || !c.findByte('\n') || c.pos() >= kMaxInterpreterLine) return {};
     const uint64_t firstLineEnd = c.pos() + 1;
     const TextLines lines = FindTextLines(c, 0);

@@ -70,26 +70,45 @@ uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bo
     return last;
 }
 
-TextLines FindTextLines(Cursor& c, uint64_t from) {
-    TextLines lines{0, from};
-    if (!c.seek(from)) return lines;
+namespace {
+
+// A line that is not UTF-8 is still text when it reads as Latin-1: no C1
+// controls, and mostly printable ASCII, as random bytes rarely are.
+struct LineCheck {
     int continuations = 0;  // UTF-8 continuation bytes still due
-    bool lineValid = true;
-    uint64_t lineStart = from;
-    for (uint8_t b; c.u8(b);) {
+    bool utf8 = true, latin1 = true;
+    uint64_t bytes = 0, ascii = 0;
+
+    void add(uint8_t b) {
+        ++bytes;
+        ascii += b < 0x80;
+        latin1 &= b < 0x80 || b >= 0xA0;
         if (continuations) {
-            lineValid &= (b & 0xC0) == 0x80;
+            utf8 &= (b & 0xC0) == 0x80;
             --continuations;
         } else if (b >= 0x80) {
             continuations = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-            lineValid &= continuations > 0;
+            utf8 &= continuations > 0;
         }
-        if (!lineValid) return lines.validEnd = lineStart, lines;
-        if (b != '\n') continue;
-        if (continuations) return lines.validEnd = lineStart, lines;
-        lines.lastLine = lineStart = c.pos();
     }
-    lines.validEnd = continuations ? lineStart : c.pos();
+    bool valid() const { return (utf8 && !continuations) || (latin1 && ascii * 4 >= bytes * 3); }
+};
+
+}  // namespace
+
+TextLines FindTextLines(Cursor& c, uint64_t from) {
+    TextLines lines{0, from};
+    if (!c.seek(from)) return lines;
+    LineCheck line;
+    uint64_t lineStart = from;
+    for (uint8_t b; c.u8(b);) {
+        line.add(b);
+        if (b != '\n') continue;
+        if (!line.valid()) return lines.validEnd = lineStart, lines;
+        lines.lastLine = lineStart = c.pos();
+        line = {};
+    }
+    lines.validEnd = line.valid() ? c.pos() : lineStart;
     return lines;
 }
 

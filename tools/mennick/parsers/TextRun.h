@@ -29,9 +29,10 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
 uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase);
 
 // Where the lines of the text from `from` end: `lastLine` after the last
-// "\n" of the lines that are valid UTF-8 (bytes that follow a file in random
-// data rarely are), `validEnd` where valid UTF-8 stops (the cursor's limit,
-// or the first byte of the first invalid line). lastLine is 0 without a line.
+// "\n" of the lines that read as text, UTF-8 or mostly ASCII Latin-1 (bytes
+// that follow a file in random data rarely do), `validEnd` where such text
+// stops (the cursor's limit, or the start of the first line that does not
+// read as text). lastLine is 0 without a line.
 struct TextLines {
     uint64_t lastLine = 0;
     uint64_t validEnd = 0;
