@@ -132,24 +132,34 @@ uint64_t boundaryInsideAMember(const std::string& zip) {
 
 }  // namespace
 
-// A ZIP-based file split in two with another deleted file between the
-// pieces: the whole free range is one run, and the member's CRC-32 tells
-// which gap is right.
-TEST(MennickFragments, AZipSplitAroundAnotherFileIsJoinedByItsCrc) {
-    const std::string docx = ReadFile(SamplePath("DOCX")), png = ReadFile(SamplePath("PNG"));
-    const uint64_t split = boundaryInsideAMember(docx);
-    ASSERT_GT(split, 0u);
-    std::string image = RandomBytes(65536, 67) + docx.substr(0, split) + png;
-    image += RandomBytes(512 - image.size() % 512, 68) + docx.substr(split) + RandomBytes(65536, 69);
-    const std::string path = MakeTempFolder() + "/split.img";
-    WriteFile(path, image);
-    const std::string out = MakeTempFolder();
-    RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    const std::multiset<std::string> written = WrittenFiles(out), expected = {"DOCX:" + docx, "PNG:" + png};
-    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
-    // scan mode names contiguous bytes only
-    std::set<std::string> formats;
-    for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found) formats.insert(line.format);
-    EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
+// A file split in two with another deleted file between the pieces: the
+// whole free range is one run, and the format's own check tells which gap
+// is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU count).
+TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
+    const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
+    const std::string png = ReadFile(SamplePath("PNG"));
+    const struct {
+        std::string format, file;
+        uint64_t split;
+    } cases[] = {
+        {"DOCX", docx, boundaryInsideAMember(docx)},
+        {"JPEG", jpeg, jpeg.size() / 2 / 512 * 512},  // inside the scan, past the Exif block
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_GT(c.split, 0u);
+        std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + png;
+        image += RandomBytes(512 - image.size() % 512, 68) + c.file.substr(c.split) + RandomBytes(65536, 69);
+        const std::string path = MakeTempFolder() + "/split.img";
+        WriteFile(path, image);
+        const std::string out = MakeTempFolder();
+        RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+        EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+        const std::multiset<std::string> written = WrittenFiles(out), expected = {c.format + ":" + c.file, "PNG:" + png};
+        EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+        // scan mode names contiguous bytes only
+        std::set<std::string> formats;
+        for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found) formats.insert(line.format);
+        EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
+    }
 }

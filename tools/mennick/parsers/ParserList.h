@@ -44,5 +44,6 @@ Found ParseIco(Source&, uint64_t start, uint64_t maxLength);
 Found ParseNetpbm(Source&, uint64_t start, uint64_t maxLength);
 
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 
 }  // namespace mennick

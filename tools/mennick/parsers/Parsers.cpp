@@ -44,6 +44,10 @@ ParseFn ParserByName(std::string_view name) {
     return nullptr;
 }
 
-GapCarveFn GapCarverByName(std::string_view parser) { return parser == "zip" ? CarveZipAcrossGap : nullptr; }
+GapCarveFn GapCarverByName(std::string_view parser) {
+    if (parser == "zip") return CarveZipAcrossGap;
+    if (parser == "jpeg") return CarveJpegAcrossGap;
+    return nullptr;
+}
 
 }  // namespace mennick
