@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Mennick against PhotoRec and foremost on one image of random filler with
-# known files of every core format at sector-aligned offsets. Prints, for
+# known files of every format at sector-aligned offsets. Prints, for
 # each tool, the placed files recovered byte-exact, the other files it wrote,
 # its time and its peak memory, then Mennick's figures as ratios.
 #
-#   bash bench/mennick/run.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 40 of each format)
+#   bash bench/mennick/run.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 15 of each format)
 #
 # The image is read once before the runs, so every tool meets a warm cache.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 size_mib=${1:-2048}
-variants=${2:-40}
+variants=${2:-15}
 bash "$top/scripts/build.sh" >/dev/null
 for tool in photorec foremost; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (Debian packages testdisk, foremost)"; exit 1; }
@@ -20,7 +20,7 @@ types="$top/build/Tovrin.app/Contents/Resources/MennickTypes"
 work=$(mktemp -d /tmp/mennick-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "bench: building $variants samples of each format and a $size_mib MiB image in $work"
-python3 "$top/tests/fixtures/mennick/make_samples.py" "$work/samples" --variants "$variants" --seed 3
+python3 "$top/tests/fixtures/mennick/make_samples.py" "$types" "$work/samples" --variants "$variants" --seed 3
 python3 "$top/tests/fixtures/mennick/make_images.py" "$work/samples" "$work" --size $((size_mib * 1024 * 1024)) --no-fat
 image="$work/raw.img"
 placed=$(wc -l < "$image.tsv")

@@ -64,9 +64,9 @@ void layOutRecovered(const fs::path& root) {
 // changes) under a lock, so that the test processes share them.
 const fs::path& fixtureRoot() {
     static const fs::path root = [] {
-        const fs::path tagged = kFixtures / "corvatch/make_tagged.py", scanner = kFixtures / "mennick2/make_samples.py";
+        const fs::path tagged = kFixtures / "corvatch/make_tagged.py", scanner = kFixtures / "mennick/make_samples.py";
         const size_t version = std::hash<std::string>()(fileText(tagged) + fileText(scanner) +
-                                                        fileText(kFixtures / "mennick/make_samples.py"));
+                                                        fileText(kFixtures / "mennick/documents.py"));
         const fs::path folder = fs::path(TOVRIN_BINARY_DIR) / "tests/corvatch" / ("fixture-" + std::to_string(version));
         fs::create_directories(folder);
         const int lock = open((folder.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
@@ -75,7 +75,8 @@ const fs::path& fixtureRoot() {
             for (const char* part : {"tagged", "hostile", "scanner", "recovered"}) fs::remove_all(folder / part);
             mustRun("python3 " + quoted(tagged) + " " + quoted(folder / "tagged"));
             mustRun("python3 " + quoted(tagged) + " " + quoted(folder / "hostile") + " --hostile");
-            mustRun("python3 " + quoted(scanner) + " " + quoted(folder / "scanner") + " >/dev/null");
+            mustRun("python3 " + quoted(scanner) + " " + quoted(fs::path(TOVRIN_SOURCE_DIR) / "tools/mennick/MennickTypes") + " " +
+                    quoted(folder / "scanner") + " >/dev/null");
             layOutRecovered(folder);
             std::ofstream(folder / "done") << "yes";
         }

@@ -33,7 +33,7 @@ Cards build() {
   const std::string script = fixtures + "endtoend/make_cards.py";
   const size_t version = std::hash<std::string>()(ReadWhole(script) + ReadWhole(fixtures + "mennick/make_samples.py") +
                                                   ReadWhole(fixtures + "mennick/make_images.py") +
-                                                  ReadWhole(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick2/vfat_recovery.py"));
+                                                  ReadWhole(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
   const std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend";
   fs::create_directories(parent);
   Cards cards;

@@ -1,6 +1,7 @@
 // Drives the real scanner through its prompts in every mode, with the
 // option lines the program's windows send, and checks every line it answers.
 #include "MennickProcess.h"
+#include "Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -56,23 +57,21 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
         std::vector<std::string> names;
     } cases[] = {
         {"01000", {"AAC", "AIFF", "FLAC", "M4A", "MP3", "OGG", "WAV", "WMA"}},
-        {"00100", {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PNG", "PSD", "RAF",
-                   "TIFF", "WebP"}},
+        {"00100", {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PBM", "PGM", "PNG",
+                   "PPM", "PSD", "RAF", "TIFF", "WebP"}},
         {"00010", {"DOC", "DOCX", "ODB", "ODC", "ODF", "ODG", "ODP", "ODS", "ODT", "PDF", "PPT", "PPTX", "RTF",
                    "XLS", "XLSX"}},
         {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "WMV", "WebM"}},
         {"00000", {}},
-        {"11111", {"3GP",  "7Z",   "AAC",  "AIFF", "ARW",  "AVI",  "BMP",  "CR2",    "CRW",  "DLL",  "DNG",
-                   "DOC",  "DOCX", "ELF",  "EXE",  "FLAC", "FLV",  "GIF",  "GZIP",   "HEIC", "HTML", "JPEG",
-                   "M4A",  "M4V",  "MBOX", "MKV",  "MOV",  "MP3",  "MP4",  "MPG",    "NEF",  "ODB",  "ODC",
-                   "ODF",  "ODG",  "ODP",  "ODS",  "ODT",  "OGG",  "OLE2", "ORF",    "PDF",  "PNG",  "PPT",
-                   "PPTX", "PSD",  "RAF",  "RAR",  "RTF",  "SH",   "SQLite", "TAR", "TIFF", "WAV",  "WMA",
-                   "WMV",  "WebM", "WebP", "XLS",  "XLSX", "XML",  "ZIP"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         EXPECT_EQ(listFormats(c.mask), c.names);
     }
+    // all files: every format of the catalogue, in name order
+    std::vector<std::string> all;
+    for (const CatalogueFormat& format : CatalogueFormats()) all.push_back(format.name);
+    EXPECT_EQ(listFormats("11111"), all);
 }
 
 TEST(MennickDialogue, ScanRunsReportFoundFilesAndCountBytesAcrossRuns) {

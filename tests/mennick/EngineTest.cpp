@@ -2,6 +2,7 @@
 // straddle two reads, and a device that goes away.
 #include "CandidateTable.h"
 #include "Catalog.h"
+#include "MemoryDevice.h"
 #include "MennickProcess.h"
 #include "Scanner.h"
 #include "Source.h"
@@ -23,25 +24,6 @@ std::string wavFile(size_t dataBytes) {
                        mennick_test::RandomBytes(dataBytes, 9);
     return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
 }
-
-class MemoryDevice : public Device {
-public:
-    explicit MemoryDevice(std::string bytes) : bytes_(std::move(bytes)) {}
-    ssize_t readAt(uint64_t offset, void* out, size_t n) override {
-        for (uint64_t b = offset / 512; b * 512 < offset + n; ++b)
-            if (bad.count(b)) return errno = failWith, -1;
-        if (offset >= bytes_.size()) return 0;
-        n = std::min<size_t>(n, bytes_.size() - offset);
-        std::memcpy(out, bytes_.data() + offset, n);
-        return static_cast<ssize_t>(n);
-    }
-    uint64_t size() const override { return bytes_.size(); }
-    std::set<uint64_t> bad;  // unreadable sectors
-    int failWith = EIO;
-
-private:
-    std::string bytes_;
-};
 
 struct Engine {
     Catalog catalog;
@@ -65,7 +47,7 @@ TEST(MennickEngine, BadBlocksAreCountedOnceAndTheScanGoesOnPastThem) {
     std::string wav = wavFile(3000);
     std::string image = mennick_test::RandomBytes(1 << 20, 5);
     image.replace(600 * 512, wav.size(), wav);
-    MemoryDevice device(image);
+    mennick_test::MemoryDevice device(image);
     device.bad = {100, 101, 102, 103, 104, 200};  // sectors 100-103 share one 4 KiB block, 104 and 200 do not
     std::vector<uint64_t> reports;
     Source source(device, 64 * 1024, 4096, [&](uint64_t total) { reports.push_back(total); });
@@ -85,7 +67,7 @@ TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFound) {
         SCOPED_TRACE(at);
         std::string image = mennick_test::RandomBytes(256 * 1024, 6);
         image.replace(at, wav.size(), wav);
-        MemoryDevice device(image);
+        mennick_test::MemoryDevice device(image);
         Source source(device, 65536, 512, nullptr);
         Engine engine;
         bool readable = false;
@@ -97,7 +79,7 @@ TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFound) {
 }
 
 TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
-    MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
+    mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
     device.bad = {300};
     device.failWith = ENXIO;
     Source source(device, 65536, 512, nullptr);
@@ -106,4 +88,36 @@ TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
     engine.run(source, readable);
     EXPECT_FALSE(readable);
     EXPECT_FALSE(source.fatalReason().empty());
+}
+
+TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
+    mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 8));
+    device.cut = 300 * 512 + 100;  // an image cut short, or a device pulled, during the run
+    uint64_t badBlocks = 0;
+    Source source(device, 65536, 512, [&](uint64_t) { ++badBlocks; });
+    Engine engine;
+    bool readable = true;
+    engine.run(source, readable);
+    EXPECT_FALSE(readable);
+    EXPECT_NE(source.fatalReason().find("cut short"), std::string::npos) << source.fatalReason();
+    EXPECT_EQ(badBlocks, 0u);
+}
+
+// Headers whose file never ends, one in every sector: each candidate's search
+// for the end must not read the rest of the source again.
+TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
+    auto le16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    const std::string streamedZipEntry = "PK\x03\x04" + le16(20) + le16(8) + le16(8) + std::string(16, '\0') +
+                                         le16(5) + le16(0) + "a.txt";
+    for (const std::string& header : {std::string("%PDF-1.4\n"), streamedZipEntry}) {
+        SCOPED_TRACE(header.substr(0, 4));
+        std::string image = mennick_test::RandomBytes(4 << 20, 10);
+        for (size_t at = 0; at < image.size(); at += 512) image.replace(at, header.size(), header);
+        mennick_test::MemoryDevice device(image);
+        Source source(device, 65536, 512, nullptr);
+        Engine engine;
+        bool readable = false;
+        EXPECT_TRUE(engine.run(source, readable).empty());
+        EXPECT_LE(device.bytesRead, 4 * image.size());
+    }
 }

@@ -14,7 +14,6 @@
 #include <random>
 #include <signal.h>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,42 +220,6 @@ std::string RandomBytes(size_t n, uint32_t seed) {
     std::string out(n, '\0');
     for (char& c : out) c = static_cast<char>(rng());
     return out;
-}
-
-// Every test case runs in a process of its own: the samples are built once
-// per version of the scripts, under a lock, and shared.
-const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments) {
-    static std::map<std::string, Fixture> fixtures;
-    auto known = fixtures.find(name);
-    if (known != fixtures.end()) return known->second;
-    std::string fixturesFolder = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
-    std::string samplesScript = fixturesFolder + name + "/make_samples.py";
-    std::string imagesScript = fixturesFolder + "mennick/make_images.py";
-    size_t version = std::hash<std::string>()(ReadFile(fixturesFolder + "mennick/make_samples.py") +
-                                              ReadFile(samplesScript) + ReadFile(imagesScript) + sampleArguments);
-    std::string root = std::string(TOVRIN_BINARY_DIR) + "/tests/" + name + "/fixture-" + std::to_string(version);
-    Fixture f{root + "/samples", root + "/images"};
-    ::mkdir((std::string(TOVRIN_BINARY_DIR) + "/tests/" + name).c_str(), 0755);
-    ::mkdir(root.c_str(), 0755);
-    int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    ::flock(lock, LOCK_EX);
-    if (ReadFile(root + "/done").empty()) {
-        std::string command = "python3 '" + samplesScript + "' '" + f.samples + "' " + sampleArguments +
-                              " && python3 '" + imagesScript + "' '" + f.samples + "' '" + f.images + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot build the sample files: " + command);
-        WriteFile(root + "/done", "yes");
-    }
-    ::close(lock);
-    return fixtures.emplace(name, f).first->second;
-}
-
-const Fixture& Samples() { return SamplesOf("mennick", ""); }
-
-std::string SamplePath(const std::string& format) {
-    std::ifstream manifest(Samples().samples + "/manifest.tsv");
-    for (std::string file, name; manifest >> file >> name;)
-        if (name == format) return Samples().samples + "/" + file;
-    return {};
 }
 
 }  // namespace mennick_test

@@ -65,15 +65,4 @@ void WriteFile(const std::string& path, const std::string& data);
 std::string MakeTempFolder();
 std::string RandomBytes(size_t n, uint32_t seed);
 
-// Sample files of every format and images made of them, built once per test run.
-struct Fixture {
-    std::string samples;  // folder with <FORMAT>-0.<ext> and manifest.tsv
-    std::string images;   // folder with raw.img, fat.img and their .tsv lists
-};
-const Fixture& Samples();
-// The same from the sample maker tests/fixtures/<name>/make_samples.py,
-// given `sampleArguments`.
-const Fixture& SamplesOf(const std::string& name, const std::string& sampleArguments);
-std::string SamplePath(const std::string& format);
-
 }  // namespace mennick_test

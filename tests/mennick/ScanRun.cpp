@@ -3,30 +3,46 @@
 #include <gtest/gtest.h>
 
 namespace mennick_test {
-RunResult RunScanner(const std::string& options, const std::string& image,
-                     const std::map<std::string, std::string>& env) {
+namespace {
+
+RunResult runLines(const std::vector<std::string>& optionLines, const std::string& image,
+                   const std::map<std::string, std::string>& env) {
     const std::string prompt = "Dastrel,prompt:", sourcePrompt = "Dastrel,SourceFile,prompt:";
     MennickProcess scanner(env);
     EXPECT_EQ(scanner.next(), prompt);
-    scanner.send(options + " -a " + TypesFolder() + "//");
-    // The scanner says whether the run needs a source: it asks for one, or
-    // (a list run, a refused line) comes back to its prompt.
-    std::vector<std::string> lines = scanner.until({sourcePrompt, prompt});
-    if (lines.back() == sourcePrompt) {
-        EXPECT_FALSE(image.empty()) << "the scanner asked for a source after: " << options;
-        scanner.send("-d " + image + "//");
-        for (const std::string& line : scanner.until(prompt)) lines.push_back(line);
+    std::vector<std::string> lines;
+    for (const std::string& options : optionLines) {
+        scanner.send(options + " -a " + TypesFolder() + "//");
+        // The scanner says whether the run needs a source: it asks for one, or
+        // (a list run, a refused line) comes back to its prompt.
+        for (const std::string& line : scanner.until({sourcePrompt, prompt})) lines.push_back(line);
+        if (lines.back() == sourcePrompt) {
+            EXPECT_FALSE(image.empty()) << "the scanner asked for a source after: " << options;
+            scanner.send("-d " + image + "//");
+            for (const std::string& line : scanner.until(prompt)) lines.push_back(line);
+        }
+        EXPECT_EQ(lines.back(), prompt) << "the scanner did not come back to its prompt after: " << options;
     }
-    EXPECT_EQ(lines.back(), prompt) << "the scanner did not come back to its prompt after: " << options;
+    scanner.send("q");
+    for (const std::string& line : scanner.rest()) lines.push_back(line);
     RunResult result;
     for (const std::string& line : lines) {
         if (IsFoundLine(line)) result.found.push_back(ParseFoundLine(line));
         if (line.rfind("Dastrel,Error,", 0) == 0) result.errors.push_back(line);
         if (line.rfind("Dastrel,0,FileType,", 0) == 0) result.found.push_back({0, 0, "", line.substr(19), ""});
     }
-    scanner.send("q");
-    scanner.rest();
     return result;
+}
+
+}  // namespace
+
+RunResult RunScanner(const std::string& options, const std::string& image,
+                     const std::map<std::string, std::string>& env) {
+    return runLines({options}, image, env);
+}
+
+RunResult RunScannerLines(const std::vector<std::string>& optionLines, const std::string& image) {
+    return runLines(optionLines, image, {});
 }
 
 std::set<Find> AsFinds(const std::vector<FoundLine>& found) {

@@ -22,6 +22,8 @@ struct RunResult {
 // prompt.
 RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env = {});
+// The same for several runs, one option line each, in one scanner process.
+RunResult RunScannerLines(const std::vector<std::string>& optionLines, const std::string& image);
 
 using Find = std::tuple<uint64_t, uint64_t, std::string>;  // start, length, format
 std::set<Find> AsFinds(const std::vector<FoundLine>& found);

@@ -74,6 +74,7 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
         } else if (key == "parser") {
             format.parserName = value;
             format.parser = ParserByName(value);
+            format.gapCarver = GapCarverByName(value);
             if (!format.parser) return error = "unknown parser " + value, false;
         } else if (key == "maxsize") {
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), format.maxSize);

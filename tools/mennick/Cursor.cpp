@@ -22,8 +22,12 @@ Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
     limit_ = start >= end ? 0 : std::min(maxLength, end - start);
 }
 
+void Cursor::noteIfPastTheSource(uint64_t end) {
+    if (end > limit_ && start_ + limit_ >= source_.size()) source_.noteRanOut();
+}
+
 bool Cursor::ensure(size_t n) {
-    if (n > limit_ - std::min(pos_, limit_)) return false;
+    if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
     if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_) return true;
     size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
     fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
@@ -39,7 +43,7 @@ bool Cursor::ensure(size_t n) {
 }
 
 bool Cursor::seek(uint64_t offset) {
-    if (offset > limit_) return false;
+    if (offset > limit_) return noteIfPastTheSource(offset), false;
     pos_ = offset;
     return true;
 }

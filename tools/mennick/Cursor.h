@@ -20,7 +20,19 @@ public:
     bool atEnd() { return !ensure(1); }
 
     bool seek(uint64_t offset);
-    bool skip(uint64_t count) { return count <= limit_ - pos_ && seek(pos_ + count); }
+    // Whether the file may hold `length` bytes from `offset` (offsets from
+    // its start); past the limit it may not, and when the limit is the
+    // source's end that is noted (the file may go on elsewhere).
+    bool holds(uint64_t offset, uint64_t length) {
+        if (offset <= limit_ && length <= limit_ - offset) return true;
+        noteIfPastTheSource(UINT64_MAX);
+        return false;
+    }
+    bool holds(uint64_t end) { return holds(0, end); }
+    bool skip(uint64_t count) {
+        if (count > limit_ - pos_) return noteIfPastTheSource(UINT64_MAX), false;
+        return seek(pos_ + count);
+    }
     bool read(void* out, size_t n);
     // Points at n bytes at the current position without moving (n <= 64 KiB);
     // nullptr when fewer remain.
@@ -39,6 +51,8 @@ public:
 
 private:
     bool ensure(size_t n);
+    // A request that ends past the limit, where the limit is the source's end.
+    void noteIfPastTheSource(uint64_t end);
 
     Source& source_;
     uint64_t start_;

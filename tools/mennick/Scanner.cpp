@@ -9,9 +9,18 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     table_.forEachMatch(bytes, available, [&](const Format& family) {
         if (found.length) return;
         uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
+        source_.takeRanOut();
         Found result = family.parser(source_, pos, maxLength);
-        if (!result.length) return;
-        found = {pos, result.length, catalog_.find(result.format)};
+        Gap gap;
+        if (!result.length) {
+            if (source_.takeRanOut()) {
+                if (onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
+                return;
+            }
+            if (!carveGaps_ || !family.gapCarver || !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
+                return;
+        }
+        found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
     });
     return found;
 }
@@ -26,6 +35,15 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
                   const std::function<void(uint64_t)>& onProgress) {
     end = std::min(end, source_.size());
     const size_t span = std::max<size_t>(table_.span(), 1);
+    // the unverified finds the walk is inside: where each ends, and its format
+    struct Inside {
+        uint64_t end;
+        const Format* format;
+    };
+    std::vector<Inside> inside;
+    // the second piece of a file split around other data: skipped when reached
+    uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
+    auto onGrid = [&](uint64_t at) { return start + (at - start + step_ - 1) / step_ * step_; };
     uint64_t pos = start;
     while (pos < end) {
         size_t available = 0;
@@ -40,13 +58,31 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
         uint64_t next = 0;
         positionsToTest(window, available, pos, last);
         for (uint64_t at : positions_) {
+            if (at >= pieceFrom && at < pieceTo) {
+                next = onGrid(pieceTo);
+                break;
+            }
+            std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
+            if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
             FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
             if (!found.length) continue;
+            if (std::any_of(inside.begin(), inside.end(), [&](const Inside& file) { return file.format == found.format; }))
+                continue;  // a part of the file it lies in
             if (found.format && !onFound(found)) {
-                onProgress(at + found.length);
+                onProgress(found.end());
                 return true;
             }
-            next = at + (found.length + step_ - 1) / step_ * step_;
+            if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
+                pieceFrom = found.gap.at + found.gap.length;
+                pieceTo = found.end();
+                next = onGrid(found.gap.at);
+                break;
+            }
+            if (!found.verified) {
+                inside.push_back({at + found.length, found.format});
+                continue;
+            }
+            next = onGrid(found.end());
             break;
         }
         pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;

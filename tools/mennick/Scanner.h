@@ -1,9 +1,13 @@
 // The scan engine: walks a stretch of the source in large sequential windows,
 // tests every candidate position (each 512-byte boundary from the start, or
 // every byte in the byte-by-byte scan) against the candidate table, and lets
-// the family's structure parser decide. A file found is reported and the
-// walk resumes after it, so nothing inside a file (a thumbnail, a picture in
-// a document) is reported as a file of its own.
+// the family's structure parser decide. A file found is reported; where its
+// structure walk has checked the bytes it covers, the walk resumes after it,
+// so nothing inside such a file (a thumbnail, an archive's member) is
+// reported as a file of its own. Where a length field spans bytes nothing
+// checks (pixels, samples, media data), the walk goes on inside the file,
+// and a file of another format that starts on a sector boundary there is
+// reported as well: a fragmented carve must not hide the files in its span.
 #pragma once
 
 #include "CandidateTable.h"
@@ -18,12 +22,17 @@
 namespace mennick {
 
 constexpr size_t kWindowBytes = 8 * 1024 * 1024;
+constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
 
 struct FoundFile {
     uint64_t start = 0;
     uint64_t length = 0;
     const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
+    bool verified = true;            // see Found::verified
+    Gap gap;                         // bytes inside its span that are not its own (write mode)
+    // Where its bytes end on the source.
+    uint64_t end() const { return start + length + gap.length; }
 };
 
 class Scanner {
@@ -34,6 +43,13 @@ public:
     // Tests only the positions the pattern search names instead of every
     // step (the byte-by-byte scan); nullptr goes back to stepping.
     void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
+
+    // Files split in two around other data are looked for (write mode).
+    void carveGaps(bool on) { carveGaps_ = on; }
+
+    // Called with each candidate whose structure held up to the end of the
+    // source and needed more: a file that may go on elsewhere.
+    void onRunOff(std::function<void(uint64_t pos, const Format& family)> f) { onRunOff_ = std::move(f); }
 
     // onFound returns false to end the walk; onProgress gets the position
     // reached. Returns false when the source failed as a whole.
@@ -51,6 +67,8 @@ private:
     const CandidateTable& table_;
     uint32_t step_;
     const PatternScan* patterns_ = nullptr;
+    std::function<void(uint64_t, const Format&)> onRunOff_;
+    bool carveGaps_ = false;
     std::vector<uint64_t> positions_;
 };
 

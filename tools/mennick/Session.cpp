@@ -4,6 +4,7 @@
 #include "CustomFormatFile.h"
 #include "CustomFormats.h"
 #include "Device.h"
+#include "DeviceViews.h"
 #include "base/SafePath.h"
 #include "Scanner.h"
 #include "Sinks.h"
@@ -34,6 +35,7 @@ void Session::run() {
         }
         if (!perform(options)) break;
     }
+    writeCutFiles();
     console_.line("Dastrel," + std::to_string(progress_.totalBytes()) + ",Finished");
 }
 
@@ -94,6 +96,10 @@ void Session::listFormats(const Options& options, const Catalog& catalog) {
 }
 
 void Session::scan(const Options& options, const Catalog& catalog, int outputFolder) {
+    const uint64_t start = options.offset.value_or(0);
+    const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
+    const bool writing = options.mode == Mode::Write;
+    if (writing && !openFiles_.continues(options.source, start)) writeCutFiles();
     progress_.beginRun();
     FileDevice device;
     std::string reason;
@@ -102,13 +108,18 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
         progress_.endRun();
         return;
     }
-    Source source(device, kWindowBytes, options.blockSize.value_or(512),
+    const uint64_t blockSize = options.blockSize.value_or(512);
+    // In write mode the run sees its range alone: a file that runs off its
+    // end is kept open for the next range instead of being read on into the
+    // live data that follows it on the device.
+    EndedDevice range(device, end);
+    Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes, blockSize,
                   [this](uint64_t) { progress_.addBadBlock(); });
     CategoryMask mask(options.categories);
     CandidateTable table(catalog.formats());
 
     std::unique_ptr<FileSink> sink;
-    if (options.mode == Mode::Write)
+    if (writing)
         sink = std::make_unique<FolderSink>(console_, progress_, source, outputFolder, nextFileNumber_);
     else if (options.mode == Mode::OneFile)
         sink = std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath, options.source);
@@ -118,9 +129,31 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
     auto wanted = [&](const Format& format) {
         return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType) : mask.admits(format);
     };
-    const uint64_t start = options.offset.value_or(0);
-    const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
+    uint64_t scanFrom = start;
+    if (writing) {
+        openFiles_.addRange(options.source, start, std::min(end, device.size()));
+        openFilesFolder_ = options.outputPath;
+        openFilesCategories_ = options.categories;
+        openFilesBlockSize_ = blockSize;
+        if (!openFiles_.empty()) {
+            JoinedDevice joined(device, openFiles_.ranges());
+            Source joinedSource(joined, kJoinedWindowBytes, blockSize, nullptr);
+            FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
+            bool stopped = false;
+            scanFrom = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
+                if (!wanted(*file.format) || joinedSink.take(file)) return true;
+                stopped = true;
+                return false;
+            });
+            if (stopped) return progress_.endRun();
+            scanFrom = start + (scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
+        }
+    }
     Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
+    if (writing) {
+        scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
+        scanner.carveGaps(true);
+    }
     std::unique_ptr<PatternScan> patterns;
     if (mask.byteByByte) {
         patterns = std::make_unique<PatternScan>(catalog.formats());
@@ -128,10 +161,33 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
         else ReportError(console_, "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
     }
     bool readable = scanner.run(
-        start, end, [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
+        scanFrom, end, [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
         [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
     if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
     progress_.endRun();
+}
+
+void Session::writeCutFiles() {
+    if (openFiles_.empty()) return;
+    const std::vector<Range> ranges = openFiles_.ranges();
+    const std::string sourcePath = openFiles_.source();
+    std::vector<OpenFiles::CutFile> cut = openFiles_.takeCutFiles();
+    const CategoryMask mask(openFilesCategories_);
+    std::erase_if(cut, [&](const OpenFiles::CutFile& file) { return !mask.admits(file.family); });
+    if (cut.empty()) return;
+    FileDevice device;
+    std::string error;
+    if (!device.open(sourcePath, error)) return ReportError(console_, "cut files not written: " + error);
+    const int folder = tovrin::OpenFolderSafely(openFilesFolder_, error);
+    if (folder < 0) return ReportError(console_, "cut files not written: " + error);
+    JoinedDevice joined(device, ranges);
+    Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+    {
+        FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
+        for (const OpenFiles::CutFile& file : cut)
+            if (!sink.take({file.start, file.length, &file.family, true, {}})) break;
+    }
+    ::close(folder);
 }
 
 }  // namespace mennick

@@ -5,6 +5,7 @@
 
 #include "Catalog.h"
 #include "Console.h"
+#include "OpenFiles.h"
 #include "OptionLine.h"
 #include "Progress.h"
 
@@ -22,10 +23,17 @@ private:
     // Adds the formats of the custom-format file; every entry left out is reported.
     void addCustomFormats(const std::string& path, Catalog& catalog);
     void scan(const Options& options, const Catalog& catalog, int outputFolder);
+    // Writes the files still open from the write runs before, cut where
+    // their ranges end.
+    void writeCutFiles();
 
     Console& console_;
     Progress progress_;
     uint64_t nextFileNumber_ = 1;
+    OpenFiles openFiles_;
+    std::string openFilesFolder_;  // the -p folder of the write run that left them open
+    std::string openFilesCategories_;
+    uint64_t openFilesBlockSize_ = 512;
 };
 
 }  // namespace mennick

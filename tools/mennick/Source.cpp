@@ -65,13 +65,26 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
             done += piece;
             continue;
         }
+        // a short read may be an error after some bytes or the end: the rest tells
+        const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+        if (got > 0) {
+            got = device_.readAt(at + good, out + done + good, piece - good);
+            if (got == static_cast<ssize_t>(piece - good)) {
+                done += piece;
+                continue;
+            }
+        }
         if (got < 0 && deviceGone(errno)) {
             fatalReason_ = std::strerror(errno);
             return;
         }
-        size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+        if (got >= 0) {  // no error, yet the source ends before its size
+            fatalReason_ = "the source ended at byte " + std::to_string(at + good + static_cast<size_t>(got)) +
+                           " of " + std::to_string(size()) + ": it was removed or cut short";
+            return;
+        }
         std::memset(out + done + good, 0, piece - good);
-        uint64_t block = (at + good) / badBlockSize_;
+        uint64_t block = at / badBlockSize_;
         if (block != lastBadBlock_) {
             lastBadBlock_ = block;
             ++badBlocks_;
@@ -91,6 +104,12 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
     }
     ssize_t got = device_.readAt(offset, out, n);
     return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+ForwardSearch& Source::search(std::string_view needle) {
+    for (const auto& search : searches_)
+        if (search->needle() == needle) return *search;
+    return *searches_.emplace_back(std::make_unique<ForwardSearch>(*this, std::string(needle)));
 }
 
 }  // namespace mennick

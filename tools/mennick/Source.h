@@ -5,14 +5,20 @@
 // one window whatever the source's size.
 //
 // A block that cannot be read is counted once, filled with zeros, and the
-// scan goes on past it; a source that fails as a whole is fatal.
+// scan goes on past it; a source that fails as a whole, or ends before the
+// size it had when the run began (a device pulled, an image cut short), is
+// fatal.
 #pragma once
 
 #include "Device.h"
+#include "ForwardSearch.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mennick {
@@ -25,6 +31,7 @@ public:
            std::function<void(uint64_t)> onBadBlock);
 
     uint64_t size() const { return device_.size(); }
+    Device& device() { return device_; }
 
     // The window from pos on, at least `need` bytes of it unless the source
     // ends sooner; `available` tells how many bytes follow pos in it.
@@ -34,6 +41,20 @@ public:
     // Copies up to n bytes at offset; returns how many could be read (short
     // at the end of the source or at an unreadable block).
     size_t read(uint64_t offset, void* out, size_t n);
+
+    // The run's search for `needle`, made on first use.
+    ForwardSearch& search(std::string_view needle);
+    // The stretch of text the text formats found last: [start, end), end at
+    // the first byte that is not text.
+    struct TextRun {
+        uint64_t start = 0, end = 0;
+    };
+    TextRun& lastTextRun() { return lastTextRun_; }
+
+    // A structure parser that needed bytes past the end of the source notes
+    // it: in write mode the file may go on in the next free range.
+    void noteRanOut() { ranOut_ = true; }
+    bool takeRanOut() { return std::exchange(ranOut_, false); }
 
     bool fatal() const { return !fatalReason_.empty(); }
     const std::string& fatalReason() const { return fatalReason_; }
@@ -52,6 +73,9 @@ private:
     uint64_t badBlocks_ = 0;
     uint64_t lastBadBlock_ = UINT64_MAX;
     std::string fatalReason_;
+    std::vector<std::unique_ptr<ForwardSearch>> searches_;
+    TextRun lastTextRun_;
+    bool ranOut_ = false;
 };
 
 }  // namespace mennick

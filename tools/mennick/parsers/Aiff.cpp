@@ -14,7 +14,7 @@ Found ParseAiff(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h || std::memcmp(h, "FORM", 4) != 0 || (std::memcmp(h + 8, "AIFF", 4) != 0 && std::memcmp(h + 8, "AIFC", 4) != 0))
         return {};
     const uint64_t end = 8 + uint64_t(be32(h + 4));
-    if (end > c.limit()) return {};
+    if (!c.holds(end)) return {};
     c.skip(12);
     bool sawCommon = false;
     while (c.pos() < end) {
@@ -25,7 +25,7 @@ Found ParseAiff(Source& source, uint64_t start, uint64_t maxLength) {
         if (!c.skip(8 + size + (size & 1))) return {};
     }
     if (!sawCommon || c.pos() > end + 1) return {};
-    return {c.pos(), "AIFF"};
+    return {c.pos(), "AIFF", false};
 }
 
 }  // namespace mennick

@@ -48,7 +48,7 @@ Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
         sawData |= is(o, kData);
     }
     if (!sawData) return {};
-    return {c.pos(), video ? "WMV" : "WMA"};
+    return {c.pos(), video ? "WMV" : "WMA", false};
 }
 
 }  // namespace mennick

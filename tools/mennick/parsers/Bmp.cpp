@@ -31,7 +31,7 @@ Found ParseBmp(Source& source, uint64_t start, uint64_t maxLength) {
         uint64_t image = row * static_cast<uint64_t>(height);
         if (pixels + image > size || size - (pixels + image) > 4096) return {};
     }
-    return {size, "BMP"};
+    return {size, "BMP", false};
 }
 
 }  // namespace mennick

@@ -45,7 +45,7 @@ Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
         return {};
     uint64_t end = headerSize;
     auto extend = [&](uint64_t offset, uint64_t size) {
-        if (offset > c.limit() || size > c.limit() - offset) return false;
+        if (!c.holds(offset, size)) return false;
         end = std::max(end, offset + size);
         return true;
     };

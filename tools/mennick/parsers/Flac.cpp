@@ -159,18 +159,29 @@ Found ParseFlac(Source& source, uint64_t start, uint64_t maxLength) {
     const uint8_t* magic = c.peek(4);
     StreamInfo info;
     if (!magic || std::memcmp(magic, "fLaC", 4) != 0 || !c.skip(4) || !readMetadata(c, info)) return {};
+    // Frames are parsed in a buffer of twice the largest frame, refilled only
+    // when fewer than one largest frame remain in it: each byte is read about
+    // once, however small the frames.
     const size_t window = std::min(info.maxFrame ? info.maxFrame + 16u : kFrameGuess, kMaxFrameBytes);
-    std::vector<uint8_t> frame(window);
+    std::vector<uint8_t> buffer(2 * window);
+    size_t at = 0, have = 0;  // the frame's place in the buffer, and the bytes read into it
     uint64_t samples = 0, end = c.pos(), frames = 0;
     while (!info.totalSamples || samples < info.totalSamples) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(window, c.limit() - c.pos()));
+        if (have - at < window && c.pos() < c.limit()) {
+            std::memmove(buffer.data(), buffer.data() + at, have - at);
+            have -= at;
+            at = 0;
+            size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size() - have, c.limit() - c.pos()));
+            if (!c.read(buffer.data() + have, n)) break;
+            have += n;
+        }
         uint32_t blockSize = 0;
-        size_t length = 0;
-        if (c.read(frame.data(), n)) length = parseFrame(frame.data(), n, info, blockSize);
+        const size_t length = parseFrame(buffer.data() + at, std::min(have - at, window), info, blockSize);
         if (!length) break;
         samples += blockSize;
         ++frames;
-        c.seek(end += length);
+        at += length;
+        end += length;
     }
     if (info.totalSamples ? samples != info.totalSamples : frames == 0) return {};
     return {end, "FLAC"};

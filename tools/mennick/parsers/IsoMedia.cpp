@@ -49,7 +49,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
             type = std::string_view(reinterpret_cast<const char*>(h + 4), 4);
             size = be64(h + 8);
         }
-        if (size < 8 || size > c.limit() - c.pos()) break;
+        if (size < 8 || !c.holds(c.pos(), size)) break;
         if (type == "ftyp") {
             if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
             format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
@@ -61,7 +61,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
         sawMovie |= type == "moov" || type == "moof" || (format == "HEIC" && type == "meta");
         c.skip(size);
     }
-    return sawMovie ? Found{c.pos(), format} : Found{};
+    return sawMovie ? Found{c.pos(), format, false} : Found{};
 }
 
 }  // namespace mennick

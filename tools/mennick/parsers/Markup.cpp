@@ -1,7 +1,9 @@
 // HTML and XML: text from the header to the end of the closing tag of the
-// root element (the last one within the text), with the line end after it.
-// XML names its root by its first element after the prolog (declarations,
-// comments, processing instructions, the document type).
+// root element (the last one within the text, white space allowed before
+// its ">"), then what the grammar lets follow the root: comments and line
+// ends (see TakeMarkupTail). XML names its root by its first element after
+// the prolog (declarations, comments, processing instructions, the
+// document type). Every search stays within the text.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -12,12 +14,6 @@ namespace mennick {
 namespace {
 
 constexpr size_t kMaxRootName = 128;
-
-uint64_t closeAfterRoot(Cursor& c, uint64_t from, std::string_view closingTag, bool anyCase) {
-    uint64_t textEnd = SkipText(c);
-    uint64_t end = EndOfLastMark(c, from, textEnd, closingTag, anyCase);
-    return end ? TakeLineEnd(c, end) : 0;
-}
 
 // Skips "<?...?>", "<!--...-->" and "<!...>" (with an internal subset in
 // brackets) and white space; false when something else than a tag follows.
@@ -46,30 +42,33 @@ bool skipProlog(Cursor& c) {
     }
 }
 
+Found closeAfterRoot(Cursor& c, uint64_t from, std::string_view root, bool anyCase, std::string_view format) {
+    const uint64_t end = EndOfLastClosingTag(c, from, root, anyCase);
+    return end ? Found{TakeMarkupTail(c, end), format} : Found{};
+}
+
 }  // namespace
 
 Found ParseHtml(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    uint64_t end = closeAfterRoot(c, 0, "</html>", true);
-    return end ? Found{end, "HTML"} : Found{};
+    Cursor c(source, start, TextLength(source, start, maxLength));
+    return closeAfterRoot(c, 0, "html", true, "HTML");
 }
 
 Found ParseXml(Source& source, uint64_t start, uint64_t maxLength) {
     Cursor c(source, start, maxLength);
     const uint8_t* bom = c.peek(3);
-    if (bom && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0) c.skip(3);
-    if (!skipProlog(c) || !c.skip(1)) return {};
+    const bool hasBom = bom && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0;
+    Cursor text(source, start, (hasBom ? 3 : 0) + TextLength(source, start + (hasBom ? 3 : 0), maxLength));
+    if (hasBom) text.skip(3);
+    if (!skipProlog(text) || !text.skip(1)) return {};
     std::string root;
-    for (uint8_t b; root.size() <= kMaxRootName && c.u8(b);) {
+    for (uint8_t b; root.size() <= kMaxRootName && text.u8(b);) {
         if (b == '>' || b == '/' || b == ' ' || b == '\t' || b == '\r' || b == '\n') break;
-        if (!IsTextByte(b) || b == '<') return {};
+        if (b == '<') return {};
         root += static_cast<char>(b);
     }
     if (root.empty() || root.size() > kMaxRootName) return {};
-    uint64_t from = c.pos();
-    c.seek(0);
-    uint64_t end = closeAfterRoot(c, from, "</" + root + ">", false);
-    return end ? Found{end, "XML"} : Found{};
+    return closeAfterRoot(text, text.pos(), root, false, "XML");
 }
 
 }  // namespace mennick

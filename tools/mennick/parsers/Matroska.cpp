@@ -64,12 +64,12 @@ Found ParseMatroska(Source& source, uint64_t start, uint64_t maxLength) {
     std::string_view format = docType(c, headerEnd);
     if (format.empty() || !c.seek(headerEnd)) return {};
     if (!readVint(c, true, id) || id != kSegment || !readVint(c, false, size, &unknown)) return {};
-    if (!unknown) return c.skip(size) ? Found{c.pos(), format} : Found{};
+    if (!unknown) return c.skip(size) ? Found{c.pos(), format, false} : Found{};
     uint64_t end = c.pos();
     while (readVint(c, true, id) && isSegmentChild(id) && readVint(c, false, size, &unknown) && !unknown &&
            c.skip(size))
         end = c.pos();
-    return {end, format};
+    return {end, format, false};
 }
 
 }  // namespace mennick

@@ -51,7 +51,7 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
         const uint8_t* h = c.peek(4);
         FrameHeader frame;
         if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
-        if (frame.length > c.limit() - c.pos()) break;
+        if (!c.holds(c.pos(), frame.length)) break;
         key = frame.key;
         c.skip(frame.length);
         ++frames;

@@ -96,7 +96,7 @@ Found ParseOle2(Source& source, uint64_t start, uint64_t maxLength) {
     Compound file(c, 1u << shift);
     if (!file.loadFat(header.data())) return {};
     uint64_t length = file.length();
-    if (length == 0 || length > c.limit()) return {};
+    if (length == 0 || !c.holds(length)) return {};
     return {length, file.kind(le32(&header[0x30]))};
 }
 

@@ -39,5 +39,11 @@ Found ParseXml(Source&, uint64_t start, uint64_t maxLength);
 Found ParseElf(Source&, uint64_t start, uint64_t maxLength);
 Found ParsePe(Source&, uint64_t start, uint64_t maxLength);
 Found ParseScript(Source&, uint64_t start, uint64_t maxLength);
+Found ParseSfnt(Source&, uint64_t start, uint64_t maxLength);
+Found ParseIco(Source&, uint64_t start, uint64_t maxLength);
+Found ParseNetpbm(Source&, uint64_t start, uint64_t maxLength);
+
+Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 
 }  // namespace mennick

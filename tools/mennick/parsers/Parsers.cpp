@@ -35,9 +35,18 @@ ParseFn ParserByName(std::string_view name) {
         {"elf", ParseElf},
         {"pe", ParsePe},
         {"script", ParseScript},
+        {"sfnt", ParseSfnt},
+        {"ico", ParseIco},
+        {"netpbm", ParseNetpbm},
     };
     for (const Entry& entry : kParsers)
         if (entry.name == name) return entry.parse;
+    return nullptr;
+}
+
+GapCarveFn GapCarverByName(std::string_view parser) {
+    if (parser == "zip") return CarveZipAcrossGap;
+    if (parser == "jpeg") return CarveJpegAcrossGap;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // reference follow it; the header of another file does not count.
 #include "ParserList.h"
 #include "TextRun.h"
+#include "../Source.h"
 
 #include <cctype>
 #include <cstring>
@@ -44,11 +45,20 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
     Cursor c(source, start, maxLength);
     const uint8_t* h = c.peek(8);
     if (!h || std::memcmp(h, "%PDF-", 5) != 0 || !std::isdigit(h[5])) return {};
+    // the marks are searched once for all the candidates of a run: a disk with
+    // many headers and no end would otherwise be read once per header
+    ForwardSearch& startxrefs = source.search("startxref");
+    ForwardSearch& eofs = source.search(kEof);
+    const uint64_t limit = start + c.limit();
     uint64_t end = 0;
-    while (c.find("startxref") && c.find(kEof)) {
-        end = TakeLineEnd(c, c.pos() + kEof.size());
+    for (uint64_t from = start;;) {
+        const uint64_t pointer = startxrefs.next(from, limit);
+        const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
+        if (eof == ForwardSearch::kNone) break;
+        end = TakeLineEnd(c, eof - start + kEof.size());
         c.seek(end);
         if (!revisionFollows(c)) break;
+        from = start + end;
     }
     return end ? Found{end, "PDF"} : Found{};
 }

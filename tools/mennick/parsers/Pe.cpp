@@ -50,7 +50,7 @@ Found ParsePe(Source& source, uint64_t start, uint64_t maxLength) {
         uint32_t rawSize = le32(s + 16), rawOffset = le32(s + 20);
         if (rawSize) end = std::max<uint64_t>(end, uint64_t(rawOffset) + rawSize);
     }
-    if (end > c.limit()) return {};
+    if (!c.holds(end)) return {};
     return {end, flags & kDllFlag ? "DLL" : "EXE"};
 }
 

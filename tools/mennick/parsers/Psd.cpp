@@ -44,7 +44,7 @@ Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
     if (compression == kRaw) {
         const uint64_t rowBytes = (width * depth + 7) / 8;
         if (!c.skip(rows * rowBytes)) return {};
-        return {c.pos(), "PSD"};
+        return {c.pos(), "PSD", false};
     }
     if (compression != kRle || rows > kMaxRows) return {};
     const size_t countSize = large ? 4 : 2;
@@ -57,7 +57,7 @@ Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
         row += n;
     }
     if (!c.skip(data)) return {};
-    return {c.pos(), "PSD"};
+    return {c.pos(), "PSD", false};
 }
 
 }  // namespace mennick

@@ -21,7 +21,7 @@ Found ParseRaf(Source& source, uint64_t start, uint64_t maxLength) {
     uint64_t end = kDirectory + 24;
     for (int i = 0; i < 3; ++i) {
         uint64_t offset = be32(h + kDirectory + 8 * i), length = be32(h + kDirectory + 8 * i + 4);
-        if (offset > c.limit() || length > c.limit() - offset) return {};
+        if (!c.holds(offset, length)) return {};
         end = std::max(end, offset + length);
     }
     if (jpegLength == 0 || !c.seek(jpegOffset)) return {};

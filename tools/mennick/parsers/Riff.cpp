@@ -23,7 +23,7 @@ uint64_t walkRiff(Cursor& c, const char* form, const char* firstChunk) {
     if (!h || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, form, 4) != 0) return 0;
     if (firstChunk && std::memcmp(h + 12, firstChunk, 4) != 0) return 0;
     uint64_t end = riffStart + 8 + le32(h + 4);
-    if (end > c.limit()) return 0;
+    if (!c.holds(end)) return 0;
     c.skip(12);
     while (c.pos() < end) {
         const uint8_t* chunk = c.peek(8);
@@ -43,17 +43,17 @@ Found ParseRiff(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h) return {};
     if (std::memcmp(h + 8, "WAVE", 4) == 0) {
         uint64_t end = walkRiff(c, "WAVE", nullptr);
-        return end ? Found{end, "WAV"} : Found{};
+        return end ? Found{end, "WAV", false} : Found{};
     }
     if (std::memcmp(h + 8, "WEBP", 4) == 0) {
         uint64_t end = walkRiff(c, "WEBP", nullptr);
-        return end ? Found{end, "WebP"} : Found{};
+        return end ? Found{end, "WebP", false} : Found{};
     }
     if (std::memcmp(h + 8, "AVI ", 4) == 0) {
         uint64_t end = walkRiff(c, "AVI ", "LIST");
         if (!end) return {};
         while (uint64_t more = walkRiff(c, "AVIX", "LIST")) end = more;
-        return {end, "AVI"};
+        return {end, "AVI", false};
     }
     return {};
 }

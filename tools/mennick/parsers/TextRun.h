@@ -1,6 +1,6 @@
-// Helpers for the formats that are plain text (HTML, XML, mailboxes, RTF)
-// or end as text (PDF): where the text ends, where the last closing mark
-// inside it ends, and the one line end that may follow it.
+// Helpers for the formats that are plain text (HTML, XML, mailboxes,
+// scripts, RTF) or end as text (PDF): how far the text runs, where the last
+// closing tag or mark inside it ends, and the line ends that follow it.
 #pragma once
 
 #include "../Cursor.h"
@@ -14,21 +14,40 @@ namespace mennick {
 // the tab, line-end and form-feed controls.
 inline bool IsTextByte(uint8_t b) { return b >= 0x20 ? b != 0x7F : b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
 
-// Moves the cursor to the first byte that is not text (or its limit) and
-// returns that position.
-uint64_t SkipText(Cursor& c);
+// How many bytes of text start at `start` (at most maxLength): up to the
+// first byte that is not text. The run found last is kept for the run of
+// the scan, so the candidates inside one long text do not read it again.
+uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength);
 
 // The end of the last occurrence of `mark` (compared without regard to
 // letter case when `anyCase`) in [from, to); 0 when there is none.
 uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view mark, bool anyCase);
 
-// The end of the last whole line ("\n") of the text that runs from `from`,
-// counting only the lines up to the first that is not valid UTF-8: bytes
-// that follow a file in random data rarely are. 0 when there is no line.
-uint64_t EndOfLastLine(Cursor& c, uint64_t from);
+// The end of the last closing tag "</name>" at or after `from`, white space
+// allowed before its ">" as the markup grammar allows ("</HTML\n>"); 0 when
+// there is none.
+uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase);
+
+// Where the lines of the text from `from` end: `lastLine` after the last
+// "\n" of the lines that read as text, UTF-8 or mostly ASCII Latin-1 (bytes
+// that follow a file in random data rarely do), `validEnd` where such text
+// stops (the cursor's limit, or the start of the first line that does not
+// read as text). lastLine is 0 without a line.
+struct TextLines {
+    uint64_t lastLine = 0;
+    uint64_t validEnd = 0;
+};
+TextLines FindTextLines(Cursor& c, uint64_t from);
 
 // From `end`, takes one following line end ("\r\n", "\n" or "\r") if the
 // bytes there hold one; returns the new end.
 uint64_t TakeLineEnd(Cursor& c, uint64_t end);
+
+// After the root element of a markup document: the comments and white space
+// the grammar lets follow it. Of the line ends after the last of them, all
+// are taken when the text stops there (zeros follow the file, as in the rest
+// of its cluster), and only the first when more text follows (bytes of
+// another file, or random ones): so a file comes out exact either way.
+uint64_t TakeMarkupTail(Cursor& c, uint64_t end);
 
 }  // namespace mennick

@@ -16,9 +16,11 @@
 namespace mennick {
 namespace {
 
-constexpr int kMaxIfds = 64;
+constexpr size_t kMaxIfds = 64;
 constexpr uint16_t kMaxEntries = 4096;
-constexpr uint32_t kMaxArray = 1 << 20;
+// Offset and length arrays read in one walk, all IFDs together: directories
+// that share one huge array cost no more than the array once.
+constexpr uint64_t kMaxArrayValues = 1 << 20;
 
 uint32_t typeSize(uint16_t type) {
     static const uint32_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
@@ -30,13 +32,11 @@ public:
     TiffWalk(Cursor& c, bool little) : c_(c), little_(little) {}
 
     bool run(uint32_t firstIfd) {
-        std::vector<uint32_t> pending{firstIfd};
-        int walked = 0;
-        while (!pending.empty()) {
-            uint32_t ifd = pending.back();
-            pending.pop_back();
-            if (ifd == 0 || !visited_.insert(ifd).second) continue;
-            if (++walked > kMaxIfds || !walkIfd(ifd, pending)) return false;
+        if (!schedule(firstIfd)) return false;
+        while (!pending_.empty()) {
+            uint32_t ifd = pending_.back();
+            pending_.pop_back();
+            if (!walkIfd(ifd)) return false;
         }
         return sawImage_;
     }
@@ -47,15 +47,25 @@ private:
     uint32_t u32(const uint8_t* p) const { return little_ ? le32(p) : be32(p); }
 
     bool extend(uint64_t offset, uint64_t length) {
-        if (offset + length > c_.limit()) return false;
+        if (!c_.holds(offset, length)) return false;
         end_ = std::max(end_, offset + length);
+        return true;
+    }
+
+    // Each IFD is walked once; false when there are too many.
+    bool schedule(uint32_t ifd) {
+        if (ifd == 0 || !visited_.insert(ifd).second) return true;
+        if (visited_.size() > kMaxIfds) return false;
+        pending_.push_back(ifd);
         return true;
     }
 
     bool readArray(const uint8_t* entry, std::vector<uint32_t>& out) {
         uint16_t type = u16(entry + 2);
         uint32_t count = u32(entry + 4);
-        if ((type != 3 && type != 4 && type != 13) || count == 0 || count > kMaxArray) return false;
+        if ((type != 3 && type != 4 && type != 13) || count == 0 || count > kMaxArrayValues - arrayValues_)
+            return false;
+        arrayValues_ += count;
         uint32_t size = typeSize(type);
         out.resize(count);
         if (count * size <= 4) {
@@ -81,7 +91,7 @@ private:
         return true;
     }
 
-    bool walkIfd(uint32_t ifd, std::vector<uint32_t>& pending) {
+    bool walkIfd(uint32_t ifd) {
         uint16_t count = 0;
         if (!c_.seek(ifd)) return false;
         const uint8_t* p = c_.peek(2);
@@ -106,19 +116,19 @@ private:
             case 330: {  // sub images
                 std::vector<uint32_t> subs;
                 if (!readArray(e, subs)) return false;
-                pending.insert(pending.end(), subs.begin(), subs.end());
+                for (uint32_t sub : subs)
+                    if (!schedule(sub)) return false;
                 break;
             }
             case 34665: case 34853: case 40965:  // Exif, GPS, interoperability
-                pending.push_back(u32(e + 8));
+                if (!schedule(u32(e + 8))) return false;
                 break;
             }
         }
         if (byTag[0] && byTag[1] && !addRanges(byTag[0], byTag[1])) return false;
         if (byTag[2] && byTag[3] && !addRanges(byTag[2], byTag[3])) return false;
         if (byTag[4] && byTag[5] && !extend(u32(byTag[4] + 8), u32(byTag[5] + 8))) return false;
-        pending.push_back(u32(&entries[12u * count]));
-        return true;
+        return schedule(u32(&entries[12u * count]));
     }
 
     Cursor& c_;
@@ -126,6 +136,8 @@ private:
     uint64_t end_ = 8;
     bool sawImage_ = false;
     std::set<uint32_t> visited_;
+    std::vector<uint32_t> pending_;
+    uint64_t arrayValues_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Debian's vfat forensics sample: every file deleted from it is recovered
 // byte-exact from the volume's free ranges (Quorrel's map, Mennick's write
-// mode). The comparison with PhotoRec is bench/mennick2/run.sh.
+// mode). The comparison with PhotoRec is bench/mennick/bytewise.sh.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,11 +9,11 @@
 #include <string>
 #include <sys/stat.h>
 
-TEST(VfatForensicsSample, EveryDeletedFileIsRecoveredByteExact) {
+TEST(MennickVfatSample, EveryDeletedFileIsRecoveredByteExact) {
     struct stat info {};
     if (::stat("/usr/share/forensics-samples/fs.vfat.xz", &info) != 0)
         GTEST_SKIP() << "package forensics-samples-vfat is not installed";
-    const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR + "/bench/mennick2/vfat_recovery.py' --bundle '" +
+    const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR + "/bench/mennick/vfat_recovery.py' --bundle '" +
                                 TOVRIN_BUNDLE_DIR + "/Resources' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     ASSERT_TRUE(pipe);

@@ -3,7 +3,7 @@
 // are named at random, and one whose name holds "-z" (the list option) once
 // made the helper take a write run for a list run: no source was sent and
 // the run waited two minutes for a prompt that could not come.
-#include "CatalogueSamples.h"
+#include "Samples.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 
 using namespace mennick_test;
 
-TEST(ScanRunHelper, SendsTheSourceWhenAPathInTheOptionsHoldsTheListOption) {
+TEST(MennickScanRunHelper, SendsTheSourceWhenAPathInTheOptionsHoldsTheListOption) {
     const auto [file, format] = SampleList().front();
-    const std::string sample = ReadFile(AllSamples().samples + "/" + file);
+    const std::string sample = ReadFile(Samples().samples + "/" + file);
     const std::string folder = MakeTempFolder(), out = folder + "/out-z";
     ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
     const std::string image = folder + "/one.img";

@@ -55,7 +55,7 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
+TEST(MennickCustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
     const std::string file = notebookFile(5000);
     const std::string image = imageWith(file), custom = encryptedFile(kNotebook);
     for (const char* mask : {"11111", "01000", "00001", "111111"}) {
@@ -72,7 +72,7 @@ TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
     EXPECT_FALSE(has(listed("00000", custom), "Notebook"));
 }
 
-TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
+TEST(MennickCustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
     // max:1 (MiB); the end lies just beyond it, and just within it
     const std::string custom = encryptedFile(kNotebook);
     RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(1 << 20)));
@@ -83,7 +83,7 @@ TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) 
     EXPECT_EQ(run.found[0].length, within.size());
 }
 
-TEST(CustomFormats, AFileUnderAnotherKeyIsRefusedAndTheBuiltInFormatsStay) {
+TEST(MennickCustomFormats, AFileUnderAnotherKeyIsRefusedAndTheBuiltInFormatsStay) {
     const std::string custom = encryptedFile(kNotebook, kOtherKey);
     // The environment cannot change the key: sudo would drop it anyway.
     RunResult run = RunScanner("-z -x 11111 -e disk -c " + custom + "//", "", {{"TOVRIN_HALVICK_KEY", kOtherKey}});
@@ -93,7 +93,7 @@ TEST(CustomFormats, AFileUnderAnotherKeyIsRefusedAndTheBuiltInFormatsStay) {
     EXPECT_TRUE(has(listed("11111", custom), "JPEG"));
 }
 
-TEST(CustomFormats, NamesAreKeptAsTheProgramStoresThemAndAnUnusableExtensionIsDropped) {
+TEST(MennickCustomFormats, NamesAreKeptAsTheProgramStoresThemAndAnUnusableExtensionIsDropped) {
     const std::string definition = "idtype: idfrom:0 id:4E4F5445\r";
     const std::string text = "filetype:\rname:Viewer \r" + definition + "\r" +
                              "filetype:\rname: two, a/b\\c\r" + definition + "ext:tar.gz\r\r" +
@@ -107,7 +107,7 @@ TEST(CustomFormats, NamesAreKeptAsTheProgramStoresThemAndAnUnusableExtensionIsDr
     for (const std::string name : {"Viewer ", " two- a-b\\c", "Caf..", "Unknown"}) EXPECT_TRUE(has(names, name)) << name;
 }
 
-TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
+TEST(MennickCustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
     struct Case {
         std::string definition, message;
     } cases[] = {
@@ -138,7 +138,7 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
     EXPECT_FALSE(has(names, "Bad0"));
 }
 
-TEST(CustomFormats, AFileReachedThroughALinkIsRefused) {
+TEST(MennickCustomFormats, AFileReachedThroughALinkIsRefused) {
     const std::string custom = encryptedFile(kNotebook);
     const std::string link = MakeTempFolder() + "/link";
     ASSERT_EQ(::symlink(custom.c_str(), link.c_str()), 0);

@@ -5,7 +5,7 @@
 # recovered by Quorrel and Mennick against PhotoRec on the volume's free space.
 # Prints speeds, exact finds and the ratios.
 #
-#   bash bench/mennick2/run.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 4 of each format)
+#   bash bench/mennick/bytewise.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 4 of each format)
 #
 # The image is read once before the runs, so every tool meets a warm cache.
 set -euo pipefail
@@ -15,11 +15,11 @@ variants=${2:-4}
 bash "$top/scripts/build.sh" >/dev/null
 command -v foremost >/dev/null || { echo "bench: foremost is missing (Debian package foremost)"; exit 1; }
 resources="$top/build/Tovrin.app/Contents/Resources"
-work=$(mktemp -d /tmp/mennick2-bench-XXXXXX)
+work=$(mktemp -d /tmp/mennick-bytewise-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "bench: building $variants samples of each format and a $size_mib MiB image in $work"
-python3 "$top/tests/fixtures/mennick2/make_samples.py" "$work/samples" --variants "$variants" --seed 5
-python3 "$top/bench/mennick2/place_odd.py" "$work/samples" "$work/odd.img" $((size_mib * 1024 * 1024))
+python3 "$top/tests/fixtures/mennick/make_samples.py" "$resources/MennickTypes" "$work/samples" --variants "$variants" --seed 5
+python3 "$top/bench/mennick/place_odd.py" "$work/samples" "$work/odd.img" $((size_mib * 1024 * 1024))
 image="$work/odd.img"
 cat "$image" > /dev/null
 
@@ -60,4 +60,4 @@ print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremos
 PY
 
 echo "bench: deleted files of the vfat forensics sample, recovered byte-exact"
-python3 "$top/bench/mennick2/vfat_recovery.py" --bundle "$resources" --photorec
+python3 "$top/bench/mennick/vfat_recovery.py" --bundle "$resources" --photorec

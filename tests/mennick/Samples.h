@@ -1,0 +1,30 @@
+// Sample files of every format of the catalogue, two of each, and images
+// made of them: built once per version of the sample makers and the
+// catalogue, and shared by every test program.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mennick_test {
+
+struct Fixture {
+    std::string samples;  // folder with <FORMAT>-<n>.<ext> and manifest.tsv
+    std::string images;   // folder with raw.img, fat.img and their .tsv lists
+};
+const Fixture& Samples();
+
+// File name and format of every sample, from the manifest.
+std::vector<std::pair<std::string, std::string>> SampleList();
+// The first sample of a format.
+std::string SamplePath(const std::string& format);
+
+// The catalogue's formats, as the scanner reads them from its definitions.
+struct CatalogueFormat {
+    std::string name;
+    int category;
+};
+std::vector<CatalogueFormat> CatalogueFormats();
+
+}  // namespace mennick_test

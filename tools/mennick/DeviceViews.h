@@ -1,0 +1,43 @@
+// Views of a source for the write mode's free ranges: one range alone, so
+// that a file running off its end is seen to run off; and ranges one after
+// another, so that a file's structure can be followed from one range into
+// the next, as the file lay before it was fragmented around other data.
+#pragma once
+
+#include "Device.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace mennick {
+
+// The device up to `end`: reads past it find the end.
+class EndedDevice final : public Device {
+public:
+    EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
+    ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+    uint64_t size() const override { return end_; }
+
+private:
+    Device& device_;
+    uint64_t end_;
+};
+
+struct Range {
+    uint64_t start = 0, length = 0;
+};
+
+// Ranges of the device, joined in order: offset 0 is the first range's start.
+class JoinedDevice final : public Device {
+public:
+    JoinedDevice(Device& device, const std::vector<Range>& ranges) : device_(device), ranges_(ranges) {}
+    ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+    uint64_t size() const override;
+
+private:
+    Device& device_;
+    const std::vector<Range>& ranges_;
+};
+
+}  // namespace mennick

@@ -1,0 +1,64 @@
+// Files that run off the end of a free range in write mode, kept open across
+// option lines. The caller hands the free ranges of a source in ascending
+// order, one option line each; a file that was fragmented around live data
+// goes on at the start of the next range. Each open file is parsed again
+// over the ranges joined in order, and written when its structure closes,
+// or as it stands (cut) when the ranges end. The scan mode never joins:
+// its found-file lines name bytes that lie together on the device.
+#pragma once
+
+#include "Catalog.h"
+#include "DeviceViews.h"
+#include "Scanner.h"
+#include "Source.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mennick {
+
+class OpenFiles {
+public:
+    // Whether a range of `source` from `start` on follows the ranges held.
+    bool continues(const std::string& source, uint64_t start) const;
+    // Joins the range [start, end) of `source` after the ranges held
+    // (which are dropped first when it does not continue them).
+    void addRange(const std::string& source, uint64_t start, uint64_t end);
+    const std::vector<Range>& ranges() const { return ranges_; }
+    const std::string& source() const { return source_; }
+    bool empty() const { return files_.empty(); }
+
+    // A file of `family` that starts at `pos` of the device, in the last
+    // range, and runs off its end.
+    void add(uint64_t pos, const Format& family);
+
+    // Parses every open file over the joined ranges (`joined` reads them) and
+    // hands each that closes to `write` (joined offsets; false from it ends
+    // the closing). Returns where the scan of the last range may begin: past
+    // the part of it that closed files have checked.
+    uint64_t close(Source& joined, const Catalog& catalog, const std::function<bool(const FoundFile&)>& write);
+
+    // A file still open, cut at the end of the joined ranges.
+    struct CutFile {
+        Format family;  // a copy: the catalogue it came from lives for one run
+        uint64_t start, length;
+    };
+    // The files still open (only those with enough of their structure
+    // checked to be worth writing); then nothing is held.
+    std::vector<CutFile> takeCutFiles();
+
+private:
+    struct Open {
+        uint64_t start;  // in the joined ranges
+        Format family;   // a copy, as above
+    };
+    uint64_t joinedSize() const;
+    void forgetRanges();
+
+    std::string source_;
+    std::vector<Range> ranges_;
+    std::vector<Open> files_;
+};
+
+}  // namespace mennick
