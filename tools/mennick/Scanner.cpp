@@ -22,11 +22,16 @@ void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t 
     for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
 }
 
+uint64_t Scanner::onGrid(uint64_t at) const {
+    if (at <= origin_) return origin_;
+    return origin_ + (at - origin_ + step_ - 1) / step_ * step_;
+}
+
 bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
                   const std::function<void(uint64_t)>& onProgress) {
     end = std::min(end, source_.size());
     const size_t span = std::max<size_t>(table_.span(), 1);
-    uint64_t pos = start;
+    uint64_t pos = onGrid(start);
     while (pos < end) {
         size_t available = 0;
         const uint8_t* window = source_.window(pos, span, available);

@@ -120,7 +120,10 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
     };
     const uint64_t start = options.offset.value_or(0);
     const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
-    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
+    // A scan tests the source's sector boundaries wherever its run begins (a
+    // resumed scan may begin anywhere); an extraction starts at its file.
+    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep,
+                    options.mode == Mode::OneFile ? start : 0);
     std::unique_ptr<PatternScan> patterns;
     if (mask.byteByByte) {
         patterns = std::make_unique<PatternScan>(catalog.formats());
