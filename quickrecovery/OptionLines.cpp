@@ -1,7 +1,5 @@
 #include "quickrecovery/OptionLines.h"
 
-#include <algorithm>
-
 namespace quickrecovery {
 
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset) {
@@ -18,15 +16,6 @@ std::string RangeOptionLine(const OptionLineParts& parts, const std::string& sta
 std::string OutputPathArgument(const std::string& folderPath) {
   if (folderPath.empty() || folderPath.back() == '/') return folderPath;
   return folderPath + "/";
-}
-
-bool FitsTerminalLine(std::string_view line) {
-  return line.size() <= kMaxTerminalLine &&
-         std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace quickrecovery

@@ -1,14 +1,11 @@
 // The option lines the quick-recovery window answers the scanner's prompts
-// with, and the checks they must pass before they are written to a terminal.
+// with (the checks before they are written to a terminal: salvage/ToolCommands.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace quickrecovery {
-
-// A terminal line holds at most this many bytes before its line end.
-inline constexpr size_t kMaxTerminalLine = 4095;
 
 struct OptionLineParts {
   std::string sizeText;    // the device's size in bytes, as its drive record says
@@ -26,9 +23,5 @@ std::string RangeOptionLine(const OptionLineParts& parts, const std::string& sta
 
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);
-
-// No control byte (below 0x20, or 0x7F) and at most kMaxTerminalLine bytes.
-bool FitsTerminalLine(std::string_view line);
-bool AllDigits(std::string_view text);  // false for the empty text
 
 }  // namespace quickrecovery
