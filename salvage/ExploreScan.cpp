@@ -106,6 +106,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
     LogModule::Application_Log("About to scan the entire drive");
   }
   shell_.Queue(ScannerCommand(true));
+  scanCovered = mode == Mode::FreeSpace ? 0 : offset_;
 
   running_ = true;
   host_.SetExecuting(true);
@@ -219,8 +220,7 @@ void ExploreScan::Timer_CompletedScanning_Action() {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   if (!running_) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
-  finish();
-  shell_.End("Scan Thread");
+  finish("Scan Thread");
   Globals::Application_Completed(L::kCaption_Salvage(), gDriveFunctions::Str_NoteDevice(host_.Device().bsdName));
   host_.MakeSalvageDefault();
   if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(), L::kCaption_Cancel()))
@@ -258,11 +258,11 @@ void ExploreScan::StoreEmptied() {
   scanCovered = 0;
 }
 
-void ExploreScan::finish() {
+void ExploreScan::finish(const char* reason) {
   running_ = false;
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   disp_updatetimer.SetMode(fw::TimerMode::Off);
-  shell_.End(kScanShell);
+  shell_.End(reason);
   if (ProgressWindow* progress = host_.Progress()) progress->onStop = nullptr;
   host_.CloseProgress();
   host_.SetExecuting(false);

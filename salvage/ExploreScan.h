@@ -85,7 +85,7 @@ class ExploreScan {
   void takeFoundFile(const std::string& line);
   void mUpdate();
   // Ends the running scan: tools, timers, progress window and job flag.
-  void finish();
+  void finish(const char* reason = "Scan Shell");
   void endEarly(const std::string& why);
   void failBlockMap(const std::string& reason);
   uint64_t resumePoint() const;
