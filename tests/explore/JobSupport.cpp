@@ -116,6 +116,23 @@ void JobFixture::TearDown() {
   fs::remove_all(home_);
 }
 
+void JobFixture::playStep(const std::vector<std::string>& written, const std::function<void()>& act,
+                          const std::vector<std::string>& writes, const std::string& message) {
+  const size_t writtenBefore = written.size();
+  const size_t messagesBefore = messages().size();
+  act();
+  const std::vector<std::string> now(written.begin() + writtenBefore, written.end());
+  ASSERT_EQ(now.size(), writes.size()) << (now.empty() ? "" : now[0]);
+  for (size_t w = 0; w < now.size(); ++w) EXPECT_TRUE(Matches(now[w], writes[w])) << now[w];
+  const auto shown = messages();
+  if (message.empty()) {
+    EXPECT_EQ(shown.size(), messagesBefore) << shown.back();
+  } else {
+    ASSERT_GT(shown.size(), messagesBefore);
+    EXPECT_EQ(shown[messagesBefore].rfind(message, 0), 0u) << shown[messagesBefore];
+  }
+}
+
 std::vector<std::string> JobFixture::messages() const {
   std::vector<std::string> texts;
   for (const fw::DialogSeam::Asked& asked : seam_->asked)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ class JobFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::vector<std::string> messages() const;
+  // One step of a transcript: `act` plays it; then what it wrote to the tool
+  // matches `writes` and the messages it showed begin with `message` (none
+  // when empty).
+  void playStep(const std::vector<std::string>& written, const std::function<void()>& act,
+                const std::vector<std::string>& writes, const std::string& message);
   // The -c piece: the custom-format file in the test's data folder.
   std::string customPiece() const { return " -c " + home_ + "/data/Tovrin/HalvickTypes//"; }
 

@@ -47,28 +47,18 @@ class ExploreScanTranscript : public JobFixture {
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
-      const size_t writtenBefore = rig.tool.written.size();
-      const size_t messagesBefore = messages().size();
-      if (step.in == "<free>") rig.scan.PushButton3_Action(Mode::FreeSpace, false);
-      else if (step.in == "<whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, false);
-      else if (step.in == "<slow-whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, true);
-      else if (step.in == "<stop>") QTest::mouseClick(rig.host.Progress()->stopButton(), Qt::LeftButton);
-      else if (step.in == "<done>") rig.scan.gAuthenticatedShell1_Done();
-      else if (step.in == "<completion>") rig.scan.Timer_CompletedScanning_Action();
-      else rig.line(step.in);
-      const std::vector<std::string> writes(rig.tool.written.begin() + writtenBefore, rig.tool.written.end());
-      ASSERT_EQ(writes.size(), step.writes.size()) << (writes.empty() ? "" : writes[0]);
-      for (size_t w = 0; w < writes.size(); ++w) EXPECT_TRUE(Matches(writes[w], step.writes[w])) << writes[w];
+      playStep(rig.tool.written, [&] {
+        if (step.in == "<free>") rig.scan.PushButton3_Action(Mode::FreeSpace, false);
+        else if (step.in == "<whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+        else if (step.in == "<slow-whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, true);
+        else if (step.in == "<stop>") QTest::mouseClick(rig.host.Progress()->stopButton(), Qt::LeftButton);
+        else if (step.in == "<done>") rig.scan.gAuthenticatedShell1_Done();
+        else if (step.in == "<completion>") rig.scan.Timer_CompletedScanning_Action();
+        else rig.line(step.in);
+      }, step.writes, step.message);
       EXPECT_EQ(rig.scan.Running(), step.running);
       EXPECT_EQ(rig.host.executing, step.running);
       EXPECT_EQ(rig.host.Progress() != nullptr, step.running);
-      const auto shown = messages();
-      if (step.message.empty()) {
-        EXPECT_EQ(shown.size(), messagesBefore) << shown.back();
-      } else {
-        ASSERT_GT(shown.size(), messagesBefore);
-        EXPECT_EQ(shown[messagesBefore].rfind(step.message, 0), 0u) << shown[messagesBefore];
-      }
       if (step.check) step.check(rig);
     }
   }
@@ -91,6 +81,18 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
   const std::string scanner = "sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k";
   const std::string escaped = gVarnholtGlobals1::Str_EscapeChars("/dev/sdb1");
   const std::string custom = customPiece();
+  // A free-space scan up to its first range's run, then `rest`.
+  auto firstRange = [&](std::vector<Step> rest) {
+    std::vector<Step> steps = {{"<free>", {}, true},
+                               {"VDB,blockSize,512", {}, true},
+                               {ranges, {}, true},
+                               {"Quorrel,COMPLETED", {}, true},
+                               {"COMPLETED,Setup", {}, true},
+                               {"Dastrel,prompt:", {"-v -o 51200 *"}, true},
+                               {"Dastrel,SourceFile,prompt:", {source}, true}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+  };
   struct Script {
     const char* name;
     std::vector<Step> steps;
@@ -145,18 +147,12 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
       {"a block-map tool that printed nothing", {{"<free>", {}, true},
         {"COMPLETED,Setup", {}, false, T::kText_FreeSpaceUnreadable(T::kText_ToolEndedUnfinished())}}},
       {"a fatal disk error ends the walk and the scan early, not Completed",
-       {{"<free>", {}, true},
-        {"VDB,blockSize,512", {}, true},
-        {ranges, {}, true},
-        {"Quorrel,COMPLETED", {}, true},
-        {"COMPLETED,Setup", {}, true},
-        {"Dastrel,prompt:", {"-v -o 51200 *"}, true},
-        {"Dastrel,SourceFile,prompt:", {source}, true},
+       firstRange({
         {"FATALDISKERROR:read error at 51712", {}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,512,Finished", {}, true},
         {"<completion>", {}, false, T::kText_ScanEndedEarly(T::kText_DeviceUnreadable("read error at 51712")),
-         [](Rig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}}},
+         [](Rig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}})},
       {"a refused option line ends the scan early with the scanner's word",
        {{"<whole>", {}, true},
         {"Dastrel,prompt:", {"-v *"}, true},
@@ -173,15 +169,9 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
         {"Dastrel,prompt:", {}, false},
         {"Dastrel,5,Finished", {}, false}}},
       {"Start during a scan changes nothing of it",
-       {{"<free>", {}, true},
-        {"VDB,blockSize,512", {}, true},
-        {ranges, {}, true},
-        {"Quorrel,COMPLETED", {}, true},
-        {"COMPLETED,Setup", {}, true},
-        {"Dastrel,prompt:", {"-v -o 51200 *"}, true},
-        {"Dastrel,SourceFile,prompt:", {source}, true},
+       firstRange({
         {"<free>", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.scan.work.rangesindex, 1u); EXPECT_EQ(r.tool.ends, 1); }},
-        {"Dastrel,prompt:", {"-v -o 153600 *"}, true}}},
+        {"Dastrel,prompt:", {"-v -o 153600 *"}, true}})},
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
