@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "devices/DriveRecord.h"
@@ -29,50 +28,24 @@
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/SamplePictures.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 
 namespace {
 
-std::string run(const std::string& command) {
-  return platform::RunProgram("/bin/bash", {"-c", "exec 2>&1; " + command}).output;
-}
-
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A 24-bit BMP of random pixels: its header gives its exact length.
-std::string bmp(int width, int height, unsigned seed) {
-  const uint32_t row = static_cast<uint32_t>((width * 3 + 3) & ~3);
-  const uint32_t pixels = row * static_cast<uint32_t>(height);
-  const uint32_t size = 54 + pixels;
-  std::string data(size, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  data[0] = 'B';
-  data[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  data[26] = 1;
-  data[28] = 24;
-  put32(34, pixels);
-  std::mt19937 random(seed);
-  for (size_t i = 54; i < data.size(); ++i) data[i] = static_cast<char>(random() & 0xFF);
-  return data;
 }
 
 class QuickRecoveryRunAsRoot : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: loop devices and the real sudo";
-    if (run("command -v losetup mkfs.vfat mcopy mkfs.ext4 sudo | wc -l") != "5\n")
+    if (RunBash("command -v losetup mkfs.vfat mcopy mkfs.ext4 sudo | wc -l") != "5\n")
       GTEST_SKIP() << "needs losetup, mkfs.vfat, mtools, mkfs.ext4 and sudo";
     for (const char* name : {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
       unsetenv(name);
@@ -90,7 +63,7 @@ class QuickRecoveryRunAsRoot : public ::testing::Test {
 
   void TearDown() override {
     for (const fs::path& mountPoint : mounts_) umount2(mountPoint.c_str(), MNT_DETACH);
-    for (const std::string& loop : loops_) run("losetup -d " + loop);
+    for (const std::string& loop : loops_) RunBash("losetup -d " + loop);
     if (!work_.empty()) fs::remove_all(work_);
     gDriveFunctions::gDrives.reset();
   }
@@ -98,23 +71,23 @@ class QuickRecoveryRunAsRoot : public ::testing::Test {
   // FAT16, 16 MiB: five pictures, three of them deleted afterwards.
   void makeImage() {
     image_ = work_ / "card.img";
-    run("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
+    RunBash("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
     const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300}, {90, 64}, {400, 400}};
     for (unsigned i = 0; i < std::size(sizes); ++i) {
       const std::string name = "PIC" + std::to_string(i) + ".BMP";
       const fs::path file = work_ / name;
-      std::ofstream(file, std::ios::binary) << bmp(sizes[i].first, sizes[i].second, 40 + i);
-      run("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
+      std::ofstream(file, std::ios::binary) << RandomBmp(sizes[i].first, sizes[i].second, 40 + i);
+      RunBash("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
       (i % 2 == 0 ? deleted_ : kept_).insert(readFile(file));
       fs::remove(file);
     }
     for (unsigned i = 0; i < std::size(sizes); i += 2)
-      run("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
+      RunBash("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
   }
 
   // Attaches an image; its device name, with a drive record.
   std::string attach(const fs::path& image, bool readOnly) {
-    std::string loop = run(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" + image.string() + "'");
+    std::string loop = RunBash(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" + image.string() + "'");
     while (!loop.empty() && loop.back() == '\n') loop.pop_back();
     EXPECT_EQ(loop.rfind("/dev/loop", 0), 0u) << loop;
     loops_.push_back(loop);
@@ -207,7 +180,7 @@ TEST_F(QuickRecoveryRunAsRoot, SalvageWritesEveryFileOfTheWholeImage) {
 TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
   // An ext4 image: the kernel here may lack FAT, and the type does not matter.
   const fs::path disk = work_ / "disk.img";
-  run("truncate -s 4M '" + disk.string() + "' && mkfs.ext4 -q '" + disk.string() + "'");
+  RunBash("truncate -s 4M '" + disk.string() + "' && mkfs.ext4 -q '" + disk.string() + "'");
   const std::string device = attach(disk, false);
   const fs::path mounted = mount(loops_.back(), "ext4", false);
   fs::create_directory(mounted / "out");
@@ -223,7 +196,7 @@ TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
 TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
   const fs::path small = work_ / "small.img";
-  run("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() + "'");
+  RunBash("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() + "'");
   attach(small, false);
   const fs::path target = mount(loops_.back(), "ext4", false);
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
