@@ -7,11 +7,13 @@
 
 #include <functional>
 
+#include "platform/BlockDevices.h"
 #include "salvage/ExploreScan.h"
 #include "salvage/ExploreTexts.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 #include "tests/explore/JobSupport.h"
+#include "tests/support/FakeSystem.h"
 
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreTexts;
@@ -249,4 +251,20 @@ TEST_F(ExploreScanTranscript, ADeviceThatCannotBeUsedRefusesTheScan) {
   rig.line("Dastrel,SourceFile,prompt:");
   EXPECT_FALSE(rig.scan.Running());
   EXPECT_EQ(messages().back().rfind(T::kText_ScanEndedEarly("gone"), 0), 0u) << messages().back();
+}
+
+TEST_F(ExploreScanTranscript, TheToolsReadTheWindowsDeviceOnlyWhileItIsTheSameDevice) {
+  FakeSystem system;
+  FakeSystem::BuildStandardMachine(system);
+  system.exportEnvironment();
+  const auto partition = platform::FindByBsdName(system.paths(), "disk5s1");
+  ASSERT_TRUE(partition);
+  salvage::ExploreDevice device{"disk5s1", std::to_string(partition->sizeBytes), partition->sizeBytes, "512", "disk "};
+  const platform::ToolDevice same = salvage::ExploreToolDevice(device);
+  EXPECT_TRUE(same.usable()) << same.refusal;
+  EXPECT_EQ(same.path, platform::RawDevicePath(system.paths(), "disk5s1"));
+  device.size += 512;  // another disk under the name, or a rewritten partition table
+  EXPECT_EQ(salvage::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("disk5s1"));
+  device.bsdName = "disk77";
+  EXPECT_FALSE(salvage::ExploreToolDevice(device).usable());
 }
