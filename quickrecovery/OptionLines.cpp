@@ -1,7 +1,5 @@
 #include "quickrecovery/OptionLines.h"
 
-#include <algorithm>
-
 namespace quickrecovery {
 
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset) {
@@ -18,10 +16,6 @@ std::string RangeOptionLine(const OptionLineParts& parts, const std::string& sta
 std::string OutputPathArgument(const std::string& folderPath) {
   if (folderPath.empty() || folderPath.back() == '/') return folderPath;
   return folderPath + "/";
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace quickrecovery

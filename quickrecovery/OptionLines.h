@@ -1,5 +1,5 @@
 // The option lines the quick-recovery window answers the scanner's prompts
-// with, and the checks they must pass before they are written to a terminal.
+// with (the checks before they are written to a terminal: salvage/ToolCommands.h).
 #pragma once
 
 #include <string>
@@ -23,7 +23,5 @@ std::string RangeOptionLine(const OptionLineParts& parts, const std::string& sta
 
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);
-
-bool AllDigits(std::string_view text);  // false for the empty text
 
 }  // namespace quickrecovery

@@ -26,6 +26,7 @@
 #include "framework/Window.h"
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/PellmarProgressWindow.h"
+#include "salvage/ScannerWork.h"
 
 namespace fw {
 class Canvas;
@@ -54,19 +55,16 @@ class PellmarUndeleteWindow : public fw::Window {
   // open quick-recovery window.
   static void SetSalvageFilter(const std::string& filter);
 
-  // Run state, as the tools' dialogue reads and writes it.
+  // Run state, as the tools' dialogue reads and writes it. The scanner's
+  // work (the Salvage line, or the free ranges) waits in `work` for its prompts.
+  salvage::ScannerWork work;
   double blocksread = 0;
-  std::string blankdata;
   bool executing = false;
   std::string dablocksizeyo;
-  std::vector<std::string> DastrelLines1;
   std::string myformat;
   bool fataldiskerror = false;
-  int32_t devblockratio = 0;
   double devsize = 0;
   std::string thedevice;
-  double rangesmax = 0;
-  int32_t rangesindex = 0;
   PellmarProgressWindow* myprogress = nullptr;
   double scanskipped = 0;
   int32_t filecounter = 0;
@@ -89,7 +87,7 @@ class PellmarUndeleteWindow : public fw::Window {
   void PushButton1_Action();
   void Setup_StartFullScan();
   void gAuthenticatedShell1_GotLine(const std::string& line);
-  void Setup_NewSegment();
+  std::string Setup_NewSegment(const salvage::FreeRange& range, uint64_t index);
   std::string Process_WriteName();
   void Cleanup_StopScanning();
   void Cleanup_Reset();
@@ -134,7 +132,6 @@ class PellmarUndeleteWindow : public fw::Window {
   std::string salvageOptionLine(const std::string& outputPath) const;
   std::string rangeOptionLine(const std::string& start, const std::string& length) const;
   bool optionLinesWritable(const std::string& outputPath);
-  std::string blockMapCommand(const std::string& devicePath) const;
   void stopTools();
 
   // The dialogue.

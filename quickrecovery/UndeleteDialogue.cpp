@@ -18,9 +18,6 @@ using salvage::ToolLineKind;
 
 namespace {
 
-constexpr size_t kFreeRangeRecordsAt = 34;  // "VDB,Blankspace" and the 20-character count
-constexpr size_t kFreeRangeRecordWidth = 40;
-
 int32_t toInt32(double value) {
   if (!(value > 0)) return 0;  // also NaN
   return value >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
@@ -36,7 +33,9 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
     Progress_Close();
     return;
   }
-  switch (salvage::ClassifyToolLine(line)) {
+  const ToolLineKind kind = salvage::ClassifyToolLine(line);
+  if (work.TakeMapLine(kind, line)) return;
+  switch (kind) {
     case ToolLineKind::OptionPrompt:
       answerOptionPrompt();
       break;
@@ -69,16 +68,6 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       fataldiskerror = true;
       fatalReason_ = salvage::ReadErrorText(line);
       break;
-    case ToolLineKind::BlockSize:
-      devblockratio = toInt32(static_cast<double>(salvage::ReadBlockRatio(line)));
-      break;
-    case ToolLineKind::FreeRanges: {
-      blankdata = line;
-      const uint64_t present =
-          line.size() > kFreeRangeRecordsAt ? (line.size() - kFreeRangeRecordsAt) / kFreeRangeRecordWidth : 0;
-      rangesmax = static_cast<double>(std::min(salvage::ReadFreeRangeCount(line), present));
-      break;
-    }
     case ToolLineKind::MapError:
       endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(salvage::ReadErrorText(line)));
       break;
@@ -101,35 +90,22 @@ void PellmarUndeleteWindow::answerOptionPrompt() {
     endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(QuickRecoveryTexts::kText_ToolEndedUnfinished()));
     return;
   }
-  if (!DastrelLines1.empty()) {
-    const std::string next = DastrelLines1.front();
-    DastrelLines1.erase(DastrelLines1.begin());
-    Shell_WriteLine(next);
-  } else if (rangesindex < rangesmax) {
-    Setup_NewSegment();
-  } else {
-    Shell_WriteLine("q");
-  }
+  if (fataldiskerror) work.StopRanges();
+  Shell_WriteLine(work.NextAnswer([this](const salvage::FreeRange& range, uint64_t index) {
+    return Setup_NewSegment(range, index);
+  }));
 }
 
-void PellmarUndeleteWindow::Setup_NewSegment() {
-  if (fataldiskerror) {
-    rangesmax = 0;
-    devblockratio = 0;
-  }
-  std::string line = "q";
-  if (devblockratio >= 1 && rangesindex < rangesmax) {
-    const salvage::FreeRange range = salvage::ReadFreeRange(blankdata, static_cast<uint64_t>(rangesindex));
-    const double start = static_cast<double>(range.start);
-    if (rangesindex == 0)
-      scanskipped = start;
-    else
-      scanskipped += start - lastend;
-    lastend = start + static_cast<double>(range.length);
-    ++rangesindex;
-    line = rangeOptionLine(std::to_string(range.start), std::to_string(range.length));
-  }
-  Shell_WriteLine(line);
+// The option line of the next free range, with the bookkeeping of where the
+// scanner's byte count stands on the device.
+std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& range, uint64_t index) {
+  const double start = static_cast<double>(range.start);
+  if (index == 0)
+    scanskipped = start;
+  else
+    scanskipped += start - lastend;
+  lastend = start + static_cast<double>(range.length);
+  return rangeOptionLine(std::to_string(range.start), std::to_string(range.length));
 }
 
 std::string PellmarUndeleteWindow::Process_WriteName() {

@@ -17,6 +17,7 @@
 #include "quickrecovery/OptionLines.h"
 #include "quickrecovery/RunTexts.h"
 #include "salvage/DatedFolder.h"
+#include "salvage/ToolCommands.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
@@ -79,25 +80,20 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   Progress_Open();
   myprogress->SetFileCount(0);
   myprogress->SetStatus(L::kCaption_Searching());
-  DastrelLines1.clear();
+  work.Reset();
 
-  const std::string scanner = G::gSudo + G::gCLIRoot + "Mennick";
   if (UndeleteMode()) {
     const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
     if (!device.usable()) {
       endRun(device.refusal);
       return;
     }
-    gAuthenticatedShell1.commandslist.push_back(blockMapCommand(device.path));
-    rangesindex = 0;
-    rangesmax = 0;
+    gAuthenticatedShell1.commandslist.push_back(salvage::BlockMapCommand(device.path, runBlockSizeText_));
   } else {
-    rangesindex = 0;
-    rangesmax = -1;
     scanskipped = 0;
-    DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
+    work.DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
   }
-  gAuthenticatedShell1.commandslist.push_back(scanner);
+  gAuthenticatedShell1.commandslist.push_back(salvage::ScannerCommand(false));
   Shell_Start();
 }
 
@@ -153,12 +149,6 @@ bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
   return privileged::FitsTerminalLine(widest);
 }
 
-std::string PellmarUndeleteWindow::blockMapCommand(const std::string& devicePath) const {
-  std::string command = G::gSudo + G::gCLIRoot + "Quorrel " + G::Str_EscapeChars(devicePath);
-  if (quickrecovery::AllDigits(runBlockSizeText_)) command += " " + runBlockSizeText_;
-  return command;
-}
-
 void PellmarUndeleteWindow::Cleanup_Reset() {
   Progress_Close();
   executing = true;
@@ -168,8 +158,7 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   BadBlocks = 0;
-  blankdata.clear();
-  devblockratio = 0;
+  work.Reset();
   lastend = 0;
   scanskipped = 0;
   fatalReason_.clear();

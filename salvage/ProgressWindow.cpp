@@ -52,10 +52,16 @@ void ProgressWindow::Close() {
 
 void ProgressWindow::Event_Close() {
   // A close by the user is a stop request: the job must not run on unseen.
-  if (!closedByOwner_) pCancelled = true;
   cProgressInfoPane->Stop();
+  if (!closedByOwner_) requestStop();
 }
 
-void ProgressWindow::cPushButton_Action() { pCancelled = true; }
+void ProgressWindow::cPushButton_Action() { requestStop(); }
+
+void ProgressWindow::requestStop() {
+  pCancelled = true;
+  // The job may close and delete this window from here.
+  if (const std::function<void()> stop = onStop) stop();
+}
 
 }  // namespace salvage

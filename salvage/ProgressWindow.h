@@ -2,8 +2,9 @@
 // result archive): a Stop button over a ProgressInfoPane.
 //
 // The window never ends a job. Stop, and closing the window by its close
-// box, only raise pCancelled; the job's owner polls it, ends the job and
-// then closes the window with Close() and deletes it. A window closed by its
+// box, raise pCancelled and call onStop; the job's owner polls the one or
+// hears the other, ends the job and then closes the window with Close()
+// and deletes it. A window closed by its
 // close box hides at once and its display stops; updates are still taken.
 //
 // Usage by an owner:
@@ -18,6 +19,7 @@
 #include "salvage/WallClock.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QPushButton;
@@ -36,6 +38,9 @@ class ProgressWindow : public fw::Window {
 
   // Set by Stop or by the close box; read by the job's owner.
   bool pCancelled = false;
+  // Called when pCancelled is set, so that a job stops at once even while
+  // its tools are silent.
+  std::function<void()> onStop;
 
   void mUpdate(uint64_t done, const std::string& text5, const std::string& text6, const std::string& text7);
   void mUpdate(uint64_t done);
@@ -50,6 +55,7 @@ class ProgressWindow : public fw::Window {
 
  private:
   void cPushButton_Action();
+  void requestStop();
 
   QPushButton* cPushButton = nullptr;
   ProgressInfoPane* cProgressInfoPane = nullptr;

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "devices/DriveRecord.h"
@@ -30,6 +29,7 @@
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
+#include "tests/support/SamplePictures.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -39,30 +39,6 @@ namespace {
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A 24-bit BMP of random pixels: its header gives its exact length.
-std::string bmp(int width, int height, unsigned seed) {
-  const uint32_t row = static_cast<uint32_t>((width * 3 + 3) & ~3);
-  const uint32_t pixels = row * static_cast<uint32_t>(height);
-  const uint32_t size = 54 + pixels;
-  std::string data(size, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  data[0] = 'B';
-  data[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  data[26] = 1;
-  data[28] = 24;
-  put32(34, pixels);
-  std::mt19937 random(seed);
-  for (size_t i = 54; i < data.size(); ++i) data[i] = static_cast<char>(random() & 0xFF);
-  return data;
 }
 
 class QuickRecoveryRunAsRoot : public RootRunFixture {
@@ -88,7 +64,7 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
     for (unsigned i = 0; i < std::size(sizes); ++i) {
       const std::string name = "PIC" + std::to_string(i) + ".BMP";
       const fs::path file = work_ / name;
-      std::ofstream(file, std::ios::binary) << bmp(sizes[i].first, sizes[i].second, 40 + i);
+      std::ofstream(file, std::ios::binary) << RandomBmp(sizes[i].first, sizes[i].second, 40 + i);
       RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
       (i % 2 == 0 ? deleted_ : kept_).insert(readFile(file));
       fs::remove(file);

@@ -287,8 +287,8 @@ TEST_F(QuickRecoveryRun, StartChecksBeforeAnythingIsMade) {
     EXPECT_EQ(window.Output_Folder->Name(), first + " 1");
     EXPECT_EQ(first.rfind("Salvage ", 0), 0u);
     EXPECT_EQ(window.gAuthenticatedShell1.commandslist.size(), 1u) << "the stopped run's queue is gone";
-    EXPECT_EQ(window.DastrelLines1.size(), 1u);
-    EXPECT_EQ(window.DastrelLines1[0].substr(window.DastrelLines1[0].size() - 3), "///");
+    EXPECT_EQ(window.work.DastrelLines1.size(), 1u);
+    EXPECT_EQ(window.work.DastrelLines1[0].substr(window.work.DastrelLines1[0].size() - 3), "///");
   }
 }
 
@@ -296,8 +296,8 @@ TEST_F(QuickRecoveryRun, OutputPathNearTheLineLimit) {
   // Folders nested until the run's option line is a few bytes below or above 4095.
   ScriptedWindow probe("disk5", "Salvage");
   start(probe, output_.string());
-  ASSERT_EQ(probe.DastrelLines1.size(), 1u);
-  const size_t base = probe.DastrelLines1[0].size();
+  ASSERT_EQ(probe.work.DastrelLines1.size(), 1u);
+  const size_t base = probe.work.DastrelLines1[0].size();
   probe.Progress_Stop();
   fs::remove_all(probe.Output_Folder->Path());
   for (const auto& [extra, accepted] : {std::pair{4095 - base - 1, true}, std::pair{4095 - base + 1, false}}) {
@@ -316,8 +316,8 @@ TEST_F(QuickRecoveryRun, OutputPathNearTheLineLimit) {
     start(window, folder.string());
     EXPECT_EQ(window.myprogress != nullptr, accepted) << extra;
     if (accepted) {
-      ASSERT_EQ(window.DastrelLines1.size(), 1u);
-      EXPECT_EQ(window.DastrelLines1[0].size(), 4094u);
+      ASSERT_EQ(window.work.DastrelLines1.size(), 1u);
+      EXPECT_EQ(window.work.DastrelLines1[0].size(), 4094u);
     }
   }
 }

@@ -31,6 +31,11 @@ void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t 
     for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
 }
 
+uint64_t Scanner::onGrid(uint64_t at) const {
+    if (at <= origin_) return origin_;
+    return origin_ + (at - origin_ + step_ - 1) / step_ * step_;
+}
+
 bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
                   const std::function<void(uint64_t)>& onProgress) {
     end = std::min(end, source_.size());
@@ -43,8 +48,7 @@ bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const F
     std::vector<Inside> inside;
     // the second piece of a file split around other data: skipped when reached
     uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
-    auto onGrid = [&](uint64_t at) { return start + (at - start + step_ - 1) / step_ * step_; };
-    uint64_t pos = start;
+    uint64_t pos = onGrid(start);
     while (pos < end) {
         size_t available = 0;
         const uint8_t* window = source_.window(pos, span, available);

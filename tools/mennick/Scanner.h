@@ -1,13 +1,14 @@
 // The scan engine: walks a stretch of the source in large sequential windows,
-// tests every candidate position (each 512-byte boundary from the start, or
-// every byte in the byte-by-byte scan) against the candidate table, and lets
-// the family's structure parser decide. A file found is reported; where its
-// structure walk has checked the bytes it covers, the walk resumes after it,
-// so nothing inside such a file (a thumbnail, an archive's member) is
-// reported as a file of its own. Where a length field spans bytes nothing
-// checks (pixels, samples, media data), the walk goes on inside the file,
-// and a file of another format that starts on a sector boundary there is
-// reported as well: a fragmented carve must not hide the files in its span.
+// tests every candidate position (each multiple of the step from the step's
+// origin: the sector boundaries of the source, or every byte in the
+// byte-by-byte scan) against the candidate table, and lets the family's
+// structure parser decide. A file found is reported; where its structure
+// walk has checked the bytes it covers, the walk resumes after it, so
+// nothing inside such a file (a thumbnail, an archive's member) is reported
+// as a file of its own. Where a length field spans bytes nothing checks
+// (pixels, samples, media data), the walk goes on inside the file, and a
+// file of another format that starts on a sector boundary there is reported
+// as well: a fragmented carve must not hide the files in its span.
 #pragma once
 
 #include "CandidateTable.h"
@@ -37,8 +38,11 @@ struct FoundFile {
 
 class Scanner {
 public:
-    Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step)
-        : source_(source), catalog_(catalog), table_(table), step_(step) {}
+    // Positions are origin + k * step. The origin is 0 for a scan, so that a
+    // run that starts at any offset still tests the source's sector
+    // boundaries; a one-file extraction steps from the file's own start.
+    Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step, uint64_t origin = 0)
+        : source_(source), catalog_(catalog), table_(table), step_(step), origin_(origin % step) {}
 
     // Tests only the positions the pattern search names instead of every
     // step (the byte-by-byte scan); nullptr goes back to stepping.
@@ -61,11 +65,14 @@ private:
     FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
     // The positions of the window [pos, pos + available) to test, up to `last`.
     void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
+    // The first position at or after `at` on the step's grid.
+    uint64_t onGrid(uint64_t at) const;
 
     Source& source_;
     const Catalog& catalog_;
     const CandidateTable& table_;
     uint32_t step_;
+    uint64_t origin_;  // below step_
     const PatternScan* patterns_ = nullptr;
     std::function<void(uint64_t, const Format&)> onRunOff_;
     bool carveGaps_ = false;

@@ -149,7 +149,10 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
             scanFrom = start + (scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
         }
     }
-    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep);
+    // A scan tests the source's sector boundaries wherever its run begins (a
+    // resumed scan may begin anywhere); an extraction starts at its file.
+    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep,
+                    options.mode == Mode::OneFile ? start : 0);
     if (writing) {
         scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
         scanner.carveGaps(true);

@@ -1,0 +1,64 @@
+// The explore window's preview of one found file: the scanner, on the
+// window's Preview Shell, extracts the file from the device into the
+// private temporary folder as "789012347891", which then gets the file's
+// extension and goes to the previewer.
+//
+// One preview at a time: a new one ends the running one before its files
+// are removed (the scanner creates its file exclusively). The scanner is
+// answered only at its prompts. A preview keeps its own errors (a device
+// that cannot be read, a refused line, a file not found) and reports them;
+// they do not touch a scan that runs beside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/FolderItem.h"
+#include "salvage/ExploreJobHost.h"
+#include "salvage/JobShell.h"
+#include "salvage/ScannerWork.h"
+
+namespace salvage {
+
+class ExplorePreview {
+ public:
+  // A longer file is not previewed; exactly this many bytes are.
+  static constexpr uint64_t kMaxPreviewBytes = 10485760;
+
+  ExplorePreview(ExploreJobHost& host, JobShell& shell);
+  ~ExplorePreview();
+  ExplorePreview(const ExplorePreview&) = delete;
+  ExplorePreview& operator=(const ExplorePreview&) = delete;
+
+  // One file row is selected alone: previews the file at that store index.
+  void Preview(size_t index);
+  // The Preview Shell's events.
+  void gAuthenticatedShell2_GotLine(const std::string& line);
+  void gAuthenticatedShell2_Done();
+  // The window closes: the extraction ends without a word.
+  void Abandon();
+  bool Running() const { return running_; }
+
+  // The line and the source waiting for the scanner's prompts.
+  std::vector<std::string> DastrelLines2, DastrelSources2;
+  ScannerReport report;  // the preview's own: no scan hears of them
+
+  // Free bytes of the volume that holds a folder, and the hand-over to the
+  // previewer; tests put their own in place.
+  std::function<double(const fw::FolderItem&)> freeSpace;
+  std::function<void(const fw::FolderItem&)> showPreview;
+
+ private:
+  void Process_FoundFilePreview(const std::string& extension);
+  void finish();
+  void fail(const std::string& why);
+
+  ExploreJobHost& host_;
+  JobShell& shell_;
+  bool running_ = false;
+  bool awaitingSource_ = false;
+};
+
+}  // namespace salvage

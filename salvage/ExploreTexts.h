@@ -1,0 +1,35 @@
+// The explore window's own messages for its scan and preview, localisable
+// as the program's other texts are ("ExploreTexts." and the function's
+// name). "%1" and "%2" in a text stand for the arguments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ExploreTexts {
+
+// The scan's progress window: "Scanning disk5s1".
+std::string kCaption_ScanTitle(const std::string& device);
+
+// Endings of a scan that did not complete; each ends with KeptFiles.
+std::string kText_ScanStopped();
+std::string kText_ScanEndedEarly(const std::string& why);
+std::string kText_KeptFiles(uint64_t count);
+// The reasons given to kText_ScanEndedEarly.
+std::string kText_DeviceUnreadable(const std::string& reason);
+std::string kText_ScannerRefused(const std::string& message);
+std::string kText_ToolEndedUnfinished();
+// The block map failed; asks whether to scan the entire device instead.
+std::string kText_FreeSpaceUnreadable(const std::string& reason);
+std::string kText_OfferEntireDevice();
+// A line for the scanner that a terminal would not carry (a path with
+// control characters, or too long).
+std::string kText_LineNotSendable(const std::string& what);
+std::string kText_DeviceChanged(const std::string& device);
+
+// The preview.
+std::string kText_PreviewFailed(const std::string& why);
+std::string kText_PreviewOtherDevice(const std::string& source, const std::string& device);
+std::string kText_PreviewNotFound();
+
+}  // namespace ExploreTexts

@@ -1,0 +1,13 @@
+#include "salvage/JobShell.h"
+
+namespace salvage {
+
+void AuthenticatedJobShell::End(const std::string& reason) {
+  shell_.commandslist.clear();
+  // KillYourself raises Done at once: the job hears it as its own end.
+  ending_ = true;
+  shell_.KillYourself(reason);
+  ending_ = false;
+}
+
+}  // namespace salvage

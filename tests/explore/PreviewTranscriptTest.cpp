@@ -1,0 +1,194 @@
+// The preview's dialogue with the scanner, played line by line: each step is
+// a tool line or a new selection, the answers written back, and what the
+// preview did. The scripted tool fails the test on any answer written while
+// none of its prompts waits.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "salvage/ExplorePreview.h"
+#include "salvage/ExploreScan.h"
+#include "salvage/ExploreTexts.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/LanguageStrings.h"
+#include "tests/explore/JobSupport.h"
+
+namespace fs = std::filesystem;
+namespace L = gVarnholtLanguageStrings;
+namespace T = ExploreTexts;
+using salvage::ExplorePreview;
+using namespace explore_test;
+
+namespace {
+
+struct Rig {
+  TestHost host;
+  ScriptedTool tool;
+  ExplorePreview preview{host, tool};
+  std::vector<std::string> shown;  // files handed to the previewer
+  double free = 1e12;
+  Rig() {
+    tool.onDone = [this] { preview.gAuthenticatedShell2_Done(); };
+    preview.freeSpace = [this](const fw::FolderItem&) { return free; };
+    preview.showPreview = [this](const fw::FolderItem& file) { shown.push_back(file.Name()); };
+    host.store = {{"jpg", "JPEG", 4096, 2048, "/dev/sdb1"},
+                  {"Mp3", "MP3", 8192, 1000, "/dev/sdb1"},
+                  {"jpg", "JPEG", 16384, ExplorePreview::kMaxPreviewBytes, "/dev/sdb1"},
+                  {"jpg", "JPEG", 32768, ExplorePreview::kMaxPreviewBytes + 1, "/dev/sdb1"},
+                  {"jpg", "JPEG", 65536, 100, "/dev/sdc9"},
+                  {"none", "TXT", 70000, 300, "/dev/rdisk5s1"}};
+  }
+};
+
+struct Step {
+  std::string in;  // a tool line, <preview N>, or <file> (the scanner writes its file)
+  std::vector<std::string> writes;
+  bool running;
+  std::string message = {};
+  std::function<void(Rig&)> check = {};
+};
+
+class ExplorePreviewTranscript : public JobFixture {
+ protected:
+  // This run's private folder, in the fixture's runtime folder.
+  fs::path temp() const { return gVarnholtGlobals1::FS_TempFolder()->Path(); }
+  void play(Rig& rig, const std::vector<Step>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
+      playStep(rig.tool.written, [&] {
+        if (step.in.rfind("<preview ", 0) == 0) {
+          rig.preview.Preview(std::stoul(step.in.substr(9)));
+        } else if (step.in == "<file>") {
+          fs::create_directories(temp());
+          std::ofstream(temp() / "789012347891") << "picture";
+        } else {
+          rig.tool.toolSays(step.in);
+          rig.preview.gAuthenticatedShell2_GotLine(step.in);
+        }
+      }, step.writes, step.message);
+      EXPECT_EQ(rig.preview.Running(), step.running);
+      EXPECT_EQ(rig.tool.started, step.running);
+      if (step.check) step.check(rig);
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ExplorePreviewTranscript, TranscriptTable) {
+  const std::string custom = customPiece();
+  const std::string out = " -w -s -p " + temp().string() + "/789012347891//";
+  const std::string source = "-d /dev/sdb1//";
+  auto handed = [](std::vector<std::string> names) { return [names](Rig& r) { EXPECT_EQ(r.shown, names); }; };
+  struct Script {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Script scripts[] = {
+      {"one file extracted, named by its extension and handed over",
+       {{"<preview 0>", {}, true, {}, [](Rig& r) {
+           EXPECT_EQ(r.tool.queued, std::vector<std::string>{"sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k"}); }},
+        {"Dastrel,prompt:",
+         {"-o 4096 -b 512 -l 2048 -h JPEG// -t 1048576  -x 11111 -e disk  -a /bundle/MennickTypes//" + custom + out},
+         true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"Dastrel,BadBlock,2", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
+        {"<file>", {}, true},
+        {FoundLine(4096, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})},
+        {FoundLine(9000, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})}}},
+      {"an mp3 file, in any letter case, gets -u",
+       {{"<preview 1>", {}, true},
+        {"Dastrel,prompt:", {"-o 8192 -b 512 -l 1000 -h MP3// -t 1048576  -x 11111 -e disk  -a /bundle/MennickTypes//" + custom + " -u " + out}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"<file>", {}, true},
+        {FoundLine(8192, 1000, "/dev/sdb1", "MP3", "Mp3"), {}, false, {}, handed({"789012347891.Mp3"})}}},
+      {"exactly 10 MiB is previewed, one byte more is not",
+       {{"<preview 2>", {}, true}, {"<preview 3>", {}, false, L::kText_FileToLargeToPreview(), [](Rig& r) {
+           EXPECT_EQ(r.tool.ends, 2) << "the running preview ended first"; }}}},
+      {"the file's own recorded raw path of this device",
+       {{"<preview 5>", {}, true}, {"Dastrel,prompt:", {"-o 70000 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true}}},
+      {"a file found on another device", {{"<preview 4>", {}, false, T::kText_PreviewOtherDevice("/dev/sdc9", "disk5s1")}}},
+      {"the scanner does not find it", {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"Dastrel,prompt:", {"q"}, true},
+        {"Dastrel,0,Finished", {}, false, T::kText_PreviewFailed(T::kText_PreviewNotFound()), handed({})}}},
+      {"a fatal disk error stays with the preview and is reported",
+       {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"FATALDISKERROR:the device is gone", {}, true},
+        {"Dastrel,prompt:", {"q"}, true},
+        {"Dastrel,0,Finished", {}, false, T::kText_PreviewFailed(T::kText_DeviceUnreadable("the device is gone"))}}},
+      {"a refused line", {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,Error,unknown format JPEG", {}, true},
+        {"Dastrel,prompt:", {}, false, T::kText_PreviewFailed(T::kText_ScannerRefused("unknown format JPEG"))}}},
+      {"a second source prompt finds the queue empty and is not read",
+       {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"Dastrel,SourceFile,prompt:", {}, false, T::kText_PreviewFailed(T::kText_ToolEndedUnfinished())}}},
+      {"the scanner ends without a word", {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"ALLDONE", {}, true}}},
+      {"a preview during a preview ends the running one before removing its files",
+       {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"<file>", {}, true},
+        {"<preview 1>", {}, true, {}, [this](Rig& r) {
+           EXPECT_EQ(r.tool.ends, 3);
+           EXPECT_FALSE(fs::exists(temp() / "789012347891")) << "the half-written file goes";
+           EXPECT_EQ(r.tool.queued.size(), 1u) << "one scanner command";
+           EXPECT_EQ(r.preview.DastrelLines2.size(), 1u); }},
+        {"Dastrel,prompt:", {"-o 8192 *"}, true}}},
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.name);
+    Rig rig;
+    play(rig, script.steps);
+    rig.preview.Abandon();
+    for (const auto& entry : fs::directory_iterator(temp())) fs::remove_all(entry.path());
+  }
+}
+
+TEST_F(ExplorePreviewTranscript, FreeSpaceAndDeviceChecksComeBeforeAnythingRuns) {
+  Rig rig;
+  rig.free = 2048;
+  rig.preview.Preview(0);
+  EXPECT_TRUE(rig.preview.Running()) << "free space equal to the length";
+  rig.free = 2047;
+  rig.preview.Preview(0);
+  EXPECT_FALSE(rig.preview.Running());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L::kText_FileToLargeToPreview());
+  rig.free = 1e12;
+  rig.host.node = {"", "The device disk5s1 is no longer attached."};
+  rig.preview.Preview(0);
+  EXPECT_FALSE(rig.preview.Running());
+  EXPECT_EQ(messages().back(), rig.host.node.refusal);
+}
+
+TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
+  Rig rig;
+  ScriptedTool scanTool;
+  salvage::ExploreScan scan(rig.host, scanTool);
+  scan.PushButton3_Action(salvage::ExploreScan::Mode::FreeSpace, false);
+  for (const std::string& line : {std::string("VDB,blockSize,512"), FreeRangeLine({{100, 50}, {300, 20}}),
+                                 std::string("Quorrel,COMPLETED"), std::string("COMPLETED,Setup")})
+    scan.gAuthenticatedShell1_GotLine(line);
+  rig.preview.Preview(0);
+  for (const std::string line : {"Dastrel,prompt:", "Dastrel,SourceFile,prompt:", "FATALDISKERROR:gone"}) {
+    rig.tool.toolSays(line);
+    rig.preview.gAuthenticatedShell2_GotLine(line);
+  }
+  EXPECT_FALSE(scan.report.fataldiskerror);
+  scanTool.toolSays("Dastrel,prompt:");
+  scan.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
+  ASSERT_FALSE(scanTool.written.empty());
+  EXPECT_TRUE(Matches(scanTool.written.back(), "-v -o 51200 *")) << scanTool.written.back();
+  scan.Abandon();
+}
