@@ -229,9 +229,17 @@ bool gAuthenticateWindow::Event_KeyDown(int key) {
   return true;
 }
 
-// The close box and the Close item cancel; the clean-up then closes the window.
+// The close box and the Close item give up without quitting the program (only
+// Cancel quits): the probe's shell ends and the window closes with result
+// False, unless Cancel or a proved password already decided.
 bool gAuthenticateWindow::Event_CancelClose() {
   if (cleanedUp_) return false;
-  pb_Action(0);
-  return true;
+  if (Timer1.Mode() == fw::TimerMode::Off) {
+    result = false;
+    gRootPass = std::string(kNoPasswordMarker);  // a password sudo has not accepted is not kept
+  }
+  Timer1.SetMode(fw::TimerMode::Off);
+  endProbe();
+  cleanedUp_ = true;
+  return false;
 }

@@ -20,11 +20,6 @@ std::string OutputPathArgument(const std::string& folderPath) {
   return folderPath + "/";
 }
 
-bool FitsTerminalLine(std::string_view line) {
-  return line.size() <= kMaxTerminalLine &&
-         std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

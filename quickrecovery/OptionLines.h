@@ -7,9 +7,6 @@
 
 namespace quickrecovery {
 
-// A terminal line holds at most this many bytes before its line end.
-inline constexpr size_t kMaxTerminalLine = 4095;
-
 struct OptionLineParts {
   std::string sizeText;    // the device's size in bytes, as its drive record says
   std::string blockSize;   // the block size for "-b"
@@ -27,8 +24,6 @@ std::string RangeOptionLine(const OptionLineParts& parts, const std::string& sta
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);
 
-// No control byte (below 0x20, or 0x7F) and at most kMaxTerminalLine bytes.
-bool FitsTerminalLine(std::string_view line);
 bool AllDigits(std::string_view text);  // false for the empty text
 
 }  // namespace quickrecovery

@@ -131,7 +131,6 @@ class PellmarUndeleteWindow : public fw::Window {
   // Starting a run.
   bool readDriveRecordAtStart();
   bool outputFolderAllowed(const fw::FolderItem& folder);
-  std::string subFolderName(const std::string& longDate) const;
   std::string salvageOptionLine(const std::string& outputPath) const;
   std::string rangeOptionLine(const std::string& start, const std::string& length) const;
   bool optionLinesWritable(const std::string& outputPath);

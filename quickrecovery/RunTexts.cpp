@@ -11,9 +11,7 @@ std::string text(const char* name, const char* english) {
 }
 
 std::string fill(std::string text, const std::string& first, const std::string& second = {}) {
-  for (const auto& [marker, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
-    if (const size_t at = text.find(marker); at != std::string::npos) text.replace(at, 2, *value);
-  return text;
+  return Localization::FillPlaceholders(std::move(text), {first, second});
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "quickrecovery/PellmarUndeleteWindow.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <filesystem>
 
@@ -14,8 +13,10 @@
 #include "platform/BlockDevices.h"
 #include "platform/PathStorage.h"
 #include "platform/ToolDevice.h"
+#include "privileged/TerminalLine.h"
 #include "quickrecovery/OptionLines.h"
 #include "quickrecovery/RunTexts.h"
+#include "salvage/DatedFolder.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
@@ -57,8 +58,7 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   filecounter = 0;
   if (!readDriveRecordAtStart() || !outputFolderAllowed(*chosen)) return;
 
-  const std::string longDate = QLocale::system().toString(startedAt.date(), QLocale::LongFormat).toStdString();
-  const std::string name = G::FS_GetUniqueFileName(subFolderName(longDate), *chosen);
+  const std::string name = G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), *chosen);
   const std::string chosenPath = canonicalFolderPath(*chosen);
   if (chosenPath.empty() || !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
@@ -133,13 +133,6 @@ bool PellmarUndeleteWindow::outputFolderAllowed(const fw::FolderItem& folder) {
   return true;
 }
 
-std::string PellmarUndeleteWindow::subFolderName(const std::string& longDate) const {
-  std::string date = longDate;
-  for (char& c : date)
-    if (c == '/' || c == ':') c = '_';
-  return title_ + " " + date;
-}
-
 std::string PellmarUndeleteWindow::salvageOptionLine(const std::string& outputPath) const {
   quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
                                        outputPath};
@@ -157,7 +150,7 @@ bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
                                              outputPath};
   const std::string widest = UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
                                             : quickrecovery::SalvageOptionLine(parts, "0");
-  return quickrecovery::FitsTerminalLine(widest);
+  return privileged::FitsTerminalLine(widest);
 }
 
 std::string PellmarUndeleteWindow::blockMapCommand(const std::string& devicePath) const {

@@ -20,4 +20,13 @@ std::string GetLocalizedString(std::string_view key, std::string_view defaultTex
   return std::string(defaultText);
 }
 
+std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> values) {
+  char marker[] = "%1";
+  for (const std::string_view value : values) {
+    if (const size_t at = text.find(marker); at != std::string::npos) text.replace(at, 2, value);
+    if (++marker[1] > '9') break;
+  }
+  return text;
+}
+
 }  // namespace Localization

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,9 @@ using TranslationTable = std::function<std::optional<std::string>(std::string_vi
 void SetTranslationTable(TranslationTable table);
 
 std::string GetLocalizedString(std::string_view key, std::string_view defaultText);
+
+// The text with its first "%1" replaced by the first value, its first "%2"
+// by the second, and so on (up to "%9"); a marker the text lacks is skipped.
+std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> values);
 
 }  // namespace Localization

@@ -2,6 +2,9 @@
 
 #include "plugins/Aes.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace halvicktypes {
 
 namespace {
@@ -47,6 +50,11 @@ std::string SafeFormatName(std::string_view name) {
   }
   if (safe == "." || safe == "..") safe.assign(safe.size(), '-');
   return safe;
+}
+
+bool UsableExtension(std::string_view extension) {
+  return !extension.empty() && extension.size() <= kMaxExtensionLength &&
+         std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace halvicktypes

@@ -39,4 +39,9 @@ std::optional<std::string> DecodeFile(std::string_view bytes);
 // word for "unknown" in its place.
 std::string SafeFormatName(std::string_view name);
 
+// Whether the scanner names a custom format's files with this extension: 1
+// to kMaxExtensionLength letters or digits. Any other is left out.
+inline constexpr size_t kMaxExtensionLength = 8;
+bool UsableExtension(std::string_view extension);
+
 }  // namespace halvicktypes

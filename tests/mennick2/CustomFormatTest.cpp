@@ -19,7 +19,7 @@ const std::string kOtherKey = "abcdefghijklmnopqrstuvwxyz012345";
 
 // "NOTE" at 0 and "VE" at 8 start it; "END!" and two more bytes end it.
 const std::string kNotebook =
-    "filetype:\rname:Notebook\rext:nbk\rmax:64\rapp:Tovrin\r"
+    "filetype:\rname:Notebook\rext:nbk\rmax:1\rapp:Tovrin\r"
     "idtype: idfrom:0 id:4E4F5445\ridtype: idfrom:8 id:5645\r"
     "idlast: idextra:2\r\t\tidto:-1\r\t\tid:454E4421\r\r";
 
@@ -73,10 +73,14 @@ TEST(CustomFormats, AFileIsFoundByItsStartAndEndIdentifiersUnderEveryCategory) {
 }
 
 TEST(CustomFormats, AFileWithoutItsEndIdentifierWithinItsLargestSizeIsNotFound) {
-    // max:64 KiB; the end lies beyond it
+    // max:1 (MiB); the end lies just beyond it, and just within it
     const std::string custom = encryptedFile(kNotebook);
-    RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(70000)));
+    RunResult run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(notebookFile(1 << 20)));
     EXPECT_TRUE(run.found.empty());
+    const std::string within = notebookFile((1 << 20) - 16);
+    run = RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", imageWith(within));
+    ASSERT_EQ(run.found.size(), 1u);
+    EXPECT_EQ(run.found[0].length, within.size());
 }
 
 TEST(CustomFormats, AFileUnderAnotherKeyIsRefusedAndTheBuiltInFormatsStay) {
@@ -112,6 +116,7 @@ TEST(CustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay) {
         {"idtype: idfrom:0 id:4E\r", "hexadecimal"},  // one byte is too short to search for
         {"idtype: idfrom:5000 id:4E4F\r", "idfrom"},
         {"idtype: idfrom:0 id:4E4F\rmax:99999999999\r", "max"},
+        {"idtype: idfrom:0 id:4E4F\rmax:65537\r", "max is not a size in MiB"},
         {"idtype: idfrom:0 id:4E4F\r\t\tid:4545\r", "continued line"},
         {"idtype: idfrom:0 id:4E4F\ridlast: idextra:-1\r", "idextra"},
         {"idtype: idfrom:0 id:4E4F\rsurprise:1\r", "unknown item"},

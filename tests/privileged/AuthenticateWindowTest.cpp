@@ -108,15 +108,16 @@ TEST_F(PasswordWindow, SplitPromptIsAnsweredOnce) {
   EXPECT_EQ(FakeSudo::instance().received(), std::vector<std::string>{kRight});
 }
 
-// Cancel, its close box and the File menu's Close item all end it the same
-// way, also while a try is still running.
-TEST_F(PasswordWindow, CancelCloseBoxAndCloseItemAllCancelAndEndTheShell) {
-  const struct { const char* name; std::function<void(gAuthenticateWindow&)> dismiss; bool duringTry; } ways[] = {
-      {"Cancel", [](gAuthenticateWindow& w) { w.pb[0]->click(); }, false},
-      {"Escape", [](gAuthenticateWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false},
-      {"close box", [](gAuthenticateWindow& w) { w.close(); }, false},
-      {"close box during a try", [](gAuthenticateWindow& w) { w.close(); }, true},
-      {"Close item during a try", [](gAuthenticateWindow& w) { w.HandleMenu("FileClose"); }, true},
+// Cancel (and Escape) give up and quit the program; the close box and the
+// File menu's Close item give up without quitting. Each ends the probe's
+// shell, also while a try is still running.
+TEST_F(PasswordWindow, CancelQuitsWhileTheCloseBoxAndCloseItemOnlyGiveUp) {
+  const struct { const char* name; std::function<void(gAuthenticateWindow&)> dismiss; bool duringTry; bool quits; } ways[] = {
+      {"Cancel", [](gAuthenticateWindow& w) { w.pb[0]->click(); }, false, true},
+      {"Escape", [](gAuthenticateWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false, true},
+      {"close box", [](gAuthenticateWindow& w) { w.close(); }, false, false},
+      {"close box during a try", [](gAuthenticateWindow& w) { w.close(); }, true, false},
+      {"Close item during a try", [](gAuthenticateWindow& w) { w.HandleMenu("FileClose"); }, true, false},
   };
   hand.cancelWhenOutOfAnswers = false;
   for (const auto& way : ways) {
@@ -142,7 +143,7 @@ TEST_F(PasswordWindow, CancelCloseBoxAndCloseItemAllCancelAndEndTheShell) {
     watch.start(10);
     EXPECT_FALSE(open());
     EXPECT_TRUE(dismissed);
-    EXPECT_TRUE(gDoQuit);
+    EXPECT_EQ(gDoQuit, way.quits);
     EXPECT_TRUE(IsNoPasswordMarker(gRootPass));  // the unproved typed text is not kept
     if (way.duringTry) {
       ASSERT_GT(shell, 0);

@@ -104,8 +104,9 @@ const Case kCases[] = {
      {kRight, kRight, kRight}, {"tool-output", "ALLDONE"}, 1, false, ""},
     {"no password known, window cancelled", "password", kMarker, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
      {"EXPORT", "PROBE"}, {}, {}, 1, true, ""},
+    // The close box gives up the shell but does not quit the program.
     {"no password known, window closed by its close box", "password", kMarker, {kTool}, {{Action::CloseBox, ""}},
-     Until::Ended, {"EXPORT", "PROBE"}, {}, {}, 1, true, ""},
+     Until::Ended, {"EXPORT", "PROBE"}, {}, {}, 1, false, ""},
     {"wrong password stored, window cancelled", "password", kWrong, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
      {"EXPORT", "PROBE", "WRONG"}, {kWrong}, {}, 1, true, ""},
     {"sudo gives up at once: the proved password goes to a new probe", "giveup", kWrong, {kTool},
@@ -170,7 +171,7 @@ TEST_P(ShellDialogue, WritesAnswersAndRaises) {
   EXPECT_EQ(hand.passwordWindows, c.passwordWindows);
   EXPECT_EQ(gVarnholtGlobals1::gDoQuit, c.quits);
   EXPECT_EQ(hand.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
-  if (c.quits) {
+  if (c.quits || c.until == Until::Ended) {
     EXPECT_FALSE(shell.IsRunning());
   }
   if (c.until == Until::AllDone) {

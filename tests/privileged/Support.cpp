@@ -41,6 +41,11 @@ FakeSudo::FakeSudo() : folder_(newTemporaryFolder()) {
   fw::ShellEnvironment::prependPath(folder_.string());
 }
 
+FakeSudo::~FakeSudo() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
 FakeSudo& FakeSudo::instance() {
   static FakeSudo fake;
   return fake;

@@ -33,6 +33,7 @@ class FakeSudo {
 
  private:
   FakeSudo();
+  ~FakeSudo();  // its folder goes when the test program ends
   std::filesystem::path folder_;
 };
 

@@ -29,15 +29,12 @@
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 
 namespace {
-
-std::string run(const std::string& command) {
-  return platform::RunProgram("/bin/bash", {"-c", "exec 2>&1; " + command}).output;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,56 +65,41 @@ std::string bmp(int width, int height, unsigned seed) {
   return data;
 }
 
-class QuickRecoveryRunAsRoot : public ::testing::Test {
+class QuickRecoveryRunAsRoot : public RootRunFixture {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root: loop devices and the real sudo";
-    if (run("command -v losetup mkfs.vfat mcopy mkfs.ext4 sudo | wc -l") != "5\n")
-      GTEST_SKIP() << "needs losetup, mkfs.vfat, mtools, mkfs.ext4 and sudo";
-    for (const char* name : {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
-      unsetenv(name);
-    std::string pattern = (fs::temp_directory_path() / "tovrin-root-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_ = pattern;
-    gVarnholtGlobals1::SetExecutableFile(TOVRIN_BUNDLE_DIR "/MacOS/Tovrin");
-    gVarnholtGlobals1::gCDBuild = false;
-    Globals::Application_SetCLIPaths();
-    gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
+    RootRunFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
     quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
     makeImage();
   }
 
   void TearDown() override {
-    for (const fs::path& mountPoint : mounts_) umount2(mountPoint.c_str(), MNT_DETACH);
-    for (const std::string& loop : loops_) run("losetup -d " + loop);
-    if (!work_.empty()) fs::remove_all(work_);
+    RootRunFixture::TearDown();
     gDriveFunctions::gDrives.reset();
   }
 
   // FAT16, 16 MiB: five pictures, three of them deleted afterwards.
   void makeImage() {
     image_ = work_ / "card.img";
-    run("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
+    RunCommand("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
     const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300}, {90, 64}, {400, 400}};
     for (unsigned i = 0; i < std::size(sizes); ++i) {
       const std::string name = "PIC" + std::to_string(i) + ".BMP";
       const fs::path file = work_ / name;
       std::ofstream(file, std::ios::binary) << bmp(sizes[i].first, sizes[i].second, 40 + i);
-      run("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
+      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
       (i % 2 == 0 ? deleted_ : kept_).insert(readFile(file));
       fs::remove(file);
     }
     for (unsigned i = 0; i < std::size(sizes); i += 2)
-      run("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
+      RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
   }
 
   // Attaches an image; its device name, with a drive record.
   std::string attach(const fs::path& image, bool readOnly) {
-    std::string loop = run(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" + image.string() + "'");
-    while (!loop.empty() && loop.back() == '\n') loop.pop_back();
-    EXPECT_EQ(loop.rfind("/dev/loop", 0), 0u) << loop;
-    loops_.push_back(loop);
+    const std::string loop = attachLoop(image, readOnly);
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     EXPECT_TRUE(device.has_value());
     if (!device) return "";
@@ -126,14 +108,6 @@ class QuickRecoveryRunAsRoot : public ::testing::Test {
     record->SetProperty("Preferred Block Size", "512");
     gDriveFunctions::gDrives->AddItem(record);
     return device->bsdName;
-  }
-
-  fs::path mount(const std::string& loop, const std::string& type, bool readOnly) {
-    const fs::path point = work_ / ("mnt" + std::to_string(mounts_.size()));
-    fs::create_directory(point);
-    EXPECT_EQ(::mount(loop.c_str(), point.c_str(), type.c_str(), readOnly ? MS_RDONLY : 0, nullptr), 0) << loop;
-    mounts_.push_back(point);
-    return point;
   }
 
   // Runs the window to its end: the completion closes it; any other ending
@@ -158,11 +132,8 @@ class QuickRecoveryRunAsRoot : public ::testing::Test {
     return contents;
   }
 
-  fs::path work_;
   fs::path image_;
   std::set<std::string> deleted_, kept_;
-  std::vector<std::string> loops_;
-  std::vector<fs::path> mounts_;
   fw::DialogSeam seam_;
 };
 
@@ -207,9 +178,9 @@ TEST_F(QuickRecoveryRunAsRoot, SalvageWritesEveryFileOfTheWholeImage) {
 TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
   // An ext4 image: the kernel here may lack FAT, and the type does not matter.
   const fs::path disk = work_ / "disk.img";
-  run("truncate -s 4M '" + disk.string() + "' && mkfs.ext4 -q '" + disk.string() + "'");
+  RunCommand("truncate -s 4M '" + disk.string() + "' && mkfs.ext4 -q '" + disk.string() + "'");
   const std::string device = attach(disk, false);
-  const fs::path mounted = mount(loops_.back(), "ext4", false);
+  const fs::path mounted = mountLoop(loops_.back(), "ext4", false);
   fs::create_directory(mounted / "out");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   seam_.Queue(fw::DialogKind::SelectFolder, (mounted / "out").string());
@@ -223,9 +194,9 @@ TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
 TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
   const fs::path small = work_ / "small.img";
-  run("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() + "'");
+  RunCommand("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() + "'");
   attach(small, false);
-  const fs::path target = mount(loops_.back(), "ext4", false);
+  const fs::path target = mountLoop(loops_.back(), "ext4", false);
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
   runWindow(window, target);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "StartupTestSupport.h"
-#include "UrlCatcher.h"
+#include "tests/support/UrlCatcher.h"
 #include "shared/ETPhoneHome.h"
 #include "shared/ETPhoneHomeWindow.h"
 #include "shared/MenuItems.h"

@@ -5,7 +5,6 @@
 #include "base/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <memory>
 
@@ -13,9 +12,8 @@ namespace mennick {
 namespace {
 
 constexpr size_t kMaxIdentifiers = 64;
-constexpr size_t kMaxExtensionLength = 8;
-constexpr uint64_t kMaxKiB = 1ull << 26;  // 64 GiB
-constexpr uint64_t kDefaultKiB = 2048;
+constexpr uint64_t kMaxMiB = 1ull << 16;  // 64 GiB
+constexpr uint64_t kDefaultMiB = 2048;    // 2 GiB
 constexpr uint64_t kMaxStartOffset = 4096;
 constexpr uint64_t kMaxExtra = 1 << 20;
 
@@ -70,17 +68,12 @@ bool readNumber(std::string_view text, uint64_t limit, uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && value <= limit;
 }
 
-bool safeExtension(const std::string& text) {
-    return !text.empty() && text.size() <= kMaxExtensionLength &&
-           std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
 // Reads one entry's definition into `format` and `rule`; false with the rule
 // broken. An extension that cannot name files is left out with a note, and
 // the format stays (its files get the name "none").
 bool readDefinition(const std::string& definition, Format& format, Rule& rule, std::string& error,
                     std::string& note) {
-    uint64_t kib = kDefaultKiB;
+    uint64_t mib = kDefaultMiB;
     EndIdentifier* openEnd = nullptr;
     for (std::string line : fw::Split(fw::ReplaceAllB(definition, "\n", "\r"), "\r")) {
         if (line.empty()) continue;
@@ -96,10 +89,10 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
             const std::string key = item.substr(0, colon), value = item.substr(colon + 1);
             if (key == "type" || key == "creator" || key == "app" || key == "idto") continue;
             if (key == "ext") {
-                if (safeExtension(value)) format.extension = fw::Lowercase(value);
+                if (halvicktypes::UsableExtension(value)) format.extension = fw::Lowercase(value);
                 else note = "its extension is not 1 to 8 letters or digits and is not used";
             } else if (key == "max") {
-                if (!readNumber(value, kMaxKiB, kib) || kib == 0) return error = "max is not a size in KiB", false;
+                if (!readNumber(value, kMaxMiB, mib) || mib == 0) return error = "max is not a size in MiB", false;
             } else if (key == "idtype") {
                 startId = true;
             } else if (key == "idfrom") {
@@ -133,7 +126,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
     if (rule.starts.empty()) return error = "no start identifier", false;
     if (std::any_of(rule.ends.begin(), rule.ends.end(), [](const EndIdentifier& e) { return e.bytes.empty(); }))
         return error = "an end identifier without bytes", false;
-    format.maxSize = kib * 1024;
+    format.maxSize = mib << 20;
     return true;
 }
 

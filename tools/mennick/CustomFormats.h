@@ -2,7 +2,7 @@
 // "filetype:" CR "name:<name>" CR, then definition lines of items
 // "key:value" separated by one blank. The scanner uses:
 //   ext:<extension>                       the file-name extension
-//   max:<n>                               the largest file, in KiB (2048 when absent)
+//   max:<n>                               the largest file, in MiB (2048 when absent)
 //   idtype: idfrom:<offset> id:<hex>      a start identifier: these bytes at
 //                                         this offset from the file's start
 //   idlast: idextra:<n>, then TAB TAB idto:-1, then TAB TAB id:<hex>

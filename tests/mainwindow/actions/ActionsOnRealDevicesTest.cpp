@@ -5,7 +5,6 @@
 // window, leaving no tool process behind.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -18,14 +17,12 @@
 #include "framework/MenuBar.h"
 #include "platform/DiskImageAttach.h"
 #include "quickrecovery/Companions.h"
-#include "shared/FileSystemHelpers.h"
-#include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/mainwindow/actions/WorkWindows.h"
 #include "tests/mainwindow/system/RealSystem.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeSystem.h"
+#include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
 namespace texts = gVarnholtLanguageStrings;
@@ -53,26 +50,22 @@ int rowOf(const std::vector<std::string>& names, const std::string& name) {
   return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
-class MainWindowActionsOnRealDevices : public ::testing::Test {
+class MainWindowActionsOnRealDevices : public RootRunFixture {
  protected:
   void SetUp() override {
+    RootRunFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
-    if (RunBash("command -v sudo").empty()) GTEST_SKIP() << "sudo is needed";
-    photos_ = std::make_unique<MountedFatImage>(scratch_.path());
+    photos_ = std::make_unique<MountedFatImage>(QString::fromStdString(work_.string()));
     ASSERT_TRUE(photos_->made && photos_->mounted) << "could not mount " << photos_->image;
     // A large blank disk, so that a salvage of it scans long enough to be quit.
-    const std::string blank = (scratch_.path() + "/blank.img").toStdString();
-    ASSERT_EQ(RunBash("truncate -s 8G '" + blank + "' && echo made"), "made\n");
-    blankLoop_ = RunSystemProgram("losetup", {"-r", "-f", "--show", blank});
-    ASSERT_FALSE(blankLoop_.empty());
+    const fs::path blank = work_ / "blank.img";
+    ASSERT_EQ(RunCommand("truncate -s 8G '" + blank.string() + "' && echo made"), "made\n");
+    attachLoop(blank, true);
     const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
     photosDisk_ = platform::DisksOfImage(paths, photos_->image).at(0);
-    blankDisk_ = platform::DisksOfImage(paths, blank).at(0);
+    blankDisk_ = platform::DisksOfImage(paths, blank.string()).at(0);
 
-    gVarnholtGlobals1::SetExecutableFile(fs::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin");
-    gVarnholtGlobals1::gCDBuild = false;
-    Globals::Application_SetCLIPaths();
-    gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
     quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
     PrepareForTheMainWindow();
     gVarnholtGlobals1::gApplication_IsFront = true;
@@ -84,7 +77,7 @@ class MainWindowActionsOnRealDevices : public ::testing::Test {
     ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive0, photosDisk_) >= 0 &&
                                             rowOf(window_->drive1, blankDisk_) >= 0; }, 60000))
         << photosDisk_ << " or " << blankDisk_ << " never listed; front " << gVarnholtGlobals1::gApplication_IsFront
-        << " refills " << window_->CompletedRefills() << " drives " << (gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItemCount() : -1);
+        << " refills " << window_->CompletedRefills();
   }
 
   void TearDown() override {
@@ -95,11 +88,11 @@ class MainWindowActionsOnRealDevices : public ::testing::Test {
     if (window_) window_->DriveArbiter.SetMode(fw::TimerMode::Off);
     delete window_.data();
     seam_.reset();
-    if (!blankLoop_.empty()) RunSystemProgram("losetup", {"-d", blankLoop_});
     photos_.reset();
     gVarnholtGlobals1::gSudo.clear();
     gVarnholtGlobals1::gSudoKill.clear();
     gDriveFunctions::gDrives.reset();
+    RootRunFixture::TearDown();
   }
 
   // Selects the device in the mode's list and presses the mode's action button.
@@ -120,9 +113,8 @@ class MainWindowActionsOnRealDevices : public ::testing::Test {
     return texts;
   }
 
-  QTemporaryDir scratch_;
   std::unique_ptr<MountedFatImage> photos_;
-  std::string blankLoop_, photosDisk_, blankDisk_;
+  std::string photosDisk_, blankDisk_;
   std::unique_ptr<fw::DialogSeam> seam_;
   QPointer<Window1> window_;
 };
@@ -155,9 +147,9 @@ TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLea
   PellmarUndeleteWindow* work = press(1, blankDisk_);
   ASSERT_NE(work, nullptr);
   const QPointer<PellmarUndeleteWindow> watched = work;
-  const std::string out = (scratch_.path() + "/out").toStdString();
+  const fs::path out = work_ / "out";
   fs::create_directory(out);
-  seam_->Queue(fw::DialogKind::SelectFolder, out);
+  seam_->Queue(fw::DialogKind::SelectFolder, out.string());
   work->PushButton1->click();
   ASSERT_TRUE(runEventsUntil([] { return !toolProcesses().empty(); }, 60000))
       << "the scanner never started: " << (messages().empty() ? "" : messages().back());

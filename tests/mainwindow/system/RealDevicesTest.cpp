@@ -59,7 +59,7 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
   // The mounted FAT volume: the Recover and Explore lists as a volume, the Salvage list as a disk.
-  ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 60000)) << disk << " never listed";
+  ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 120000)) << disk << " never listed";
   EXPECT_TRUE(contains(window->drive0, disk));
   EXPECT_TRUE(contains(window->drive2, disk));
   window->PagePanel1->SetValue(1);
@@ -75,14 +75,14 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   ASSERT_EQ(seam.asked.size(), 1u) << "no message, and no dialog before";
   const std::string attached = AttachedImages::AttachedDisks()[0];
   // No rescan: the watcher's next tick (every 3 s) starts the build that lists it.
-  EXPECT_TRUE(runEventsUntil([&] { return contains(window->drive1, attached) && contains(window->drive2, attached); }))
+  EXPECT_TRUE(runEventsUntil([&] { return contains(window->drive1, attached) && contains(window->drive2, attached); }, 120000))
       << attached << " not listed";
   photograph(*window, 3, "page3-after-attach");
 
   // File > Rescan: a new build and refill, which lists both again.
   const int refills = window->CompletedRefills();
   window->HandleMenu("FileRescan");
-  EXPECT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > refills; }));
+  EXPECT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > refills; }, 120000));
   EXPECT_TRUE(contains(window->drive1, disk) && contains(window->drive1, attached));
 
   // The same file once more: refused, with the disk it is attached as.

@@ -1,0 +1,246 @@
+// The learner: example files in, the learner tool Halvick run on them, and
+// the format it learns added to the custom formats.
+#include <algorithm>
+#include <fstream>
+
+#include "HalvickTypesFormat.h"
+#include "formats/CustomTypesFile.h"
+#include "formats/LearnedFormat.h"
+#include "formats/PellmarFormatsWindow.h"
+#include "formats/SalvageState.h"
+#include "framework/FileDialogs.h"
+#include "base/Text.h"
+#include "plugins/DesktopApplications.h"
+#include "shared/DialogFunctions.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/StringHelpers.h"
+
+namespace {
+
+namespace L = gVarnholtLanguageStrings;
+namespace state = PellmarFunctions;
+
+constexpr size_t kExamplesNeeded = 10;
+constexpr size_t kMostExamples = 101;
+constexpr std::uint64_t kSmallestExample = 257;
+constexpr std::streamsize kHeadBytes = 8192;
+constexpr int kBackspace = 8;
+
+enum Flag { ExtensionMismatch, Duplicate, TooSmall, Unreadable };
+
+// The file's first 8192 bytes; nothing when it cannot be read.
+std::optional<std::string> head(const fw::FolderItem& file) {
+  std::ifstream in(file.Path(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(static_cast<size_t>(kHeadBytes), '\0');
+  in.read(bytes.data(), kHeadBytes);
+  if (in.bad()) return std::nullopt;
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+// A path reaches the tool as one line on its terminal, where control bytes
+// would edit the line or signal the tool.
+bool passableOnALine(const std::string& path) {
+  return std::none_of(path.begin(), path.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127; });
+}
+
+std::string withCount(const std::string& text, size_t count) {
+  return fw::ReplaceAll(text, "88", std::to_string(count));
+}
+
+}  // namespace
+
+void PellmarFormatsWindow::buildLearnerControls() {
+  StaticText3 = new fw::StaticText;
+  StaticText3->SetText(L::kText_AddFilesToCreateTypeEntry());
+  place(StaticText3, 540, 215, 235, 65, LockLeft | LockTop, GroupBox1);
+
+  ListBox3 = new fw::ListBox;
+  ListBox3->SetHasHeading(false);
+  ListBox3->KeyDown = [this](int key) { return ListBox3_KeyDown(key); };
+  place(ListBox3, 540, 290, 235, 110, LockLeft | LockTop, GroupBox1);
+
+  StaticText1 = new fw::StaticText;
+  StaticText1->setAlignment(Qt::AlignCenter);
+  place(StaticText1, 540, 405, 235, 20, LockLeft | LockTop, GroupBox1);
+
+  StaticText2 = new fw::StaticText;
+  StaticText2->setAlignment(Qt::AlignCenter);
+  StaticText2->SetText(L::kText_Need10MoreFiles());
+  place(StaticText2, 540, 420, 235, 20, LockLeft | LockTop, GroupBox1);
+
+  ProgressBar1 = new fw::ProgressBar;
+  ProgressBar1->SetMaximum(static_cast<int>(kExamplesNeeded));
+  ProgressBar1->SetValue(0);
+  place(ProgressBar1, 540, 445, 235, 20, LockLeft | LockTop, GroupBox1);
+
+  PushButton2 = new fw::PushButton(L::kCaption_ProcessFiles());
+  PushButton2->setEnabled(false);
+  PushButton2->Action = [this] { PushButton2_Action(); };
+  place(PushButton2, 540, 475, 235, 30, LockLeft | LockTop, GroupBox1);
+
+  Shell1.OnDataAvailable([this] { Shell1_DataAvailable(); });
+  Shell1.OnCompleted([this] { Shell1_Completed(); });
+  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
+}
+
+void PellmarFormatsWindow::Event_DropObject(const std::vector<std::string>& paths) {
+  std::fill(std::begin(cond), std::end(cond), false);
+  for (const std::string& path : paths)
+    if (!offerFolderOrFile(fw::FolderItem(path))) break;
+  ReportStatus();
+}
+
+// Handled here, so that no other Open of the program follows.
+bool PellmarFormatsWindow::_FileOpen_Action() {
+  std::fill(std::begin(cond), std::end(cond), false);
+  fw::FileDialogOptions options;
+  options.fileTypes = "any";
+  if (const std::optional<fw::FolderItem> chosen = fw::GetOpenFolderItem(options); chosen && chosen->Exists())
+    offerFolderOrFile(*chosen);
+  ReportStatus();
+  return true;
+}
+
+// False for a folder, which is refused with its message.
+bool PellmarFormatsWindow::offerFolderOrFile(const fw::FolderItem& item) {
+  if (item.Directory()) {
+    gDialogFunctions::Global_Dialog(L::kText_SalvageFilesNotBundles());
+    return false;
+  }
+  if (item.Exists()) AddFile(item);
+  return true;
+}
+
+void PellmarFormatsWindow::AddFile(const std::optional<fw::FolderItem>& file) {
+  if (FileDropped.size() >= kMostExamples) return;
+  if (file && file->Exists()) {
+    if (file->Length() < kSmallestExample) return void(cond[TooSmall] = true);
+    const std::optional<std::string> bytes = passableOnALine(file->POSIXPath()) ? head(*file) : std::nullopt;
+    if (!bytes) return void(cond[Unreadable] = true);
+    const std::string extension = gVarnholtGlobals1::FS_GetExtension(*file);
+    for (const fw::FolderItem& example : FileDropped) {
+      if (!fw::eqNoCase(gVarnholtGlobals1::FS_GetExtension(example), extension))
+        return void(cond[ExtensionMismatch] = true);
+      if (head(example) == bytes) return void(cond[Duplicate] = true);
+    }
+    FileDropped.push_back(*file);
+  }
+  refreshExamples();
+}
+
+void PellmarFormatsWindow::refreshExamples() {
+  ListBox3->DeleteAllRows();
+  for (const fw::FolderItem& example : FileDropped) ListBox3->AddRow(example.Name());
+  const size_t count = FileDropped.size();
+  const size_t counted = std::min(count, kExamplesNeeded);
+  StaticText1->SetText(withCount(L::kCaption_PreparingToProcess88Items(), count));
+  StaticText2->SetText(withCount(L::kText_88MoreFilesNeeded(), kExamplesNeeded - counted));
+  if (!learning_) {
+    ProgressBar1->SetMaximum(static_cast<int>(kExamplesNeeded));
+    ProgressBar1->SetValue(static_cast<int>(counted));
+  }
+  updateProcessButton();
+}
+
+void PellmarFormatsWindow::updateProcessButton() {
+  PushButton2->setEnabled(FileDropped.size() >= kExamplesNeeded && !learning_);
+}
+
+void PellmarFormatsWindow::ReportStatus() {
+  ListBox3->setFocus();
+  const std::string texts[] = {L::kText_CannotAddExtentionsMismatch(), L::kText_CannotAddDuplicates(),
+                               L::kText_CannotAddSmallFiles(), L::kText_CannotAddUnreadableFiles()};
+  for (size_t flag = 0; flag < std::size(texts); ++flag)
+    if (cond[flag]) gDialogFunctions::Global_Dialog(texts[flag]);
+}
+
+bool PellmarFormatsWindow::ListBox3_KeyDown(int key) {
+  if (key == 'a' || key == 'A') {
+    ListBox3->SelectAll();
+  } else if (key == kBackspace) {
+    for (int row = ListBox3->ListCount() - 1; row >= 0; --row) {
+      if (!ListBox3->Selected(row)) continue;
+      FileDropped.erase(FileDropped.begin() + row);
+    }
+    AddFile(std::nullopt);
+  }
+  return false;
+}
+
+void PellmarFormatsWindow::PushButton2_Action() {
+  if (learning_ || FileDropped.size() < kExamplesNeeded) return;
+  learning_ = true;
+  runExamples_ = FileDropped;  // the run learns from these, whatever the list does meanwhile
+  updateProcessButton();
+  ProgressBar1->SetMaximum(100);
+  ProgressBar1->SetValue(0);
+  halvickOutput_ = std::make_unique<state::HalvickOutput>();
+  halvickOutput_->OnLine = [](const std::string& line) { LogModule::Application_Log(line); };
+  halvickOutput_->OnProgress = [this](int percent) { ProgressBar1->SetValue(std::clamp(percent, 0, 100)); };
+  shellExecute();
+}
+
+void PellmarFormatsWindow::shellExecute() {
+  const std::string tool =
+      gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(gVarnholtGlobals1::FS_GetResourcesFolder().Child("Halvick"));
+  if (!Shell1.IsRunning() && !Shell1.Execute(tool)) {
+    learning_ = false;
+    refreshExamples();
+    gDialogFunctions::Global_Dialog("The learner Halvick could not be started. No file format was added.");
+    return;
+  }
+  std::string input;
+  for (const fw::FolderItem& example : runExamples_) input += "-f " + example.POSIXPath() + "\r";
+  input += "//\r";
+  LogModule::Application_Log(input);
+  Shell1.WriteLine(input);
+}
+
+void PellmarFormatsWindow::Shell1_DataAvailable() {
+  if (halvickOutput_) halvickOutput_->Append(Shell1.ReadAll());
+}
+
+void PellmarFormatsWindow::Shell1_Completed() {
+  if (!halvickOutput_) return;
+  halvickOutput_->Append(Shell1.ReadAll());
+  halvickOutput_->Finish();
+  addtodb();
+  learning_ = false;
+  halvickOutput_.reset();
+  runExamples_.clear();
+  refreshExamples();
+  SaveData();
+}
+
+std::string PellmarFormatsWindow::getnewoutput() {
+  const state::HalvickReport& report = halvickOutput_->report();
+  const fw::FolderItem& first = runExamples_.front();
+  const std::string extension = gVarnholtGlobals1::FS_GetExtension(first);
+  std::string why;
+  const std::optional<std::string> definition =
+      state::LearnedDefinition(state::LearnedExtension(extension), report, why);
+  if (!definition) {
+    gDialogFunctions::Global_Dialog(state::LearnFailureMessage(report, why));
+    return {};
+  }
+  const std::string name =
+      state::LearnedFormatName(plugins::DefaultApplicationName(first.POSIXPath()), extension,
+                               [this](std::string_view candidate) { return nameTaken(candidate, -1); });
+  // The examples have served; those of a run that learned nothing stay for another try.
+  FileDropped.clear();
+  return std::string(halvicktypes::kEntrySeparator) + name + "\r" + *definition + "\r";
+}
+
+void PellmarFormatsWindow::addtodb() {
+  const std::string record = getnewoutput();
+  if (record.empty()) return;
+  const std::string entry = record.substr(halvicktypes::kEntrySeparator.size());
+  const size_t lineEnd = entry.find('\r');
+  state::Salvage_CustomTypesData.push_back(fw::ReplaceAllB(entry.substr(lineEnd + 1), "\r\r", "\r"));
+  state::Salvage_CustomTypesName.push_back(gVarnholtGlobals1::Str_MakeUTF(entry.substr(0, lineEnd)));
+}

@@ -1,0 +1,60 @@
+#include "formats/HalvickOutput.h"
+
+#include <charconv>
+
+#include "base/Text.h"
+
+namespace PellmarFunctions {
+
+namespace {
+
+// The decimal value at the start of the field, as a 32-bit number; 0 when there is none.
+int32_t leadingNumber(std::string_view field) {
+  int32_t value = 0;
+  std::from_chars(field.data(), field.data() + field.size(), value);
+  return value;
+}
+
+}  // namespace
+
+void HalvickOutput::Append(std::string_view chunk) {
+  pending_.append(chunk);
+  size_t start = 0;
+  for (size_t end = pending_.find_first_of("\r\n"); end != std::string::npos;
+       end = pending_.find_first_of("\r\n", start)) {
+    readLine(pending_.substr(start, end - start));
+    start = end + 1;
+  }
+  pending_.erase(0, start);
+}
+
+void HalvickOutput::Finish() {
+  readLine(pending_);
+  pending_.clear();
+}
+
+void HalvickOutput::readLine(const std::string& raw) {
+  const std::string line = fw::Trim(raw);
+  if (line.empty()) return;
+  if (OnLine) OnLine(line);
+  if (!fw::eqNoCase(fw::NthField(line, ",", 1), "Halvick")) return;
+  const std::string kind = fw::NthField(line, ",", 2);
+  if (fw::eqNoCase(kind, "progress")) {
+    if (OnProgress) OnProgress(leadingNumber(fw::NthField(line, ",", 3)));
+  } else if (fw::eqNoCase(kind, "SOFIdentifier")) {
+    report_.starts.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
+  } else if (fw::eqNoCase(kind, "EOFIdentifier")) {
+    report_.ends.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
+  } else if (fw::eqNoCase(kind, "Examples")) {
+    report_.used = leadingNumber(fw::NthField(line, ",", 3));
+    report_.given = leadingNumber(fw::NthField(line, ",", 4));
+  } else if (fw::eqNoCase(kind, "Error")) {
+    report_.errors.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
+  } else if (fw::eqNoCase(kind, "Failed")) {
+    report_.failure = line.substr(line.find(',', line.find(',') + 1) + 1);
+  } else if (fw::eqNoCase(kind, "Finished")) {
+    report_.finished = true;
+  }
+}
+
+}  // namespace PellmarFunctions

@@ -1,0 +1,110 @@
+// How a salvage ends: completed, out of space, stopped, with the tool's
+// early end, or with the window's closing. Every ending but the last tells
+// the user how many of the chosen files were copied and which failed, and
+// why.
+#include "salvage/ExploreSalvage.h"
+
+#include "salvage/ProgressWindow.h"
+#include "salvage/SalvageTexts.h"
+#include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
+
+namespace salvage {
+
+namespace L = gVarnholtLanguageStrings;
+namespace T = ExploreSalvageTexts;
+
+namespace {
+
+// Failed files named one by one before the rest are only counted.
+constexpr int64_t kFailuresListed = 10;
+
+}  // namespace
+
+void ExploreSalvage::Timer_CompletedSalvage_Action() {
+  if (state_ != State::Completing) return;
+  leave();
+  const int64_t copied = copiedCount();
+  if (copied == 0 || !Output_Folder) {
+    // Nothing to rename and nothing to look at: the summary says why.
+    gDialogFunctions::Global_Dialog(summary());
+    return;
+  }
+  if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(), L::kCaption_OK(),
+                                       L::kCaption_Cancel())) {
+    Output_Folder->Launch(true);
+    return;
+  }
+  if (Renamer_Take(*Output_Folder)) return;
+  gDialogFunctions::Global_Dialog(T::kText_RenamerNotStarted());
+  Output_Folder->Launch(true);
+}
+
+void ExploreSalvage::Timer_RanOutOfSpace_Action() {
+  if (state_ != State::OutOfSpace) return;
+  leave();
+  gDialogFunctions::Global_Dialog(L::kText_InsufficientSpaceOnThisDisk() + "\r\r" + summary());
+}
+
+void ExploreSalvage::ShellDone() {
+  // The tool ended, or the shell gave up, before the salvage was answered "0".
+  if (state_ == State::Copying) endWithMessage(T::kText_ToolEndedEarly());
+}
+
+void ExploreSalvage::Abandon() {
+  if (Running()) leave();
+}
+
+void ExploreSalvage::endWithMessage(const std::string& cause) {
+  if (!Running()) return;
+  leave();
+  gDialogFunctions::Global_Dialog(cause + "\r\r" + summary());
+}
+
+// Back to idle: the tool, the timers and the progress window go; a file the
+// tool was writing, and every file not reached, count as not copied.
+void ExploreSalvage::leave() {
+  state_ = State::Idle;
+  for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &stopPoll_, &display_})
+    timer->SetMode(fw::TimerMode::Off);
+  if (pProgress) {
+    ProgressWindow* progress = pProgress;
+    pProgress = nullptr;
+    progress->Close();
+    progress->deleteLater();
+  }
+  Shell_End();
+  for (Item& item : items_) {
+    if (item.status == Status::Pending || item.status == Status::Named) {
+      item.status = Status::Failed;
+      item.reason = T::kText_NotCopied();
+    }
+    if (item.status == Status::Failed) removeOutput(item);
+  }
+  inHand_.reset();
+  if (onRunningChanged) onRunningChanged(false);
+}
+
+int64_t ExploreSalvage::copiedCount() const {
+  int64_t copied = 0;
+  for (const Item& item : items_)
+    if (item.status == Status::Copied) ++copied;
+  return copied;
+}
+
+std::string ExploreSalvage::summary() const {
+  const std::string folder = Output_Folder ? Output_Folder->POSIXPath() : std::string();
+  std::string text = T::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
+  int64_t failed = 0;
+  for (const Item& item : items_) {
+    if (item.status != Status::Failed) continue;
+    if (failed == 0) text += "\r\r" + T::kText_FailedHeading();
+    if (failed < kFailuresListed)
+      text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start, item.reason);
+    ++failed;
+  }
+  if (failed > kFailuresListed) text += "\r" + T::kText_MoreFailed(failed - kFailuresListed);
+  return text;
+}
+
+}  // namespace salvage
