@@ -54,6 +54,11 @@ void MyApp::OpenWhenTheLoopRuns() {
 }
 
 void MyApp::Quit() {
+  // The main window's close asks first, closes the work windows and ends the program.
+  if (Window1* main = Window1::Current(); main && main->isVisible()) {
+    main->close();
+    return;
+  }
   closeAllWindows();
   for (QWidget* window : topLevelWidgets())
     if (window->isVisible()) return;  // a window kept itself open

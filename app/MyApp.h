@@ -19,8 +19,9 @@ class MyApp : public fw::Application {
   // Raises Event_Open once the event loop runs.
   void OpenWhenTheLoopRuns();
 
-  // Closes every window (a window may refuse) and, when all have closed,
-  // ends the event loop; Event_Close runs on the way out.
+  // Closes the main window, which asks first and closes the others; before
+  // there is one, closes every window. A window may refuse, and the program
+  // then goes on; else the event loop ends and Event_Close runs on the way out.
   virtual void Quit();
 
   void Event_Open();

@@ -58,6 +58,8 @@ Window1& Window1::Instance() {
   return *openWindow;
 }
 
+Window1* Window1::Current() { return openWindow; }
+
 void Window1::Layout() {
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
   // A normal top-level window with a taskbar entry; it keeps its designed size.

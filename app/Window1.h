@@ -7,7 +7,8 @@
 // device lists in step with the drive list: the watcher (DriveArbiter)
 // starts a build (gDriveBuildDriveListClass1) when devices or mounts change;
 // a completed build enables the modes and refills the lists (Thread1).
-// Closing the window asks whether to quit and ends the program.
+// Closing the window asks whether to quit, closes the work windows (any of
+// them may refuse, and the main window then stays) and ends the program.
 #pragma once
 
 #include <array>
@@ -34,6 +35,8 @@ class Window1 : public fw::Window {
 
   // The open main window, or a new one.
   static Window1& Instance();
+  // The open main window; nullptr when there is none.
+  static Window1* Current();
 
   std::vector<std::string> drive0, drive1, drive2;
 
@@ -110,6 +113,8 @@ class Window1 : public fw::Window {
   void applyLists(const DeviceLists::Lists& lists);
   void showWhyEmpty(int index);
   void mountEveryDiskOnTheBootCd();
+  // Closes every other window of the program; false when one refused.
+  bool closeWorkWindows();
 
   bool refillRequested_ = false;
   int completedRefills_ = 0;

@@ -11,6 +11,7 @@
 #include "framework/FileDialogs.h"
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
+#include "quickrecovery/PellmarUndeleteWindow.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
@@ -149,9 +150,22 @@ void Window1::PushB_Action(int index) {
     gDialogFunctions::Global_Dialog(Window1Texts::kText_DeviceGone());
     return;
   }
-  // The work windows of the three modes are not part of the program yet.
-  LogModule::Application_Log("The " + PushB[static_cast<size_t>(index)]->Caption() + " window for " + name +
-                             " is not available yet.");
+  // Each press opens a new window; the window owns itself from here on.
+  switch (index) {
+    case 0:
+      PellmarUndeleteWindow::Open(name, texts::kCaption_Undelete());
+      break;
+    case 1:
+      PellmarUndeleteWindow::Open(name, texts::kCaption_Salvage());
+      break;
+    case 2:
+      // EXPLORE WINDOW: the explore window is not part of the program yet;
+      // this case becomes the one call `PellmarWindow::Open(name);`.
+      LogModule::Application_Log("The explore window for " + name + " is not available yet.");
+      break;
+    default:
+      break;
+  }
 }
 
 bool Window1::_FileRescan_Action() {

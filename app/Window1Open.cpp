@@ -3,7 +3,11 @@
 #include "app/Window1.h"
 
 #include <QApplication>
+#include <QPointer>
 
+#include <vector>
+
+#include "app/Window1Texts.h"
 #include "devices/DriveState.h"
 #include "framework/Shell.h"
 #include "base/Text.h"
@@ -40,10 +44,30 @@ void Window1::mountEveryDiskOnTheBootCd() {
   shell.Execute(line + "mount");
 }
 
+// Every way of closing the main window ends the program, so the windows
+// opened from it close first, through their own close: each stops its
+// timers, threads and tools, and may refuse (a run the user keeps, results
+// not yet saved); then the main window stays open too.
 bool Window1::Event_CancelClose() {
-  if (globals::gDoQuit) return false;
-  return !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit(), texts::kCaption_Quit(),
-                                          texts::kCaption_Cancel());
+  if (!globals::gDoQuit &&
+      !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
+                                           Window1Texts::kText_QuitStopsRecoveries(),
+                                       texts::kCaption_Quit(), texts::kCaption_Cancel()))
+    return true;
+  return !closeWorkWindows();
+}
+
+bool Window1::closeWorkWindows() {
+  // Taken first: a closing window may delete itself or open others.
+  std::vector<QPointer<fw::Window>> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<fw::Window*>(widget);
+    // A window with a parent (a sheet) is closed by the window it belongs to.
+    if (window && window != this && !window->parentWidget() && window->isVisible()) windows.emplace_back(window);
+  }
+  for (const QPointer<fw::Window>& window : windows)
+    if (window && window->isVisible() && !window->close()) return false;
+  return true;
 }
 
 void Window1::Event_Close() {

@@ -31,6 +31,11 @@ std::string kText_DeviceGone() {
       "again.");
 }
 
+std::string kText_QuitStopsRecoveries() {
+  return Localization::GetLocalizedString("Window1.kText_QuitStopsRecoveries",
+                                          "Every recovery that is still running will be stopped.");
+}
+
 std::string kText_ImageAlreadyAttached() {
   return Localization::GetLocalizedString("Window1.kText_ImageAlreadyAttached",
                                           "This disk image is attached already, as #disks. It is listed with the "

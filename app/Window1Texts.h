@@ -12,6 +12,8 @@ std::string kText_NoSalvageDevice();
 std::string kText_NoExploreDevice();
 // The selected device has gone since the lists were made.
 std::string kText_DeviceGone();
+// Added to the quit question.
+std::string kText_QuitStopsRecoveries();
 // Attach Disk Image: the image is attached already; hdid failed (its reason follows).
 std::string kText_ImageAlreadyAttached();
 std::string kText_ImageNotAttached();

@@ -19,6 +19,7 @@
 #include "shared/Preferences.h"
 #include "shared/ProgramState.h"
 #include "shared/StartupWindow.h"
+#include "tests/support/ProgramFolders.h"
 
 namespace {
 
@@ -80,14 +81,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // A blank and a non-ASCII letter in the temporary folder's path: commands
   // that name it must quote it.
-  std::string pattern = (std::filesystem::temp_directory_path() / "tovrin start\xc3\xa9 XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 2;
-  testRoot = pattern;
-  std::filesystem::create_directories(testRoot / "config");
-  std::filesystem::create_directories(testRoot / "run");
-  std::filesystem::permissions(testRoot / "run", std::filesystem::perms::owner_all);
-  setenv("XDG_CONFIG_HOME", (testRoot / "config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (testRoot / "run").c_str(), 1);
+  const ProgramFolders folders("tovrin start\xc3\xa9 XXXXXX");
+  if (!folders.made()) return 2;
+  testRoot = folders.root();
 
   FileTypes::_Initialize();
   int result = 0;
@@ -97,6 +93,5 @@ int main(int argc, char** argv) {
     resetProgramState();
     result = RUN_ALL_TESTS();
   }
-  std::filesystem::remove_all(testRoot);
   return result;
 }

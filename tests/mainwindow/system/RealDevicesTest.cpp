@@ -6,11 +6,6 @@
 // at: the machine's own come and go as they please.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,13 +14,11 @@
 #include "app/AttachedImages.h"
 #include "app/Window1.h"
 #include "framework/DialogSeam.h"
-#include "base/Text.h"
 #include "platform/DiskImageAttach.h"
-#include "platform/FileReading.h"
-#include "platform/ProcessRunner.h"
 #include "platform/ShellSetup.h"
 #include "shared/ProgramState.h"
 #include "tests/mainwindow/WindowFixture.h"
+#include "tests/mainwindow/system/RealSystem.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
 
@@ -35,52 +28,15 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string run(const std::string& program, const std::vector<std::string>& arguments) {
-  return fw::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
-}
-
-// A FAT image on a read-only loop device, mounted read-only; unmounted and
-// detached again however the test ends, with every image the window attached.
-struct MountedFatImage {
-  explicit MountedFatImage(const QString& folder) : image((folder + "/photos.img").toStdString()) {
-    mountPoint = (folder + "/mounted").toStdString();
-    QDir().mkpath(QString::fromStdString(mountPoint));
-    made = RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat16 '" + image + "' && echo made") ==
-           "made\n";
-    if (!made) return;
-    loop = run("losetup", {"-r", "-f", "--show", image});
-    if (loop.empty()) return;
-    // The kernel's FAT driver where there is one, else FAT through FUSE, named
-    // after the loop device so that the mount table shows which disk it is.
-    mounted = platform::RunProgram(*platform::FindSystemProgram("mount"), {"-o", "ro", "-t", "vfat", loop, mountPoint})
-                  .exitCode == 0 ||
-              RunBash("fusefat -o ro,fsname='" + loop + "' '" + loop + "' '" + mountPoint + "' >/dev/null 2>&1 && echo ok") ==
-                  "ok\n";
-  }
-  ~MountedFatImage() {
-    AttachedImages::DetachAll();
-    if (mounted) run("umount", {mountPoint});
-    if (!loop.empty()) run("losetup", {"-d", loop});
-  }
-  std::string image, mountPoint, loop;
-  bool made = false, mounted = false;
-};
-
 void photograph(Window1& window, int page, const QString& name) {
-  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots/mainwindow/real";
-  QDir().mkpath(folder);
   window.PagePanel1->SetValue(page);
-  QTest::qWait(50);  // the page's paints reach the screen
-  EXPECT_TRUE(window.screen()->grabWindow(window.winId()).save(folder + "/" + name + ".png")) << page;
+  EXPECT_TRUE(Photograph(window, "real", name)) << page;
 }
 
 }  // namespace
 
 TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans) {
-  if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounting need root; run the tests as root to cover them";
-  if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
-    GTEST_SKIP() << "no loop devices on this system (/dev/loop-control or losetup missing)";
-  if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n") GTEST_SKIP() << "dosfstools and mtools are needed";
+  if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
 
   QTemporaryDir scratch;
   const MountedFatImage fixture(scratch.path());

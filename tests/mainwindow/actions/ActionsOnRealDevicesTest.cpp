@@ -1,0 +1,176 @@
+// The action buttons and quitting on the real system, as root where loop
+// devices exist, on a virtual X screen: each button opens its work window
+// for the loop-attached image (photographed into the build tree), and
+// quitting while a salvage scans asks first, then ends the scanner with its
+// window, leaving no tool process behind.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "app/Window1Texts.h"
+#include "devices/DriveState.h"
+#include "framework/DialogSeam.h"
+#include "framework/MenuBar.h"
+#include "platform/DiskImageAttach.h"
+#include "quickrecovery/Companions.h"
+#include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
+#include "tests/mainwindow/actions/WorkWindows.h"
+#include "tests/mainwindow/system/RealSystem.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/RootRun.h"
+
+namespace fs = std::filesystem;
+namespace texts = gVarnholtLanguageStrings;
+
+namespace {
+
+// The processes running this build's block-map tool or scanner.
+std::vector<int> toolProcesses() {
+  const fs::path resources = fs::canonical(TOVRIN_BUNDLE_DIR "/Resources");
+  std::vector<int> pids;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const fs::path program = fs::read_symlink(entry.path() / "exe", error);
+    if (error || program.parent_path() != resources) continue;
+    if ((program.filename() == "Mennick" || program.filename() == "Quorrel") && processAlive(std::stoi(name)))
+      pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+int rowOf(const std::vector<std::string>& names, const std::string& name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+class MainWindowActionsOnRealDevices : public RootRunFixture {
+ protected:
+  void SetUp() override {
+    RootRunFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
+    photos_ = std::make_unique<MountedFatImage>(QString::fromStdString(work_.string()));
+    ASSERT_TRUE(photos_->made && photos_->mounted) << "could not mount " << photos_->image;
+    // A large blank disk, so that a salvage of it scans long enough to be quit.
+    const fs::path blank = work_ / "blank.img";
+    ASSERT_EQ(RunCommand("truncate -s 8G '" + blank.string() + "' && echo made"), "made\n");
+    attachLoop(blank, true);
+    const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+    photosDisk_ = platform::DisksOfImage(paths, photos_->image).at(0);
+    blankDisk_ = platform::DisksOfImage(paths, blank.string()).at(0);
+
+    quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
+    PrepareForTheMainWindow();
+    gVarnholtGlobals1::gApplication_IsFront = true;
+    seam_ = std::make_unique<fw::DialogSeam>();
+    window_ = new Window1;
+    window_->Show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive0, photosDisk_) >= 0 &&
+                                            rowOf(window_->drive1, blankDisk_) >= 0; }, 60000))
+        << photosDisk_ << " or " << blankDisk_ << " never listed; front " << gVarnholtGlobals1::gApplication_IsFront
+        << " refills " << window_->CompletedRefills();
+  }
+
+  void TearDown() override {
+    for (const QPointer<QWidget>& other : OpenWindowsBesides(window_))
+      if (other) other->close();
+    // A main window that closed deletes itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window_) window_->DriveArbiter.SetMode(fw::TimerMode::Off);
+    delete window_.data();
+    seam_.reset();
+    photos_.reset();
+    gVarnholtGlobals1::gSudo.clear();
+    gVarnholtGlobals1::gSudoKill.clear();
+    gDriveFunctions::gDrives.reset();
+    RootRunFixture::TearDown();
+  }
+
+  // Selects the device in the mode's list and presses the mode's action button.
+  PellmarUndeleteWindow* press(int button, const std::string& device) {
+    const int row = rowOf(window_->DriveNames(button), device);
+    EXPECT_GE(row, 0) << device;
+    window_->PagePanel1->SetValue(button + 1);
+    window_->PopupMenu1[static_cast<size_t>(button)]->SetListIndex(row);
+    window_->PushB[static_cast<size_t>(button)]->click();
+    const std::vector<PellmarUndeleteWindow*> opened = OpenQuickRecoveryWindows();
+    return opened.size() == 1 ? opened[0] : nullptr;
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& asked : seam_->asked)
+      if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
+    return texts;
+  }
+
+  std::unique_ptr<MountedFatImage> photos_;
+  std::string photosDisk_, blankDisk_;
+  std::unique_ptr<fw::DialogSeam> seam_;
+  QPointer<Window1> window_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowActionsOnRealDevices, EachActionButtonOpensItsWorkWindowForTheImage) {
+  const struct {
+    int button;
+    std::string title;
+    const char* photo;
+  } cases[] = {{0, texts::kCaption_Undelete(), "recover"}, {1, texts::kCaption_Salvage(), "salvage"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PellmarUndeleteWindow* work = press(c.button, photosDisk_);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(work->thedevice, photosDisk_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(work));
+    EXPECT_TRUE(Photograph(*work, "actions", c.photo));
+    EXPECT_TRUE(window_->isVisible());
+    work->close();
+    ASSERT_TRUE(runEventsUntil([] { return OpenQuickRecoveryWindows().empty(); }));
+  }
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+}
+
+TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLeavesNoToolRunning) {
+  ASSERT_TRUE(toolProcesses().empty()) << "a scanner of this build runs already";
+  PellmarUndeleteWindow* work = press(1, blankDisk_);
+  ASSERT_NE(work, nullptr);
+  const QPointer<PellmarUndeleteWindow> watched = work;
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  seam_->Queue(fw::DialogKind::SelectFolder, out.string());
+  work->PushButton1->click();
+  ASSERT_TRUE(runEventsUntil([] { return !toolProcesses().empty(); }, 60000))
+      << "the scanner never started: " << (messages().empty() ? "" : messages().back());
+  const int shell = work->gAuthenticatedShell1.PID();
+  EXPECT_TRUE(Photograph(*work, "actions", "salvage-scanning"));
+
+  // Cancel: the scan goes on, every window stays.
+  fw::MenuBar::shared().choose("FileQuit");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], texts::kCaption_Areyousureyouwishtoquit() + "\r\r" + Window1Texts::kText_QuitStopsRecoveries());
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_TRUE(watched && watched->isVisible());
+  EXPECT_TRUE(watched->executing);
+  EXPECT_FALSE(toolProcesses().empty()) << "the scan goes on";
+
+  // Quit: the salvage window closes through its own close, which ends its tools.
+  seam_->Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  fw::MenuBar::shared().choose("FileQuit");
+  EXPECT_EQ(messages().size(), 2u) << "no other message on the way out: " << messages().back();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(!watched || !watched->isVisible());
+  EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); })) << "a tool survived the quit";
+  EXPECT_FALSE(processAlive(shell)) << "the window's shell survived the quit";
+}

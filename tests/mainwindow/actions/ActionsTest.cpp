@@ -1,0 +1,165 @@
+// The main window's action buttons open the work window of their mode for
+// the selected device, and a device that has gone opens nothing; quitting,
+// by the close box, File > Close or File > Quit, asks first, then closes the
+// work windows through their own close, and a work window that refuses keeps
+// the main window open.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/Window1Texts.h"
+#include "devices/DriveState.h"
+#include "framework/DialogSeam.h"
+#include "framework/MenuBar.h"
+#include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
+#include "tests/mainwindow/actions/WorkWindows.h"
+#include "tests/support/EventLoop.h"
+
+namespace texts = gVarnholtLanguageStrings;
+
+namespace {
+
+std::string quitQuestion() {
+  return texts::kCaption_Areyousureyouwishtoquit() + "\r\r" + Window1Texts::kText_QuitStopsRecoveries();
+}
+
+}  // namespace
+
+TEST_F(MainWindowActions, RecoverAndSalvageOpenAQuickRecoveryWindowForTheSelectedDevice) {
+  const struct {
+    int button;
+    const char* device;
+    std::string title;
+  } cases[] = {{0, "disk90s1", texts::kCaption_Undelete()}, {1, "disk91", texts::kCaption_Salvage()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    addDrive(c.device);
+    window->PagePanel1->SetValue(c.button + 1);
+    listAndSelect(c.button, c.device);
+    fw::DialogSeam seam;
+    window->PushB[static_cast<size_t>(c.button)]->click();
+    std::vector<PellmarUndeleteWindow*> opened = OpenQuickRecoveryWindows();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(opened[0]->thedevice, c.device);
+    EXPECT_EQ(opened[0]->UndeleteMode(), c.button == 0);
+    EXPECT_TRUE(seam.asked.empty()) << seam.asked[0].text;
+
+    // The main window stays as it was, and a second press opens a second window.
+    EXPECT_EQ(window->PagePanel1->Value(), c.button + 1);
+    EXPECT_EQ(selectedName(c.button), c.device);
+    ASSERT_TRUE(window->PushB[static_cast<size_t>(c.button)]->isEnabled());
+    window->PushB[static_cast<size_t>(c.button)]->click();
+    opened = OpenQuickRecoveryWindows();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0]->thedevice, opened[1]->thedevice);
+    for (PellmarUndeleteWindow* work : opened) work->close();
+    ASSERT_TRUE(runEventsUntil([] { return OpenQuickRecoveryWindows().empty(); }));
+  }
+}
+
+TEST_F(MainWindowActions, AButtonWhoseDeviceHasGoneSaysSoRescansAndOpensNothing) {
+  for (int button = 0; button < 3; ++button) {
+    SCOPED_TRACE(button);
+    listAndSelect(button, "disk97");  // listed, but no longer in the drive list
+    gDriveFunctions::gDriveOldDeviceCount = 7;
+    fw::DialogSeam seam;
+    window->PushB[static_cast<size_t>(button)]->click();
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, Window1Texts::kText_DeviceGone());
+    EXPECT_TRUE(OpenWindowsBesides(window).empty());
+    EXPECT_FALSE(window->PushB[static_cast<size_t>(button)]->isEnabled());
+    EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1) << "the watcher's next tick rebuilds the drive list";
+  }
+}
+
+TEST_F(MainWindowActions, EveryWayOfQuittingAsksFirstThenClosesTheWorkWindows) {
+  const struct {
+    const char* way;
+    std::function<void(Window1&)> quit;
+  } ways[] = {
+      {"close box", [](Window1& main) { main.close(); }},
+      {"File > Close", [](Window1& main) { main.HandleMenu("FileClose"); }},
+      {"File > Quit", [](Window1&) { fw::MenuBar::shared().choose("FileQuit"); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    addDrive("disk91");
+    const QPointer<PellmarUndeleteWindow> work = PellmarUndeleteWindow::Open("disk91", texts::kCaption_Salvage());
+    ASSERT_TRUE(work);
+
+    // Cancel: nothing closes.
+    {
+      fw::DialogSeam seam;
+      way.quit(*window);
+      ASSERT_EQ(seam.asked.size(), 1u);
+      EXPECT_EQ(seam.asked[0].text, quitQuestion());
+      EXPECT_TRUE(window->isVisible());
+      ASSERT_TRUE(work);
+      EXPECT_TRUE(work->isVisible());
+    }
+    // Quit: the work window closes through its own close, then the main window.
+    fw::DialogSeam seam;
+    seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+    const QPointer<Window1> closedMain = window;
+    way.quit(*window);
+    EXPECT_EQ(seam.asked.size(), 1u);
+    EXPECT_TRUE(!closedMain || !closedMain->isVisible());
+    EXPECT_TRUE(!work || !work->isVisible());
+    EXPECT_TRUE(runEventsUntil([&] { return work.isNull(); })) << "closed, the window deletes itself";
+
+    EXPECT_TRUE(runEventsUntil([&] { return closedMain.isNull(); })) << "closed, the main window deletes itself";
+    window = new Window1;  // a fresh main window for the next way
+    window->DriveArbiter.SetMode(fw::TimerMode::Off);
+    window->Show();
+  }
+}
+
+TEST_F(MainWindowActions, AfterAFailedLogInTheMainWindowClosesTheWorkWindowsWithoutAsking) {
+  RefusingWindow work;
+  work.refuse = false;
+  work.Show();
+  gVarnholtGlobals1::gDoQuit = true;
+  fw::DialogSeam seam;
+  window->close();
+  gVarnholtGlobals1::gDoQuit = false;
+  EXPECT_TRUE(seam.asked.empty());
+  EXPECT_EQ(work.closeRequests, 1);
+  EXPECT_FALSE(work.isVisible());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowActions, AWorkWindowThatRefusesKeepsTheMainWindowOpen) {
+  RefusingWindow kept;
+  kept.Show();
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  window->close();
+  EXPECT_EQ(seam.asked.size(), 1u) << "asked first";
+  EXPECT_EQ(kept.closeRequests, 1);
+  EXPECT_TRUE(kept.isVisible());
+  EXPECT_TRUE(window->isVisible()) << "the program goes on";
+
+  // Once the user lets it go, the next quit closes both.
+  kept.refuse = false;
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  fw::MenuBar::shared().choose("FileQuit");
+  EXPECT_FALSE(kept.isVisible());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowActions, ASheetIsClosedByItsOwnWindowNotByTheMainWindow) {
+  RefusingWindow owner;
+  owner.refuse = false;
+  owner.Show();
+  RefusingWindow sheet;
+  sheet.ShowWithin(&owner);
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  window->close();
+  EXPECT_EQ(owner.closeRequests, 1);
+  EXPECT_EQ(sheet.closeRequests, 0);
+  EXPECT_FALSE(window->isVisible());
+}

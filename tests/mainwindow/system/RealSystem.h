@@ -1,0 +1,32 @@
+// What the tests on the real system share: a mounted FAT image, system
+// programs, and photographs of windows into the build tree.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+// A FAT image made in a folder of the test's, on a read-only loop device and
+// mounted read-only; unmounted and detached again however the test ends,
+// with every image the window attached. Needs root.
+struct MountedFatImage {
+  explicit MountedFatImage(const QString& folder);
+  ~MountedFatImage();
+  MountedFatImage(const MountedFatImage&) = delete;
+  MountedFatImage& operator=(const MountedFatImage&) = delete;
+
+  std::string image, mountPoint, loop;
+  bool made = false, mounted = false;
+};
+
+// The trimmed output of a system program.
+std::string RunSystemProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Why a test on loop devices cannot run here; empty when it can.
+std::string WhyNoLoopDevices();
+
+// Saves what the screen shows of the window as
+// <build>/screenshots/mainwindow/<folder>/<name>.png; false when it could not.
+bool Photograph(QWidget& window, const QString& folder, const QString& name);
