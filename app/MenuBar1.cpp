@@ -51,12 +51,12 @@ void Untitled1(fw::MenuBar& bar) {
 void Untitled2(fw::MenuBar& bar) {
   addMenu(bar, "EditMenu", texts::kCaption_Edit(),
           {{"EditUndo", Kind::Item, texts::kCaption_Undo(), QKeySequence("Ctrl+Z")},
-           {"UntitledMenu1", Kind::Separator, "-", {}},
+           {"UntitledMenu1", Kind::Separator, "", {}},
            {"EditCut", Kind::Item, texts::kCaption_Cut(), QKeySequence("Ctrl+X")},
            {"EditCopy", Kind::Item, texts::kCaption_Copy(), QKeySequence("Ctrl+C")},
            {"EditPaste", Kind::Item, texts::kCaption_Paste(), QKeySequence("Ctrl+V")},
            {"EditClear", Kind::Item, texts::kCaption_Clear(), {}},
-           {"UntitledMenu0", Kind::Separator, "-", {}},
+           {"UntitledMenu0", Kind::Separator, "", {}},
            {"EditSelectAll", Kind::Item, texts::kCaption_SelectAll(), QKeySequence("Ctrl+A")}});
 }
 
@@ -66,7 +66,7 @@ void Untitled3(fw::MenuBar& bar) {
           {{"HelpMenu", Kind::Item, texts::kCaption_ShowHelp(), QKeySequence("Ctrl+?")},
            {"AppleAbout", Kind::About, "", {}},
            {"HelpVisitWebsite", Kind::Item, texts::kCaption_VisitWebsite(), {}},
-           {"UntitledMenu3", Kind::Separator, "-", {}}});
+           {"UntitledMenu3", Kind::Separator, "", {}}});
   QAction* showHelp = bar.item("HelpMenu");
   showHelp->setShortcuts({QKeySequence("Ctrl+?"), QKeySequence(Qt::Key_F1)});
   bar.item("UntitledMenu3")->setEnabled(false);

@@ -3,11 +3,13 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/MenuBar1.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageHandOver.h"
+#include "framework/UnhandledException.h"
 #include "framework/Window.h"
 #include "shared/DialogFunctions.h"
 #include "shared/ETPhoneHome.h"
@@ -89,8 +91,17 @@ void MyApp::Event_Deactivate() { globals::gApplication_IsFront = false; }
 void MyApp::Event_Close() {
   if (closed_) return;
   closed_ = true;
-  PellmarFunctions::Salvage_RemovePreview();
-  PreferencesModule1::Global_WritePrefs();
+  // This runs on the way out, outside the event loop's catch: a step that
+  // fails is reported and the next one still runs.
+  const std::function<void()> steps[] = {[] { PellmarFunctions::Salvage_RemovePreview(); },
+                                         [] { PreferencesModule1::Global_WritePrefs(); }};
+  for (const std::function<void()>& step : steps) {
+    try {
+      step();
+    } catch (...) {
+      fw::HandleUnhandledException(std::current_exception());
+    }
+  }
 }
 
 bool MyApp::Event_UnhandledException(std::exception_ptr) { return true; }

@@ -53,20 +53,17 @@ InteractiveShell::InteractiveShell() {
   QObject::connect(&exitCheck_, &QTimer::timeout, [this] { checkForExit(); });
 }
 
-InteractiveShell::~InteractiveShell() {
-  *alive_ = false;
-  Close();
-}
+InteractiveShell::~InteractiveShell() { Close(); }
 
 void InteractiveShell::OnDataAvailable(std::function<void()> handler) { dataAvailableHandler_ = std::move(handler); }
 void InteractiveShell::OnCompleted(std::function<void()> handler) { completedHandler_ = std::move(handler); }
 
 void InteractiveShell::Event_DataAvailable() {
-  if (dataAvailableHandler_) dataAvailableHandler_();
+  CallHandler(dataAvailableHandler_);
 }
 
 void InteractiveShell::Event_Completed() {
-  if (completedHandler_) completedHandler_();
+  CallHandler(completedHandler_);
 }
 
 bool InteractiveShell::Execute(std::string_view command) {
@@ -94,9 +91,9 @@ bool InteractiveShell::Execute(std::string_view command) {
   master_ = master;
   outputReady_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
   QObject::connect(outputReady_.get(), &QSocketNotifier::activated, [this] {
-    const auto alive = alive_;
+    const auto witness = liveness_.Watch();
     if (takeOutput()) Event_DataAvailable();
-    if (*alive && IsRunning() && outputReady_ && !outputReady_->isEnabled()) checkForExit();
+    if (witness.Alive() && IsRunning() && outputReady_ && !outputReady_->isEnabled()) checkForExit();
   });
   exitCheck_.start(kExitCheckMilliseconds);
   return true;
@@ -115,9 +112,9 @@ bool InteractiveShell::takeOutput() {
 void InteractiveShell::checkForExit() {
   if (!IsRunning() || waitpid(pid_, nullptr, WNOHANG) != pid_) return;
   pid_ = -1;
-  const auto alive = alive_;
+  const auto witness = liveness_.Watch();
   if (takeOutput()) Event_DataAvailable();
-  if (!*alive) return;
+  if (!witness.Alive()) return;
   releaseTerminal();
   Event_Completed();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/Liveness.h"
 #include "framework/ShellEnvironment.h"
 
 class QSocketNotifier;
@@ -58,6 +59,8 @@ class InteractiveShell {
  protected:
   virtual void Event_DataAvailable();
   virtual void Event_Completed();
+  // Asked after calling out: false once a handler has deleted the shell.
+  Liveness::Witness Watch() const { return liveness_.Watch(); }
 
  private:
   bool takeOutput();
@@ -72,7 +75,7 @@ class InteractiveShell {
   int master_ = -1;
   std::unique_ptr<QSocketNotifier> outputReady_;
   QTimer exitCheck_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a handler may delete its shell
+  Liveness liveness_;  // a handler may delete its shell
 };
 
 }  // namespace fw

@@ -9,12 +9,21 @@
 // Every resumption is its own zero-time posted event, so a modal dialog opened
 // inside one thread (a nested event loop) still delivers the other threads'
 // turns.
+//
+// Stopping a body (Kill, or deleting its Thread) unwinds its stack, so its
+// destructors and scope guards run. The body's stack is kept apart from the
+// Thread object, so a body may delete its own Thread, directly or from a
+// handler inside a modal window it opened.
 #pragma once
 
 #include <QObject>
-#include <boost/context/fiber.hpp>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QDialog;
 
 namespace fw {
 
@@ -24,6 +33,8 @@ enum class ThreadState { Running = 0, Waiting = 1, Sleeping = 3, NotRunning = 4 
 class Thread {
  public:
   Thread();
+  // A body on the call chain (the thread deletes itself, or a handler inside
+  // its modal window does) ends as Kill describes; any other body unwinds now.
   virtual ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
@@ -34,22 +45,27 @@ class Thread {
   // Starts the body at the event loop's next turn. Nothing when already active.
   void Run();
   // Stops the body: its stack unwinds from the point where it yielded, running
-  // destructors. Called from the body itself, the body unwinds at once. A body
-  // that is waiting further down the current call chain (it opened the modal
-  // loop we are running in) unwinds at its next yield instead.
+  // destructors. Called from the body itself, the body unwinds at once. Called
+  // while the body has a modal window open (from a handler inside that window,
+  // or from another thread), the window closes and the body unwinds as soon as
+  // RunModal returns to it; other code of the body does not run any more.
   void Kill();
 
-  ThreadState State() const { return state_; }
+  ThreadState State() const;
   int Priority() const { return priority_; }
   void SetPriority(int priority) { priority_ = priority; }
 
-  // The thread whose body is running now, or nullptr on the plain event loop.
+  // The thread whose body is running now, or nullptr on the plain event loop
+  // (and in a body whose Thread was deleted, which unwinds at its next yield).
   static Thread* Current();
   // Gives the other threads and the event loop a turn; nothing outside a thread.
   static void Yield();
   // The current thread sleeps for that long while everything else runs;
   // outside a thread the caller is blocked instead.
   static void Sleep(int milliseconds);
+  // Shows a dialog modally and returns its result. Inside a body, stopping the
+  // thread closes the dialog and the body unwinds right here.
+  static int RunModal(QDialog& dialog);
 
   // Waiting for an outside event (a process ending, a time-out): the current
   // thread suspends in state Waiting until Wake is called on it.
@@ -60,22 +76,15 @@ class Thread {
   virtual void Event_Run();
 
  private:
+  struct Fiber;
+  struct FiberStack;
   struct Unwind {};
 
-  void scheduleTurn(int delayMilliseconds);
-  void takeTurn();
-  void suspend();
-  boost::context::fiber entry(boost::context::fiber&& caller);
+  static Fiber* current_;  // the fiber whose body runs now
 
   std::function<void()> runHandler_;
-  boost::context::fiber fiber_;   // the suspended body
-  boost::context::fiber caller_;  // whoever resumed the body, while it runs
-  ThreadState state_ = ThreadState::NotRunning;
   int priority_ = 5;
-  bool onStack_ = false;
-  bool killRequested_ = false;
-  std::uint64_t turnToken_ = 0;  // only the newest scheduled turn resumes
-  QObject turnContext_;          // pending turns die with the thread
+  std::shared_ptr<Fiber> fiber_;
 };
 
 }  // namespace fw

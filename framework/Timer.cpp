@@ -7,12 +7,12 @@ Timer::Timer() {
   QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
 }
 
-Timer::~Timer() { *alive_ = false; }
+Timer::~Timer() = default;
 
 void Timer::OnAction(std::function<void()> handler) { actionHandler_ = std::move(handler); }
 
 void Timer::Event_Action() {
-  if (actionHandler_) actionHandler_();
+  CallHandler(actionHandler_);
 }
 
 void Timer::SetMode(TimerMode mode) {
@@ -39,13 +39,13 @@ void Timer::fire() {
   // application's to drop, the timer keeps its mode.
   struct Rearm {
     Timer* timer;
-    std::shared_ptr<bool> alive;
+    Liveness::Witness witness;
     ~Rearm() {
-      if (!*alive) return;
+      if (!witness.Alive()) return;
       timer->inAction_ = false;
       timer->arm();
     }
-  } rearm{this, alive_};
+  } rearm{this, liveness_.Watch()};
   inAction_ = true;
   Event_Action();
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "framework/Liveness.h"
+
 namespace fw {
 
 enum class TimerMode { Off = 0, Single = 1, Multiple = 2 };
@@ -39,7 +41,7 @@ class Timer {
   TimerMode mode_ = TimerMode::Off;
   int period_ = 1000;
   bool inAction_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // an action may delete its timer
+  Liveness liveness_;  // an action may delete its timer
   QTimer timer_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "framework/Buttons.h"
 #include "framework/FileDrops.h"
+#include "framework/Thread.h"
 
 namespace fw {
 
@@ -98,7 +99,7 @@ void Window::AcceptFileDrop(std::string_view fileTypeName) {
 
 int Window::ShowModal() {
   setModal(true);
-  return exec();
+  return Thread::RunModal(*this);
 }
 
 void Window::AddMenuHandler(const std::string& itemName, MenuBar::Handler handler) {

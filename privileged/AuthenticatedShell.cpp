@@ -26,8 +26,6 @@ constexpr std::string_view kBootCdProbe = "echo AUTHENTICATED ; echo AUTHENTIKIL
 
 gAuthenticatedShell::gAuthenticatedShell() { privileged::UseFixedEnvironment(Environment()); }
 
-gAuthenticatedShell::~gAuthenticatedShell() { *alive_ = false; }
-
 std::string gAuthenticatedShell::ProbeLine() {
   if (gCDBuild) return std::string(kBootCdProbe);
   return gSudo + "true && " + std::string(kProbeMarkers);
@@ -61,23 +59,23 @@ bool gAuthenticatedShell::askForPassword() {
 void gAuthenticatedShell::Event_DataAvailable() { ProcessData(); }
 
 void gAuthenticatedShell::Event_Completed() {
-  const auto alive = alive_;
+  const auto witness = Watch();
   ProcessData();
-  if (*alive) raiseDone();
+  if (witness.Alive()) raiseDone();
 }
 
 void gAuthenticatedShell::ProcessData() {
   // While the password window is open the output waits in the terminal's
   // buffer; the pass that opened the window takes it up when it has closed.
   if (killing || opendialog) return;
-  const auto alive = alive_;
+  const auto witness = Watch();
   buffer_.Append(ReadAll());
   do {
     while (auto line = buffer_.NextLine()) {
       if (killing) return;
       LogModule::Application_Log("### " + *line);
       applyRules(*line);
-      if (!*alive) return;
+      if (!witness.Alive()) return;
       buffer_.Append(ReadAll());
     }
     // sudo's prompt has no line end: it becomes a line of its own.
@@ -102,14 +100,14 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
   } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
     if (!commandslist.empty()) sendNextCommand();
-    else if (readyToStart_) readyToStart_();
+    else fw::CallHandler(readyToStart_);
   } else if (CheckLine(line, kDoNext) || fw::endsWithNoCase(line, "$ DONEXT")) {
     if (!commandslist.empty()) sendNextCommand();
     else if (IsRunning()) finishQueue();
   } else if (privileged::IsNoAdminRefusal(line)) {
     refuseNoAdmin();
-  } else if (gotLine_) {
-    gotLine_(fw::Trim(line));
+  } else {
+    fw::CallHandler(gotLine_, fw::Trim(line));
   }
 }
 
@@ -186,5 +184,5 @@ void gAuthenticatedShell::KillYourself(const std::string& reason) {
 }
 
 void gAuthenticatedShell::raiseDone() {
-  if (done_) done_();
+  fw::CallHandler(done_);
 }

@@ -31,7 +31,6 @@
 class gAuthenticatedShell : public fw::InteractiveShell {
  public:
   gAuthenticatedShell();
-  ~gAuthenticatedShell() override;
 
   // Command lines waiting to be sent; the owner appends, the shell takes the first.
   std::vector<std::string> commandslist;
@@ -90,5 +89,4 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   std::function<void(const std::string&)> gotLine_;
   std::function<void()> done_;
   std::function<void()> readyToStart_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a handler may delete its shell
 };

@@ -1,7 +1,6 @@
 #include "shared/FileSystemHelpers.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "shared/LogModule.h"
 #include "shared/MountedVolumes.h"
 #include "shared/ProgramState.h"
+#include "shared/RunFolder.h"
 #include "shared/StringHelpers.h"
 
 namespace gVarnholtGlobals1 {
@@ -38,40 +38,14 @@ std::optional<struct statx> statusOf(const fw::FolderItem& item) {
   return status;
 }
 
-// A folder of ours alone: a real folder (not a link), owned by us, mode 0700.
-bool isPrivateFolder(const fs::path& folder) {
-  struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return false;
-  return (status.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
-}
-
-std::optional<fs::path> runtimeTempFolder() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime || !isPrivateFolder(runtime)) return std::nullopt;
-  const fs::path folder = fs::path(runtime) / "Tovrin";
-  mkdir(folder.c_str(), 0700);
-  if (!isPrivateFolder(folder)) return std::nullopt;
-  return folder;
-}
-
-// The folder made for this run; it goes when the run ends, once the quit
-// clean-up has emptied it (a folder still holding files is left alone).
-struct RunFolder {
-  fs::path path;
-  ~RunFolder() {
+// This run's folder, with everything in it, goes when the run ends.
+struct ThisRunsFolder {
+  std::optional<fs::path> path;
+  ~ThisRunsFolder() {
     std::error_code ignored;
-    if (!path.empty()) fs::remove(path, ignored);
+    if (path) fs::remove_all(*path, ignored);
   }
 };
-
-std::optional<fs::path> runTempFolder() {
-  static RunFolder made;
-  if (!made.path.empty() && isPrivateFolder(made.path)) return made.path;
-  std::string pattern = (fs::temp_directory_path() / "Tovrin-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return std::nullopt;
-  made.path = pattern;
-  return made.path;
-}
 
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && fw::eqNoCase(text.substr(text.size() - 4), ".app"); }
 
@@ -106,9 +80,13 @@ fw::FolderItem FS_GetResourcesFolder() {
 }
 
 MaybeItem FS_TempFolder() {
-  if (auto folder = runtimeTempFolder()) return fw::FolderItem(*folder);
-  if (auto folder = runTempFolder()) return fw::FolderItem(*folder);
-  return std::nullopt;
+  static ThisRunsFolder made;
+  if (!made.path || !RunFolder::OwnerOf(*made.path)) {
+    const std::optional<fs::path> parent = RunFolder::Parent();
+    made.path = parent ? RunFolder::Make(*parent) : std::nullopt;
+  }
+  if (!made.path) return std::nullopt;
+  return fw::FolderItem(*made.path);
 }
 
 bool FS_GetMountAbilityStatus() { return fw::FolderItem("/bin/mount").Exists(); }

@@ -29,8 +29,8 @@ void SetExecutableFile(std::filesystem::path executable);
 // item is returned all the same.
 fw::FolderItem FS_GetResourcesFolder();
 
-// The user's private temporary folder (mode 0700): $XDG_RUNTIME_DIR/Tovrin,
-// else a folder made with mkdtemp for this run; nullopt when neither can be made.
+// This run's private temporary folder (see shared/RunFolder.h), made at the
+// first call and removed when the run ends; nullopt when it cannot be made.
 MaybeItem FS_TempFolder();
 
 bool FS_GetMountAbilityStatus();  // "/bin/mount" exists

@@ -35,8 +35,8 @@ bool exists(const std::optional<fs::path>& file) {
 
 void applyRecord(const Record& record, const Hooks& hooks) {
   const auto& [key, value] = record;
-  if (fw::eqNoCase(key, "gRootPass")) globals::gRootPass = value;
-  else if (fw::eqNoCase(key, "gPrefs_LastVersion")) globals::gPrefs_LastVersion = value;
+  if (fw::eqNoCase(key, "gRootPass")) return;  // the password never comes from the file
+  if (fw::eqNoCase(key, "gPrefs_LastVersion")) globals::gPrefs_LastVersion = value;
   else if (fw::eqNoCase(key, "gPrefsDisableFutureVersionChecks"))
     globals::gPrefsDisableFutureVersionChecks = globals::Str_ReturnBoolean(value);
   else hooks.checkPrefs(key, value);
@@ -104,6 +104,8 @@ void Global_CheckPrefs(const Hooks& hooks) {
     globals::gPrefs_LastVersion = kPrefsVersion;
     hooks.upgradePrefs();
   }
+  // Whatever the file held: the shell asks for the password before using one.
+  globals::gRootPass = globals::kNoPasswordMarker;
 }
 
 void Global_DefaultPrefs() { Global_DefaultPrefs(ApplicationHooks()); }

@@ -1,5 +1,6 @@
 #include "shared/StartupWindow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -122,8 +123,10 @@ void gStartupWindow::Timer2_Action() {
   dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Save()));
   dialog.setLabelText(QFileDialog::Reject, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel()));
   dialog.setNameFilter(fw::FileTypeNamed("text/plain").nameFilter());
-  if (gVarnholtGlobals1::MaybeItem folder = gVarnholtGlobals1::FS_GetOutputDefaultFolder())
-    dialog.setDirectory(QString::fromStdString(folder->POSIXPath()));
+  // Where output goes by default, else the user's home (never the folder the
+  // program happened to be started from).
+  const gVarnholtGlobals1::MaybeItem folder = gVarnholtGlobals1::FS_GetOutputDefaultFolder();
+  dialog.setDirectory(folder ? QString::fromStdString(folder->POSIXPath()) : QDir::homePath());
   dialog.selectFile(QString::fromStdString(VarnAppGlobals::kApplication_Name() + " Logs"));
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   gVarnholtGlobals1::logfilestream =

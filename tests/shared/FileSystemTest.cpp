@@ -5,11 +5,13 @@
 #include "shared/Globals.h"
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"
+#include "shared/RunFolder.h"
 #include "shared/ShellModule.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace g = gVarnholtGlobals1;
@@ -188,6 +191,66 @@ TEST(TempFolder, IsAPrivateFolderOfTheUser) {
   EXPECT_EQ(status.st_mode & 0777, 0700u);
   EXPECT_EQ(status.st_uid, geteuid());
   EXPECT_EQ(g::FS_TempFolder()->Path(), folder->Path()) << "the same folder for the whole run";
+  EXPECT_EQ(RunFolder::OwnerOf(folder->Path()), getpid()) << "a folder of this run's own";
+}
+
+// No runtime folder and $TMPDIR naming a missing folder: no temporary folder,
+// and no exception (it would end the program while it quits).
+TEST(TempFolderDeathTest, NothingWhenNoFolderCanHoldIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no folder made yet
+  EXPECT_EXIT(
+      {
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", "/nonexistent/tovrin-missing", 1);
+        std::exit(g::FS_TempFolder() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A run's folder goes with everything in it when the run ends.
+TEST(TempFolderDeathTest, TheRunsFolderGoesWhenTheRunEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir notes;
+  const fs::path note = fs::path(notes.path().toStdString()) / "folder";
+  setenv("TOVRIN_TEST_NOTE", note.c_str(), 0);  // the child runs this too, and keeps the parent's
+  EXPECT_EXIT(
+      {
+        const auto folder = g::FS_TempFolder();
+        touch(folder->Path() / "preview.jpg", "x");
+        std::ofstream(getenv("TOVRIN_TEST_NOTE")) << folder->Path().string();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  unsetenv("TOVRIN_TEST_NOTE");
+  std::string made;
+  std::getline(std::ifstream(note), made);
+  ASSERT_FALSE(made.empty());
+  EXPECT_NE(made, g::FS_TempFolder()->Path().string()) << "each run has its own";
+  EXPECT_FALSE(fs::exists(made));
+}
+
+// A start removes the folders of runs whose process is gone, and only those.
+TEST(TempFolder, AStartRemovesTheFoldersOfRunsThatDied) {
+  QTemporaryDir parentDir;
+  const fs::path parent = parentDir.path().toStdString();
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const fs::path dead = parent / ("Tovrin-" + std::to_string(ended) + "-aBcDeF");
+  const fs::path living = parent / ("Tovrin-" + std::to_string(getppid()) + "-aBcDeF");
+  const fs::path notARun = parent / ("Tovrin-" + std::to_string(ended) + "-notes");
+  for (const fs::path& folder : {dead, living, notARun}) {
+    touch(folder / "preview.jpg", "x");
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+  const auto made = RunFolder::Make(parent);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(living / "preview.jpg"));
+  EXPECT_TRUE(fs::exists(notARun / "preview.jpg"));
+  EXPECT_EQ(fs::status(*made).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(RunFolder::OwnerOf(*made), getpid());
 }
 
 TEST(MountAbility, TheSystemMountProgramDecides) {

@@ -112,21 +112,21 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
   struct Case {
     const char* what;
     std::string body;
-    std::string rootPass;
     bool disableChecks;
     int upgrades;
     std::vector<std::pair<std::string, std::string>> others;
   };
   const std::string current = Prefs_MakeLine("gPrefs_LastVersion", "7.0.1");
   const Case cases[] = {
-      {"empty password", Prefs_MakeLine("gRootPass", "") + current, "", false, 0, {}},
+      {"empty password", Prefs_MakeLine("gRootPass", "") + current, false, 0, {}},
       {"key in capitals", Prefs_MakeLine("GROOTPASS", "x") + Prefs_MakeLine("gprefsdisablefutureversionchecks", "TRUE") + current,
-       "x", true, 0, {}},
-      {"later record wins", Prefs_MakeLine("gRootPass", "a") + Prefs_MakeLine("gRootPass", "b") + current, "b", false, 0, {}},
-      {"other key to the hook", Prefs_MakeLine("Other", std::string("v\0w", 3)) + current, "", false, 0,
+       true, 0, {}},
+      {"later record wins", Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "TRUE") +
+                                Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "FALSE") + current, false, 0, {}},
+      {"other key to the hook", Prefs_MakeLine("Other", std::string("v\0w", 3)) + current, false, 0,
        {{"Other", std::string("v\0w", 3)}}},
-      {"older version", Prefs_MakeLine("gPrefs_LastVersion", "6.2"), "", false, 1, {}},
-      {"no version record", Prefs_MakeLine("gRootPass", "p"), "p", false, 1, {}},
+      {"older version", Prefs_MakeLine("gPrefs_LastVersion", "6.2"), false, 1, {}},
+      {"no version record", Prefs_MakeLine("gRootPass", "p"), false, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +137,7 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
     otherRecords_.clear();
     writeFileWithBody(c.body);
     checkPrefs();
-    EXPECT_EQ(globals::gRootPass, c.rootPass);
+    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass)) << "a password never comes from the file";
     EXPECT_EQ(globals::gPrefsDisableFutureVersionChecks, c.disableChecks);
     EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
     EXPECT_EQ(upgradeHookCalls_, c.upgrades);

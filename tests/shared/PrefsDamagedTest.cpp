@@ -82,7 +82,7 @@ TEST_F(DamagedPrefsFile, AFolderInPlaceOfTheFileGivesTheDefaults) {
 TEST_F(DamagedPrefsFile, AKeyWithoutBodyAppliesNothing) {
   writeRawFile(std::string(16, 'A'));
   checkPrefs();
-  EXPECT_EQ(globals::gRootPass, "");
+  EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass));
   EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
   EXPECT_EQ(upgradeHookCalls_, 1);
 }
@@ -96,8 +96,8 @@ TEST_F(DamagedPrefsFile, DamagedBodiesInAFileAreReadSafely) {
     writeFileWithBody(body);
     checkPrefs();
     EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
+    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass)) << "never a password from the file";
   }
-  EXPECT_EQ(globals::gRootPass, "p");
 }
 
 TEST_F(DamagedPrefsFile, RandomBytesNeverReadOutOfBounds) {

@@ -75,6 +75,7 @@ TEST(MenuBar1, EveryMenuItemCaptionAndShortcutInOrder) {
     ASSERT_NE(item, nullptr);
     if (std::string(row.text) == "-") {
       EXPECT_TRUE(item->isSeparator());
+      EXPECT_TRUE(item->text().isEmpty()) << "a separator has no text to draw";
     } else {
       EXPECT_EQ(item->text().toStdString(), row.text);
       EXPECT_EQ(item->shortcut(), QKeySequence(row.shortcut));

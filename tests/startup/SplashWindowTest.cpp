@@ -2,6 +2,7 @@
 // and the About box.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "StartupTestSupport.h"
 #include "framework/Keyboard.h"
+#include "shared/FileSystemHelpers.h"
 #include "shared/ProgramState.h"
 #include "shared/StartupWindow.h"
 
@@ -92,7 +94,7 @@ TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
   holdKeys(Qt::ControlModifier | Qt::ShiftModifier);
   const std::filesystem::path chosen = std::filesystem::path(temporaryFolder()).parent_path() / "my log.txt";
   struct {
-    QString accept, reject, suggested, filter;
+    QString accept, reject, suggested, filter, folder;
     bool splashClosedUnderIt = false;
   } seen;
   whenTheLogDialogOpens([&](QFileDialog& dialog) {
@@ -100,6 +102,7 @@ TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
     seen.reject = dialog.labelText(QFileDialog::Reject);
     seen.suggested = dialog.selectedFiles().value(0);
     seen.filter = dialog.selectedNameFilter();
+    seen.folder = dialog.directory().absolutePath();
     seen.splashClosedUnderIt = runEventsUntil([] { return !splashOnScreen(); }, 10000);
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
@@ -113,6 +116,8 @@ TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
   EXPECT_EQ(seen.reject, "Cancel");
   EXPECT_TRUE(seen.suggested.endsWith("/Tovrin 7 Logs")) << seen.suggested.toStdString();
   EXPECT_TRUE(seen.filter.startsWith("text/plain (*.asc")) << seen.filter.toStdString();
+  const QString expectedFolder = gVarnholtGlobals1::FS_GetMountAbilityStatus() ? QDir::homePath() : "/Volumes";
+  EXPECT_EQ(seen.folder, expectedFolder) << "not the folder the program was started from";
   EXPECT_TRUE(seen.splashClosedUnderIt);
   EXPECT_FALSE(gStartupWindow::IsOpen());
   EXPECT_EQ(globals::logfilestream, chosen);

@@ -1,6 +1,7 @@
 // The start-up sequence and the application object's events and commands.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -156,6 +157,21 @@ TEST(ApplicationClose, RemovesPreviewFilesAndWritesThePreferences) {
   EXPECT_TRUE(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()));
 }
 
+// Quitting where no temporary folder can be made (no runtime folder, $TMPDIR
+// naming a missing one) still writes the preferences and ends normally.
+TEST(ApplicationCloseDeathTest, WritesThePreferencesWithoutATemporaryFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no folder made yet
+  EXPECT_EXIT(
+      {
+        resetProgramState();
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", "/nonexistent/tovrin-missing", 1);
+        TestApp::instance().Event_Close();
+        leaveTestProgram(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // A handler that throws ends there; the program keeps running and says nothing.
 TEST(UnhandledException, AThrowingHandlerLeavesTheProgramRunning) {
   resetProgramState();
@@ -198,4 +214,19 @@ TEST(HelpCommands, VisitWebsiteOpensTheAddressAndHelpOnTheBootCdSaysSo) {
   MenuBar1::MenuBar1().item("HelpMenu")->trigger();
   EXPECT_EQ(message, "This feature is not available when booted from the boot CD.");
   globals::gCDBuild = false;
+}
+
+// Started without any display, the program says in one line what it needs
+// and ends with status 1 (not Qt's abort).
+TEST(ProgramStart, WithoutADisplayItSaysWhatItNeeds) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  program.setProcessEnvironment(environment);
+  program.start(QString::fromStdString((std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin").string()), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.readAllStandardError().toStdString(),
+            "Tovrin needs a desktop session (or QT_QPA_PLATFORM=offscreen) to run.\n");
 }

@@ -34,7 +34,13 @@ bool storedChecksDisabled() {
   return stored;
 }
 
-std::string temporaryFolder() { return (testRoot / "run" / "Tovrin").string(); }
+std::string temporaryFolder() { return gVarnholtGlobals1::FS_TempFolder()->Path().string(); }
+
+void leaveTestProgram(int code) {
+  std::error_code ignored;
+  std::filesystem::remove_all(testRoot, ignored);
+  _exit(code);
+}
 
 void resetProgramState() {
   for (QWidget* widget : QApplication::topLevelWidgets())

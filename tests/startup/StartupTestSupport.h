@@ -34,6 +34,9 @@ void pressAKeyOnTheSplashWhenShown(std::function<void()> whileShown = {});
 // The web-check choice as the preferences file holds it.
 bool storedChecksDisabled();
 
+// Ends a test's child process (a death test's), removing its folders first.
+[[noreturn]] void leaveTestProgram(int code);
+
 // The folder the temporary files go to and the preferences file's folder.
 std::string temporaryFolder();
 

@@ -8,9 +8,18 @@
 
 #include "TestApplication.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // An exception out of an event handler (a click, a queued call) reaches the
 // hook and the event loop goes on delivering events.
 TEST(Application, ExceptionInAnEventHandlerIsDroppedAndTheLoopGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The exceptions cross Qt's own frames, which free nothing on the way: what
+  // Qt allocated there is left behind by design of this test.
+  __lsan::ScopedDisabler qtFrames;
+#endif
   auto& application = TestApplication::instance();
   const int before = application.unhandled;
   QPushButton button;

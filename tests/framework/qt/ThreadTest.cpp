@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -241,4 +242,100 @@ TEST(Thread, KillingAThreadThatWaitsForACommandStopsTheCommand) {
   in >> sleeper;
   ASSERT_GT(sleeper, 0);
   EXPECT_TRUE(runEventsUntil([&] { return !processAlive(sleeper); })) << "the command's child survived";
+}
+
+namespace {
+
+// Counts the unwinding of a body's stack.
+struct ScopeGuard {
+  int& count;
+  ~ScopeGuard() { ++count; }
+};
+
+}  // namespace
+
+// A Stop button or a close box inside the body's own message box: the box
+// closes, the body ends without running on, and nothing counts as unhandled.
+TEST(Thread, KillFromAHandlerInsideTheBodysModalWindowEndsTheBodyThere) {
+  auto& application = TestApplication::instance();
+  const int before = application.unhandled;
+  int unwound = 0;
+  bool ranOn = false, dialogOpen = false;
+  Thread t;
+  t.OnRun([&] {
+    ScopeGuard guard{unwound};
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialogOpen = dialog.isVisible();
+      t.Kill();
+    });
+    Thread::RunModal(dialog);
+    ranOn = true;
+  });
+  t.Run();
+  ASSERT_TRUE(runEventsUntil([&] { return t.State() == ThreadState::NotRunning; }));
+  EXPECT_TRUE(dialogOpen);
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(unwound, 1);
+  EXPECT_EQ(application.unhandled, before);
+}
+
+// The owner of a thread goes while the body runs: from a handler inside the
+// body's modal window, from the body itself (which then unwinds at its next
+// yield), and from a body that simply returns afterwards.
+TEST(Thread, DeletingTheThreadWhileItsBodyRunsUnwindsTheBody) {
+  enum class Where { HandlerInModalWindow, BodyThenYield, BodyThenReturn };
+  for (const Where where : {Where::HandlerInModalWindow, Where::BodyThenYield, Where::BodyThenReturn}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    auto& application = TestApplication::instance();
+    const int before = application.unhandled;
+    int unwound = 0;
+    bool ranOn = false;
+    auto owned = std::make_unique<Thread>();
+    Thread* thread = owned.get();
+    thread->OnRun([&] {
+      ScopeGuard guard{unwound};
+      if (where == Where::HandlerInModalWindow) {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] { owned.reset(); });
+        Thread::RunModal(dialog);
+      } else {
+        owned.reset();
+        if (where == Where::BodyThenReturn) return;
+        Thread::Yield();
+      }
+      ranOn = true;
+    });
+    thread->Run();
+    ASSERT_TRUE(runEventsUntil([&] { return unwound == 1; }));
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_FALSE(ranOn);
+    EXPECT_EQ(application.unhandled, before);
+    QCoreApplication::processEvents();
+  }
+}
+
+// Another thread stops a body that waits in a modal window: the window closes
+// and the body ends at once.
+TEST(Thread, KillFromAnotherThreadClosesTheBodysModalWindow) {
+  int unwound = 0;
+  bool ranOn = false;
+  QDialog* open = nullptr;
+  Thread modal, killer;
+  modal.OnRun([&] {
+    ScopeGuard guard{unwound};
+    QDialog dialog;
+    open = &dialog;
+    Thread::RunModal(dialog);
+    ranOn = true;
+  });
+  killer.OnRun([&] {
+    while (!open) Thread::Yield();
+    modal.Kill();
+  });
+  modal.Run();
+  killer.Run();
+  ASSERT_TRUE(runEventsUntil([&] { return modal.State() == ThreadState::NotRunning; }));
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(unwound, 1);
 }
