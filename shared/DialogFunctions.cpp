@@ -43,6 +43,18 @@ bool Global_Dialog(const std::string& message, const std::string& caption1, cons
   return window.result;
 }
 
+int Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2,
+                  const std::string& caption3) {
+  if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message)) {
+    if (answer->has_value() && fw::eqNoCase(**answer, caption1)) return 1;
+    if (answer->has_value() && fw::eqNoCase(**answer, caption3)) return 3;
+    return 2;
+  }
+  gDialogWindow window(message, DialogHeight(message), caption1, caption2, caption3);
+  window.ShowModal();
+  return window.choice;
+}
+
 bool Global_Dialog(const std::string& message) {
   const std::string ok = gVarnholtLanguageStrings::kCaption_OK();
   return Global_Dialog(message, ok, ok);

@@ -17,7 +17,7 @@ constexpr int kIconSize = 128;
 }  // namespace
 
 gDialogWindow::gDialogWindow(const std::string& message, int height, const std::string& caption1,
-                             const std::string& caption2) {
+                             const std::string& caption2, const std::string& caption3) {
   // A movable modal box without a close box; only its buttons, keys and the
   // File menu's Close item end it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
@@ -35,6 +35,15 @@ gDialogWindow::gDialogWindow(const std::string& message, int height, const std::
   PushButton3[0]->setVisible(!oneButton);
   if (!oneButton) PushButton3[0]->setText(QString::fromStdString(caption2));
   PushButton3[1]->setText(QString::fromStdString(caption1));
+  PushButton3[2]->setVisible(!caption3.empty());
+  if (!caption3.empty()) {
+    // Three buttons share the row: left, middle, right.
+    PushButton3[2]->setText(QString::fromStdString(caption3));
+    const int buttonTop = PushButton3[1]->y();
+    PushButton3[2]->setGeometry(10, buttonTop, 90, 30);
+    PushButton3[0]->setGeometry(105, buttonTop, 90, 30);
+    PushButton3[1]->setGeometry(200, buttonTop, 90, 30);
+  }
   StaticText1->SetText(message);
   setHeight(height);
   setFixedSize(size());
@@ -54,7 +63,8 @@ void gDialogWindow::CreateControls() {
 
   const struct { int index; int left; QString caption; } buttons[] = {
       {1, 160, QString::fromStdString(gVarnholtLanguageStrings::kCaption_OK())},
-      {0, 10, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel())}};
+      {0, 10, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel())},
+      {2, 10, QString()}};
   for (const auto& button : buttons) {
     auto* push = new QPushButton(button.caption);
     push->setFont(small);
@@ -80,23 +90,24 @@ void gDialogWindow::Canvas1_Paint(fw::Graphics& g) {
   g.DrawPicture(picture, 0, 0);
 }
 
-void gDialogWindow::PushButton3_Action(int index) { closeWith(index == 1); }
+void gDialogWindow::PushButton3_Action(int index) { closeWith(index == 1 ? 1 : index == 0 ? 2 : 3); }
 
 void gDialogWindow::AddMenuHandlers() {
   AddMenuHandler("FileClose", [this] {
-    Close();
+    closeWith(2);
     return false;
   });
 }
 
-void gDialogWindow::closeWith(bool chosen) {
-  result = chosen;
+void gDialogWindow::closeWith(int chosen) {
+  choice = chosen;
+  result = chosen == 1;
   Close();
 }
 
 bool gDialogWindow::Event_KeyDown(int key) {
-  if (key == 13 || key == 3) closeWith(true);
-  else if (key == 27) closeWith(false);
+  if (key == 13 || key == 3) closeWith(1);
+  else if (key == 27) closeWith(2);
   return false;
 }
 

@@ -3,6 +3,8 @@
 // other button on the left (left out when its caption is the OK caption).
 // Return, Enter and the right button close it with `result` true; Escape,
 // the left button and the File menu's Close item with `result` false.
+// With a third caption it has three narrower buttons: the third on the left,
+// the second in the middle; Escape and Close then press the middle one.
 // Made only by gDialogFunctions::Global_Dialog, which sizes it to the message.
 #pragma once
 
@@ -21,13 +23,16 @@ class gDialogWindow : public fw::Window {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 220;
 
-  gDialogWindow(const std::string& message, int height, const std::string& caption1, const std::string& caption2);
+  gDialogWindow(const std::string& message, int height, const std::string& caption1, const std::string& caption2,
+                const std::string& caption3 = {});
 
   bool result = false;
+  int choice = 0;  // 1 the right button, 2 the other (middle) one, 3 the left one of three
 
   fw::StaticText* StaticText1 = nullptr;
   fw::Canvas* Canvas1 = nullptr;
-  std::array<QPushButton*, 2> PushButton3{};  // index 1: default (right), index 0: other (left)
+  // index 1: default (right), index 0: other (left, or middle of three), index 2: left of three
+  std::array<QPushButton*, 3> PushButton3{};
 
  protected:
   bool Event_KeyDown(int key) override;
@@ -40,5 +45,5 @@ class gDialogWindow : public fw::Window {
   void Canvas1_Paint(fw::Graphics& g);
   void PushButton3_Action(int index);
   void AddMenuHandlers();
-  void closeWith(bool chosen);
+  void closeWith(int chosen);
 };

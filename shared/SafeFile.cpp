@@ -23,12 +23,6 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes now and reports the close's own error (a delayed write error shows here).
-  std::error_code close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : lastError();
-  }
 
  private:
   int fd_;
@@ -44,12 +38,6 @@ std::error_code writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return {};
-}
-
-std::error_code writeTemporary(Descriptor& temporary, std::string_view bytes) {
-  if (std::error_code error = writeAll(temporary.get(), bytes)) return error;
-  if (::fsync(temporary.get()) != 0) return lastError();
-  return temporary.close();
 }
 
 void syncFolder(const std::filesystem::path& folder) {
@@ -84,19 +72,52 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size
   }
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  Descriptor temporary(::mkostemp(pattern.data(), O_CLOEXEC));  // created with mode 0600
-  if (temporary.get() < 0) return lastError();
-  std::error_code error = writeTemporary(temporary, bytes);
-  if (!error && ::rename(pattern.c_str(), file.c_str()) != 0) error = lastError();
-  if (error) {
-    ::unlink(pattern.c_str());
-    return error;
+Replacement::Replacement(std::filesystem::path file) : file_(std::move(file)) {
+  folder_ = file_.parent_path().empty() ? "." : file_.parent_path();
+  temporary_ = (folder_ / ("." + file_.filename().string() + ".XXXXXX")).string();
+  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);  // created with mode 0600
+  if (fd_ < 0) {
+    error_ = lastError();
+    temporary_.clear();
   }
-  syncFolder(folder);
+}
+
+Replacement::~Replacement() {
+  if (!committed_) discard();
+}
+
+void Replacement::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+std::error_code Replacement::Append(std::string_view bytes) {
+  if (!error_) error_ = writeAll(fd_, bytes);
+  return error_;
+}
+
+std::error_code Replacement::Commit() {
+  if (committed_ || error_) return error_;
+  if (::fsync(fd_) != 0) error_ = lastError();
+  // The close's own error counts: a delayed write error shows there.
+  if (::close(fd_) != 0 && !error_) error_ = lastError();
+  fd_ = -1;
+  if (!error_ && ::rename(temporary_.c_str(), file_.c_str()) != 0) error_ = lastError();
+  if (error_) {
+    discard();
+    return error_;
+  }
+  committed_ = true;
+  syncFolder(folder_);
   return {};
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
+  Replacement replacement(file);
+  replacement.Append(bytes);
+  return replacement.Commit();
 }
 
 }  // namespace SafeFile

@@ -1,0 +1,324 @@
+#include "salvage/PellmarWindow.h"
+
+#include <QApplication>
+
+#include "formats/PellmarFormatsWindow.h"
+#include "formats/SalvageHandOver.h"
+#include "formats/SalvageState.h"
+#include "framework/Graphics.h"
+#include "base/Text.h"
+#include "shared/DialogFunctions.h"
+#include "shared/Globals.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/ProgramState.h"
+#include "shared/StringHelpers.h"
+#include "shared/VolumeHelpers.h"
+
+namespace salvage {
+
+namespace L = gVarnholtLanguageStrings;
+
+namespace {
+
+constexpr int kCompletionDelay = 500;
+constexpr int kDisplayPeriod = 2000;
+constexpr int kFrontDelay = 3000;
+constexpr int kKeyUp = 30, kKeyDown = 31;
+
+}  // namespace
+
+PellmarWindow* PellmarWindow::Open(const std::string& bsdName) {
+  std::string refusal;
+  const std::optional<ExploreDevice> device = ReadExploreDevice(bsdName, refusal);
+  if (!device) {
+    LogModule::Application_Log(refusal);
+    gDialogFunctions::Global_Dialog(refusal);
+    return nullptr;
+  }
+  auto* window = new PellmarWindow(*device);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->Show();
+  return window;
+}
+
+PellmarWindow::PellmarWindow(const ExploreDevice& device)
+    : thedevice(device.thedevice),
+      dablocksizeyo(device.dablocksizeyo),
+      devsize(device.devsize),
+      myformat(device.myformat),
+      SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))) {
+  setWindowTitle(fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), device.driveTitle)));
+  setContentSize(kWidth, kHeight);
+  setMinimumContentSize(kWidth, kHeight);
+  CreateControls();
+  RadioButton1[0]->setEnabled(device.freeSpaceScan);
+  RadioButton1[1]->setEnabled(device.freeSpaceScan);
+  RadioButton1[device.freeSpaceScan ? 0 : 1]->SetValue(true);
+  AddMenuHandlers();
+  PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
+  updateFoundCount();
+
+  for (gAuthenticatedShell* shell : {&gAuthenticatedShell1, &gAuthenticatedShell2, &gAuthenticatedShell3})
+    shell->KillWhenDone = true;
+  for (fw::Timer* timer : {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace})
+    timer->SetPeriod(kCompletionDelay);
+  disp_updatetimer.OnAction([this] { disp_updatetimer_Action(); });
+  disp_updatetimer.SetPeriod(kDisplayPeriod);
+  disp_updatetimer.SetMode(fw::TimerMode::Multiple);
+  Timer1.OnAction([this] { Timer1_Action(); });
+  Timer1.SetPeriod(kFrontDelay);
+  Timer1.SetMode(fw::TimerMode::Single);
+  SaveThread.OnRun([this] { SaveThread_Run(); });
+  OpenThread.OnRun([this] { OpenThread_Run(); });
+}
+
+PellmarWindow::~PellmarWindow() = default;
+
+void PellmarWindow::CreateControls() {
+  const QFont small = fw::Graphics::fontNamed("SmallSystem", 0);
+  QFont bold = small;
+  bold.setBold(true);
+
+  GroupBox2 = new fw::GroupBox(L::kCaption_Options());
+  GroupBox2->setFont(bold);
+  place(GroupBox2, 5, 5, 245, 110);
+  PushButton2 = new fw::PushButton(L::kCaption_SupportFileFormats());
+  PushButton2->setToolTip(fw::ToQString(L::kText_ButtonFileFormats()));
+  PushButton2->Action = [this] { PushButton2_Action(); };
+  place(PushButton2, 15, 30, 225, 30, LockLeft | LockTop, GroupBox2);
+  RadioButton1[0] = new fw::RadioButton(L::kCaption_FreeSpaceOnly());
+  place(RadioButton1[0], 15, 68, 225, 20, LockLeft | LockTop, GroupBox2);
+  RadioButton1[1] = new fw::RadioButton(L::kCaption_EntireDeviceAllFiles());
+  place(RadioButton1[1], 15, 88, 225, 20, LockLeft | LockTop, GroupBox2);
+
+  GroupBox1 = new fw::GroupBox(L::kCaption_Speed());
+  GroupBox1->setFont(bold);
+  place(GroupBox1, 5, 120, 245, 65);
+  RadioButton2[0] = new fw::RadioButton(L::kCaption_FastScanBlockByBlock());
+  RadioButton2[0]->SetValue(true);
+  place(RadioButton2[0], 15, 140, 225, 20, LockLeft | LockTop, GroupBox1);
+  RadioButton2[1] = new fw::RadioButton(L::kCaption_SlowScanByteByByte());
+  place(RadioButton2[1], 15, 160, 225, 20, LockLeft | LockTop, GroupBox1);
+  for (fw::RadioButton* radio : {RadioButton1[0], RadioButton1[1], RadioButton2[0], RadioButton2[1]})
+    radio->setFont(small);
+
+  StaticText2 = new fw::StaticText;
+  // 14 points of a layout drawn at 72 dots per inch: 14 pixels here.
+  QFont instructions = small;
+  instructions.setPixelSize(14);
+  StaticText2->setFont(instructions);
+  StaticText2->SetText(L::kText_SalvageInstructions());
+  place(StaticText2, 260, 12, 530, 138, LockLeft | LockTop | LockRight);
+
+  PushButton4 = new fw::PushButton(L::kCaption_ImportPriorScan());
+  PushButton4->setToolTip(fw::ToQString(L::kText_ButtonImportScan()));
+  PushButton4->Action = [this] { PushButton4_Action(); };
+  place(PushButton4, 260, 155, 170, 30);
+  // Starts the scan job, which binds its Action.
+  PushButton3 = new fw::PushButton(L::kCaption_StartNewScan());
+  PushButton3->setToolTip(fw::ToQString(L::kText_ButtonStartScan()));
+  PushButton3->SetDefault(true);
+  setDefaultButton(PushButton3);
+  place(PushButton3, 442, 155, 170, 30, LockLeft | LockTop | LockRight);
+  // Starts the salvage job, which binds its Action; enabled while rows are selected.
+  PushButton1 = new fw::PushButton(L::kCaption_SalvageSelectedFiles());
+  PushButton1->setToolTip(fw::ToQString(L::kText_ButtonSalvageSelected()));
+  PushButton1->setEnabled(false);
+  place(PushButton1, 620, 155, 170, 30, LockTop | LockRight);
+  for (fw::PushButton* button : {PushButton2, PushButton4, PushButton3, PushButton1}) button->setFont(small);
+
+  ListBox1->setFont(small);
+  results.Configure();
+  ListBox1->MouseDown = [this](int x, int y) { return ListBox1_MouseDown(x, y); };
+  ListBox1->Change = [this] { ListBox1_Change(); };
+  place(ListBox1, 0, 195, 800, 275, LockLeft | LockTop | LockRight | LockBottom);
+
+  StaticText1 = new fw::StaticText;
+  StaticText1->setFont(small);
+  place(StaticText1, 0, 475, 800, 20, LockLeft | LockRight | LockBottom);
+}
+
+void PellmarWindow::AddMenuHandlers() {
+  AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+  AddMenuHandler("EditSelectAll", [this] { return _EditSelectAll_Action(); });
+  AddMenuHandler("FileSave", [this] { return _FileSave_Action(); });
+  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
+}
+
+void PellmarWindow::Event_Open() {
+  PellmarFunctions::Salvage_PrelaunchVarnApps();
+  PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
+  if (const gVarnholtGlobals1::MaybeItem volume = gVarnholtGlobals1::FS_FindVolume(thedevice))
+    setWindowTitle(fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), volume->Name())));
+  Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_WindowOpened(), "");
+  Globals::Menu_SetWindows();
+}
+
+bool PellmarWindow::Event_CancelClose() {
+  if (!unsavedResults_ && job_ != Job::Scan) return false;
+  const std::string save = L::kCaption_Save(), dontSave = "Don't Save", cancel = L::kCaption_Cancel();
+  const std::string question = job_ == Job::Scan
+                                   ? "A scan is running. Do you want to save the files found so far before closing?"
+                                   : "The results of the last scan have not been saved. Do you want to save them "
+                                     "before closing?";
+  const int answer = gDialogFunctions::Global_Dialog(question, save, cancel, dontSave);
+  if (answer == 3) return false;  // Don't Save
+  if (answer == 2) return true;   // Cancel
+  if (job_ == Job::Scan) StopScan();
+  closeAfterSave_ = true;
+  SaveResults();
+  return true;  // the save closes the window when it has finished
+}
+
+void PellmarWindow::Event_Close() {
+  CloseProgress();
+  PellmarFunctions::Salvage_RemovePreview();
+  for (fw::Timer* timer :
+       {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace, &disp_updatetimer, &Timer1})
+    timer->SetMode(fw::TimerMode::Off);
+  // Each body ends its own work in scope guards as it unwinds.
+  for (fw::Thread* thread : {&Thread_GeneralSalvage, &OpenThread, &SaveThread}) thread->Kill();
+  gAuthenticatedShell1.KillYourself("Scan Shell");
+  gAuthenticatedShell2.KillYourself("Preview Shell");
+  gAuthenticatedShell3.KillYourself("Harvest Shell");
+  CloseProgress();  // a guard may not have closed it before its thread ended
+  Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_WindowClosed(), "");
+}
+
+bool PellmarWindow::BeginJob(Job job) {
+  if (job_ != Job::None) {
+    LogModule::Application_Log("Salvage: another job is running; the new one was not started");
+    return false;
+  }
+  job_ = job;
+  disp_blocksread = 0;
+  disp_badblocks.clear();
+  disp_count.clear();
+  updateJobControls();
+  return true;
+}
+
+void PellmarWindow::EndJob() {
+  job_ = Job::None;
+  updateJobControls();
+}
+
+void PellmarWindow::updateJobControls() {
+  // Departs from the old behaviour of leaving these enabled: one job at a time.
+  const bool idle = job_ == Job::None;
+  PushButton3->setEnabled(idle);
+  PushButton4->setEnabled(idle);
+  PushButton1->setEnabled(idle && ListBox1->SelCount() > 0);
+}
+
+void PellmarWindow::CloseProgress() {
+  if (!pProgress) return;
+  pProgress->Close();
+  pProgress.reset();
+}
+
+void PellmarWindow::StopScan() {
+  gAuthenticatedShell1.KillYourself("Scan Shell");
+  CloseProgress();
+  executing = false;
+  if (job_ == Job::Scan) EndJob();
+}
+
+void PellmarWindow::updateFoundCount() {
+  StaticText1->SetText(fw::ReplaceAll(L::kText_FilesFound(), "0",
+                                      gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#")));
+}
+
+bool PellmarWindow::Process_ValidType(const std::string& type) const {
+  return PellmarFunctions::Salvage_FormatEnabled(type);
+}
+
+void PellmarWindow::Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start,
+                                      uint64_t length, const std::string& source) {
+  if (!Process_ValidType(type)) return;
+  const FoundFileStore::AddResult added = store.Add(extension, type, start, length, source);
+  if (added.outcome != FoundFileStore::AddOutcome::Added) return;
+  if (job_ == Job::Scan) unsavedResults_ = true;
+  Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index], static_cast<double>(start),
+                                     static_cast<double>(length), source, L::kCaption_Found());
+  updateFoundCount();
+  results.FileAdded(added);
+}
+
+void PellmarWindow::Cleanup_Reset() {
+  store.Reset();
+  CloseProgress();
+  results.Clear();
+  unsavedResults_ = false;
+  executing = true;
+  blocksread = 0;
+  fataldiskerror = false;
+}
+
+bool PellmarWindow::ListBox1_MouseDown(int, int) {
+  const int position = ListBox1->ScrollPosition();
+  ListBox1->SetScrollPosition(999999);
+  ListBox1->SetScrollPosition(position);
+  return false;
+}
+
+void PellmarWindow::ListBox1_Change() {
+  // The preview of a single selected file starts here once it is built.
+  updateJobControls();
+}
+
+bool PellmarWindow::Event_KeyDown(int key) {
+  const int selected = ListBox1->ListIndex();
+  if (key == kKeyUp && selected > 0) ListBox1->SetListIndex(selected - 1);
+  else if (key == kKeyDown && selected < 0 && ListBox1->ListCount() > 0) ListBox1->SetListIndex(0);
+  else if (key == kKeyDown && selected >= 0 && selected < ListBox1->ListCount() - 1) ListBox1->SetListIndex(selected + 1);
+  return false;
+}
+
+bool PellmarWindow::_EditSelectAll_Action() {
+  ListBox1->SelectAll();
+  return false;
+}
+
+bool PellmarWindow::_FileSave_Action() {
+  SaveResults();
+  return false;
+}
+
+bool PellmarWindow::_FileOpen_Action() {
+  OpenFile();
+  return false;
+}
+
+bool PellmarWindow::_FileClose_Action() {
+  Close();
+  return false;
+}
+
+void PellmarWindow::PushButton2_Action() {
+  if (gVarnholtGlobals1::gCDBuild) {
+    gDialogFunctions::Global_Dialog(L::kCaption_NotAvailableOnCD());
+    return;
+  }
+  PellmarFormatsWindow formats;
+  formats.ShowModal();
+}
+
+void PellmarWindow::PushButton4_Action() { OpenFile(); }
+
+void PellmarWindow::disp_updatetimer_Action() {
+  if (!pProgress || (job_ != Job::Scan && job_ != Job::Salvage)) return;
+  pProgress->mUpdate(disp_blocksread, disp_badblocks, disp_count, "");
+}
+
+void PellmarWindow::Timer1_Action() {
+  raise();
+  activateWindow();
+}
+
+std::string PellmarWindow::progressTitle(const std::string& job) const {
+  return gVarnholtGlobals1::Str_Hyphenate(job, thedevice);
+}
+
+}  // namespace salvage

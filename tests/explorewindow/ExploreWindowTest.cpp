@@ -1,0 +1,339 @@
+// The explore window: opening for a device, the job slot, the result archive
+// through the window (save, import, their failures), closing during a job,
+// the question before unsaved results go, and a picture of the window.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QPointer>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "devices/DriveState.h"
+#include "formats/SalvageState.h"
+#include "framework/DialogSeam.h"
+#include "framework/Picture.h"
+#include "platform/ToolDevice.h"
+#include "salvage/PellmarWindow.h"
+#include "salvage/ResultArchive.h"
+#include "shared/FileSystemHelpers.h"
+#include "tests/framework/TempFolder.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeSystem.h"
+
+using salvage::PellmarWindow;
+using Job = PellmarWindow::Job;
+
+namespace {
+
+constexpr const char* kDevice = "disk5s2";
+
+class ExploreWindow : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    FakeSystem::BuildStandardMachine(system);
+    system.exportEnvironment();
+    fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
+    // Companions that end at once: a window's opening starts them.
+    const std::filesystem::path bundle = folder / "bundle" / "Tovrin.app" / "Contents";
+    for (const char* companion : {"Lumbrey", "Corvatch"}) {
+      const auto executable = bundle / "Resources" / (std::string(companion) + ".app") / "Contents" / "MacOS" / companion;
+      std::filesystem::create_directories(executable.parent_path());
+      std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
+      std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+    }
+    gVarnholtGlobals1::SetExecutableFile(bundle / "MacOS" / "Tovrin");
+    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
+    addRecord(kDevice, "1048576");
+    PellmarFunctions::salvageformats.clear();
+    seam = std::make_unique<fw::DialogSeam>();
+  }
+  void TearDown() override {
+    if (window) {
+      window->Close();
+      runEventsUntil([this] { return window.isNull(); });
+    }
+    seam.reset();
+    gDriveFunctions::gDrives.reset();
+    fw::PictureStore::setFolder({});
+    TempFolder::TearDown();
+  }
+
+  static void addRecord(const std::string& name, const std::string& size) {
+    auto record = std::make_shared<gTypeValueClass>(name);
+    record->SetProperty("Size", size);
+    record->SetProperty("Preferred Block Size", "");
+    record->SetProperty("Drive Title", "USB Stick");
+    record->SetProperty("IOMediaIcon", "CD-RW.icns");
+    gDriveFunctions::gDrives->AddItem(record);
+  }
+  PellmarWindow& open() {
+    window = PellmarWindow::Open(kDevice);
+    EXPECT_TRUE(window);
+    return *window;
+  }
+  void addFiles(int count, const std::string& type = "JPEG") {
+    for (int i = 0; i < count; ++i) window->Process_FoundFile("jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2");
+  }
+  bool waitForIdle() {
+    return runEventsUntil([this] { return window.isNull() || window->RunningJob() == Job::None; });
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& asked : seam->asked)
+      if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
+    return texts;
+  }
+  std::filesystem::path writeArchive(const std::vector<salvage::ArchivedFile>& files, const std::string& name) {
+    std::string bytes;
+    for (const auto& file : files) bytes += salvage::ArchiveRecords(file);
+    const std::filesystem::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  size_t filesInFolder(const std::filesystem::path& where) const {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(where)) files += entry.is_regular_file() ? 1 : 0;
+    return files;
+  }
+
+  FakeSystem system;
+  std::unique_ptr<fw::DialogSeam> seam;
+  QPointer<PellmarWindow> window;
+};
+
+TEST_F(ExploreWindow, OpensForTheDeviceWithEmptyResults) {
+  PellmarFunctions::gPrefs_SalvageFilter = "01000";
+  PellmarWindow& w = open();
+  EXPECT_EQ(w.windowTitle(), "Salvage - USB Stick");
+  EXPECT_EQ(w.dablocksizeyo, "512");  // an empty block size is 512
+  EXPECT_EQ(w.devsize, 1048576u);
+  EXPECT_EQ(w.myformat, "CD ");
+  EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 0");
+  EXPECT_NE(w.RadioButton1[0]->Value(), w.RadioButton1[1]->Value());
+  EXPECT_TRUE(w.RadioButton2[0]->Value());
+  EXPECT_FALSE(w.PushButton1->isEnabled());
+  EXPECT_EQ(w.ListBox1->ColumnCount(), 5);
+  EXPECT_TRUE(messages().empty());  // the companions start quietly
+}
+
+TEST_F(ExploreWindow, RefusesADeviceWithoutRecordOrSize) {
+  addRecord("disk5s1", "");
+  addRecord("disk1", "0");
+  for (const char* name : {"disk9", "disk5s1", "disk1"}) {
+    seam->asked.clear();
+    EXPECT_EQ(PellmarWindow::Open(name), nullptr) << name;
+    ASSERT_EQ(messages().size(), 1u) << name;
+    EXPECT_NE(messages()[0].find(name), std::string::npos) << messages()[0];
+  }
+}
+
+TEST_F(ExploreWindow, CountTextKeysAndSelectAll) {
+  PellmarWindow& w = open();
+  w.Event_KeyDown(31);  // empty list: nothing
+  w._EditSelectAll_Action();
+  EXPECT_EQ(w.ListBox1->SelCount(), 0);
+  addFiles(1200, "JPEG");
+  addFiles(3, "PNG");
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 1,203");
+  w.Event_KeyDown(31);
+  EXPECT_EQ(w.ListBox1->ListIndex(), 0);
+  w.Event_KeyDown(31);
+  EXPECT_EQ(w.ListBox1->ListIndex(), 1);
+  w.Event_KeyDown(31);  // the last row: stays
+  EXPECT_EQ(w.ListBox1->ListIndex(), 1);
+  w.Event_KeyDown(30);
+  w.Event_KeyDown(30);  // the top row: stays
+  EXPECT_EQ(w.ListBox1->ListIndex(), 0);
+  EXPECT_TRUE(w.PushButton1->isEnabled());
+  w._EditSelectAll_Action();
+  EXPECT_EQ(w.ListBox1->SelCount(), 2);
+  w.Cleanup_Reset();
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_TRUE(w.store.empty());
+  EXPECT_TRUE(w.executing);
+}
+
+TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
+  PellmarWindow& w = open();
+  w.SaveResults();
+  EXPECT_TRUE(seam->asked.empty());
+  w.Process_FoundFile("jpg", "JPEG", 1048576, 20480, "/dev/rdisk2");
+  const std::filesystem::path archive = folder / "results.dat";
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_EQ(FileContents(archive), salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}));
+  EXPECT_EQ(FileContents(archive).size(), 134u);
+  EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
+  EXPECT_FALSE(w.pProgress);
+}
+
+TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::filesystem::path small = folder / "small";
+  std::filesystem::create_directory(small);
+  ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k"), 0) << "tmpfs mount failed";
+  struct Unmount {
+    std::filesystem::path at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::filesystem::path archive = writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "small/results.dat");
+  const std::string old = FileContents(archive);
+
+  PellmarWindow& w = open();
+  addFiles(400);  // about 53 KB of records
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_EQ(FileContents(archive), old);
+  EXPECT_EQ(filesInFolder(small), 1u);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("could not be saved"), std::string::npos) << messages()[0];
+  EXPECT_TRUE(w.HasUnsavedResults() == false);  // these came from no scan
+}
+
+TEST_F(ExploreWindow, ImportReportsWhatItReadAndLeftOut) {
+  PellmarWindow& w = open();
+  const std::string device = platform::ToolDevicePath(kDevice).path;
+  ASSERT_FALSE(device.empty());
+  PellmarFunctions::salvageformats = {"JPEG", "PNG"};
+  const auto archive = writeArchive({{"jpg", "JPEG", 10, 1, "/dev/rdisk2"},
+                                     {"jpg", "jpeg", 10, 1, "/dev/other"},  // the same file on this device
+                                     {"gif", "GIF", 20, 1, "/dev/rdisk2"},   // not enabled
+                                     {"png", "PNG", 5, 1, "/dev/rdisk2"}},
+                                    "prior.dat");
+  seam->Queue(fw::DialogKind::OpenFile, archive.string());
+  w.OpenFile();
+  ASSERT_TRUE(waitForIdle());
+  ASSERT_EQ(w.store.size(), 2u);
+  EXPECT_EQ(w.store.array_source()[0], device);
+  EXPECT_EQ(w.store.array_type()[0], "PNG");
+  EXPECT_FALSE(w.executing);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("4 found files were read"), std::string::npos) << messages()[0];
+  EXPECT_NE(messages()[0].find("1 left out by the format filter, 1 left out as duplicates"), std::string::npos);
+}
+
+TEST_F(ExploreWindow, ImportOfAForeignOrCutFile) {
+  PellmarWindow& w = open();
+  addFiles(5);
+  const std::filesystem::path foreign = folder / "photo.dat";
+  std::ofstream(foreign, std::ios::binary) << "\xff\xd8\xff\xe0 not an archive";
+  seam->Queue(fw::DialogKind::OpenFile, foreign.string());
+  w.OpenFile();
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_EQ(w.store.size(), 5u);  // nothing replaced
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("is not a result archive"), std::string::npos);
+
+  const auto archive = writeArchive({{"jpg", "JPEG", 10, 1, ""}, {"png", "PNG", 20, 1, ""}}, "cut.dat");
+  std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 3);
+  seam->Queue(fw::DialogKind::OpenFile, archive.string());
+  w.OpenFile();
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_EQ(w.store.size(), 1u);
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[1].find("ends in the middle of a found file"), std::string::npos) << messages()[1];
+}
+
+TEST_F(ExploreWindow, OneJobAtATime) {
+  PellmarWindow& w = open();
+  addFiles(300);
+  seam->Queue(fw::DialogKind::SaveAs, (folder / "a.dat").string());
+  w.SaveResults();
+  ASSERT_EQ(w.RunningJob(), Job::Save);
+  EXPECT_FALSE(w.BeginJob(Job::Scan));
+  EXPECT_FALSE(w.PushButton3->isEnabled());
+  EXPECT_FALSE(w.PushButton4->isEnabled());
+  EXPECT_FALSE(w.PushButton1->isEnabled());
+  seam->Queue(fw::DialogKind::OpenFile, (folder / "a.dat").string());
+  w.OpenFile();  // refused: no dialog asked
+  w.SaveResults();
+  EXPECT_EQ(seam->asked.size(), 1u);
+  ASSERT_TRUE(waitForIdle());
+  EXPECT_TRUE(w.PushButton3->isEnabled());
+  EXPECT_TRUE(w.BeginJob(Job::Scan));
+  w.disp_count = "12";
+  w.EndJob();
+}
+
+TEST_F(ExploreWindow, CloseDuringASave) {
+  const auto archive = writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "old.dat");
+  const std::string old = FileContents(archive);
+  PellmarWindow& w = open();
+  addFiles(5000);
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->pane().value(0) != ""; }));
+  w.Close();
+  ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(FileContents(archive), old);
+  EXPECT_EQ(filesInFolder(folder), 1u);
+}
+
+TEST_F(ExploreWindow, CloseDuringAnImport) {
+  std::vector<salvage::ArchivedFile> files;
+  for (uint64_t i = 0; i < 5000; ++i) files.push_back({"jpg", "JPEG", i * 512, 512, ""});
+  const auto archive = writeArchive(files, "big.dat");
+  PellmarWindow& w = open();
+  seam->Queue(fw::DialogKind::OpenFile, archive.string());
+  w.OpenFile();
+  ASSERT_TRUE(runEventsUntil([&] { return w.store.size() > 10; }));
+  w.Close();
+  ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  runEventsUntil([] { return false; }, 200);  // nothing of the import runs on
+}
+
+TEST_F(ExploreWindow, ClosingWithUnsavedResultsAsksFirst) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  addFiles(4);
+  w.EndJob();
+  ASSERT_TRUE(w.HasUnsavedResults());
+
+  seam->Queue(fw::DialogKind::Message, "Cancel");
+  w.Close();
+  runEventsUntil([] { return false; }, 50);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(messages().size(), 1u);
+
+  // Save: the archive is written, then the window closes.
+  const std::filesystem::path archive = folder / "kept.dat";
+  seam->Queue(fw::DialogKind::Message, "Save");
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.Close();
+  ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(FileContents(archive).size(), 4 * 132u);
+}
+
+TEST_F(ExploreWindow, DontSaveClosesAndStopsTheShellsAndTimers) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  addFiles(2);
+  seam->Queue(fw::DialogKind::Message, "Don't Save");
+  w._FileClose_Action();
+  ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("A scan is running"), std::string::npos);
+}
+
+TEST_F(ExploreWindow, Picture) {
+  PellmarWindow& w = open();
+  const char* formats[] = {"JPEG", "PNG", "PDF", "Word Document", "MP3", "QuickTime Movie", "TIFF"};
+  for (int i = 0; i < 340; ++i)
+    w.Process_FoundFile(i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
+                        static_cast<uint64_t>(i) * 65536, 1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2");
+  w.ListBox1->SetExpanded(2, true);
+  runEventsUntil([] { return false; }, 100);
+  const QString path = QString(TOVRIN_BINARY_DIR) + "/screenshots/explore-window.png";
+  QDir().mkpath(QString(TOVRIN_BINARY_DIR) + "/screenshots");
+  ASSERT_TRUE(w.grab().save(path));
+}
+
+}  // namespace
