@@ -3,6 +3,8 @@
 // other button on the left (left out when its caption is the OK caption).
 // Return, Enter and the right button close it with `result` true; Escape,
 // the left button and the File menu's Close item with `result` false.
+// When another window takes the front, the box comes back in front once,
+// unless another modal window stands above it.
 // Made only by gDialogFunctions::Global_Dialog, which sizes it to the message.
 #pragma once
 
@@ -41,4 +43,6 @@ class gDialogWindow : public fw::Window {
   void PushButton3_Action(int index);
   void AddMenuHandlers();
   void closeWith(bool chosen);
+
+  bool comingForward_ = false;  // a bring-forward is queued
 };
