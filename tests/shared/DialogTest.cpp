@@ -6,6 +6,7 @@
 #include "shared/LanguageStrings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -211,7 +212,9 @@ TEST_F(DialogTest, ScreenshotShowsIconTextAndButtons) {
   withOpenDialog([] { return gDialogFunctions::Global_Dialog("The disk could not be read.", "Try Again", "Cancel"); },
                  [&](gDialogWindow& d) { shot = d.grab().toImage(); });
   ASSERT_FALSE(shot.isNull());
-  const QString file = QString(TOVRIN_BINARY_DIR) + "/dialog-screenshot.png";
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(folder);
+  const QString file = folder + "/dialog.png";
   EXPECT_TRUE(shot.save(file));
   const double scale = shot.devicePixelRatio();
   const int menu = shot.height() / scale - 240;  // the menu bar above the content
