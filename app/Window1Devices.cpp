@@ -12,6 +12,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
+#include "salvage/PellmarWindow.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
@@ -159,9 +160,7 @@ void Window1::PushB_Action(int index) {
       PellmarUndeleteWindow::Open(name, texts::kCaption_Salvage());
       break;
     case 2:
-      // EXPLORE WINDOW: the explore window is not part of the program yet;
-      // this case becomes the one call `PellmarWindow::Open(name);`.
-      LogModule::Application_Log("The explore window for " + name + " is not available yet.");
+      salvage::PellmarWindow::Open(name);
       break;
     default:
       break;

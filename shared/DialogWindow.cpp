@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
@@ -112,7 +113,16 @@ bool gDialogWindow::Event_KeyDown(int key) {
 }
 
 void gDialogWindow::Event_Deactivate() {
-  if (isVisible()) Show();
+  // Brought forward once, after the event that took the front has run its
+  // course, and only while no other modal window is on top: two boxes that
+  // each took the front back at once would pass it between them for ever.
+  if (!isVisible() || comingForward_) return;
+  comingForward_ = true;
+  QTimer::singleShot(0, this, [this] {
+    comingForward_ = false;
+    QWidget* topModal = QApplication::activeModalWidget();
+    if (isVisible() && !isActiveWindow() && (!topModal || topModal == this)) Show();
+  });
 }
 
 void gDialogWindow::Event_Resized() {

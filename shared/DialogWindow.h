@@ -5,6 +5,8 @@
 // the left button and the File menu's Close item with `result` false.
 // With a third caption it has three narrower buttons: the third on the left,
 // the second in the middle; Escape and Close then press the middle one.
+// When another window takes the front, the box comes back in front once,
+// unless another modal window stands above it.
 // Made only by gDialogFunctions::Global_Dialog, which sizes it to the message.
 #pragma once
 
@@ -46,4 +48,6 @@ class gDialogWindow : public fw::Window {
   void PushButton3_Action(int index);
   void AddMenuHandlers();
   void closeWith(int chosen);
+
+  bool comingForward_ = false;  // a bring-forward is queued
 };

@@ -1,7 +1,9 @@
 // Drive records drawn as the information panel and as list rows, from a build
 // over the fake machine. The picture is kept in the build folder
-// (devices-drawing.png) for a person to look at.
+// (screenshots/devices-drawing.png) for a person to look at.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <QImage>
 #include <QPainter>
@@ -61,7 +63,8 @@ TEST(DriveRecordDrawing, PanelAndRowsOfABuiltList) {
   drawAt(image, 450, 160, 440, 60, [](fw::Graphics& g) { drive("disk1")->DrawDataSmall(g); });
   drawAt(image, 450, 220, 440, 60, [](fw::Graphics& g) { drive("disk12")->DrawDataSmallDrive(g, true); });
   drawAt(image, 450, 280, 440, 60, [](fw::Graphics& g) { drive("disk12s1")->DrawDataSmallVolume(g, 0); });
-  ASSERT_TRUE(image.save(TOVRIN_BINARY_DIR "/devices-drawing.png"));
+  std::filesystem::create_directories(TOVRIN_BINARY_DIR "/screenshots");
+  ASSERT_TRUE(image.save(TOVRIN_BINARY_DIR "/screenshots/devices-drawing.png"));
 
   // Icons at their places: the panel's 64-pixel icon, a row's 32-pixel one.
   EXPECT_GT(nonWhite(image, {8 + 16, 8 + 16, 32, 32}), 500);

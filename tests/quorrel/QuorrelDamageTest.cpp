@@ -43,7 +43,8 @@ Image baseImage(Base base)
     case Base::Fat12:
     case Base::Fat32: {
         if (!fatImages.count(base)) {
-            const std::string image = makeScratchFolder() + "/volume.img";
+            const ScratchFolder scratch;
+            const std::string image = scratch.path() + "/volume.img";
             const std::string kind = base == Base::Fat12 ? "fat12" : "fat32";
             const std::string script = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh";
             if (runTool({"bash", script, kind, image}).exitStatus != 0)
@@ -145,7 +146,8 @@ TEST_P(QuorrelOnDamagedImage, PrintsTheErrorLineAndCompletes)
     const DamageCase& c = GetParam();
     Image bytes = baseImage(c.base);
     c.damage(bytes);
-    const std::string image = makeScratchFolder() + "/damaged.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/damaged.img";
     writeFile(image, bytes);
 
     expectRefusal(runTool({sanitizedQuorrel(), image}), 1, c.reason);
@@ -178,7 +180,8 @@ class QuorrelArguments : public ::testing::TestWithParam<ArgumentCase> {};
 TEST_P(QuorrelArguments, RefusesWithTheErrorLine)
 {
     const ArgumentCase& c = GetParam();
-    const std::string image = makeScratchFolder() + "/volume.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/volume.img";
     writeFile(image, buildHfsPlusVolume(smallHfsPlus()));
     std::vector<std::string> args{sanitizedQuorrel()};
     for (const std::string& argument : c.arguments)

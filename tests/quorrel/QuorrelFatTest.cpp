@@ -70,7 +70,8 @@ class QuorrelOnFat : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(QuorrelOnFat, FreeRangesEqualThoseTheSleuthKitFinds)
 {
-    const std::string image = makeScratchFolder() + "/volume.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/volume.img";
     ASSERT_EQ(runTool({"bash", std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh", GetParam(), image})
                   .exitStatus,
               0);

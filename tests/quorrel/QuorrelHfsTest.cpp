@@ -68,7 +68,8 @@ class QuorrelOnHfs : public ::testing::TestWithParam<HfsCase> {};
 TEST_P(QuorrelOnHfs, MapsTheClearBitsOfTheAllocationFile)
 {
     const HfsCase& c = GetParam();
-    const std::string image = makeScratchFolder() + "/volume.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/volume.img";
     writeFile(image, c.image());
     for (const std::string& tool : {bundledQuorrel(), sanitizedQuorrel()}) {
         SCOPED_TRACE(tool);
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, QuorrelOnHfs, ::testing::ValuesIn(kCases),
 
 TEST(QuorrelLine, FreeRangeLineHasTheFixedLayout)
 {
-    const std::string image = makeScratchFolder() + "/volume.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/volume.img";
     writeFile(image, buildHfsPlusVolume(smallVolume(false)));
     const ToolResult result = runTool({bundledQuorrel(), image});
     ASSERT_EQ(result.lines.size(), 5u);
@@ -102,7 +104,8 @@ TEST(QuorrelLine, FreeRangeLineHasTheFixedLayout)
 TEST(QuorrelLine, SectorSizeArgumentChangesNothingButTheReads)
 {
     // 512-byte blocks: the bitmap's extents do not start on 4096-byte boundaries.
-    const std::string image = makeScratchFolder() + "/volume.img";
+    const ScratchFolder scratch;
+    const std::string image = scratch.path() + "/volume.img";
     writeFile(image, buildHfsPlusVolume(fragmentedVolume()));
     const ToolResult plain = runTool({sanitizedQuorrel(), image});
     for (const char* sectorSize : {"512", "4096"}) {

@@ -56,14 +56,14 @@ std::string expectedBlankspace(std::uint32_t totalBlocks)
 
 TEST(QuorrelMemory, StaysFlatForAMillionFreeRanges)
 {
-    const std::string folder = makeScratchFolder();
+    const ScratchFolder scratch;
+    const std::string folder = scratch.path();
     const std::uint32_t smallBlocks = 8192;
     const std::uint32_t largeBlocks = 1u << 21;  // about a million ranges, 16 MiB as a list
     writeAlternatingVolume(folder + "/small.img", smallBlocks);
     writeAlternatingVolume(folder + "/large.img", largeBlocks);
     const ToolResult small = runTool({bundledQuorrel(), folder + "/small.img"});
     const ToolResult large = runTool({bundledQuorrel(), folder + "/large.img"});
-    std::filesystem::remove_all(folder);
 
     for (const auto& [result, blocks] : {std::pair{&small, smallBlocks}, std::pair{&large, largeBlocks}}) {
         EXPECT_EQ(result->exitStatus, 0);

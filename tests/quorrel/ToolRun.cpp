@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -72,12 +73,18 @@ std::string sanitizedQuorrel()
     return QUORREL_ASAN_PATH;
 }
 
-std::string makeScratchFolder()
+ScratchFolder::ScratchFolder()
 {
     std::string pattern = ::testing::TempDir() + "quorrel-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a scratch folder");
-    return pattern;
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -6,6 +6,7 @@
 #include "shared/LanguageStrings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,6 +36,20 @@ void press(gDialogWindow& dialog, Qt::Key key, const QString& text = {}) {
   QWidget* target = QApplication::focusWidget();
   QApplication::sendEvent(target && dialog.isAncestorOf(target) ? target : &dialog, &event);
 }
+
+// Counts the times a window becomes the active one.
+class ActivationCounter : public QObject {
+ public:
+  ActivationCounter(int& count, QWidget* window) : QObject(window), count_(count), window_(window) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange && window_->isActiveWindow()) ++count_;
+    return false;
+  }
+
+ private:
+  int& count_;
+  QWidget* window_;
+};
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -161,13 +176,45 @@ TEST_F(DialogTest, ComingBackToTheFrontWhenAnotherWindowIsActivated) {
   EXPECT_TRUE(inFront);
 }
 
+// A box opened while another is open: the first stays behind it, brought
+// forward at most once, and both calls return with their own answers.
+TEST_F(DialogTest, TwoNestedBoxesBothReturnAndTheFirstWaitsBehind) {
+  int outerActivations = 0;
+  bool innerAnswer = true;
+  bool innerWasInFront = false;
+  const bool outerAnswer = withOpenDialog(
+      [] { return gDialogFunctions::Global_Dialog("First question", "Yes", "No"); },
+      [&](gDialogWindow& outer) {
+        outer.installEventFilter(new ActivationCounter(outerActivations, &outer));
+        QTimer::singleShot(0, [&] {
+          auto* inner = dynamic_cast<gDialogWindow*>(QApplication::activeModalWidget());
+          ASSERT_NE(inner, nullptr);
+          ASSERT_NE(inner, &outer);
+          QApplication::setActiveWindow(inner);
+          // Rounds enough for a box that fights for the front to have done so many times.
+          for (int round = 0; round < 50; ++round) QApplication::processEvents();
+          innerWasInFront = QApplication::activeWindow() == inner;
+          inner->PushButton3[0]->click();
+        });
+        innerAnswer = gDialogFunctions::Global_Dialog("Second question", "Yes", "No");
+        QApplication::setActiveWindow(&outer);
+        outer.PushButton3[1]->click();
+      });
+  EXPECT_TRUE(innerWasInFront);
+  EXPECT_FALSE(innerAnswer) << "the inner box's left button";
+  EXPECT_TRUE(outerAnswer) << "the outer box's right button";
+  EXPECT_LE(outerActivations, 2) << "the outer box came forward over the inner one";
+}
+
 // The box as the user sees it: its icon, the message and both buttons.
 TEST_F(DialogTest, ScreenshotShowsIconTextAndButtons) {
   QImage shot;
   withOpenDialog([] { return gDialogFunctions::Global_Dialog("The disk could not be read.", "Try Again", "Cancel"); },
                  [&](gDialogWindow& d) { shot = d.grab().toImage(); });
   ASSERT_FALSE(shot.isNull());
-  const QString file = QString(TOVRIN_BINARY_DIR) + "/dialog-screenshot.png";
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(folder);
+  const QString file = folder + "/dialog.png";
   EXPECT_TRUE(shot.save(file));
   const double scale = shot.devicePixelRatio();
   const int menu = shot.height() / scale - 240;  // the menu bar above the content

@@ -136,16 +136,25 @@ TEST_F(FileInformationTest, UsageBarFillsByTheFlooredPercentage) {
       EXPECT_TRUE(near(out.pixel(104 + row.filled + 2, 90), grey));
     }
   }
-  fw::Picture narrow(50, 110);
-  fw::Graphics g = narrow.graphics();
-  EXPECT_NO_THROW(fsi::FS_DrawUsageBar(g, 1000, 500));
+  // A panel narrower than the bar needs draws it at its least width, its
+  // two ends side by side; a negative width would draw the right end over
+  // the left and the middle pieces mirrored.
+  fw::Picture narrow(110, 110), least(129, 110);
+  fw::Graphics narrowGraphics = narrow.graphics(), leastGraphics = least.graphics();
+  fsi::FS_DrawUsageBar(narrowGraphics, 1000, 500);
+  fsi::FS_DrawUsageBar(leastGraphics, 1000, 500);
+  EXPECT_EQ(narrow.pixels(), least.pixels().copy(0, 0, 110, 110));
 }
 
-TEST_F(FileInformationTest, AVolumeWithoutSizeDrawsItsPanel) {
-  // /proc reports no blocks at all.
-  fw::Picture panel(40, 110);
+TEST_F(FileInformationTest, AVolumeWithoutSizeShowsItsTextAndAnUnusedBar) {
+  // /proc is a mount point that reports no blocks at all.
+  fw::Picture panel(400, 110);
   fw::Graphics g = panel.graphics();
-  EXPECT_NO_THROW(fsi::FS_DrawData(fw::FolderItem("/proc"), g, 0));
+  fsi::FS_DrawData(fw::FolderItem("/proc"), g, 0);
+  EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the text is drawn";
+  const QColor leftEnd(panel.pixels().pixel(95, 90)), grey(175, 175, 175);
+  EXPECT_LT(std::abs(leftEnd.red() - grey.red()) + std::abs(leftEnd.green() - grey.green()), 30)
+      << "the bar shows as unused";
 }
 
 }  // namespace

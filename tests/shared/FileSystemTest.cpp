@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace g = gVarnholtGlobals1;
 namespace fs = std::filesystem;
@@ -213,9 +214,15 @@ TEST(TempFolderDeathTest, NothingWhenNoFolderCanHoldIt) {
 // A run's folder goes with everything in it when the run ends.
 TEST(TempFolderDeathTest, TheRunsFolderGoesWhenTheRunEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  QTemporaryDir notes;
-  const fs::path note = fs::path(notes.path().toStdString()) / "folder";
-  setenv("TOVRIN_TEST_NOTE", note.c_str(), 0);  // the child runs this too, and keeps the parent's
+  // The child runs this body again from its start, with the parent's note
+  // path in its environment: only the parent makes the notes folder (the
+  // child ends in std::exit and would leave its own behind).
+  std::optional<QTemporaryDir> notes;
+  if (!getenv("TOVRIN_TEST_NOTE")) {
+    notes.emplace();
+    setenv("TOVRIN_TEST_NOTE", (notes->path().toStdString() + "/folder").c_str(), 1);
+  }
+  const fs::path note = getenv("TOVRIN_TEST_NOTE");
   EXPECT_EXIT(
       {
         const auto folder = g::FS_TempFolder();

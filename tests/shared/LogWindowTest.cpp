@@ -112,7 +112,8 @@ TEST_F(LogTest, FileLinesFollowWhatTheFileHeldAndBothSinksShareTheStamp) {
 TEST_F(LogTest, AFileThatCannotBeOpenedLosesOnlyThatLine) {
   const std::filesystem::path missingFolder = folder.filePath("gone").toStdString();
   gVarnholtGlobals1::logfilestream = missingFolder / "log";
-  EXPECT_NO_THROW(LogModule::Application_Log("lost"));
+  LogModule::Application_Log("lost");
+  EXPECT_FALSE(std::filesystem::exists(missingFolder)) << "the log makes no folders";
   std::filesystem::create_directory(missingFolder);
   LogModule::Application_Log("kept");
   const std::string text = readFile(missingFolder / "log");

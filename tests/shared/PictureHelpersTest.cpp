@@ -69,9 +69,9 @@ TEST_F(ReflectedIconTest, BoxesPaintHalfSizeIconsWithQuarterHeightReflectionsBel
 TEST_F(ReflectedIconTest, AMissingPictureOrGraphicsPaintsNothing) {
   fw::Graphics g = target.graphics();
   const fw::Picture image = solid(64, 64, Qt::red);
-  EXPECT_NO_THROW(gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &image, nullptr, 8, 8, 128, 128));
-  EXPECT_NO_THROW(gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, nullptr, &image, 8, 8, 128, 128));
-  EXPECT_NO_THROW(gVarnholtGlobals1::Graphics_DrawReflectedIcon(nullptr, &image, &image, 8, 8, 128, 128));
+  gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &image, nullptr, 8, 8, 128, 128);
+  gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, nullptr, &image, 8, 8, 128, 128);
+  gVarnholtGlobals1::Graphics_DrawReflectedIcon(nullptr, &image, &image, 8, 8, 128, 128);
   EXPECT_TRUE(paintedArea(target.pixels()).isNull());
 }
 

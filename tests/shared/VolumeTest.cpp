@@ -1,6 +1,7 @@
 #include "framework/Shell.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "tests/support/FakeSystem.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,16 +135,38 @@ TEST(Volumes, APathThroughALinkBelongsToTheVolumeTheLinkLeadsTo) {
   EXPECT_EQ(g::FS_GetTotalSpace(item), static_cast<uint64_t>(volume.f_blocks) * volume.f_frsize);
 }
 
-TEST(Volumes, TheFirstVolumeIsTheRootAndUnmountedDevicesHaveNone) {
+// The volumes are "/" first, then the mounts of listed devices: mounts of
+// no device (proc, tmpfs, an automounter's /net) are left out.
+TEST(Volumes, TheFirstVolumeIsTheRootThenOnlyMountsOfListedDevices) {
+  FakeSystem machine;
+  FakeSystem::BuildStandardMachine(machine);
+  const std::string stick = machine.root() + "/media/MY DISK";
+  std::filesystem::create_directories(stick);
+  std::filesystem::create_directories(machine.root() + "/net");
+  std::string escaped = stick;
+  escaped.replace(escaped.find(' '), 1, "\\040");
+  machine.write("proc/self/mountinfo",
+                "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+                "27 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
+                "29 27 0:26 / " + machine.root() + "/net rw,relatime - autofs /etc/auto.net rw,fd=7\n"
+                "40 27 8:17 / " + escaped + " rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n");
+  const platform::SystemPaths paths = machine.paths();
+  const struct { const char* name; std::string value; } overrides[] = {{"TOVRIN_SYSFS_ROOT", paths.sysfsRoot},
+      {"TOVRIN_DEV_ROOT", paths.devRoot}, {"TOVRIN_MOUNTINFO", paths.mountInfo}, {"TOVRIN_UDEV_DB", paths.udevData}};
+  for (const auto& variable : overrides) setenv(variable.name, variable.value.c_str(), 1);
+
   ASSERT_TRUE(g::FS_VolumeFolderItem(0));
   EXPECT_EQ(g::FS_VolumeFolderItem(0)->POSIXPath(), "/");
+  ASSERT_TRUE(g::FS_VolumeFolderItem(1));
+  EXPECT_EQ(g::FS_VolumeFolderItem(1)->POSIXPath(), stick);
+  EXPECT_FALSE(g::FS_VolumeFolderItem(2)) << "/net and /proc are no volumes";
   EXPECT_FALSE(g::FS_VolumeFolderItem(-1));
-  EXPECT_FALSE(g::FS_VolumeFolderItem(100000));
+  ASSERT_TRUE(g::FS_FindVolume("disk5s1"));
+  EXPECT_EQ(g::FS_FindVolume("disk5s1")->POSIXPath(), stick);
+  EXPECT_FALSE(g::FS_FindVolume("disk5s2")) << "not mounted";
   EXPECT_FALSE(g::FS_FindVolume("disk999999s9"));
-  for (int i = 1; auto volume = g::FS_VolumeFolderItem(i); ++i) {
-    const std::string path = volume->POSIXPath();
-    EXPECT_NE(path, "/net");
-  }
+
+  for (const auto& variable : overrides) unsetenv(variable.name);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "StartupTestSupport.h"
 #include "tests/support/UrlCatcher.h"
 #include "app/MenuBar1.h"
 #include "devices/DriveState.h"
+#include "framework/DialogSeam.h"
 #include "framework/Window.h"
 #include "shared/DialogWindow.h"
 #include "shared/ETPhoneHome.h"
@@ -214,6 +217,37 @@ TEST(HelpCommands, VisitWebsiteOpensTheAddressAndHelpOnTheBootCdSaysSo) {
   MenuBar1::MenuBar1().item("HelpMenu")->trigger();
   EXPECT_EQ(message, "This feature is not available when booted from the boot CD.");
   globals::gCDBuild = false;
+}
+
+// Show Help opens the bundle's index page; every page the help links to is
+// in the bundle, and every page there is reached from the index.
+TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
+  resetProgramState();
+  const std::filesystem::path help = std::filesystem::path(TOVRIN_BUNDLE_DIR) / "Resources" / "HelpFiles";
+  {
+    fw::DialogSeam seam;
+    MenuBar1::MenuBar1().item("HelpMenu")->trigger();
+    ASSERT_EQ(seam.launched, std::vector<std::string>{(help / "index.html").string()});
+    EXPECT_TRUE(seam.asked.empty()) << "no message on the way";
+  }
+
+  std::set<std::string> reached{"index.html"};
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(help))
+    if (entry.path().extension() == ".html") pages.push_back(entry.path().filename().string());
+  EXPECT_GE(pages.size(), 2u);
+  const std::regex link(R"((?:href|src)="([^"#:]*)(?:#[^"]*)?")");
+  for (const std::string& page : pages) {
+    std::ifstream in(help / page);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
+      const std::string target = (*at)[1];
+      if (target.empty()) continue;
+      EXPECT_TRUE(std::filesystem::is_regular_file(help / target)) << page << " links to " << target;
+      reached.insert(target);
+    }
+  }
+  for (const std::string& page : pages) EXPECT_TRUE(reached.count(page)) << page << " is reached from no page";
 }
 
 // Started without any display, the program says in one line what it needs

@@ -4,10 +4,9 @@
 #include "framework/Window.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -153,9 +152,8 @@ TEST(Picture, DrawingHonoursTheMaskAndStretchesTheSource) {
 }
 
 TEST(Picture, StoreLoadsOnceAndRetriesMissingPictures) {
-  const QString folder = QString(TOVRIN_BINARY_DIR) + "/picture-store-test";
-  QDir().mkpath(folder);
-  QFile::remove(folder + "/late.jpg");
+  const QTemporaryDir pictures;
+  const QString folder = pictures.path();
   fw::PictureStore::setFolder(folder);
   EXPECT_EQ(fw::PictureStore::get("late"), nullptr);
   QImage image(3, 2, QImage::Format_RGB32);
