@@ -92,17 +92,6 @@ Made made(const std::string& name) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "corvatch-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 const Made& TaggedSamples() {
     static const Made samples = made("tagged");
     return samples;

@@ -8,22 +8,11 @@
 #include <set>
 #include <string>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace corvatch_test {
 
 namespace fs = std::filesystem;
-
-// A folder removed with everything in it when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The files the tagged-sample maker wrote (with its expected.tsv) and the
 // name each should get. Made once per build tree: copy before renaming.

@@ -3,6 +3,7 @@
 // every case).
 #include "HfsImageBuilder.h"
 #include "ToolRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ Image baseImage(Base base)
     case Base::Fat32: {
         if (!fatImages.count(base)) {
             const ScratchFolder scratch;
-            const std::string image = scratch.path() + "/volume.img";
+            const std::string image = (scratch.path() / "volume.img").string();
             const std::string kind = base == Base::Fat12 ? "fat12" : "fat32";
             const std::string script = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh";
             if (runTool({"bash", script, kind, image}).exitStatus != 0)
@@ -147,7 +148,7 @@ TEST_P(QuorrelOnDamagedImage, PrintsTheErrorLineAndCompletes)
     Image bytes = baseImage(c.base);
     c.damage(bytes);
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/damaged.img";
+    const std::string image = (scratch.path() / "damaged.img").string();
     writeFile(image, bytes);
 
     expectRefusal(runTool({sanitizedQuorrel(), image}), 1, c.reason);
@@ -181,7 +182,7 @@ TEST_P(QuorrelArguments, RefusesWithTheErrorLine)
 {
     const ArgumentCase& c = GetParam();
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/volume.img";
+    const std::string image = (scratch.path() / "volume.img").string();
     writeFile(image, buildHfsPlusVolume(smallHfsPlus()));
     std::vector<std::string> args{sanitizedQuorrel()};
     for (const std::string& argument : c.arguments)

@@ -1,6 +1,7 @@
 // The free space Quorrel maps on FAT images made with mkfs.vfat and mtools, checked sector
 // by sector against The Sleuth Kit's list of unallocated sectors.
 #include "ToolRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ class QuorrelOnFat : public ::testing::TestWithParam<std::string> {};
 TEST_P(QuorrelOnFat, FreeRangesEqualThoseTheSleuthKitFinds)
 {
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/volume.img";
+    const std::string image = (scratch.path() / "volume.img").string();
     ASSERT_EQ(runTool({"bash", std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh", GetParam(), image})
                   .exitStatus,
               0);

@@ -2,6 +2,7 @@
 // an allocation file in several pieces, and a volume inside an HFS wrapper.
 #include "HfsImageBuilder.h"
 #include "ToolRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_P(QuorrelOnHfs, MapsTheClearBitsOfTheAllocationFile)
 {
     const HfsCase& c = GetParam();
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/volume.img";
+    const std::string image = (scratch.path() / "volume.img").string();
     writeFile(image, c.image());
     for (const std::string& tool : {bundledQuorrel(), sanitizedQuorrel()}) {
         SCOPED_TRACE(tool);
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, QuorrelOnHfs, ::testing::ValuesIn(kCases),
 TEST(QuorrelLine, FreeRangeLineHasTheFixedLayout)
 {
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/volume.img";
+    const std::string image = (scratch.path() / "volume.img").string();
     writeFile(image, buildHfsPlusVolume(smallVolume(false)));
     const ToolResult result = runTool({bundledQuorrel(), image});
     ASSERT_EQ(result.lines.size(), 5u);
@@ -105,7 +106,7 @@ TEST(QuorrelLine, SectorSizeArgumentChangesNothingButTheReads)
 {
     // 512-byte blocks: the bitmap's extents do not start on 4096-byte boundaries.
     const ScratchFolder scratch;
-    const std::string image = scratch.path() + "/volume.img";
+    const std::string image = (scratch.path() / "volume.img").string();
     writeFile(image, buildHfsPlusVolume(fragmentedVolume()));
     const ToolResult plain = runTool({sanitizedQuorrel(), image});
     for (const char* sectorSize : {"512", "4096"}) {

@@ -3,6 +3,7 @@
 // one pass and prints them in the next instead of holding them all.
 #include "HfsImageBuilder.h"
 #include "ToolRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -73,20 +73,6 @@ std::string sanitizedQuorrel()
     return QUORREL_ASAN_PATH;
 }
 
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = ::testing::TempDir() + "quorrel-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -17,20 +17,6 @@ ToolResult runTool(const std::vector<std::string>& args);
 std::string bundledQuorrel();
 std::string sanitizedQuorrel();
 
-// A fresh folder for one test's images, removed with all it holds when the
-// test is done with it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readFile(const std::string& path);
 
