@@ -28,8 +28,10 @@ std::string joined(const std::vector<std::string>& names) {
 
 Outcome Attach(const fw::FolderItem& image) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
-  if (const std::vector<std::string> disks = platform::DisksOfImage(paths, image.Path()); !disks.empty())
-    return {false, fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks", joined(disks))};
+  if (const std::vector<std::string> disks = platform::DisksOfImage(paths, image.Path());
+      !disks.empty())
+    return {false,
+            fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks", joined(disks))};
 
   fw::Shell shell;
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
@@ -40,7 +42,8 @@ Outcome Attach(const fw::FolderItem& image) {
     return {false, message};
   }
   std::smatch disk;
-  if (std::regex_search(output, disk, std::regex("^/dev/(disk[0-9]+)\\b"))) attachedDisks().push_back(disk[1]);
+  if (std::regex_search(output, disk, std::regex("^/dev/(disk[0-9]+)\\b")))
+    attachedDisks().push_back(disk[1]);
   return {true, ""};
 }
 

@@ -8,7 +8,9 @@ namespace DeviceLists {
 
 namespace {
 
-std::string sizeText(const DriveValues& drive) { return gVarnholtGlobals1::Str_FormatByteCount(drive.size); }
+std::string sizeText(const DriveValues& drive) {
+  return gVarnholtGlobals1::Str_FormatByteCount(drive.size);
+}
 
 bool isFatOrHfs(const DriveValues& drive) {
   return fw::eqNoCase(drive.format, "msdos") || fw::eqNoCase(drive.format, "applehfs");
@@ -25,14 +27,16 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
     if (!record) continue;
     values.push_back({record->name, record->GetProperty("BSD Name"), record->GetProperty("Mounted"),
                       record->GetProperty("Whole"), record->GetProperty("DisplayName"),
-                      record->GetProperty("Drive Title"), fw::Val(record->GetProperty("Size")), ""});
+                      record->GetProperty("Drive Title"), fw::Val(record->GetProperty("Size")),
+                      ""});
   }
   return values;
 }
 
 bool IsMounted(const DriveValues& drive) { return fw::eqNoCase(drive.mounted, "true"); }
 
-void AskVolumeFormats(std::vector<DriveValues>& drives, const std::function<std::string(const std::string&)>& formatOf) {
+void AskVolumeFormats(std::vector<DriveValues>& drives,
+                      const std::function<std::string(const std::string&)>& formatOf) {
   for (DriveValues& drive : drives)
     if (IsMounted(drive)) drive.format = formatOf(drive.name);
 }

@@ -31,8 +31,8 @@ struct DriveValues {
   std::string whole;    // "Whole"
   std::string displayName;
   std::string driveTitle;
-  double size = 0;      // numeric value of "Size"
-  std::string format;   // the mounted volume's format, once asked
+  double size = 0;     // numeric value of "Size"
+  std::string format;  // the mounted volume's format, once asked
 };
 
 struct Row {
@@ -48,7 +48,8 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives);
 bool IsMounted(const DriveValues& drive);
 
 // Asks the format of every mounted volume (the query may yield).
-void AskVolumeFormats(std::vector<DriveValues>& drives, const std::function<std::string(const std::string&)>& formatOf);
+void AskVolumeFormats(std::vector<DriveValues>& drives,
+                      const std::function<std::string(const std::string&)>& formatOf);
 
 // The rows of the three lists; mountOutput is the mount table as `mount` prints it.
 Lists Build(const std::vector<DriveValues>& drives, std::string_view mountOutput);

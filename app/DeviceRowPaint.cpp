@@ -19,8 +19,9 @@ Decision Decide(const std::vector<std::string>& names, int row, const gTypeValue
     decision.content = Content::WholeDisk;
   } else {
     decision.content = Content::Partition;
-    const bool nextIsPartition = row + 1 < static_cast<int>(names.size()) &&
-                                 gVarnholtGlobals1::FS_IsPartition(names[static_cast<size_t>(row) + 1]);
+    const bool nextIsPartition =
+        row + 1 < static_cast<int>(names.size()) &&
+        gVarnholtGlobals1::FS_IsPartition(names[static_cast<size_t>(row) + 1]);
     decision.tree = nextIsPartition ? 1 : 0;
   }
   return decision;
@@ -28,10 +29,17 @@ Decision Decide(const std::vector<std::string>& names, int row, const gTypeValue
 
 void PaintContent(const Decision& decision, fw::Graphics& g) {
   switch (decision.content) {
-    case Content::Nothing: return;
-    case Content::MountedVolume: decision.record->DrawDataSmall(g); return;
-    case Content::WholeDisk: decision.record->DrawDataSmallDrive(g, true); return;
-    case Content::Partition: decision.record->DrawDataSmallVolume(g, decision.tree); return;
+    case Content::Nothing:
+      return;
+    case Content::MountedVolume:
+      decision.record->DrawDataSmall(g);
+      return;
+    case Content::WholeDisk:
+      decision.record->DrawDataSmallDrive(g, true);
+      return;
+    case Content::Partition:
+      decision.record->DrawDataSmallVolume(g, decision.tree);
+      return;
   }
 }
 

@@ -22,9 +22,9 @@ enum class Content { Nothing, MountedVolume, WholeDisk, Partition };
 
 struct Decision {
   Content content = Content::Nothing;
-  int32_t tree = 0;            // for Partition
+  int32_t tree = 0;  // for Partition
   bool greyBackground = false;
-  gDriveTypeValuePtr record;   // for every content but Nothing
+  gDriveTypeValuePtr record;  // for every content but Nothing
 };
 
 Decision Decide(const std::vector<std::string>& names, int row, const gTypeValueArray& drives);

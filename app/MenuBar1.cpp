@@ -22,15 +22,23 @@ struct ItemRow {
   QKeySequence shortcut;
 };
 
-void addMenu(fw::MenuBar& bar, const char* menuName, const std::string& caption, const std::vector<ItemRow>& rows) {
+void addMenu(fw::MenuBar& bar, const char* menuName, const std::string& caption,
+             const std::vector<ItemRow>& rows) {
   for (const ItemRow& row : rows) {
     QAction* item = bar.addItem(menuName, QString::fromStdString(caption), row.name,
                                 QString::fromStdString(row.text), row.shortcut);
     switch (row.kind) {
-      case Kind::Item: break;
-      case Kind::Separator: item->setSeparator(true); break;
-      case Kind::Quit: item->setMenuRole(QAction::QuitRole); break;
-      case Kind::About: item->setMenuRole(QAction::AboutRole); break;
+      case Kind::Item:
+        break;
+      case Kind::Separator:
+        item->setSeparator(true);
+        break;
+      case Kind::Quit:
+        item->setMenuRole(QAction::QuitRole);
+        break;
+      case Kind::About:
+        item->setMenuRole(QAction::AboutRole);
+        break;
     }
   }
 }
@@ -42,7 +50,8 @@ void Untitled1(fw::MenuBar& bar) {
            {"FileSave", Kind::Item, texts::kCaption_Save(), QKeySequence("Ctrl+S")},
            {"FileClose", Kind::Item, texts::kCaption_Close(), QKeySequence("Ctrl+W")},
            {"FileRescan", Kind::Item, texts::kCaption_Rescan(), QKeySequence("Ctrl+R")},
-           {"FileAttachDiskImage", Kind::Item, texts::kCaption_AttachDiskImage(), QKeySequence("Ctrl+T")},
+           {"FileAttachDiskImage", Kind::Item, texts::kCaption_AttachDiskImage(),
+            QKeySequence("Ctrl+T")},
            {"FileWebCheck", Kind::Item, "Web Check", {}},
            {"FileQuit", Kind::Quit, texts::kCaption_Quit(), QKeySequence("Ctrl+Q")}});
 }

@@ -42,15 +42,19 @@ MyApp::MyApp(int& argc, char** argv) : fw::Application(argc, argv) {
   menuBar.setApplicationHandler("HelpVisitWebsite", [this] { return _HelpVisitWebsite_Action(); });
   menuBar.setApplicationHandler("FileWebCheck", [this] { return _FileWebCheck_Action(); });
 
-  connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) Event_Activate();
-    else Event_Deactivate();
-  });
+  connect(this, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+              Event_Activate();
+            else
+              Event_Deactivate();
+          });
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
 }
 
 void MyApp::OpenWhenTheLoopRuns() {
-  QMetaObject::invokeMethod(this, [this] { Event_Open(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Event_Open(); }, Qt::QueuedConnection);
 }
 
 void MyApp::Quit() {
@@ -113,8 +117,10 @@ bool MyApp::Event_UnhandledException(std::exception_ptr) { return true; }
 void MyApp::onUnhandledException(std::exception_ptr error) { Event_UnhandledException(error); }
 
 bool MyApp::_HelpMenu_Action() {
-  if (globals::gCDBuild) gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_NotAvailableOnCD());
-  else globals::FS_ShowHelp("index.html");
+  if (globals::gCDBuild)
+    gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_NotAvailableOnCD());
+  else
+    globals::FS_ShowHelp("index.html");
   return false;
 }
 
@@ -124,7 +130,8 @@ bool MyApp::_AppleAbout_Action() {
 }
 
 bool MyApp::_HelpVisitWebsite_Action() {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(gVarnholtLanguageStrings::kCaption_VarnholtURL())));
+  QDesktopServices::openUrl(
+      QUrl(QString::fromStdString(gVarnholtLanguageStrings::kCaption_VarnholtURL())));
   return false;
 }
 
@@ -133,11 +140,13 @@ bool MyApp::_FileWebCheck_Action() {
   globals::gPrefsDisableFutureVersionChecks = !checksWereOff;
   if (checksWereOff) {
     ETPhoneHomeSocket& socket = ETPhoneHomeModule::StartNewCaller();
-    MenuItems::SetText(MenuItems::FileWebCheck(), gVarnholtLanguageStrings::kCaption_DisableWebCheck());
+    MenuItems::SetText(MenuItems::FileWebCheck(),
+                       gVarnholtLanguageStrings::kCaption_DisableWebCheck());
     socket.ForgetWindow();
     socket.Connect();
   } else {
-    MenuItems::SetText(MenuItems::FileWebCheck(), gVarnholtLanguageStrings::kCaption_EnableWebCheck());
+    MenuItems::SetText(MenuItems::FileWebCheck(),
+                       gVarnholtLanguageStrings::kCaption_EnableWebCheck());
   }
   PreferencesModule1::Global_WritePrefs();
   return false;

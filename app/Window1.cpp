@@ -20,8 +20,8 @@ namespace {
 
 Window1* openWindow = nullptr;
 
-fw::StaticText* staticText(const std::string& text, int size, bool bold, bool underline, Qt::Alignment align,
-                           bool multiLine, bool enabled) {
+fw::StaticText* staticText(const std::string& text, int size, bool bold, bool underline,
+                           Qt::Alignment align, bool multiLine, bool enabled) {
   auto* label = new fw::StaticText;
   label->SetText(text);
   QFont font = fw::Graphics::fontNamed("SmallSystem", size, bold);
@@ -63,7 +63,8 @@ Window1* Window1::Current() { return openWindow; }
 void Window1::Layout() {
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
   // A normal top-level window with a taskbar entry; it keeps its designed size.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
   setContentSize(900, 645);
   setFixedSize(size());
@@ -83,8 +84,12 @@ void Window1::CreateControls() {
   gDriveBuildDriveListClass1.allowcd = true;
   gDriveBuildDriveListClass1.Start = [this] { gDriveBuildDriveListClass1_Start(); };
   gDriveBuildDriveListClass1.Complete = [this] { gDriveBuildDriveListClass1_Complete(); };
-  gDriveBuildDriveListClass1.GotDevice = [this](int32_t step) { gDriveBuildDriveListClass1_GotDevice(step); };
-  gDriveBuildDriveListClass1.GotQuantity = [this](int32_t n) { gDriveBuildDriveListClass1_GotQuantity(n); };
+  gDriveBuildDriveListClass1.GotDevice = [this](int32_t step) {
+    gDriveBuildDriveListClass1_GotDevice(step);
+  };
+  gDriveBuildDriveListClass1.GotQuantity = [this](int32_t n) {
+    gDriveBuildDriveListClass1_GotQuantity(n);
+  };
 
   back3 = new fw::Canvas;
   back3->Paint = [this](fw::Graphics& g) { back_Paint(g); };
@@ -99,9 +104,11 @@ void Window1::CreateControls() {
   Canvas2->Paint = [this](fw::Graphics& g) { Canvas2_Paint(g); };
   place(Canvas2, 10, 345, 290, 270);
 
-  StaticText2[1] = staticText(Globals::kApplication_MainWindowText(), 0, false, false, Qt::AlignLeft, true, true);
+  StaticText2[1] = staticText(Globals::kApplication_MainWindowText(), 0, false, false,
+                              Qt::AlignLeft, true, true);
   place(StaticText2[1], 10, 50, 330, 283);
-  StaticText2[0] = staticText(texts::kCaption_WelcomeToApplicationName(), 18, true, false, Qt::AlignHCenter, true, true);
+  StaticText2[0] = staticText(texts::kCaption_WelcomeToApplicationName(), 18, true, false,
+                              Qt::AlignHCenter, true, true);
   place(StaticText2[0], 10, 10, 330, 25);
   PagePanel1 = new fw::PagePanel(4);
   place(PagePanel1, 360, 0, 530, 570);
@@ -126,9 +133,12 @@ void Window1::createModePage() {
   const struct {
     int top;
     std::string heading, description, radio;
-  } modes[] = {{47, texts::kCaption_RecoverDeletedFiles(), texts::kText_DescriptionUndelete(), texts::kCaption_Recover()},
-               {207, texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(), texts::kCaption_Salvage()},
-               {368, texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(), texts::kCaption_Expert()}};
+  } modes[] = {{47, texts::kCaption_RecoverDeletedFiles(), texts::kText_DescriptionUndelete(),
+                texts::kCaption_Recover()},
+               {207, texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(),
+                texts::kCaption_Salvage()},
+               {368, texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(),
+                texts::kCaption_Expert()}};
   const int radioTops[] = {155, 315, 476};
   QWidget* page = PagePanel1->Page(0);
   for (int i = 0; i < 3; ++i) {
@@ -158,9 +168,12 @@ void Window1::createDevicePages() {
   const struct {
     std::string heading, description, action;
     int descHeading, descText, descSelect;
-  } pages[] = {{texts::kCaption_RecoverDeletedFiles(), texts::kText_DescriptionUndelete(), texts::kCaption_Recover(), 6, 7, 8},
-               {texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(), texts::kCaption_Salvage(), 12, 11, 9},
-               {texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(), texts::kCaption_Explore(), 14, 13, 10}};
+  } pages[] = {{texts::kCaption_RecoverDeletedFiles(), texts::kText_DescriptionUndelete(),
+                texts::kCaption_Recover(), 6, 7, 8},
+               {texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(),
+                texts::kCaption_Salvage(), 12, 11, 9},
+               {texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(),
+                texts::kCaption_Explore(), 14, 13, 10}};
   for (int i = 0; i < 3; ++i) {
     QWidget* page = PagePanel1->Page(i + 1);
     const auto& p = pages[i];
@@ -180,15 +193,19 @@ void Window1::createDevicePages() {
     list->SetDefaultRowHeight(48);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->CellTextPaint = [this, i](fw::Graphics& g, int row, int, int, int) { return PopupMenu1_CellTextPaint(i, g, row); };
+    list->CellTextPaint = [this, i](fw::Graphics& g, int row, int, int, int) {
+      return PopupMenu1_CellTextPaint(i, g, row);
+    };
     list->CellBackgroundPaint = [this, i](fw::Graphics& g, int row, int) {
       return PopupMenu1_CellBackgroundPaint(i, g, row);
     };
     list->Change = [this, i] { PopupMenu1_Change(i); };
-    // The drive records draw grey and black text over the selection: a light highlight keeps it readable.
+    // The drive records draw grey and black text over the selection: a light highlight keeps it
+    // readable.
     QPalette light = list->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-      light.setColor(group, QPalette::Highlight, light.color(group, QPalette::Highlight).lighter(170));
+      light.setColor(group, QPalette::Highlight,
+                     light.color(group, QPalette::Highlight).lighter(170));
     list->setPalette(light);
     PopupMenu1[i] = list;
     place(list, 380, 120, 490, 360, LockLeft | LockTop, page);
@@ -199,10 +216,12 @@ void Window1::createDevicePages() {
     emptyListNotes[i]->setGeometry(30, 40, 430, 100);
     emptyListNotes[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    desc[p.descSelect] = staticText(texts::kText_SelectADrive(), 0, false, false, Qt::AlignHCenter, false, true);
+    desc[p.descSelect] =
+        staticText(texts::kText_SelectADrive(), 0, false, false, Qt::AlignHCenter, false, true);
     place(desc[p.descSelect], 380, 490, 490, 20, LockLeft | LockTop, page);
     prevbutton[i + 1] = pushButton(texts::kCaption_Previous(), false, true);
-    // Escape turns back from the Recover and Salvage pages; the Explore page's Prev is no cancel button.
+    // Escape turns back from the Recover and Salvage pages; the Explore page's Prev is no cancel
+    // button.
     prevbutton[i + 1]->SetCancel(i < 2);
     prevbutton[i + 1]->Action = [this, i] { prevbutton_Action(i + 1); };
     place(prevbutton[i + 1], 380, 520, 240, 30, LockLeft | LockTop, page);
@@ -231,18 +250,23 @@ void Window1::Canvas2_Paint(fw::Graphics& g) {
                                        "page2slide2", "page2slide3", "page2slide4", "page3slide1",
                                        "page3slide2", "page3slide3", "page3slide4"};
   const int n = QRandomGenerator::global()->bounded(1, 12);
-  if (const fw::PicturePtr slide = fw::PictureStore::get(slides[n - 1])) g.DrawPicture(*slide, 0, 0);
+  if (const fw::PicturePtr slide = fw::PictureStore::get(slides[n - 1]))
+    g.DrawPicture(*slide, 0, 0);
 }
 
 void Window1::StaticText2_Open(int index) {
   fw::StaticText* text = StaticText2[static_cast<size_t>(index)];
-  text->SetText(fw::ReplaceAll(text->Text(), "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
+  text->SetText(
+      fw::ReplaceAll(text->Text(), "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
 }
 
 std::vector<std::string>& Window1::DriveNames(int index) {
   switch (index) {
-    case 0: return drive0;
-    case 1: return drive1;
-    default: return drive2;
+    case 0:
+      return drive0;
+    case 1:
+      return drive1;
+    default:
+      return drive2;
   }
 }

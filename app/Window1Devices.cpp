@@ -88,7 +88,8 @@ void Window1::refillOnce() {
   if (!gDriveFunctions::gDrives) return;
   // Values, not records: a build may change the list while the queries below yield.
   std::vector<DeviceLists::DriveValues> drives = DeviceLists::Snapshot(*gDriveFunctions::gDrives);
-  DeviceLists::AskVolumeFormats(drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); });
+  DeviceLists::AskVolumeFormats(
+      drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); });
   fw::Shell mount;
   mount.Execute("mount");
   // Counted first: the lists' notes then say why a list is empty, not that a search runs.
@@ -102,7 +103,9 @@ void Window1::applyLists(const DeviceLists::Lists& lists) {
     std::vector<std::string>& names = DriveNames(static_cast<int>(k));
     const int selectedRow = list->ListIndex();
     const std::string selectedName =
-        selectedRow >= 0 && selectedRow < static_cast<int>(names.size()) ? names[static_cast<size_t>(selectedRow)] : "";
+        selectedRow >= 0 && selectedRow < static_cast<int>(names.size())
+            ? names[static_cast<size_t>(selectedRow)]
+            : "";
     list->DeleteAllRows();
     names.clear();
     for (const DeviceLists::Row& row : lists[k]) {
@@ -119,7 +122,8 @@ void Window1::applyLists(const DeviceLists::Lists& lists) {
 }
 
 void Window1::showWhyEmpty(int index) {
-  const std::string why[] = {Window1Texts::kText_NoRecoverDevice(), Window1Texts::kText_NoSalvageDevice(),
+  const std::string why[] = {Window1Texts::kText_NoRecoverDevice(),
+                             Window1Texts::kText_NoSalvageDevice(),
                              Window1Texts::kText_NoExploreDevice()};
   fw::StaticText* note = emptyListNotes[static_cast<size_t>(index)];
   const bool empty = PopupMenu1[static_cast<size_t>(index)]->ListCount() == 0;
@@ -130,13 +134,15 @@ void Window1::showWhyEmpty(int index) {
 
 bool Window1::PopupMenu1_CellTextPaint(int index, fw::Graphics& g, int row) {
   if (gDriveFunctions::gDrives)
-    DeviceRowPaint::PaintContent(DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
+    DeviceRowPaint::PaintContent(
+        DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
   return true;
 }
 
 bool Window1::PopupMenu1_CellBackgroundPaint(int index, fw::Graphics& g, int row) {
   if (gDriveFunctions::gDrives)
-    DeviceRowPaint::PaintBackground(DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
+    DeviceRowPaint::PaintBackground(
+        DeviceRowPaint::Decide(DriveNames(index), row, *gDriveFunctions::gDrives), g);
   return false;
 }
 

@@ -19,8 +19,9 @@ void Window1::InitialiseButton(int index) {
                {"iconbase_find", "iconbase_find_mask", texts::kText_ButtonExpertSalvage()}};
   if (index < 0 || index > 2) return;
   const auto& mode = modes[index];
-  buttons[static_cast<size_t>(index)]->Setup(fw::PictureStore::get(mode.picture), fw::PictureStore::get(mode.mask),
-                                             nullptr, nullptr, "", mode.help, nullptr, nullptr, false, nullptr);
+  buttons[static_cast<size_t>(index)]->Setup(fw::PictureStore::get(mode.picture),
+                                             fw::PictureStore::get(mode.mask), nullptr, nullptr, "",
+                                             mode.help, nullptr, nullptr, false, nullptr);
 }
 
 void Window1::buttons_RefreshWindow(int) {
@@ -62,5 +63,6 @@ void Window1::PagePanel1_Change() {
 void Window1::prevbutton_Action(int) { PagePanel1->SetValue(0); }
 
 void Window1::PopupMenu1_Change(int index) {
-  PushB[static_cast<size_t>(index)]->setEnabled(PopupMenu1[static_cast<size_t>(index)]->SelCount() > 0);
+  PushB[static_cast<size_t>(index)]->setEnabled(PopupMenu1[static_cast<size_t>(index)]->SelCount() >
+                                                0);
 }

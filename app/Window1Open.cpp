@@ -63,7 +63,8 @@ bool Window1::closeWorkWindows() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* window = dynamic_cast<fw::Window*>(widget);
     // A window with a parent (a sheet) is closed by the window it belongs to.
-    if (window && window != this && !window->parentWidget() && window->isVisible()) windows.emplace_back(window);
+    if (window && window != this && !window->parentWidget() && window->isVisible())
+      windows.emplace_back(window);
   }
   for (const QPointer<fw::Window>& window : windows)
     if (window && window->isVisible() && !window->close()) return false;
@@ -74,7 +75,8 @@ void Window1::Event_Close() {
   DriveArbiter.SetMode(fw::TimerMode::Off);
   Thread1.Kill();
   gDriveBuildDriveListClass1.Kill();
-  QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool Window1::_FileClose_Action() {

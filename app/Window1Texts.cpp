@@ -7,28 +7,30 @@ namespace Window1Texts {
 std::string kText_NoRecoverDevice() {
   return Localization::GetLocalizedString(
       "Window1.kText_NoRecoverDevice",
-      "No volume to recover from. This mode needs a mounted volume formatted FAT or HFS, such as a memory card "
+      "No volume to recover from. This mode needs a mounted volume formatted FAT or HFS, such as a "
+      "memory card "
       "or a USB stick; connect one, or choose Salvage or Expert for other devices.");
 }
 
 std::string kText_NoSalvageDevice() {
-  return Localization::GetLocalizedString("Window1.kText_NoSalvageDevice",
-                                          "No disk was found. Connect the disk, or attach its disk image with "
-                                          "File > Attach Disk Image.");
+  return Localization::GetLocalizedString(
+      "Window1.kText_NoSalvageDevice",
+      "No disk was found. Connect the disk, or attach its disk image with "
+      "File > Attach Disk Image.");
 }
 
 std::string kText_NoExploreDevice() {
-  return Localization::GetLocalizedString(
-      "Window1.kText_NoExploreDevice",
-      "No device to explore. This mode needs a mounted FAT or HFS volume, or a disk or partition that is not "
-      "mounted.");
+  return Localization::GetLocalizedString("Window1.kText_NoExploreDevice",
+                                          "No device to explore. This mode needs a mounted FAT or "
+                                          "HFS volume, or a disk or partition that is not "
+                                          "mounted.");
 }
 
 std::string kText_DeviceGone() {
-  return Localization::GetLocalizedString(
-      "Window1.kText_DeviceGone",
-      "The selected device is no longer connected. The device lists are being rebuilt; please select the device "
-      "again.");
+  return Localization::GetLocalizedString("Window1.kText_DeviceGone",
+                                          "The selected device is no longer connected. The device "
+                                          "lists are being rebuilt; please select the device "
+                                          "again.");
 }
 
 std::string kText_QuitStopsRecoveries() {
@@ -37,9 +39,10 @@ std::string kText_QuitStopsRecoveries() {
 }
 
 std::string kText_ImageAlreadyAttached() {
-  return Localization::GetLocalizedString("Window1.kText_ImageAlreadyAttached",
-                                          "This disk image is attached already, as #disks. It is listed with the "
-                                          "other devices.");
+  return Localization::GetLocalizedString(
+      "Window1.kText_ImageAlreadyAttached",
+      "This disk image is attached already, as #disks. It is listed with the "
+      "other devices.");
 }
 
 std::string kText_ImageNotAttached() {

@@ -9,8 +9,9 @@ gCanvasButton::gCanvasButton(QWidget* parent) : fw::Canvas(parent) {
 }
 
 void gCanvasButton::Setup(fw::PicturePtr image, fw::PicturePtr mask, fw::PicturePtr overlayImage,
-                          fw::PicturePtr overlayMask, const std::string& title, const std::string& text,
-                          fw::StaticText* titleLabel, fw::StaticText* textLabel, bool enabled, gCanvasSubButton* sub) {
+                          fw::PicturePtr overlayMask, const std::string& title,
+                          const std::string& text, fw::StaticText* titleLabel,
+                          fw::StaticText* textLabel, bool enabled, gCanvasSubButton* sub) {
   button_sub = sub;
   default_text = text;
   default_title = title;
@@ -64,9 +65,11 @@ void gCanvasButton::paintButton(fw::Graphics& g) {
     f.FillRect(0, 0, W, H);
   }
   if (picture_mask)
-    fill.maskGraphics().DrawPicture(*picture_mask, 0, 0, W, H, 0, 0, picture_mask->Width(), picture_mask->Height());
+    fill.maskGraphics().DrawPicture(*picture_mask, 0, 0, W, H, 0, 0, picture_mask->Width(),
+                                    picture_mask->Height());
   stencil.graphics().DrawPicture(fill, 0, 0);
-  result.graphics().DrawPicture(*picture_image, 0, 0, W, H, 0, 0, picture_image->Width(), picture_image->Height());
+  result.graphics().DrawPicture(*picture_image, 0, 0, W, H, 0, 0, picture_image->Width(),
+                                picture_image->Height());
   result.maskGraphics().DrawPicture(stencil, 0, 0);
   g.DrawPicture(result, 0, 0);
   paintOverlay(g);

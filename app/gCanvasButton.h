@@ -46,9 +46,10 @@ class gCanvasButton : public fw::Canvas {
   // Raised when the enabled state changed: the window should repaint itself.
   std::function<void()> RefreshWindow;
 
-  void Setup(fw::PicturePtr image, fw::PicturePtr mask, fw::PicturePtr overlayImage, fw::PicturePtr overlayMask,
-             const std::string& title, const std::string& text, fw::StaticText* titleLabel, fw::StaticText* textLabel,
-             bool enabled, gCanvasSubButton* sub);
+  void Setup(fw::PicturePtr image, fw::PicturePtr mask, fw::PicturePtr overlayImage,
+             fw::PicturePtr overlayMask, const std::string& title, const std::string& text,
+             fw::StaticText* titleLabel, fw::StaticText* textLabel, bool enabled,
+             gCanvasSubButton* sub);
   void Disable(bool disable);
   void DoAction();
 

@@ -14,7 +14,9 @@ bool isSet(const char* name) {
 
 // Qt aborts with its own message when no display can be reached; say what is
 // needed instead. A platform chosen by name is Qt's to check.
-bool displayAvailable() { return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"); }
+bool displayAvailable() {
+  return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
 
 }  // namespace
 

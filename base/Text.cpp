@@ -5,9 +5,7 @@
 
 namespace fw {
 
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 static char asciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -49,13 +47,16 @@ size_t findNoCase(std::string_view haystack, std::string_view needle, size_t fro
   if (needle.empty()) return from;
   const char first = asciiLower(needle[0]);
   for (size_t i = from; i + needle.size() <= haystack.size(); ++i) {
-    if (asciiLower(haystack[i]) == first && sameNoCase(haystack.data() + i, needle.data(), needle.size()))
+    if (asciiLower(haystack[i]) == first &&
+        sameNoCase(haystack.data() + i, needle.data(), needle.size()))
       return i;
   }
   return std::string_view::npos;
 }
 
-size_t InStr(std::string_view haystack, std::string_view needle) { return InStr(1, haystack, needle); }
+size_t InStr(std::string_view haystack, std::string_view needle) {
+  return InStr(1, haystack, needle);
+}
 
 size_t InStr(size_t start, std::string_view haystack, std::string_view needle) {
   if (start < 1) start = 1;
@@ -106,7 +107,8 @@ std::string NthField(std::string_view text, std::string_view separator, int n) {
   for (int field = 1;; ++field) {
     size_t at = findNoCase(text, separator, begin);
     if (field == n)
-      return std::string(text.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin));
+      return std::string(
+          text.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin));
     if (at == std::string_view::npos) return {};
     begin = at + separator.size();
   }
@@ -138,11 +140,13 @@ std::string RTrim(std::string_view text) {
 std::string Trim(std::string_view text) { return LTrim(RTrim(text)); }
 
 template <typename Finder>
-static std::string replaceEvery(std::string_view text, std::string_view from, std::string_view to, Finder find) {
+static std::string replaceEvery(std::string_view text, std::string_view from, std::string_view to,
+                                Finder find) {
   if (from.empty()) return std::string(text);
   std::string out;
   size_t begin = 0;
-  for (size_t at = find(text, from, 0); at != std::string_view::npos; at = find(text, from, begin)) {
+  for (size_t at = find(text, from, 0); at != std::string_view::npos;
+       at = find(text, from, begin)) {
     out.append(text.substr(begin, at - begin));
     out.append(to);
     begin = at + from.size();
@@ -152,11 +156,15 @@ static std::string replaceEvery(std::string_view text, std::string_view from, st
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  return replaceEvery(text, from, to, [](std::string_view h, std::string_view n, size_t f) { return findNoCase(h, n, f); });
+  return replaceEvery(text, from, to, [](std::string_view h, std::string_view n, size_t f) {
+    return findNoCase(h, n, f);
+  });
 }
 
 std::string ReplaceAllB(std::string_view text, std::string_view from, std::string_view to) {
-  return replaceEvery(text, from, to, [](std::string_view h, std::string_view n, size_t f) { return h.find(n, f); });
+  return replaceEvery(text, from, to, [](std::string_view h, std::string_view n, size_t f) {
+    return h.find(n, f);
+  });
 }
 
 std::string Mid(std::string_view text, long long start, long long length) {

@@ -58,7 +58,7 @@ std::string Right(std::string_view text, long long count);
 // digits, fraction, exponent); 0 when none. Independent of the locale.
 double Val(std::string_view text);
 
-std::string Chr(int code);  // one byte
+std::string Chr(int code);       // one byte
 int Asc(std::string_view text);  // first byte 0..255, or -1 for an empty text
 
 }  // namespace fw

@@ -5,39 +5,22 @@
 
 namespace ombrin::out {
 
-void makeLineBuffered()
-{
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+void makeLineBuffered() { std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); }
+
+void prompt(int number) { std::printf("#,%d\n", number); }
+
+void sourceNotOpened(int openResult, const std::string& path) {
+  std::printf("!,1,%d,%s\n", openResult, path.c_str());
 }
 
-void prompt(int number)
-{
-    std::printf("#,%d\n", number);
+void bufferNotAllocated() { std::printf("!,0\n"); }
+
+void outputNotOpened(const std::string& path) { std::printf("!,2,%s\n", path.c_str()); }
+
+void chunkWritten(std::int64_t written, std::int64_t offset) {
+  std::printf("#,5,%" PRId64 ",%" PRId64 "\n", written, offset);
 }
 
-void sourceNotOpened(int openResult, const std::string& path)
-{
-    std::printf("!,1,%d,%s\n", openResult, path.c_str());
-}
+void exiting(int command) { std::printf("****---- EXITING ----***** %d\n", command); }
 
-void bufferNotAllocated()
-{
-    std::printf("!,0\n");
-}
-
-void outputNotOpened(const std::string& path)
-{
-    std::printf("!,2,%s\n", path.c_str());
-}
-
-void chunkWritten(std::int64_t written, std::int64_t offset)
-{
-    std::printf("#,5,%" PRId64 ",%" PRId64 "\n", written, offset);
-}
-
-void exiting(int command)
-{
-    std::printf("****---- EXITING ----***** %d\n", command);
-}
-
-} // namespace ombrin::out
+}  // namespace ombrin::out

@@ -14,19 +14,19 @@ void prompt(int number);                                        // "#,N"
 void sourceNotOpened(int openResult, const std::string& path);  // "!,1,R,PATH"
 void bufferNotAllocated();                                      // "!,0"
 void outputNotOpened(const std::string& path);                  // "!,2,PATH"
-void chunkWritten(std::int64_t written, std::int64_t offset);  // "#,5,N,OFFSET"
+void chunkWritten(std::int64_t written, std::int64_t offset);   // "#,5,N,OFFSET"
 void exiting(int command);
 
-} // namespace out
+}  // namespace out
 
 // The prompts by number.
 enum Prompt {
-    kAskCommand = 0,
-    kAskSourcePath = 1,
-    kAskBlockSize = 2,
-    kAskOutputPath = 3,
-    kAskRange = 4,
-    kUnreadable = 6,
+  kAskCommand = 0,
+  kAskSourcePath = 1,
+  kAskBlockSize = 2,
+  kAskOutputPath = 3,
+  kAskRange = 4,
+  kUnreadable = 6,
 };
 
-} // namespace ombrin
+}  // namespace ombrin

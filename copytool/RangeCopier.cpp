@@ -8,24 +8,23 @@
 
 namespace ombrin {
 
-void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, std::int64_t length)
-{
-    std::int64_t remaining = length;
-    while (remaining > 0) {
-        const SourceWindow::Bytes bytes = source.bytesAt(offset, remaining);
-        if (bytes.length <= 0) {
-            out::prompt(kUnreadable);
-            return;
-        }
-        const std::int64_t count = std::min(bytes.length, remaining);
-        if (!output.writeFully(bytes.data, count)) {
-            out::chunkWritten(-1, offset);
-            return;
-        }
-        out::chunkWritten(count, offset);
-        remaining -= count;
-        offset += count;
+void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, std::int64_t length) {
+  std::int64_t remaining = length;
+  while (remaining > 0) {
+    const SourceWindow::Bytes bytes = source.bytesAt(offset, remaining);
+    if (bytes.length <= 0) {
+      out::prompt(kUnreadable);
+      return;
     }
+    const std::int64_t count = std::min(bytes.length, remaining);
+    if (!output.writeFully(bytes.data, count)) {
+      out::chunkWritten(-1, offset);
+      return;
+    }
+    out::chunkWritten(count, offset);
+    remaining -= count;
+    offset += count;
+  }
 }
 
-} // namespace ombrin
+}  // namespace ombrin

@@ -13,4 +13,4 @@ class OutputFile;
 // give, or right after the "#,5" line with -1 when a write fails.
 void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, std::int64_t length);
 
-} // namespace ombrin
+}  // namespace ombrin

@@ -11,7 +11,8 @@ void gDriveArbiter::Event_Action() {
   if (gVarnholtGlobals1::gApplication_IsFront && !gDriveBuildDriveListInProgress) {
     const int32_t deviceCount = fw::CountFields(RunCommand("ls /dev/rdisk*"), "/dev/");
     const int32_t driveCount = fw::CountFields(RunCommand("mount"), kLineEnd);
-    if (driveCount != gDriveOldDriveCount || deviceCount != gDriveOldDeviceCount || gDriveOldDeviceCount == -1) {
+    if (driveCount != gDriveOldDriveCount || deviceCount != gDriveOldDeviceCount ||
+        gDriveOldDeviceCount == -1) {
       gDriveOldDeviceCount = deviceCount;
       gDriveOldDriveCount = driveCount;
       if (BuildDriveList) BuildDriveList();

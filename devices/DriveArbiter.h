@@ -13,7 +13,6 @@
 
 class gDriveArbiter : public fw::Timer {
  public:
-
   int32_t FirstButton = 0;  // not used
 
   // Never raised; windows may bind handlers all the same.

@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* kListNodes = "ls /dev/disk*";
 constexpr const char* kListMediaProperties =
-    "ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ -A 30|grep \\|\\ \\} -B 30|grep -v +-o";
+    "ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ -A 30|grep \\|\\ \\} -B "
+    "30|grep -v +-o";
 
 std::string mediaTypeQuery(const std::string& mediatype) {
   return "ioreg -w 0 -c IOMedia|grep " + gVarnholtGlobals1::Str_EscapeChars(mediatype) +
@@ -34,8 +35,8 @@ std::string mediaTypeQuery(const std::string& mediatype) {
 }
 
 bool isOpticalIcon(std::string_view icon) {
-  for (const char* name : {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns", "DVD.icns",
-                           "CD-R.icns", "CD-RW.icns", "CD.icns"})
+  for (const char* name : {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns",
+                           "DVD.icns", "CD-R.icns", "CD-RW.icns", "CD.icns"})
     if (fw::eqNoCase(icon, name)) return true;
   return false;
 }
@@ -90,16 +91,18 @@ void gDriveBuildDriveListClass::BuildList_MacOS() {
   }
 }
 
-bool gDriveBuildDriveListClass::passesNameFilters(const std::string& name, const std::string& mediaText) const {
+bool gDriveBuildDriveListClass::passesNameFilters(const std::string& name,
+                                                  const std::string& mediaText) const {
   // Only device names become records: an empty piece (the listing's final
   // line end) or words of an error message do not.
   if (!QuotedDeviceName(name)) return false;
   const bool whole = IsWholeDiskName(name);
-  return (mediatype.empty() || MediaTextNames(mediaText, DiskPartOf(name))) && (!volumeonly || !whole) &&
-         (!devonly || whole);
+  return (mediatype.empty() || MediaTextNames(mediaText, DiskPartOf(name))) &&
+         (!volumeonly || !whole) && (!devonly || whole);
 }
 
-void gDriveBuildDriveListClass::addNodeRecords(const std::vector<std::string>& nodes, const std::string& mediaText) {
+void gDriveBuildDriveListClass::addNodeRecords(const std::vector<std::string>& nodes,
+                                               const std::string& mediaText) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const std::string name = fw::Trim(fw::Mid(nodes[i], 6));
     if (passesNameFilters(name, mediaText)) {
@@ -123,16 +126,18 @@ void gDriveBuildDriveListClass::applyRegistryProperties(const std::string& prope
   }
 }
 
-bool gDriveBuildDriveListClass::applyRegistryLine(const gTypeValuePtr& record, const std::string& line) {
+bool gDriveBuildDriveListClass::applyRegistryLine(const gTypeValuePtr& record,
+                                                  const std::string& line) {
   const size_t equals = line.find('=');
   const std::string key = fw::Trim(line.substr(0, equals));
   std::string value = line.substr(equals + 1);
   const double number = fw::Val(value);
 
-  const bool remove = (fw::eqNoCase(key, "Preferred Block Size") && number == 0) ||
-                      (fw::eqNoCase(key, "Size") && minsize > 0 && number < minsize) ||
-                      (fw::eqNoCase(key, "Size") && maxsize > 0 && number > maxsize) ||
-                      (volumeonly && fw::eqNoCase(key, "Content") && !fw::startsWithNoCase(value, "Apple_HFS"));
+  const bool remove =
+      (fw::eqNoCase(key, "Preferred Block Size") && number == 0) ||
+      (fw::eqNoCase(key, "Size") && minsize > 0 && number < minsize) ||
+      (fw::eqNoCase(key, "Size") && maxsize > 0 && number > maxsize) ||
+      (volumeonly && fw::eqNoCase(key, "Content") && !fw::startsWithNoCase(value, "Apple_HFS"));
   if (remove) {
     gDrives->RemoveItem(record->name);
     return false;
@@ -174,7 +179,8 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
     if (!fw::eqNoCase(diskPart, disk)) {
       disk = diskPart;
       const std::string registryName = gDrive_IORegName(diskPart);
-      title = fw::Left(registryName, std::max<long long>(0, static_cast<long long>(registryName.size()) - 6));
+      title = fw::Left(registryName,
+                       std::max<long long>(0, static_cast<long long>(registryName.size()) - 6));
       serial = gDrive_IORegSerial(diskPart);
     }
     if (fw::InStr(title, "sparse disk") > 0) {
@@ -217,7 +223,8 @@ bool gDriveBuildDriveListClass::applyVolumeData(const gTypeValuePtr& record) {
   const auto quoted = QuotedDeviceName(name);
   if (quoted && gVarnholtGlobals1::FS_FindVolume(name)) {
     const std::string encoding = RunCommand("disktool -g " + *quoted);
-    if (fw::InStr(encoding, "The volume encoding is 0") > 0 && !record->GetProperty("Content Hint").empty())
+    if (fw::InStr(encoding, "The volume encoding is 0") > 0 &&
+        !record->GetProperty("Content Hint").empty())
       record->SetProperty("Content", "Apple_HFS");
   }
 

@@ -27,14 +27,14 @@
 
 class gDriveBuildDriveListClass : public fw::Thread {
  public:
-  bool devonly = false;      // whole disks only; no volume data
-  bool nosmart = false;      // not read
-  std::string mediatype;     // when set, only the disks the media-type query names
-  bool allowcd = false;      // keep optical media (else they are removed)
-  bool volumeonly = false;   // partitions only, and only HFS ones
+  bool devonly = false;            // whole disks only; no volume data
+  bool nosmart = false;            // not read
+  std::string mediatype;           // when set, only the disks the media-type query names
+  bool allowcd = false;            // keep optical media (else they are removed)
+  bool volumeonly = false;         // partitions only, and only HFS ones
   bool hidedevvolnames = false;    // not read
-  double maxsize = 0;        // when above 0, media above this size are removed
-  double minsize = 0;        // when above 0, media below this size are removed
+  double maxsize = 0;              // when above 0, media above this size are removed
+  double minsize = 0;              // when above 0, media below this size are removed
   bool allowCDsubvolumes = false;  // not read
 
   std::function<void(int32_t steps)> GotQuantity;

@@ -22,11 +22,16 @@ struct DriveIconSource {
 // have no icon there and always get ours.
 DriveIconSource sourceOf(DriveIcon kind) {
   switch (kind) {
-    case DriveIcon::Removable: return {{"drive-removable-media"}, "RemovableImage.pct", "RemovableMask.pct"};
-    case DriveIcon::Internal: return {{"drive-harddisk"}, "InternalImage", "InternalMask"};
-    case DriveIcon::Optical: return {{"media-optical", "drive-optical"}, "cdimage", "cdmask"};
-    case DriveIcon::DiskImage: return {{}, "iconmountedimage", "iconmountedimagemask"};
-    case DriveIcon::External: break;
+    case DriveIcon::Removable:
+      return {{"drive-removable-media"}, "RemovableImage.pct", "RemovableMask.pct"};
+    case DriveIcon::Internal:
+      return {{"drive-harddisk"}, "InternalImage", "InternalMask"};
+    case DriveIcon::Optical:
+      return {{"media-optical", "drive-optical"}, "cdimage", "cdmask"};
+    case DriveIcon::DiskImage:
+      return {{}, "iconmountedimage", "iconmountedimagemask"};
+    case DriveIcon::External:
+      break;
   }
   return {{"drive-harddisk-usb", "drive-removable-media"}, "ExternalImage", "ExternalMask"};
 }

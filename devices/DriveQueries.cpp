@@ -15,7 +15,8 @@ namespace gDriveFunctions {
 bool gDrive_CheckForHFS(std::string_view bsdName) {
   for (int32_t i = 0; gDrives && i <= gDrives->GetItemCount(); ++i) {
     const gTypeValuePtr record = gDrives->GetItemByIndex(i);
-    if (record && IsDeviceOrItsPartition(record->name, bsdName) && IsHfsContent(record->GetProperty("Content")))
+    if (record && IsDeviceOrItsPartition(record->name, bsdName) &&
+        IsHfsContent(record->GetProperty("Content")))
       return true;
     fw::Thread::Yield();
   }
@@ -34,12 +35,13 @@ std::string Str_NoteDevice(std::string_view bsdName) {
   if (text.empty() && !IsWholeDiskName(bsdName)) text = record->GetProperty("DisplayName");
   text += cr;
 
-  if (const std::string title = record->GetProperty("Drive Title"); !title.empty()) text += title + cr;
+  if (const std::string title = record->GetProperty("Drive Title"); !title.empty())
+    text += title + cr;
   if (const std::string serial = record->GetProperty("Serial"); !serial.empty())
     text += gVarnholtLanguageStrings::kCaption_Serial() + colon + serial + cr;
   if (const std::string size = record->GetProperty("Size"); !size.empty())
-    text += gVarnholtLanguageStrings::kCaption_TotalSize() + colon + gVarnholtGlobals1::Str_FormatByteCount(fw::Val(size)) +
-            cr;
+    text += gVarnholtLanguageStrings::kCaption_TotalSize() + colon +
+            gVarnholtGlobals1::Str_FormatByteCount(fw::Val(size)) + cr;
 
   for (int32_t i = 0; i <= record->GetPropertyCount(); ++i) {
     std::string key, value;

@@ -41,14 +41,17 @@ std::optional<fw::Picture> maskedIcon(const gTypeValueClass& record) {
   return icon;
 }
 
-void drawReflectedIcon(fw::Graphics& g, const gTypeValueClass& record, bool mergeMask, int left, int top, int size) {
+void drawReflectedIcon(fw::Graphics& g, const gTypeValueClass& record, bool mergeMask, int left,
+                       int top, int size) {
   const IconPair pair = iconPair(record);
   if (!pair.picture || !pair.mask) return;
   if (mergeMask) {
     const fw::Picture icon = *maskedIcon(record);
-    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &icon, pair.mask.get(), left, top, size, size);
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &icon, pair.mask.get(), left, top, size,
+                                                  size);
   } else {
-    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, pair.picture.get(), pair.mask.get(), left, top, size, size);
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, pair.picture.get(), pair.mask.get(), left,
+                                                  top, size, size);
   }
 }
 
@@ -66,7 +69,8 @@ std::string onLine(int line, std::string_view text) {
   return lines + std::string(text);
 }
 
-void drawLine(fw::Graphics& g, int line, std::string_view text, double x, double y, double wrapWidth = 0) {
+void drawLine(fw::Graphics& g, int line, std::string_view text, double x, double y,
+              double wrapWidth = 0) {
   if (!text.empty()) g.DrawString(onLine(line, text), x, y, wrapWidth);
 }
 
@@ -98,13 +102,17 @@ gDriveTypeValuePtr AsDriveRecord(const gTypeValuePtr& record) {
 
 void gDriveTypeValueClass::Constructor(std::string_view bsdName) {
   name = fw::Trim(bsdName);
-  if (const auto volume = gVarnholtGlobals1::FS_FindVolume(name)) gDriveFunctions::StoreVolumeIdentity(*this, *volume);
-  else SetProperty("Mounted", "false");
+  if (const auto volume = gVarnholtGlobals1::FS_FindVolume(name))
+    gDriveFunctions::StoreVolumeIdentity(*this, *volume);
+  else
+    SetProperty("Mounted", "false");
 }
 
 bool gDriveTypeValueClass::isWholeDisk() const { return gDriveFunctions::IsWholeDiskName(name); }
 
-bool gDriveTypeValueClass::isMounted() const { return fw::eqNoCase(GetProperty("Mounted"), "true"); }
+bool gDriveTypeValueClass::isMounted() const {
+  return fw::eqNoCase(GetProperty("Mounted"), "true");
+}
 
 void gDriveTypeValueClass::setTextColour(fw::Graphics& g, bool blackWhenWholeDisk) const {
   const bool black = isMounted() || (blackWhenWholeDisk && isWholeDisk());
@@ -132,16 +140,19 @@ void gDriveTypeValueClass::DrawData(fw::Graphics& g) {
   if (!name.empty()) drawLine(g, 2, "/dev/" + name, x, y);
 
   std::string size;
-  if (!GetProperty("Size").empty()) size = gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size");
+  if (!GetProperty("Size").empty())
+    size = gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size");
   const std::string percentage = GetProperty("Percentage");
   if (!isWholeDisk() && !percentage.empty()) size += " " + percentage;
   drawLine(g, 3, size, x, y);
   drawLine(g, 4, GetProperty("Drive Title"), x, y);
-  if (!smart.empty()) drawLine(g, 5, gVarnholtLanguageStrings::kCaption_SMART() + " " + smart, x, y);
+  if (!smart.empty())
+    drawLine(g, 5, gVarnholtLanguageStrings::kCaption_SMART() + " " + smart, x, y);
 }
 
 void gDriveTypeValueClass::DrawIcon(int x, int y, int width, int height, fw::Graphics& g) {
-  if (const auto icon = maskedIcon(*this)) g.DrawPicture(*icon, x, y, width, height, 0, 0, icon->Width(), icon->Height());
+  if (const auto icon = maskedIcon(*this))
+    g.DrawPicture(*icon, x, y, width, height, 0, 0, icon->Width(), icon->Height());
 }
 
 void gDriveTypeValueClass::DrawDataSmallDrive(fw::Graphics& g, bool tree) {
@@ -151,7 +162,9 @@ void gDriveTypeValueClass::DrawDataSmallDrive(fw::Graphics& g, bool tree) {
   setPlainText(g);
 
   std::string details = GetProperty("Drive Title") + " - " + byteCount(*this, "Size");
-  if (isMounted()) details += " " + gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available");
+  if (isMounted())
+    details +=
+        " " + gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available");
   drawLine(g, 1, details, 50, 12, g.Width() - 50);
 
   const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Device(), 50, 12);
@@ -185,8 +198,11 @@ void gDriveTypeValueClass::DrawDataSmallVolume(fw::Graphics& g, int32_t tree) {
   setTextColour(g, false);
   drawReflectedIcon(g, *this, false, 28, 4, 64);
   setPlainText(g);
-  drawLine(g, 1, gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size"), 64, 12);
-  drawLine(g, 2, gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available"), 64, 12);
+  drawLine(g, 1, gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size"),
+           64, 12);
+  drawLine(g, 2,
+           gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available"), 64,
+           12);
   const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Volume(), 64, 12);
   g.DrawString(nameOrDevicePath(), 70 + labelWidth, 12);
 }
@@ -194,9 +210,11 @@ void gDriveTypeValueClass::DrawDataSmallVolume(fw::Graphics& g, int32_t tree) {
 std::string gDriveTypeValueClass::GetFormat() {
   if (!fw::eqNoCase(GetProperty("Leaf"), "Yes")) return "";
   const std::string hint = GetProperty("Content Hint");
-  if (fw::eqNoCase(hint, "Apple_HFS") || fw::eqNoCase(hint, gDriveFunctions::kHfsPlusPartitionType)) return "applehfs";
-  for (const char* scheme : {"GUID_partition_scheme", "Apple_partition_scheme", "C12A7328-F81F-11D2-BA4B-00A0C93EC93B",
-                             "52414944-0000-11AA-AA11-00306543ECAC"})
+  if (fw::eqNoCase(hint, "Apple_HFS") || fw::eqNoCase(hint, gDriveFunctions::kHfsPlusPartitionType))
+    return "applehfs";
+  for (const char* scheme :
+       {"GUID_partition_scheme", "Apple_partition_scheme", "C12A7328-F81F-11D2-BA4B-00A0C93EC93B",
+        "52414944-0000-11AA-AA11-00306543ECAC"})
     if (fw::eqNoCase(hint, scheme)) return "";
   // Not told by the partition type: the mounted volume's kind decides.
   return gVarnholtGlobals1::FS_GetVolumeFormat(name);

@@ -24,7 +24,9 @@ class gDriveTypeValueClass : public gTypeValueClass {
  public:
   // Trims the name; with a mounted volume of that name stores its icon, mask,
   // "DisplayName" and "Mounted" = "true", else only "Mounted" = "false".
-  explicit gDriveTypeValueClass(std::string_view bsdName) { gDriveTypeValueClass::Constructor(bsdName); }
+  explicit gDriveTypeValueClass(std::string_view bsdName) {
+    gDriveTypeValueClass::Constructor(bsdName);
+  }
 
   void Constructor(std::string_view bsdName) override;
   virtual void DrawData(fw::Graphics& g);

@@ -21,7 +21,8 @@ void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume) 
     if (const fw::PicturePtr icon = VarnholtGlobals_FileSystem1::FS_GetIconImage(volume, kIconSize))
       record.SetProperty("IconImage", PicturetoBinaryStringMBS(*icon));
     fw::Picture mask(kIconSize, kIconSize);
-    if (const fw::PicturePtr iconMask = VarnholtGlobals_FileSystem1::FS_GetIconMask(volume, kIconSize))
+    if (const fw::PicturePtr iconMask =
+            VarnholtGlobals_FileSystem1::FS_GetIconMask(volume, kIconSize))
       mask.graphics().DrawPicture(*iconMask, 0, 0);
     record.SetProperty("IconImageMask", PicturetoBinaryStringMBS(mask));
   }
@@ -30,10 +31,12 @@ void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume) 
 }
 
 void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume) {
-  const std::string output = RunCommand("df " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(volume));
+  const std::string output =
+      RunCommand("df " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(volume));
   const std::string line = CollapseBlanks(fw::NthField(output, kLineEnd, 2));
   const auto bytes = [&](int field) {
-    return gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(fw::Val(fw::NthField(line, " ", field)) * 512));
+    return gVarnholtGlobals1::Str_Num(
+        static_cast<uint64_t>(fw::Val(fw::NthField(line, " ", field)) * 512));
   };
   record.SetProperty("Used", bytes(3));
   record.SetProperty("Available", bytes(4));

@@ -8,15 +8,17 @@ namespace gDriveFunctions {
 std::string gDrive_IORegName(std::string_view bsdName) {
   const auto quoted = QuotedDeviceName(bsdName);
   if (!quoted) return "";
-  const std::string output = RunCommand("ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"" + *quoted +
-                                        "\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class");
+  const std::string output = RunCommand("ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"" +
+                                        *quoted + "\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class");
   const size_t start = output.find("+-o ");
   if (start == std::string::npos) return "";
   const size_t end = fw::findNoCase(output, "<class ", start);
-  return fw::Trim(std::string_view(output).substr(start + 4, end == std::string::npos ? std::string::npos : end - start - 4));
+  return fw::Trim(std::string_view(output).substr(
+      start + 4, end == std::string::npos ? std::string::npos : end - start - 4));
 }
 
-std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName, std::string_view serialKey) {
+std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName,
+                         std::string_view serialKey) {
   const std::string nameProperty = "\"BSD Name\" = \"" + std::string(bsdName) + "\"";
   const std::string serialProperty = "\"" + std::string(serialKey) + "\" = ";
   bool isTheDisk = false;

@@ -19,6 +19,7 @@ std::string gDrive_IORegSerial(std::string_view bsdName);
 // From `ioreg` output (lines split at CR): the value of the `serialKey`
 // property of the object whose "BSD Name" property is exactly `bsdName`;
 // "" when there is none.
-std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName, std::string_view serialKey);
+std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName,
+                         std::string_view serialKey);
 
 }  // namespace gDriveFunctions

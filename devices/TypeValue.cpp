@@ -52,7 +52,8 @@ void gTypeValueClass::GetPrefs(std::string_view data) {
 
 std::string gTypeValueClass::SetPrefs() const {
   std::string data = gVarnholtGlobals1::Str_MakeLong(static_cast<uint32_t>(name.size())) + name;
-  for (size_t i = 0; i < types.size(); ++i) data += gVarnholtGlobals1::Prefs_MakeLine(types[i], values[i]);
+  for (size_t i = 0; i < types.size(); ++i)
+    data += gVarnholtGlobals1::Prefs_MakeLine(types[i], values[i]);
   return data;
 }
 
@@ -60,7 +61,8 @@ void gTypeValueClass::Constructor(std::string_view newName) { name = newName; }
 
 int32_t gTypeValueClass::GetPropertyCount() const { return static_cast<int32_t>(types.size()) - 1; }
 
-void gTypeValueClass::GetPropertyByIndex(int32_t index, std::string& key, std::string& value) const {
+void gTypeValueClass::GetPropertyByIndex(int32_t index, std::string& key,
+                                         std::string& value) const {
   if (index < 0 || index > GetPropertyCount()) return;
   key = types[index];
   value = values[index];

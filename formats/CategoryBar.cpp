@@ -8,12 +8,13 @@
 
 namespace {
 
-constexpr const char* kIcons[] = {"iconsalvagefile", "iconsalvagepod", "iconsalvagecamera", "iconsalvageoffice",
-                                  "iconsalvagemovie"};
+constexpr const char* kIcons[] = {"iconsalvagefile", "iconsalvagepod", "iconsalvagecamera",
+                                  "iconsalvageoffice", "iconsalvagemovie"};
 
 bool categoryChosen(int column) {
   const std::string& filter = PellmarFunctions::gPrefs_SalvageFilter;
-  return column >= 0 && static_cast<size_t>(column) < filter.size() && filter[static_cast<size_t>(column)] == '1';
+  return column >= 0 && static_cast<size_t>(column) < filter.size() &&
+         filter[static_cast<size_t>(column)] == '1';
 }
 
 }  // namespace

@@ -19,14 +19,17 @@ void PellmarFormatsWindow::refillCustomList() {
   ListBox1->DeleteAllRows();
   state::Salvage_GetCustomTypesData();
   for (size_t i = 0; i < state::Salvage_CustomTypesName.size(); ++i) {
-    ListBox1->AddRow({state::Salvage_CustomTypesName[i], state::DefinitionExtension(state::Salvage_CustomTypesData[i])});
+    ListBox1->AddRow({state::Salvage_CustomTypesName[i],
+                      state::DefinitionExtension(state::Salvage_CustomTypesData[i])});
     ListBox1->SetCellEditable(ListBox1->LastIndex(), 0, true);
   }
 }
 
 void PellmarFormatsWindow::SaveData() {
-  const size_t rows = std::min<size_t>(static_cast<size_t>(ListBox1->ListCount()), state::Salvage_CustomTypesName.size());
-  for (size_t i = 0; i < rows; ++i) state::Salvage_CustomTypesName[i] = ListBox1->Cell(static_cast<int>(i), 0);
+  const size_t rows = std::min<size_t>(static_cast<size_t>(ListBox1->ListCount()),
+                                       state::Salvage_CustomTypesName.size());
+  for (size_t i = 0; i < rows; ++i)
+    state::Salvage_CustomTypesName[i] = ListBox1->Cell(static_cast<int>(i), 0);
   state::Salvage_PutCustomTypesData();
   GetFiles();
 }
@@ -40,7 +43,8 @@ bool PellmarFormatsWindow::nameTaken(std::string_view name, int exceptRow) const
 }
 
 void PellmarFormatsWindow::ListBox1_CellLostFocus(int row, int column) {
-  if (column != 0 || row < 0 || static_cast<size_t>(row) >= state::Salvage_CustomTypesName.size()) return;
+  if (column != 0 || row < 0 || static_cast<size_t>(row) >= state::Salvage_CustomTypesName.size())
+    return;
   const std::string& previous = state::Salvage_CustomTypesName[static_cast<size_t>(row)];
   const std::string typed = state::CleanTypedFormatName(ListBox1->Cell(row, 0), previous);
   // The scanner refuses a custom format named like another format.
@@ -62,13 +66,14 @@ void PellmarFormatsWindow::deleteSelectedCustomFormats() {
   // Taken before anything is removed: a removal moves the list's selection on.
   std::vector<int> rows;
   for (int row = 0; row < ListBox1->ListCount(); ++row)
-    if (ListBox1->Selected(row) && static_cast<size_t>(row) < state::Salvage_CustomTypesName.size()) rows.push_back(row);
+    if (ListBox1->Selected(row) && static_cast<size_t>(row) < state::Salvage_CustomTypesName.size())
+      rows.push_back(row);
   if (!rows.empty()) {
-    const std::string what = rows.size() == 1
-                                 ? "the custom file format \"" + ListBox1->Cell(rows.front(), 0) + "\""
-                                 : std::to_string(rows.size()) + " custom file formats";
-    if (!gDialogFunctions::Global_Dialog("Delete " + what + "? It can then no longer be searched for.", "Delete",
-                                         "Cancel"))
+    const std::string what =
+        rows.size() == 1 ? "the custom file format \"" + ListBox1->Cell(rows.front(), 0) + "\""
+                         : std::to_string(rows.size()) + " custom file formats";
+    if (!gDialogFunctions::Global_Dialog(
+            "Delete " + what + "? It can then no longer be searched for.", "Delete", "Cancel"))
       return;
   }
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {

@@ -32,9 +32,11 @@ struct Reading {
 
 Reading readFile(const fw::FolderItem& file) {
   std::error_code error;
-  const std::optional<std::string> bytes = SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
+  const std::optional<std::string> bytes =
+      SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
   if (!bytes && error == std::errc::no_such_file_or_directory) return {std::string(), {}};
-  if (!bytes && error == std::errc::file_too_large) return {std::nullopt, "it is larger than 1 MiB"};
+  if (!bytes && error == std::errc::file_too_large)
+    return {std::nullopt, "it is larger than 1 MiB"};
   if (!bytes) return {std::nullopt, error.message()};
   std::optional<std::string> text = halvicktypes::DecodeFile(*bytes);
   if (!text) return {std::nullopt, "it does not decode as a custom-format file"};
@@ -43,12 +45,14 @@ Reading readFile(const fw::FolderItem& file) {
 
 void tellFileKept(const fw::FolderItem& file, const std::string& problem) {
   static bool told = false;
-  LogModule::Application_Log("Custom formats unreadable, file kept: " + file.POSIXPath() + ": " + problem);
+  LogModule::Application_Log("Custom formats unreadable, file kept: " + file.POSIXPath() + ": " +
+                             problem);
   if (told) return;
   told = true;
-  gDialogFunctions::Global_Dialog("The custom file formats in \"" + file.POSIXPath() + "\" cannot be read: " + problem +
-                                  ". The file is left as it is, and changes to the custom formats cannot be saved "
-                                  "until it can be read again or is removed.");
+  gDialogFunctions::Global_Dialog(
+      "The custom file formats in \"" + file.POSIXPath() + "\" cannot be read: " + problem +
+      ". The file is left as it is, and changes to the custom formats cannot be saved "
+      "until it can be read again or is removed.");
 }
 
 bool notSaved(const std::string& reason) {
@@ -64,7 +68,8 @@ std::string plainText() {
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = Salvage_CustomTypesName[i];
     text += halvicktypes::kEntrySeparator;
-    text += halvicktypes::SafeFormatName(name.empty() ? gVarnholtLanguageStrings::kCaption_Unknown() : name);
+    text += halvicktypes::SafeFormatName(name.empty() ? gVarnholtLanguageStrings::kCaption_Unknown()
+                                                      : name);
     text += '\r' + Salvage_CustomTypesData[i] + '\r';
   }
   return text;
@@ -76,11 +81,14 @@ void appendEntry(std::string piece) {
   const size_t lineEnd = piece.find('\r');
   const std::string name = piece.substr(0, lineEnd);
   std::string definition = lineEnd == std::string::npos ? std::string() : piece.substr(lineEnd + 1);
-  while (definition.find("\r\r") != std::string::npos) definition = fw::ReplaceAllB(definition, "\r\r", "\r");
+  while (definition.find("\r\r") != std::string::npos)
+    definition = fw::ReplaceAllB(definition, "\r\r", "\r");
   for (size_t i = 0; i < Salvage_CustomTypesData.size();) {
     if (fw::eqNoCase(Salvage_CustomTypesData[i], definition)) {
-      Salvage_CustomTypesData.erase(Salvage_CustomTypesData.begin() + static_cast<std::ptrdiff_t>(i));
-      Salvage_CustomTypesName.erase(Salvage_CustomTypesName.begin() + static_cast<std::ptrdiff_t>(i));
+      Salvage_CustomTypesData.erase(Salvage_CustomTypesData.begin() +
+                                    static_cast<std::ptrdiff_t>(i));
+      Salvage_CustomTypesName.erase(Salvage_CustomTypesName.begin() +
+                                    static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
     }

@@ -44,8 +44,9 @@ std::optional<std::string> head(const fw::FolderItem& file) {
 // A path reaches the tool as one line on its terminal, where control bytes
 // would edit the line or signal the tool.
 bool passableOnALine(const std::string& path) {
-  return std::none_of(path.begin(), path.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127; });
+  return std::none_of(path.begin(), path.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127;
+  });
 }
 
 std::string withCount(const std::string& text, size_t count) {
@@ -100,7 +101,8 @@ bool PellmarFormatsWindow::_FileOpen_Action() {
   std::fill(std::begin(cond), std::end(cond), false);
   fw::FileDialogOptions options;
   options.fileTypes = "any";
-  if (const std::optional<fw::FolderItem> chosen = fw::GetOpenFolderItem(options); chosen && chosen->Exists())
+  if (const std::optional<fw::FolderItem> chosen = fw::GetOpenFolderItem(options);
+      chosen && chosen->Exists())
     offerFolderOrFile(*chosen);
   ReportStatus();
   return true;
@@ -120,7 +122,8 @@ void PellmarFormatsWindow::AddFile(const std::optional<fw::FolderItem>& file) {
   if (FileDropped.size() >= kMostExamples) return;
   if (file && file->Exists()) {
     if (file->Length() < kSmallestExample) return void(cond[TooSmall] = true);
-    const std::optional<std::string> bytes = passableOnALine(file->POSIXPath()) ? head(*file) : std::nullopt;
+    const std::optional<std::string> bytes =
+        passableOnALine(file->POSIXPath()) ? head(*file) : std::nullopt;
     if (!bytes) return void(cond[Unreadable] = true);
     const std::string extension = gVarnholtGlobals1::FS_GetExtension(*file);
     for (const fw::FolderItem& example : FileDropped) {
@@ -153,8 +156,9 @@ void PellmarFormatsWindow::updateProcessButton() {
 
 void PellmarFormatsWindow::ReportStatus() {
   ListBox3->setFocus();
-  const std::string texts[] = {L::kText_CannotAddExtentionsMismatch(), L::kText_CannotAddDuplicates(),
-                               L::kText_CannotAddSmallFiles(), L::kText_CannotAddUnreadableFiles()};
+  const std::string texts[] = {L::kText_CannotAddExtentionsMismatch(),
+                               L::kText_CannotAddDuplicates(), L::kText_CannotAddSmallFiles(),
+                               L::kText_CannotAddUnreadableFiles()};
   for (size_t flag = 0; flag < std::size(texts); ++flag)
     if (cond[flag]) gDialogFunctions::Global_Dialog(texts[flag]);
 }
@@ -181,17 +185,20 @@ void PellmarFormatsWindow::PushButton2_Action() {
   ProgressBar1->SetValue(0);
   halvickOutput_ = std::make_unique<state::HalvickOutput>();
   halvickOutput_->OnLine = [](const std::string& line) { LogModule::Application_Log(line); };
-  halvickOutput_->OnProgress = [this](int percent) { ProgressBar1->SetValue(std::clamp(percent, 0, 100)); };
+  halvickOutput_->OnProgress = [this](int percent) {
+    ProgressBar1->SetValue(std::clamp(percent, 0, 100));
+  };
   shellExecute();
 }
 
 void PellmarFormatsWindow::shellExecute() {
-  const std::string tool =
-      gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(gVarnholtGlobals1::FS_GetResourcesFolder().Child("Halvick"));
+  const std::string tool = gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(
+      gVarnholtGlobals1::FS_GetResourcesFolder().Child("Halvick"));
   if (!Shell1.IsRunning() && !Shell1.Execute(tool)) {
     learning_ = false;
     refreshExamples();
-    gDialogFunctions::Global_Dialog("The learner Halvick could not be started. No file format was added.");
+    gDialogFunctions::Global_Dialog(
+        "The learner Halvick could not be started. No file format was added.");
     return;
   }
   std::string input;
@@ -228,9 +235,9 @@ std::string PellmarFormatsWindow::getnewoutput() {
     gDialogFunctions::Global_Dialog(state::LearnFailureMessage(report, why));
     return {};
   }
-  const std::string name =
-      state::LearnedFormatName(plugins::DefaultApplicationName(first.POSIXPath()), extension,
-                               [this](std::string_view candidate) { return nameTaken(candidate, -1); });
+  const std::string name = state::LearnedFormatName(
+      plugins::DefaultApplicationName(first.POSIXPath()), extension,
+      [this](std::string_view candidate) { return nameTaken(candidate, -1); });
   // The examples have served; those of a run that learned nothing stay for another try.
   FileDropped.clear();
   return std::string(halvicktypes::kEntrySeparator) + name + "\r" + *definition + "\r";
@@ -241,6 +248,8 @@ void PellmarFormatsWindow::addtodb() {
   if (record.empty()) return;
   const std::string entry = record.substr(halvicktypes::kEntrySeparator.size());
   const size_t lineEnd = entry.find('\r');
-  state::Salvage_CustomTypesData.push_back(fw::ReplaceAllB(entry.substr(lineEnd + 1), "\r\r", "\r"));
-  state::Salvage_CustomTypesName.push_back(gVarnholtGlobals1::Str_MakeUTF(entry.substr(0, lineEnd)));
+  state::Salvage_CustomTypesData.push_back(
+      fw::ReplaceAllB(entry.substr(lineEnd + 1), "\r\r", "\r"));
+  state::Salvage_CustomTypesName.push_back(
+      gVarnholtGlobals1::Str_MakeUTF(entry.substr(0, lineEnd)));
 }

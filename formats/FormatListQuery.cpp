@@ -20,14 +20,16 @@ constexpr std::string_view kScannerEnded = "Tovrin,FormatList,ScannerEnded,";
 
 void PellmarFormatsWindow::SetButtons() {
   endQuery(std::string(kShellReason));
-  command = PellmarFunctions::FormatListOptionLine(PellmarFunctions::gPrefs_SalvageFilter, ShellModule::gCLIPath);
+  command = PellmarFunctions::FormatListOptionLine(PellmarFunctions::gPrefs_SalvageFilter,
+                                                   ShellModule::gCLIPath);
   startQuery();
 }
 
 void PellmarFormatsWindow::GetFiles() {
   // A query in flight already lists the formats of the present filter.
   if (queryState_ == QueryState::Idle) {
-    command = PellmarFunctions::FormatListOptionLine(PellmarFunctions::gPrefs_SalvageFilter, ShellModule::gCLIPath);
+    command = PellmarFunctions::FormatListOptionLine(PellmarFunctions::gPrefs_SalvageFilter,
+                                                     ShellModule::gCLIPath);
     startQuery();
   }
   refillCustomList();
@@ -64,8 +66,8 @@ void PellmarFormatsWindow::gAuthenticatedShell4_ReadyToStart() {
   queryState_ = QueryState::Started;
   // The marker comes from bash once the scanner has ended, so that an early
   // end is noticed; nothing is typed while the scanner runs.
-  gAuthenticatedShell4.WriteLine(gVarnholtGlobals1::gSudo + gVarnholtGlobals1::gCLIRoot + "Mennick; echo " +
-                                 std::string(kScannerEnded) + "$?");
+  gAuthenticatedShell4.WriteLine(gVarnholtGlobals1::gSudo + gVarnholtGlobals1::gCLIRoot +
+                                 "Mennick; echo " + std::string(kScannerEnded) + "$?");
   queryTimeLimit_.SetPeriod(queryTimeLimitMs);
   queryTimeLimit_.SetMode(fw::TimerMode::Single);
 }
@@ -123,16 +125,18 @@ void PellmarFormatsWindow::Timer1_Action() {
 
 void PellmarFormatsWindow::QueryTimeLimit_Action() {
   if (queryState_ == QueryState::Idle || queryState_ == QueryState::Ending) return;
-  failQuery("the scanner did not list them within " + std::to_string(queryTimeLimitMs / 1000) + " seconds");
+  failQuery("the scanner did not list them within " + std::to_string(queryTimeLimitMs / 1000) +
+            " seconds");
 }
 
 // The shell ended by itself: bash is gone, or authentication was refused or cancelled.
 void PellmarFormatsWindow::gAuthenticatedShell4_Done() {
   if (queryState_ == QueryState::Idle || queryState_ == QueryState::Ending) return;
-  std::string why = queryState_ == QueryState::Starting
-                        ? "the administrator shell ended before the scanner could start (no administrator "
-                          "password was given, or it was refused)"
-                        : "the administrator shell ended";
+  std::string why =
+      queryState_ == QueryState::Starting
+          ? "the administrator shell ended before the scanner could start (no administrator "
+            "password was given, or it was refused)"
+          : "the administrator shell ended";
   if (!lastToolMessage_.empty()) why += ": " + lastToolMessage_;
   failQuery(why);
 }

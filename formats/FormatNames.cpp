@@ -8,7 +8,8 @@
 namespace PellmarFunctions {
 
 std::string FormatListOptionLine(std::string_view filter, std::string_view toolFolder) {
-  return "-x " + std::string(filter) + " -e disk -a " + std::string(toolFolder) + "MennickTypes// -z";
+  return "-x " + std::string(filter) + " -e disk -a " + std::string(toolFolder) +
+         "MennickTypes// -z";
 }
 
 std::string CleanTypedFormatName(std::string_view typed, std::string_view previous) {
@@ -19,14 +20,16 @@ std::string CleanTypedFormatName(std::string_view typed, std::string_view previo
   return name;
 }
 
-std::string UniqueFormatName(std::string_view name, const std::function<bool(std::string_view)>& taken) {
-  const std::string base =
-      halvicktypes::SafeFormatName(name.empty() ? std::string_view(gVarnholtLanguageStrings::kCaption_Unknown()) : name);
+std::string UniqueFormatName(std::string_view name,
+                             const std::function<bool(std::string_view)>& taken) {
+  const std::string base = halvicktypes::SafeFormatName(
+      name.empty() ? std::string_view(gVarnholtLanguageStrings::kCaption_Unknown()) : name);
   if (!taken(base)) return base;
   for (int number = 1;; ++number) {
     const std::string suffix = " " + std::to_string(number);
     const std::string candidate =
-        halvicktypes::SafeFormatName(base.substr(0, halvicktypes::kMaxNameLength - suffix.size())) + suffix;
+        halvicktypes::SafeFormatName(base.substr(0, halvicktypes::kMaxNameLength - suffix.size())) +
+        suffix;
     if (!taken(candidate)) return candidate;
   }
 }
@@ -36,7 +39,8 @@ std::string DefinitionExtension(std::string_view definition) {
   while (lineStart < definition.size()) {
     const size_t lineEnd = std::min(definition.find('\r', lineStart), definition.size());
     const std::string_view line = definition.substr(lineStart, lineEnd - lineStart);
-    if (line.size() >= 4 && fw::eqNoCase(line.substr(0, 4), "ext:")) return std::string(line.substr(4));
+    if (line.size() >= 4 && fw::eqNoCase(line.substr(0, 4), "ext:"))
+      return std::string(line.substr(4));
     lineStart = lineEnd + 1;
   }
   return {};

@@ -22,7 +22,8 @@ std::string CleanTypedFormatName(std::string_view typed, std::string_view previo
 // The name as stored (halvicktypes' name rule, kCaption_Unknown for the
 // empty name), followed by " 1", " 2" ... when `taken` says that the stored
 // form is in use (taken compares without letter case).
-std::string UniqueFormatName(std::string_view name, const std::function<bool(std::string_view)>& taken);
+std::string UniqueFormatName(std::string_view name,
+                             const std::function<bool(std::string_view)>& taken);
 
 // The value of the definition's first line that begins "ext:"; empty when none does.
 std::string DefinitionExtension(std::string_view definition);

@@ -42,7 +42,8 @@ void HalvickOutput::readLine(const std::string& raw) {
   if (fw::eqNoCase(kind, "progress")) {
     if (OnProgress) OnProgress(leadingNumber(fw::NthField(line, ",", 3)));
   } else if (fw::eqNoCase(kind, "SOFIdentifier")) {
-    report_.starts.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
+    report_.starts.push_back(
+        {leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
   } else if (fw::eqNoCase(kind, "EOFIdentifier")) {
     report_.ends.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
   } else if (fw::eqNoCase(kind, "Examples")) {

@@ -15,8 +15,9 @@ namespace {
 // What the scanner takes of an identifier: 2 to 64 bytes as hexadecimal.
 bool usableBytes(const std::string& hex, bool wildcards) {
   if (hex.size() < 4 || hex.size() > 128 || hex.size() % 2) return false;
-  return std::all_of(hex.begin(), hex.end(),
-                     [&](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || (wildcards && c == '?'); });
+  return std::all_of(hex.begin(), hex.end(), [&](char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) || (wildcards && c == '?');
+  });
 }
 
 constexpr int32_t kMaxStartOffset = 4096;
@@ -27,10 +28,12 @@ constexpr size_t kErrorsShown = 5;
 }  // namespace
 
 std::string LearnedExtension(std::string_view exampleExtension) {
-  return halvicktypes::UsableExtension(exampleExtension) ? std::string(exampleExtension) : std::string();
+  return halvicktypes::UsableExtension(exampleExtension) ? std::string(exampleExtension)
+                                                         : std::string();
 }
 
-std::string LearnedFormatName(const std::optional<std::string>& application, std::string_view extension,
+std::string LearnedFormatName(const std::optional<std::string>& application,
+                              std::string_view extension,
                               const std::function<bool(std::string_view)>& taken) {
   std::string name;
   if (application) {
@@ -41,11 +44,12 @@ std::string LearnedFormatName(const std::optional<std::string>& application, std
   return UniqueFormatName(name, taken);
 }
 
-std::optional<std::string> LearnedDefinition(std::string_view extension, const HalvickReport& report,
-                                             std::string& why) {
+std::optional<std::string> LearnedDefinition(std::string_view extension,
+                                             const HalvickReport& report, std::string& why) {
   if (report.starts.empty()) {
-    why = report.ends.empty() ? "no pattern common to the examples was found"
-                              : "only end identifiers were found, which cannot find a file on their own";
+    why = report.ends.empty()
+              ? "no pattern common to the examples was found"
+              : "only end identifiers were found, which cannot find a file on their own";
     return std::nullopt;
   }
   if (report.starts.size() > kMaxIdentifiers || report.ends.size() > kMaxIdentifiers) {
@@ -67,7 +71,8 @@ std::optional<std::string> LearnedDefinition(std::string_view extension, const H
       why = "the learner reported an end identifier the scanner cannot use";
       return std::nullopt;
     }
-    definition += "idlast: idextra:" + std::to_string(end.number) + "\r\t\tidto:-1\r\t\tid:" + end.bytes + "\r";
+    definition += "idlast: idextra:" + std::to_string(end.number) +
+                  "\r\t\tidto:-1\r\t\tid:" + end.bytes + "\r";
   }
   return definition;
 }
@@ -76,12 +81,15 @@ std::string LearnFailureMessage(const HalvickReport& report, const std::string& 
   std::string message = gVarnholtLanguageStrings::kText_UnableToDetermineCommonPattern() + "\r\r";
   message += "Why: " + (report.failure.empty() ? why : report.failure) + ".";
   if (report.used && report.given)
-    message += "\rExamples used: " + std::to_string(*report.used) + " of " + std::to_string(*report.given) + ".";
+    message += "\rExamples used: " + std::to_string(*report.used) + " of " +
+               std::to_string(*report.given) + ".";
   else
     message += "\rThe learner did not say how many examples it used.";
-  for (size_t i = 0; i < report.errors.size() && i < kErrorsShown; ++i) message += "\r" + report.errors[i];
+  for (size_t i = 0; i < report.errors.size() && i < kErrorsShown; ++i)
+    message += "\r" + report.errors[i];
   if (report.errors.size() > kErrorsShown)
-    message += "\r(" + std::to_string(report.errors.size() - kErrorsShown) + " more examples were left out)";
+    message += "\r(" + std::to_string(report.errors.size() - kErrorsShown) +
+               " more examples were left out)";
   return message;
 }
 

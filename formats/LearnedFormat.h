@@ -18,14 +18,15 @@ std::string LearnedExtension(std::string_view exampleExtension);
 // The application's name without ".app" and control bytes, a blank and the
 // extension; kCaption_Unknown when no application is known; made unique
 // against `taken` under the one name rule.
-std::string LearnedFormatName(const std::optional<std::string>& application, std::string_view extension,
+std::string LearnedFormatName(const std::optional<std::string>& application,
+                              std::string_view extension,
                               const std::function<bool(std::string_view)>& taken);
 
 // The definition lines: "ext:" (when there is an extension), "max:2048",
 // "app:Tovrin", a line per start identifier, three per end identifier. None
 // when the report cannot make a format the scanner takes; `why` says why.
-std::optional<std::string> LearnedDefinition(std::string_view extension, const HalvickReport& report,
-                                             std::string& why);
+std::optional<std::string> LearnedDefinition(std::string_view extension,
+                                             const HalvickReport& report, std::string& why);
 
 // The message for a learn that gave no format: the common words, then why
 // and how many examples were used.

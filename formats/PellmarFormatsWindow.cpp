@@ -16,13 +16,15 @@ QFont smallFont(bool bold = false) { return fw::Graphics::fontNamed("SmallSystem
 
 PellmarFormatsWindow::PellmarFormatsWindow() {
   setWindowTitle(QString::fromStdString(L::kCaption_FileTypesToInclude()));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint);
   setContentSize(kWidth, kHeight);
   setFixedSize(size());
   buildControls();
 
   gAuthenticatedShell4.KillWhenDone = false;
-  gAuthenticatedShell4.OnGotLine([this](const std::string& line) { gAuthenticatedShell4_GotLine(line); });
+  gAuthenticatedShell4.OnGotLine(
+      [this](const std::string& line) { gAuthenticatedShell4_GotLine(line); });
   gAuthenticatedShell4.OnReadyToStart([this] { gAuthenticatedShell4_ReadyToStart(); });
   gAuthenticatedShell4.OnDone([this] { gAuthenticatedShell4_Done(); });
   Timer1.SetPeriod(50);
@@ -98,8 +100,9 @@ void PellmarFormatsWindow::buildControls() {
   setDefaultButton(PushButton1);
 
   // The group boxes keep their bold captions; what they hold is in the small font.
-  for (QWidget* control : std::initializer_list<QWidget*>{ListBox2, EditField1, StaticText4, ListBox1, StaticText3,
-                                                          ListBox3, StaticText1, StaticText2, PushButton2, PushButton1})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ListBox2, EditField1, StaticText4, ListBox1, StaticText3, ListBox3, StaticText1,
+           StaticText2, PushButton2, PushButton1})
     control->setFont(smallFont());
 }
 
@@ -109,7 +112,8 @@ void PellmarFormatsWindow::Constructor() {
   EditField1->setFocus();
   EditField1->SetSelection(0, static_cast<int>(EditField1->Text().size()));
   SetButtons();
-  StaticText1->SetText(fw::ReplaceAll(L::kCaption_PreparingToProcess88Items(), "88", std::to_string(FileDropped.size())));
+  StaticText1->SetText(fw::ReplaceAll(L::kCaption_PreparingToProcess88Items(), "88",
+                                      std::to_string(FileDropped.size())));
   GetFiles();
 }
 
@@ -117,8 +121,10 @@ void PellmarFormatsWindow::Event_Close() {
   // The window's timers, thread and shell end with it.
   Timer1.SetMode(fw::TimerMode::Off);
   queryTimeLimit_.SetMode(fw::TimerMode::Off);
-  if (Thread1.State() != fw::ThreadState::NotRunning && fw::Thread::Current() != &Thread1) Thread1.Kill();
-  if (queryState_ != QueryState::Idle || gAuthenticatedShell4.IsRunning()) endQuery("Formats Shell");
+  if (Thread1.State() != fw::ThreadState::NotRunning && fw::Thread::Current() != &Thread1)
+    Thread1.Kill();
+  if (queryState_ != QueryState::Idle || gAuthenticatedShell4.IsRunning())
+    endQuery("Formats Shell");
   Shell1.Close();
   learning_ = false;
 }

@@ -155,9 +155,9 @@ class PellmarFormatsWindow : public fw::Window {
   bool listWhole_ = false;
   bool saving_ = false;
   std::string queryFailure_;
-  std::string lastToolMessage_;  // the scanner's or the shell's last word, for a failure
+  std::string lastToolMessage_;         // the scanner's or the shell's last word, for a failure
   std::set<std::string> builtInNames_;  // every built-in name listed in this window, lower case
-  std::vector<std::string> saveNames_;   // the names Save enables, taken when it was pressed
+  std::vector<std::string> saveNames_;  // the names Save enables, taken when it was pressed
   fw::Timer queryTimeLimit_;
   bool learning_ = false;
   std::vector<fw::FolderItem> runExamples_;  // the examples of the run in flight

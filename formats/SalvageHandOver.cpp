@@ -34,7 +34,8 @@ bool handOver(const fw::FolderItem& item, std::string_view bundle) {
   const std::optional<fs::path> folder = temporaryFolder();
   if (!folder) return false;
   if (std::error_code error = handover::WritePath(*folder, item.POSIXPath())) {
-    LogModule::Application_Log("Hand-over to " + std::string(bundle) + " not written: " + error.message());
+    LogModule::Application_Log("Hand-over to " + std::string(bundle) +
+                               " not written: " + error.message());
     return false;
   }
   return launch(bundle);
@@ -49,12 +50,14 @@ std::string setAsideName(const fs::path& folder) {
                             std::to_string(local.tm_min);
   std::string name = stamp;
   std::error_code ignored;
-  for (int n = 1; fs::exists(fs::symlink_status(folder / name, ignored)); ++n) name = stamp + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(fs::symlink_status(folder / name, ignored)); ++n)
+    name = stamp + "-" + std::to_string(n);
   return name;
 }
 
 bool isOurs(const std::string& name) {
-  return name.starts_with(kPreviewFilePrefix) || name == handover::kFileName || name.starts_with(kSetAsidePrefix);
+  return name.starts_with(kPreviewFilePrefix) || name == handover::kFileName ||
+         name.starts_with(kSetAsidePrefix);
 }
 
 }  // namespace
@@ -71,7 +74,8 @@ void Salvage_PrelaunchVarnApps() {
   if (const std::optional<fs::path> folder = temporaryFolder()) {
     const fs::path handOverFile = *folder / handover::kFileName;
     std::error_code error;
-    if (!fs::remove(handOverFile, error) && error && fs::exists(fs::symlink_status(handOverFile, error)))
+    if (!fs::remove(handOverFile, error) && error &&
+        fs::exists(fs::symlink_status(handOverFile, error)))
       fs::rename(handOverFile, *folder / setAsideName(*folder), error);
   }
   // The companions show no window until they are handed work, so the

@@ -7,7 +7,8 @@
 namespace PellmarFunctions {
 
 std::string SalvageFilterForCell(int cell) {
-  if (cell <= 0 || cell >= static_cast<int>(kAllCategories.size())) return std::string(kAllCategories);
+  if (cell <= 0 || cell >= static_cast<int>(kAllCategories.size()))
+    return std::string(kAllCategories);
   std::string filter(kAllCategories.size(), '0');
   filter[static_cast<size_t>(cell)] = '1';
   return filter;

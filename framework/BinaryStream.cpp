@@ -47,7 +47,8 @@ std::uint64_t BinaryStream::readNumber(int size) {
   if (bytes.size() != static_cast<std::size_t>(size)) return 0;
   std::uint64_t value = 0;
   for (int i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(LittleEndian ? size - 1 - i : i)]);
+    const auto byte = static_cast<unsigned char>(
+        bytes[static_cast<std::size_t>(LittleEndian ? size - 1 - i : i)]);
     value = (value << 8) | byte;
   }
   return value;
@@ -62,7 +63,8 @@ void BinaryStream::Write(std::string_view bytes) {
 void BinaryStream::writeNumber(std::uint64_t value, int size) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   for (int i = 0; i < size; ++i) {
-    bytes[static_cast<std::size_t>(LittleEndian ? i : size - 1 - i)] = static_cast<char>(value & 0xff);
+    bytes[static_cast<std::size_t>(LittleEndian ? i : size - 1 - i)] =
+        static_cast<char>(value & 0xff);
     value >>= 8;
   }
   Write(bytes);

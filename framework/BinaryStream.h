@@ -19,7 +19,8 @@ class BinaryStream {
   // Creates the file (emptying an existing one) for reading and writing.
   static std::unique_ptr<BinaryStream> Create(const std::filesystem::path& path);
   // Opens an existing file, for reading only unless `writable`.
-  static std::unique_ptr<BinaryStream> Open(const std::filesystem::path& path, bool writable = false);
+  static std::unique_ptr<BinaryStream> Open(const std::filesystem::path& path,
+                                            bool writable = false);
   // Opens for writing at the end, creating the file when it is missing.
   static std::unique_ptr<BinaryStream> Append(const std::filesystem::path& path);
 

@@ -4,7 +4,8 @@
 
 namespace fw {
 
-PushButton::PushButton(std::string_view caption, QWidget* parent) : QPushButton(ToQString(caption), parent) {
+PushButton::PushButton(std::string_view caption, QWidget* parent)
+    : QPushButton(ToQString(caption), parent) {
   // Return and Enter belong to the window, whichever button has the focus.
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, [this] {
@@ -19,13 +20,15 @@ bool PushButton::takesKey(int key) const {
   return wanted && isVisible() && isEnabled();
 }
 
-RadioButton::RadioButton(std::string_view caption, QWidget* parent) : QRadioButton(ToQString(caption), parent) {
+RadioButton::RadioButton(std::string_view caption, QWidget* parent)
+    : QRadioButton(ToQString(caption), parent) {
   connect(this, &QRadioButton::toggled, this, [this](bool on) {
     if (on && Action) Action();
   });
 }
 
-CheckBox::CheckBox(std::string_view caption, QWidget* parent) : QCheckBox(ToQString(caption), parent) {
+CheckBox::CheckBox(std::string_view caption, QWidget* parent)
+    : QCheckBox(ToQString(caption), parent) {
   connect(this, &QCheckBox::toggled, this, [this] {
     if (Action) Action();
   });

@@ -20,7 +20,8 @@ void PagePanel::SetPanelCount(int pageCount) {
   }
 }
 
-GroupBox::GroupBox(std::string_view caption, QWidget* parent) : QGroupBox(ToQString(caption), parent) {}
+GroupBox::GroupBox(std::string_view caption, QWidget* parent)
+    : QGroupBox(ToQString(caption), parent) {}
 
 void GroupBox::SetCaption(std::string_view caption) { setTitle(ToQString(caption)); }
 

@@ -17,9 +17,12 @@ DialogSeam::DialogSeam() {
 
 DialogSeam::~DialogSeam() { active = nullptr; }
 
-void DialogSeam::Queue(DialogKind kind, std::optional<std::string> answer) { queued_[kind].push_back(std::move(answer)); }
+void DialogSeam::Queue(DialogKind kind, std::optional<std::string> answer) {
+  queued_[kind].push_back(std::move(answer));
+}
 
-std::optional<std::optional<std::string>> DialogSeam::take(DialogKind kind, const std::string& text) {
+std::optional<std::optional<std::string>> DialogSeam::take(DialogKind kind,
+                                                           const std::string& text) {
   if (!active) return std::nullopt;
   auto& queue = active->queued_[kind];
   active->asked.push_back({kind, text, !queue.empty()});

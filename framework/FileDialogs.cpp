@@ -33,9 +33,12 @@ std::optional<FolderItem> show(DialogKind kind, const FileDialogOptions& options
     return FolderItem(**answer);
   }
   QFileDialog dialog(QApplication::activeWindow(), ToQString(options.prompt));
-  if (options.initialFolder) dialog.setDirectory(QFile::decodeName(options.initialFolder->POSIXPath().c_str()));
-  if (!options.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, ToQString(options.actionCaption));
-  if (!options.cancelCaption.empty()) dialog.setLabelText(QFileDialog::Reject, ToQString(options.cancelCaption));
+  if (options.initialFolder)
+    dialog.setDirectory(QFile::decodeName(options.initialFolder->POSIXPath().c_str()));
+  if (!options.actionCaption.empty())
+    dialog.setLabelText(QFileDialog::Accept, ToQString(options.actionCaption));
+  if (!options.cancelCaption.empty())
+    dialog.setLabelText(QFileDialog::Reject, ToQString(options.cancelCaption));
   switch (kind) {
     case DialogKind::SelectFolder:
       dialog.setFileMode(QFileDialog::Directory);
@@ -61,10 +64,16 @@ std::optional<FolderItem> show(DialogKind kind, const FileDialogOptions& options
 
 }  // namespace
 
-std::optional<FolderItem> GetOpenFolderItem(const FileDialogOptions& options) { return show(DialogKind::OpenFile, options); }
+std::optional<FolderItem> GetOpenFolderItem(const FileDialogOptions& options) {
+  return show(DialogKind::OpenFile, options);
+}
 
-std::optional<FolderItem> SelectFolder(const FileDialogOptions& options) { return show(DialogKind::SelectFolder, options); }
+std::optional<FolderItem> SelectFolder(const FileDialogOptions& options) {
+  return show(DialogKind::SelectFolder, options);
+}
 
-std::optional<FolderItem> GetSaveFolderItem(const FileDialogOptions& options) { return show(DialogKind::SaveAs, options); }
+std::optional<FolderItem> GetSaveFolderItem(const FileDialogOptions& options) {
+  return show(DialogKind::SaveAs, options);
+}
 
 }  // namespace fw

@@ -34,9 +34,10 @@ std::vector<std::string> FileDrops::acceptedPaths(const QMimeData& data) const {
     if (!url.isLocalFile()) continue;
     // The file system's own bytes, whatever the locale makes of them.
     std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
-    const bool wanted = anyFile_ || std::any_of(extensions_.begin(), extensions_.end(), [&](const std::string& extension) {
-                          return endsWithNoCase(path, extension);
-                        });
+    const bool wanted = anyFile_ || std::any_of(extensions_.begin(), extensions_.end(),
+                                                [&](const std::string& extension) {
+                                                  return endsWithNoCase(path, extension);
+                                                });
     if (wanted) paths.push_back(std::move(path));
   }
   return paths;
@@ -47,8 +48,10 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
-      if (acceptedPaths(*drag->mimeData()).empty()) drag->ignore();
-      else drag->acceptProposedAction();
+      if (acceptedPaths(*drag->mimeData()).empty())
+        drag->ignore();
+      else
+        drag->acceptProposedAction();
       return true;
     }
     case QEvent::Drop: {

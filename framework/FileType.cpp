@@ -28,7 +28,8 @@ std::vector<std::string> FileType::extensionList() const {
 
 QString FileType::nameFilter() const {
   QStringList patterns;
-  for (const std::string& extension : extensionList()) patterns << "*" + QString::fromStdString(extension);
+  for (const std::string& extension : extensionList())
+    patterns << "*" + QString::fromStdString(extension);
   if (patterns.isEmpty()) patterns << "*";
   return QString::fromStdString(Name) + " (" + patterns.join(' ') + ")";
 }
@@ -37,7 +38,8 @@ void DeclareFileType(const FileType& type) { declaredTypes()[type.Name] = type; 
 
 const FileType& FileTypeNamed(const std::string& name) {
   auto found = declaredTypes().find(name);
-  if (found == declaredTypes().end()) throw std::out_of_range("no file type is declared as " + name);
+  if (found == declaredTypes().end())
+    throw std::out_of_range("no file type is declared as " + name);
   return found->second;
 }
 

@@ -12,8 +12,9 @@ namespace fw {
 
 struct FileType {
   std::string Name;
-  std::string Extensions;  // with their leading dots, separated by ";" (".h;.cpp"); empty for any file
-  std::string MacType;     // four characters, or empty
+  std::string
+      Extensions;       // with their leading dots, separated by ";" (".h;.cpp"); empty for any file
+  std::string MacType;  // four characters, or empty
   std::string MacCreator;  // four characters, or empty
 
   // The extensions one by one, each with its leading dot.

@@ -25,7 +25,8 @@ std::optional<FolderItem::Date> dateOf(const statx_timestamp& stamp) {
 
 std::optional<struct statx> statusOf(const fs::path& path, unsigned int mask) {
   struct statx status {};
-  if (statx(AT_FDCWD, path.c_str(), 0, mask, &status) != 0 || !(status.stx_mask & mask)) return std::nullopt;
+  if (statx(AT_FDCWD, path.c_str(), 0, mask, &status) != 0 || !(status.stx_mask & mask))
+    return std::nullopt;
   return status;
 }
 
@@ -33,7 +34,9 @@ std::optional<struct statx> statusOf(const fs::path& path, unsigned int mask) {
 
 FolderItem::FolderItem(const fs::path& path) : path_(normalised(path)) {}
 
-FolderItem FolderItem::Child(std::string_view name) const { return FolderItem(path_ / fs::path(name)); }
+FolderItem FolderItem::Child(std::string_view name) const {
+  return FolderItem(path_ / fs::path(name));
+}
 
 std::optional<FolderItem> FolderItem::Parent() const {
   if (!path_.has_relative_path()) return std::nullopt;
@@ -78,13 +81,15 @@ bool FolderItem::succeeded(std::error_code error) {
 
 bool FolderItem::CreateAsFolder() {
   std::error_code error;
-  if (!fs::create_directory(path_, error) && !error) error = std::make_error_code(std::errc::file_exists);
+  if (!fs::create_directory(path_, error) && !error)
+    error = std::make_error_code(std::errc::file_exists);
   return succeeded(error);
 }
 
 bool FolderItem::Delete() {
   std::error_code error;
-  if (!fs::remove(path_, error) && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!fs::remove(path_, error) && !error)
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
   return succeeded(error);
 }
 
@@ -108,7 +113,8 @@ bool FolderItem::moveTo(const fs::path& target) {
 }
 
 bool FolderItem::Rename(std::string_view newName) {
-  if (newName.empty() || newName.find('/') != std::string_view::npos || newName == "." || newName == "..")
+  if (newName.empty() || newName.find('/') != std::string_view::npos || newName == "." ||
+      newName == "..")
     return succeeded(std::make_error_code(std::errc::invalid_argument));
   const auto parent = Parent();
   if (!parent) return succeeded(std::make_error_code(std::errc::invalid_argument));

@@ -9,9 +9,11 @@
 
 namespace fw {
 
-Graphics::Graphics(QPaintDevice* device) : device_(device), width_(device->width()), height_(device->height()) {}
+Graphics::Graphics(QPaintDevice* device)
+    : device_(device), width_(device->width()), height_(device->height()) {}
 
-Graphics::Graphics(QPainter& painter, int width, int height) : painter_(&painter), width_(width), height_(height) {}
+Graphics::Graphics(QPainter& painter, int width, int height)
+    : painter_(&painter), width_(width), height_(height) {}
 
 void Graphics::paint(const std::function<void(QPainter&)>& draw) {
   if (painter_) {
@@ -29,16 +31,20 @@ QFont Graphics::font() const { return fontNamed(fontName_, textSize_, bold_, ita
 QFont Graphics::fontNamed(std::string_view name, int size, bool bold, bool italic) {
   QFont font = QGuiApplication::font();
   const bool small = eqNoCase(name, "SmallSystem");
-  if (!eqNoCase(name, "System") && !small) font.setFamily(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-  if (size > 0) font.setPointSizeF(size);
-  else if (small) font.setPointSizeF(font.pointSizeF() * 0.85);
+  if (!eqNoCase(name, "System") && !small)
+    font.setFamily(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  if (size > 0)
+    font.setPointSizeF(size);
+  else if (small)
+    font.setPointSizeF(font.pointSizeF() * 0.85);
   font.setBold(bold);
   font.setItalic(italic);
   return font;
 }
 
 double Graphics::StringWidth(std::string_view text) const {
-  return QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  return QFontMetricsF(font()).horizontalAdvance(
+      QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 int Graphics::TextHeight() const { return qRound(QFontMetricsF(font()).height()); }
@@ -61,7 +67,8 @@ void Graphics::DrawString(std::string_view text, double x, double y, double wrap
       }
       QTextLayout layout(line, drawFont);
       layout.beginLayout();
-      for (QTextLine textLine = layout.createLine(); textLine.isValid(); textLine = layout.createLine()) {
+      for (QTextLine textLine = layout.createLine(); textLine.isValid();
+           textLine = layout.createLine()) {
         textLine.setLineWidth(wrapWidth);
         textLine.setPosition(QPointF(0, 0));
         p.drawText(QPointF(x, baseline), line.mid(textLine.textStart(), textLine.textLength()));
@@ -73,16 +80,18 @@ void Graphics::DrawString(std::string_view text, double x, double y, double wrap
 }
 
 void Graphics::DrawPicture(const Picture& picture, int x, int y) {
-  DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, picture.Width(), picture.Height());
+  DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, picture.Width(),
+              picture.Height());
 }
 
-void Graphics::DrawPicture(const Picture& picture, int x, int y, int destWidth, int destHeight, int sourceX,
-                           int sourceY, int sourceWidth, int sourceHeight) {
+void Graphics::DrawPicture(const Picture& picture, int x, int y, int destWidth, int destHeight,
+                           int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
   if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
   const QImage image = picture.composed();
   paint([&](QPainter& p) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(x, y, destWidth, destHeight), image, QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
+    p.drawImage(QRectF(x, y, destWidth, destHeight), image,
+                QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
   });
 }
 

@@ -21,7 +21,7 @@ class Picture;
 
 class Graphics {
  public:
-  explicit Graphics(QPaintDevice* device);       // opens a painter per call
+  explicit Graphics(QPaintDevice* device);             // opens a painter per call
   Graphics(QPainter& painter, int width, int height);  // draws into a painter already open
 
   int Width() const { return width_; }
@@ -40,8 +40,8 @@ class Graphics {
   int TextAscent() const;
 
   void DrawPicture(const Picture& picture, int x, int y);
-  void DrawPicture(const Picture& picture, int x, int y, int destWidth, int destHeight, int sourceX, int sourceY,
-                   int sourceWidth, int sourceHeight);
+  void DrawPicture(const Picture& picture, int x, int y, int destWidth, int destHeight, int sourceX,
+                   int sourceY, int sourceWidth, int sourceHeight);
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRect(int x, int y, int width, int height);
   void FillRect(int x, int y, int width, int height);

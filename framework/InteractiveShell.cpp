@@ -32,7 +32,8 @@ std::vector<std::string> argumentsFor(std::string_view command) {
 void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeProgram(int terminal, const CStringArray& arguments, const CStringArray& variables) {
+[[noreturn]] void becomeProgram(int terminal, const CStringArray& arguments,
+                                const CStringArray& variables) {
   if (login_tty(terminal) != 0) _exit(127);
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
@@ -55,16 +56,16 @@ InteractiveShell::InteractiveShell() {
 
 InteractiveShell::~InteractiveShell() { Close(); }
 
-void InteractiveShell::OnDataAvailable(std::function<void()> handler) { dataAvailableHandler_ = std::move(handler); }
-void InteractiveShell::OnCompleted(std::function<void()> handler) { completedHandler_ = std::move(handler); }
-
-void InteractiveShell::Event_DataAvailable() {
-  CallHandler(dataAvailableHandler_);
+void InteractiveShell::OnDataAvailable(std::function<void()> handler) {
+  dataAvailableHandler_ = std::move(handler);
+}
+void InteractiveShell::OnCompleted(std::function<void()> handler) {
+  completedHandler_ = std::move(handler);
 }
 
-void InteractiveShell::Event_Completed() {
-  CallHandler(completedHandler_);
-}
+void InteractiveShell::Event_DataAvailable() { CallHandler(dataAvailableHandler_); }
+
+void InteractiveShell::Event_Completed() { CallHandler(completedHandler_); }
 
 bool InteractiveShell::Execute(std::string_view command) {
   if (IsRunning()) return false;
@@ -72,7 +73,7 @@ bool InteractiveShell::Execute(std::string_view command) {
   if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return false;
   setCloseOnExec(master);
   setCloseOnExec(terminal);
-  termios settings {};
+  termios settings{};
   tcgetattr(terminal, &settings);
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
   tcsetattr(terminal, TCSANOW, &settings);
@@ -93,7 +94,8 @@ bool InteractiveShell::Execute(std::string_view command) {
   QObject::connect(outputReady_.get(), &QSocketNotifier::activated, [this] {
     const auto witness = liveness_.Watch();
     if (takeOutput()) Event_DataAvailable();
-    if (witness.Alive() && IsRunning() && outputReady_ && !outputReady_->isEnabled()) checkForExit();
+    if (witness.Alive() && IsRunning() && outputReady_ && !outputReady_->isEnabled())
+      checkForExit();
   });
   exitCheck_.start(kExitCheckMilliseconds);
   return true;

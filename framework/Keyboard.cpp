@@ -20,6 +20,8 @@ Qt::KeyboardModifiers modifiersNow() {
 bool AsyncControlKey() { return modifiersNow().testFlag(Qt::ControlModifier); }
 bool AsyncShiftKey() { return modifiersNow().testFlag(Qt::ShiftModifier); }
 
-void SetStateSource(std::function<Qt::KeyboardModifiers()> source) { stateSource() = std::move(source); }
+void SetStateSource(std::function<Qt::KeyboardModifiers()> source) {
+  stateSource() = std::move(source);
+}
 
 }  // namespace fw::Keyboard

@@ -30,7 +30,8 @@ class ListBoxDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {option.rect.width(), list_->DefaultRowHeight()};
   }
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
     editor->setGeometry(option.rect.adjusted(contentLeft_(index), 0, 0, 0));
   }
 
@@ -52,9 +53,12 @@ int compareTextsNoCase(std::string_view a, std::string_view b) {
 
 Qt::Alignment qtAlignment(CellAlignment alignment) {
   switch (alignment) {
-    case CellAlignment::Center: return Qt::AlignHCenter;
-    case CellAlignment::Right: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
+    case CellAlignment::Center:
+      return Qt::AlignHCenter;
+    case CellAlignment::Right:
+      return Qt::AlignRight;
+    default:
+      return Qt::AlignLeft;
   }
 }
 
@@ -63,9 +67,8 @@ Qt::Alignment qtAlignment(CellAlignment alignment) {
 ListBox::ListBox(QWidget* parent) : QTreeView(parent) {
   model_ = new ListBoxModel(this);
   setModel(model_);
-  setItemDelegate(new ListBoxDelegate(this, [this](const QModelIndex& index) {
-    return contentLeft(index.row(), index.column());
-  }));
+  setItemDelegate(new ListBoxDelegate(
+      this, [this](const QModelIndex& index) { return contentLeft(index.row(), index.column()); }));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setIndentation(0);
@@ -80,7 +83,8 @@ ListBox::ListBox(QWidget* parent) : QTreeView(parent) {
   header()->setSectionsMovable(false);
   header()->setSectionsClickable(true);
   header()->setSectionResizeMode(QHeaderView::Interactive);
-  connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { headingClicked(column); });
+  connect(header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { headingClicked(column); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (Change) Change();
   });
@@ -100,9 +104,12 @@ void ListBox::SetColumnWidths(std::string_view widths) {
   for (const std::string& field : Split(widths, ",")) {
     const std::string entry = Trim(field);
     ColumnWidthSpec spec;
-    if (entry.empty() || entry == "*") spec.kind = ColumnWidthSpec::Share;
-    else if (entry.back() == '%') spec = {ColumnWidthSpec::Percent, Val(entry)};
-    else spec = {ColumnWidthSpec::Pixels, Val(entry)};
+    if (entry.empty() || entry == "*")
+      spec.kind = ColumnWidthSpec::Share;
+    else if (entry.back() == '%')
+      spec = {ColumnWidthSpec::Percent, Val(entry)};
+    else
+      spec = {ColumnWidthSpec::Pixels, Val(entry)};
     widthSpecs_.push_back(spec);
   }
   applyColumnWidths();
@@ -114,11 +121,15 @@ void ListBox::applyColumnWidths() {
   std::vector<int> widths(static_cast<size_t>(columns), -1);
   int used = 0, sharing = 0;
   for (int c = 0; c < columns; ++c) {
-    const ColumnWidthSpec spec = static_cast<size_t>(c) < widthSpecs_.size() ? widthSpecs_[static_cast<size_t>(c)]
-                                                                            : ColumnWidthSpec{};
-    if (spec.kind == ColumnWidthSpec::Pixels) widths[static_cast<size_t>(c)] = static_cast<int>(spec.value);
-    else if (spec.kind == ColumnWidthSpec::Percent) widths[static_cast<size_t>(c)] = static_cast<int>(available * spec.value / 100.0);
-    else ++sharing;
+    const ColumnWidthSpec spec = static_cast<size_t>(c) < widthSpecs_.size()
+                                     ? widthSpecs_[static_cast<size_t>(c)]
+                                     : ColumnWidthSpec{};
+    if (spec.kind == ColumnWidthSpec::Pixels)
+      widths[static_cast<size_t>(c)] = static_cast<int>(spec.value);
+    else if (spec.kind == ColumnWidthSpec::Percent)
+      widths[static_cast<size_t>(c)] = static_cast<int>(available * spec.value / 100.0);
+    else
+      ++sharing;
     if (widths[static_cast<size_t>(c)] >= 0) used += widths[static_cast<size_t>(c)];
   }
   const int share = sharing ? std::max(0, available - used) / sharing : 0;
@@ -153,7 +164,8 @@ void ListBox::SetDefaultRowHeight(int height) {
 }
 
 void ListBox::SetMultipleSelection(bool multiple) {
-  setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                            : QAbstractItemView::SingleSelection);
 }
 
 void ListBox::SetHierarchical(bool hierarchical) {
@@ -164,7 +176,8 @@ void ListBox::SetHierarchical(bool hierarchical) {
 void ListBox::insertRow(int index, std::vector<std::string> cells, int depth, bool folder) {
   ListBoxModel::Row row;
   row.cells.reserve(cells.size());
-  for (std::string& text : cells) row.cells.push_back({std::move(text), CellAlignment::Default, false});
+  for (std::string& text : cells)
+    row.cells.push_back({std::move(text), CellAlignment::Default, false});
   row.depth = std::max(0, depth);
   row.folder = folder;
   if (folder) hierarchical_ = true;
@@ -192,7 +205,9 @@ void ListBox::AddRow(std::initializer_list<std::string_view> cells) {
 
 void ListBox::AddFolder(std::string_view text) { appendRow({std::string(text)}, true); }
 
-void ListBox::InsertRow(int index, std::string_view text, int depth) { insertRow(index, {std::string(text)}, depth, false); }
+void ListBox::InsertRow(int index, std::string_view text, int depth) {
+  insertRow(index, {std::string(text)}, depth, false);
+}
 
 void ListBox::InsertFolder(int index, std::string_view text, int depth) {
   insertRow(index, {std::string(text)}, depth, true);
@@ -215,7 +230,8 @@ void ListBox::SetCell(int row, int column, std::string_view text) {
 
 CellAlignment ListBox::CellAlignmentOf(int row, int column) const {
   const auto& cells = model_->row(row).cells;
-  return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)].alignment : CellAlignment::Default;
+  return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)].alignment
+                                                    : CellAlignment::Default;
 }
 
 void ListBox::SetCellAlignment(int row, int column, CellAlignment alignment) {
@@ -223,7 +239,9 @@ void ListBox::SetCellAlignment(int row, int column, CellAlignment alignment) {
   model_->rowChanged(row);
 }
 
-void ListBox::SetCellEditable(int row, int column, bool editable) { model_->cell(row, column).editable = editable; }
+void ListBox::SetCellEditable(int row, int column, bool editable) {
+  model_->cell(row, column).editable = editable;
+}
 
 void ListBox::SetRowTag(int row, std::any tag) { model_->row(row).tag = std::move(tag); }
 
@@ -261,9 +279,12 @@ void ListBox::SetSelected(int row, bool selected) {
   const QModelIndex index = model_->index(row, 0);
   if (!index.isValid()) return;
   QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
-  if (!selected) flags |= QItemSelectionModel::Deselect;
-  else if (selectionMode() == QAbstractItemView::SingleSelection) flags |= QItemSelectionModel::ClearAndSelect;
-  else flags |= QItemSelectionModel::Select;
+  if (!selected)
+    flags |= QItemSelectionModel::Deselect;
+  else if (selectionMode() == QAbstractItemView::SingleSelection)
+    flags |= QItemSelectionModel::ClearAndSelect;
+  else
+    flags |= QItemSelectionModel::Select;
   selectionModel()->select(index, flags);
   if (selected) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
@@ -281,13 +302,15 @@ void ListBox::SetListIndex(int row) {
   selectionModel()->clearSelection();
   if (row < 0 || row >= ListCount()) return;
   const QModelIndex index = model_->index(row, 0);
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ListBox::SelectAll() {
   if (ListCount() == 0) return;
-  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(ListCount() - 1, ColumnCount() - 1)),
-                           QItemSelectionModel::Select);
+  selectionModel()->select(
+      QItemSelection(model_->index(0, 0), model_->index(ListCount() - 1, ColumnCount() - 1)),
+      QItemSelectionModel::Select);
 }
 
 void ListBox::DeselectAll() { selectionModel()->clearSelection(); }
@@ -296,13 +319,15 @@ void ListBox::SetSortedColumn(int column) {
   sortedColumn_ = column >= 0 && column < ColumnCount() ? column : -1;
   header()->setSortIndicatorShown(sortedColumn_ >= 0);
   if (sortedColumn_ >= 0)
-    header()->setSortIndicator(sortedColumn_, ColumnSortDirection(sortedColumn_) == SortAscending ? Qt::AscendingOrder
-                                                                                                   : Qt::DescendingOrder);
+    header()->setSortIndicator(sortedColumn_, ColumnSortDirection(sortedColumn_) == SortAscending
+                                                  ? Qt::AscendingOrder
+                                                  : Qt::DescendingOrder);
 }
 
 ListBox::SortDirection ListBox::ColumnSortDirection(int column) const {
-  return column >= 0 && static_cast<size_t>(column) < sortDirections_.size() ? sortDirections_[static_cast<size_t>(column)]
-                                                                             : SortAscending;
+  return column >= 0 && static_cast<size_t>(column) < sortDirections_.size()
+             ? sortDirections_[static_cast<size_t>(column)]
+             : SortAscending;
 }
 
 void ListBox::SetColumnSortDirection(int column, SortDirection direction) {
@@ -317,7 +342,8 @@ int ListBox::compareRows(int row1, int row2, int column) const {
   return compareTextsNoCase(model_->cellText(row1, column), model_->cellText(row2, column));
 }
 
-void ListBox::sortBlock(int begin, int end, const std::function<bool(int, int)>& less, std::vector<int>& order) const {
+void ListBox::sortBlock(int begin, int end, const std::function<bool(int, int)>& less,
+                        std::vector<int>& order) const {
   std::vector<int> siblings;
   for (int row = begin; row < end; row = model_->blockEnd(row)) siblings.push_back(row);
   std::stable_sort(siblings.begin(), siblings.end(), less);
@@ -332,7 +358,8 @@ void ListBox::Sort() {
   if (sortedColumn_ < 0 || ListCount() < 2) return;
   const int column = sortedColumn_;
   const bool ascending = ColumnSortDirection(column) == SortAscending;
-  // Rows stay where they are while the owner's comparator looks at them; they move once, at the end.
+  // Rows stay where they are while the owner's comparator looks at them; they move once, at the
+  // end.
   const std::function<bool(int, int)> less = [&](int a, int b) {
     const int order = compareRows(a, b, column);
     return ascending ? order < 0 : order > 0;
@@ -345,7 +372,8 @@ void ListBox::Sort() {
 
 void ListBox::headingClicked(int column) {
   if (column == sortedColumn_)
-    SetColumnSortDirection(column, ColumnSortDirection(column) == SortAscending ? SortDescending : SortAscending);
+    SetColumnSortDirection(
+        column, ColumnSortDirection(column) == SortAscending ? SortDescending : SortAscending);
   SetSortedColumn(column);
   Sort();
 }
@@ -368,7 +396,8 @@ int ListBox::ColumnFromXY(int x, int y) const {
 
 QRect ListBox::cellRect(int row, int column) const {
   const QRect rowRect = visualRect(model_->index(row, 0));
-  return {header()->sectionViewportPosition(column), rowRect.top(), header()->sectionSize(column), rowRect.height()};
+  return {header()->sectionViewportPosition(column), rowRect.top(), header()->sectionSize(column),
+          rowRect.height()};
 }
 
 int ListBox::contentLeft(int row, int column) const {
@@ -396,32 +425,38 @@ void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
   editing_ = QPersistentModelIndex();
   QTreeView::closeEditor(editor, hint);
   if (!edited.isValid()) return;
-  if (hint == QAbstractItemDelegate::SubmitModelCache && CellAction) CellAction(edited.row(), edited.column());
+  if (hint == QAbstractItemDelegate::SubmitModelCache && CellAction)
+    CellAction(edited.row(), edited.column());
   if (edited.isValid() && CellLostFocus) CellLostFocus(edited.row(), edited.column());
 }
 
-void ListBox::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const {
+void ListBox::drawRow(QPainter* painter, const QStyleOptionViewItem& options,
+                      const QModelIndex& index) const {
   const int row = index.row();
   const bool selected = selectionModel()->isRowSelected(row, {});
-  const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : hasFocus() ? QPalette::Active : QPalette::Inactive;
+  const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+                                     : hasFocus() ? QPalette::Active
+                                                  : QPalette::Inactive;
   const ListBoxModel::Row& data = model_->row(row);
   for (int column = 0; column < ColumnCount(); ++column) {
     if (header()->isSectionHidden(column)) continue;
-    const QRect cell(header()->sectionViewportPosition(column), options.rect.top(), header()->sectionSize(column),
-                     options.rect.height());
+    const QRect cell(header()->sectionViewportPosition(column), options.rect.top(),
+                     header()->sectionSize(column), options.rect.height());
     if (cell.right() < 0 || cell.left() > viewport()->width()) continue;
     painter->save();
     painter->translate(cell.topLeft());
     painter->setClipRect(0, 0, cell.width(), cell.height());
     Graphics g(*painter, cell.width(), cell.height());
     if (!(CellBackgroundPaint && CellBackgroundPaint(g, row, column)) && selected)
-      painter->fillRect(0, 0, cell.width(), cell.height(), options.palette.brush(group, QPalette::Highlight));
+      painter->fillRect(0, 0, cell.width(), cell.height(),
+                        options.palette.brush(group, QPalette::Highlight));
     const int left = contentLeft(row, column);
     if (column == 0 && data.folder) {
       QStyleOption triangle;
       triangle.initFrom(this);
       triangle.rect = QRect(left - kIndent, 0, kIndent, cell.height());
-      triangle.state = QStyle::State_Item | QStyle::State_Children | (data.expanded ? QStyle::State_Open : QStyle::State_None);
+      triangle.state = QStyle::State_Item | QStyle::State_Children |
+                       (data.expanded ? QStyle::State_Open : QStyle::State_None);
       style()->drawPrimitive(QStyle::PE_IndicatorBranch, &triangle, painter, this);
     }
     const QFontMetrics metrics = fontMetrics();
@@ -429,11 +464,13 @@ void ListBox::drawRow(QPainter* painter, const QStyleOptionViewItem& options, co
     const int baseline = (cell.height() + metrics.ascent() - metrics.descent()) / 2;
     if (!(CellTextPaint && CellTextPaint(g, row, column, textX, baseline))) {
       CellAlignment alignment = CellAlignmentOf(row, column);
-      if (alignment == CellAlignment::Default) alignment = columnAlignments_[static_cast<size_t>(column)];
+      if (alignment == CellAlignment::Default)
+        alignment = columnAlignments_[static_cast<size_t>(column)];
       const QRect textRect(textX, 0, std::max(0, cell.width() - textX - kPadding), cell.height());
       const QString text = QString::fromStdString(model_->cellText(row, column));
       painter->setFont(font());
-      painter->setPen(options.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+      painter->setPen(
+          options.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
       painter->drawText(textRect, static_cast<int>(qtAlignment(alignment) | Qt::AlignVCenter),
                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }

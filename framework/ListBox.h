@@ -86,8 +86,8 @@ class ListBox : public QTreeView {
   bool Selected(int row) const;
   void SetSelected(int row, bool selected);
   int SelCount() const;
-  int ListIndex() const;        // the first selected row, -1 when none is
-  void SetListIndex(int row);   // selects that row alone; -1 selects none
+  int ListIndex() const;       // the first selected row, -1 when none is
+  void SetListIndex(int row);  // selects that row alone; -1 selects none
   void SelectAll();
   void DeselectAll();
 
@@ -122,7 +122,8 @@ class ListBox : public QTreeView {
   std::function<void(int row, int column)> CellLostFocus;
 
  protected:
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& options,
+               const QModelIndex& index) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -138,7 +139,8 @@ class ListBox : public QTreeView {
   void insertRow(int index, std::vector<std::string> cells, int depth, bool folder);
   void appendRow(std::vector<std::string> cells, bool folder);
   void applyColumnWidths();
-  void sortBlock(int begin, int end, const std::function<bool(int, int)>& less, std::vector<int>& order) const;
+  void sortBlock(int begin, int end, const std::function<bool(int, int)>& less,
+                 std::vector<int>& order) const;
   int compareRows(int row1, int row2, int column) const;
   int contentLeft(int row, int column) const;  // where a cell's own drawing starts
   QRect cellRect(int row, int column) const;   // in viewport coordinates

@@ -14,7 +14,8 @@ void ListBoxModel::setColumns(int count) {
 
 void ListBoxModel::setHeading(int column, const QString& text) {
   if (column < 0) return;
-  if (headings_.size() <= static_cast<size_t>(column)) headings_.resize(static_cast<size_t>(column) + 1);
+  if (headings_.size() <= static_cast<size_t>(column))
+    headings_.resize(static_cast<size_t>(column) + 1);
   headings_[static_cast<size_t>(column)] = text;
   emit headerDataChanged(Qt::Horizontal, column, column);
 }
@@ -22,7 +23,8 @@ void ListBoxModel::setHeading(int column, const QString& text) {
 ListBoxModel::Cell& ListBoxModel::cell(int rowIndex, int column) {
   if (column < 0) throw std::out_of_range("list column");
   Row& r = row(rowIndex);
-  if (r.cells.size() <= static_cast<size_t>(column)) r.cells.resize(static_cast<size_t>(column) + 1);
+  if (r.cells.size() <= static_cast<size_t>(column))
+    r.cells.resize(static_cast<size_t>(column) + 1);
   return r.cells[static_cast<size_t>(column)];
 }
 
@@ -79,18 +81,26 @@ void ListBoxModel::reorder(const std::vector<int>& order) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ListBoxModel::rowChanged(int rowIndex) { emit dataChanged(index(rowIndex, 0), index(rowIndex, columns_ - 1)); }
+void ListBoxModel::rowChanged(int rowIndex) {
+  emit dataChanged(index(rowIndex, 0), index(rowIndex, columns_ - 1));
+}
 
 QModelIndex ListBoxModel::index(int rowIndex, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || rowIndex < 0 || rowIndex >= rowTotal() || column < 0 || column >= columns_) return {};
+  if (parent.isValid() || rowIndex < 0 || rowIndex >= rowTotal() || column < 0 ||
+      column >= columns_)
+    return {};
   return createIndex(rowIndex, column);
 }
 
 QModelIndex ListBoxModel::parent(const QModelIndex&) const { return {}; }
 
-int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowTotal(); }
+int ListBoxModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rowTotal();
+}
 
-int ListBoxModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+int ListBoxModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columns_;
+}
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
@@ -108,14 +118,16 @@ Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   const Row& r = row(index.row());
-  const bool editable = static_cast<size_t>(index.column()) < r.cells.size() && r.cells[static_cast<size_t>(index.column())].editable;
+  const bool editable = static_cast<size_t>(index.column()) < r.cells.size() &&
+                        r.cells[static_cast<size_t>(index.column())].editable;
   if (editable || index == forcedEditable_) flags |= Qt::ItemIsEditable;
   return flags;
 }
 
 QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0) return {};
-  return static_cast<size_t>(section) < headings_.size() ? headings_[static_cast<size_t>(section)] : QString();
+  return static_cast<size_t>(section) < headings_.size() ? headings_[static_cast<size_t>(section)]
+                                                         : QString();
 }
 
 }  // namespace fw

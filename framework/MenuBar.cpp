@@ -14,9 +14,11 @@ MenuBar& MenuBar::shared() {
   return *menuBar;
 }
 
-QAction* MenuBar::addItem(const std::string& menuName, const QString& menuCaption, const std::string& itemName,
-                          const QString& caption, const QKeySequence& shortcut) {
-  auto menu = std::find_if(menus_.begin(), menus_.end(), [&](const Menu& m) { return m.name == menuName; });
+QAction* MenuBar::addItem(const std::string& menuName, const QString& menuCaption,
+                          const std::string& itemName, const QString& caption,
+                          const QKeySequence& shortcut) {
+  auto menu =
+      std::find_if(menus_.begin(), menus_.end(), [&](const Menu& m) { return m.name == menuName; });
   if (menu == menus_.end()) menu = menus_.insert(menus_.end(), Menu{menuName, menuCaption, {}});
   auto* action = new QAction(caption, this);
   action->setObjectName(QString::fromStdString(itemName));
@@ -46,7 +48,8 @@ QMenuBar* MenuBar::createFor(QWidget* window) const {
 }
 
 bool MenuBar::choose(const std::string& itemName) {
-  if (auto* front = dynamic_cast<Window*>(QApplication::activeWindow()); front && front->HandleMenu(itemName))
+  if (auto* front = dynamic_cast<Window*>(QApplication::activeWindow());
+      front && front->HandleMenu(itemName))
     return true;
   auto handler = applicationHandlers_.find(itemName);
   return handler != applicationHandlers_.end() && handler->second && handler->second();

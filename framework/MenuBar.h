@@ -28,8 +28,9 @@ class MenuBar : public QObject {
   static MenuBar& shared();
 
   // Adds a menu (once) and an item to it; returns the item's action.
-  QAction* addItem(const std::string& menuName, const QString& menuCaption, const std::string& itemName,
-                   const QString& caption, const QKeySequence& shortcut = {});
+  QAction* addItem(const std::string& menuName, const QString& menuCaption,
+                   const std::string& itemName, const QString& caption,
+                   const QKeySequence& shortcut = {});
   QAction* item(const std::string& itemName) const;
 
   void setApplicationHandler(const std::string& itemName, Handler handler);

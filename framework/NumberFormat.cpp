@@ -23,8 +23,10 @@ Picture parsePicture(std::string_view pattern) {
   picture.grouping = whole.find(',') != std::string_view::npos;
   if (point != std::string_view::npos) {
     for (char c : pattern.substr(point + 1)) {
-      if (c == '0') ++picture.fixedDecimals;
-      else if (c == '#') ++picture.optionalDecimals;
+      if (c == '0')
+        ++picture.fixedDecimals;
+      else if (c == '#')
+        ++picture.optionalDecimals;
     }
   }
   return picture;
@@ -44,7 +46,9 @@ std::string groupDigits(const std::string& digits, const std::string& separator)
 
 }  // namespace
 
-std::string Format(double value, std::string_view pattern) { return Format(value, pattern, QLocale()); }
+std::string Format(double value, std::string_view pattern) {
+  return Format(value, pattern, QLocale());
+}
 
 std::string Format(double value, std::string_view pattern, const QLocale& locale) {
   if (std::isnan(value)) return "NaN";
@@ -61,7 +65,8 @@ std::string Format(double value, std::string_view pattern, const QLocale& locale
   std::string text(buffer);
   std::string whole = text.substr(0, text.find('.'));
   std::string fraction = decimals > 0 ? text.substr(text.find('.') + 1) : std::string();
-  while (static_cast<int>(fraction.size()) > picture.fixedDecimals && !fraction.empty() && fraction.back() == '0')
+  while (static_cast<int>(fraction.size()) > picture.fixedDecimals && !fraction.empty() &&
+         fraction.back() == '0')
     fraction.pop_back();
 
   const bool negative = value < 0 && (magnitude != 0);

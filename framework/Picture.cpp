@@ -9,7 +9,8 @@
 
 namespace fw {
 
-Picture::Picture(int width, int height) : pixels_(qMax(1, width), qMax(1, height), QImage::Format_RGB32) {
+Picture::Picture(int width, int height)
+    : pixels_(qMax(1, width), qMax(1, height), QImage::Format_RGB32) {
   pixels_.fill(Qt::white);
 }
 

@@ -58,12 +58,13 @@ class ChildProcess {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const CStringArray arguments({"/bin/bash", "-c", std::string(command)});
     const CStringArray variables(environment.Entries());
-    if (posix_spawn(&pid_, "/bin/bash", &actions, &attributes, arguments.get(), variables.get()) != 0)
+    if (posix_spawn(&pid_, "/bin/bash", &actions, &attributes, arguments.get(), variables.get()) !=
+        0)
       pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -129,7 +130,8 @@ bool waitBlocking(ChildProcess& child, std::optional<Clock::time_point> deadline
   while (!child.pump()) {
     int slice = kExitCheckMilliseconds;
     if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
       if (left.count() <= 0) return false;
       slice = static_cast<int>(std::min<long>(slice, left.count()));
     }

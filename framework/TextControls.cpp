@@ -4,7 +4,9 @@
 
 namespace fw {
 
-QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString ToDisplayLines(std::string_view text) {
   QString lines = ToQString(text);

@@ -11,7 +11,8 @@ std::unique_ptr<TextOutputStream> TextOutputStream::Append(const std::filesystem
 }
 
 void TextOutputStream::Write(std::string_view text) {
-  if (!file_ || std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) failed_ = true;
+  if (!file_ || std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size())
+    failed_ = true;
 }
 
 void TextOutputStream::WriteLine(std::string_view text) {
@@ -47,7 +48,8 @@ std::string TextInputStream::ReadAll() {
   std::string text;
   if (!file_) return text;
   char chunk[65536];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file_.get())) > 0;) text.append(chunk, got);
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file_.get())) > 0;)
+    text.append(chunk, got);
   return text;
 }
 

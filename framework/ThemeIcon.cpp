@@ -15,7 +15,8 @@ void prepareThemeLookup() {
   if (!paths.contains("/usr/share/icons")) QIcon::setThemeSearchPaths(paths << "/usr/share/icons");
   // The offscreen and minimal platforms, and bare X servers, name no theme
   // (or only the unthemed "hicolor").
-  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+    QIcon::setThemeName("Adwaita");
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
     QIcon::setFallbackThemeName("Adwaita");
 }
@@ -26,7 +27,8 @@ std::optional<QImage> ThemeIcon(const QStringList& names, int size) {
   prepareThemeLookup();
   for (const QString& name : names) {
     if (name.isEmpty() || !QIcon::hasThemeIcon(name)) continue;
-    QImage image = QIcon::fromTheme(name).pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image =
+        QIcon::fromTheme(name).pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull()) continue;
     if (image.size() != QSize(size, size))
       image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -34,9 +34,9 @@ struct Thread::Fiber : std::enable_shared_from_this<Thread::Fiber> {
   // modal loop the body opened.
   bool bodyIsInnermost() const { return QThread::currentThread()->loopLevel() <= loopLevelAtTurn; }
 
-  Thread* owner;                // nullptr once the Thread object is gone
-  ctx::fiber stack;             // the suspended body
-  ctx::fiber caller;            // whoever resumed the body, while it runs
+  Thread* owner;      // nullptr once the Thread object is gone
+  ctx::fiber stack;   // the suspended body
+  ctx::fiber caller;  // whoever resumed the body, while it runs
   ThreadState state = ThreadState::NotRunning;
   bool onStack = false;
   bool killRequested = false;
@@ -124,7 +124,7 @@ bool Thread::Fiber::requestEnd() {
   if (state == ThreadState::NotRunning) return false;
   killRequested = true;
   if (!onStack) {
-    ++turnToken;  // no pending turn may resume the body any more
+    ++turnToken;                   // no pending turn may resume the body any more
     takeTurn(shared_from_this());  // it throws Unwind where it yielded and ends
     return false;
   }
@@ -210,7 +210,8 @@ int Thread::RunModal(QDialog& dialog) {
   if (fiber->killRequested && fiber->bodyIsInnermost()) throw Unwind{};
   fiber->modals.emplace_back(&dialog);
   const int result = dialog.exec();
-  std::erase_if(fiber->modals, [&dialog](const QPointer<QDialog>& modal) { return !modal || modal == &dialog; });
+  std::erase_if(fiber->modals,
+                [&dialog](const QPointer<QDialog>& modal) { return !modal || modal == &dialog; });
   if (fiber->killRequested && fiber->bodyIsInnermost()) throw Unwind{};
   return result;
 }

@@ -11,9 +11,7 @@ Timer::~Timer() = default;
 
 void Timer::OnAction(std::function<void()> handler) { actionHandler_ = std::move(handler); }
 
-void Timer::Event_Action() {
-  CallHandler(actionHandler_);
-}
+void Timer::Event_Action() { CallHandler(actionHandler_); }
 
 void Timer::SetMode(TimerMode mode) {
   mode_ = mode;

@@ -43,15 +43,18 @@ void Window::setMinimumContentSize(int width, int height) {
   setMinimumSize(width, height + menuHeight);
 }
 
-void Window::place(QWidget* control, int left, int top, int width, int height, int locks, QWidget* container) {
+void Window::place(QWidget* control, int left, int top, int width, int height, int locks,
+                   QWidget* container) {
   control->setParent(container ? container : content_);
   control->setGeometry(left, top, width, height);
   if (designedContent_.isEmpty()) designedContent_ = content_->size();
   std::erase_if(placements_, [control](const Placement& p) { return p.control == control; });
-  placements_.push_back(Placement{control, QRect(left, top, width, height), locks, designedContent_, container});
+  placements_.push_back(
+      Placement{control, QRect(left, top, width, height), locks, designedContent_, container});
   applyLocks();
   // A control placed into a window already shown would stay hidden; one hidden on purpose stays so.
-  if (!(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide))) control->show();
+  if (!(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+    control->show();
 }
 
 void Window::applyLocks() {
@@ -64,13 +67,19 @@ void Window::applyLocks() {
     int left = d.left(), width = d.width(), top = d.top(), height = d.height();
     const bool lockLeft = placement.locks & LockLeft, lockRight = placement.locks & LockRight;
     const bool lockTop = placement.locks & LockTop, lockBottom = placement.locks & LockBottom;
-    if (lockLeft && lockRight) width += dw;
-    else if (lockRight) left += dw;
-    if (lockTop && lockBottom) height += dh;
-    else if (lockBottom) top += dh;
+    if (lockLeft && lockRight)
+      width += dw;
+    else if (lockRight)
+      left += dw;
+    if (lockTop && lockBottom)
+      height += dh;
+    else if (lockBottom)
+      top += dh;
     // Containers come before their controls, so a container is in its place already.
-    const QPoint origin = placement.container ? placement.container->mapTo(content_, QPoint(0, 0)) : QPoint(0, 0);
-    placement.control->setGeometry(left - origin.x(), top - origin.y(), qMax(0, width), qMax(0, height));
+    const QPoint origin =
+        placement.container ? placement.container->mapTo(content_, QPoint(0, 0)) : QPoint(0, 0);
+    placement.control->setGeometry(left - origin.x(), top - origin.y(), qMax(0, width),
+                                   qMax(0, height));
   }
 }
 
@@ -92,7 +101,9 @@ void Window::ShowWithin(QWidget* owner) {
 void Window::AcceptFileDrop(std::string_view fileTypeName) {
   if (!fileDrops_) {
     fileDrops_ = new FileDrops(this);
-    fileDrops_->DropObject = [this](const std::vector<std::string>& paths) { Event_DropObject(paths); };
+    fileDrops_->DropObject = [this](const std::vector<std::string>& paths) {
+      Event_DropObject(paths);
+    };
   }
   fileDrops_->AcceptFileDrop(fileTypeName);
 }
@@ -113,17 +124,28 @@ bool Window::HandleMenu(const std::string& itemName) {
 
 int Window::keyCode(const QKeyEvent& event) {
   switch (event.key()) {
-    case Qt::Key_Return: return 13;
-    case Qt::Key_Enter: return 3;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Delete: return 127;
-    case Qt::Key_Left: return 28;
-    case Qt::Key_Right: return 29;
-    case Qt::Key_Up: return 30;
-    case Qt::Key_Down: return 31;
-    default: break;
+    case Qt::Key_Return:
+      return 13;
+    case Qt::Key_Enter:
+      return 3;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Delete:
+      return 127;
+    case Qt::Key_Left:
+      return 28;
+    case Qt::Key_Right:
+      return 29;
+    case Qt::Key_Up:
+      return 30;
+    case Qt::Key_Down:
+      return 31;
+    default:
+      break;
   }
   const QByteArray text = event.text().toUtf8();
   return text.isEmpty() ? 0 : static_cast<unsigned char>(text[0]);
@@ -164,7 +186,8 @@ void Window::keyPressEvent(QKeyEvent* event) {
 }
 
 QPushButton* Window::buttonForKey(int key) const {
-  if (key != 27 && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) return defaultButton_;
+  if (key != 27 && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled())
+    return defaultButton_;
   for (PushButton* button : content_->findChildren<PushButton*>())
     if (button->takesKey(key)) return button;
   return nullptr;
@@ -173,8 +196,10 @@ QPushButton* Window::buttonForKey(int key) const {
 void Window::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) Event_Activate();
-  else Event_Deactivate();
+  if (isActiveWindow())
+    Event_Activate();
+  else
+    Event_Deactivate();
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

@@ -46,14 +46,14 @@ class Window : public QDialog {
   void setMinimumContentSize(int width, int height);
 
   // Places a control at its designed rectangle, with edge locks.
-  void place(QWidget* control, int left, int top, int width, int height, int locks = LockLeft | LockTop,
-             QWidget* container = nullptr);
+  void place(QWidget* control, int left, int top, int width, int height,
+             int locks = LockLeft | LockTop, QWidget* container = nullptr);
   // The button that Return and Enter press when the window does not take them.
   void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
   void Show();
   void ShowWithin(QWidget* owner);  // as a sheet over the owner's window
-  int ShowModal();  // returns when the window has closed
+  int ShowModal();                  // returns when the window has closed
   void Close() { close(); }
 
   void AddMenuHandler(const std::string& itemName, MenuBar::Handler handler);

@@ -25,7 +25,8 @@ static void readDeviceNumber(const std::string& folder, BlockDevice& device) {
   device.minor = static_cast<unsigned>(std::strtoul(dev.substr(colon + 1).c_str(), nullptr, 10));
 }
 
-static std::optional<BlockDevice> readWholeDisk(const SystemPaths& paths, const std::string& kernelName) {
+static std::optional<BlockDevice> readWholeDisk(const SystemPaths& paths,
+                                                const std::string& kernelName) {
   if (isRamDisk(kernelName)) return std::nullopt;
   BlockDevice disk;
   disk.kernelName = disk.diskKernelName = kernelName;
@@ -37,8 +38,8 @@ static std::optional<BlockDevice> readWholeDisk(const SystemPaths& paths, const 
   disk.bsdName = FormatBsdName(*sequence);
   disk.sizeBytes = *sectors * 512;
   readDeviceNumber(disk.sysfsFolder, disk);
-  disk.logicalBlockSize =
-      static_cast<unsigned>(ReadNumber(disk.sysfsFolder + "/queue/logical_block_size").value_or(512));
+  disk.logicalBlockSize = static_cast<unsigned>(
+      ReadNumber(disk.sysfsFolder + "/queue/logical_block_size").value_or(512));
   disk.readOnly = ReadAttribute(disk.sysfsFolder + "/ro") == "1";
   disk.removable = ReadAttribute(disk.sysfsFolder + "/removable") == "1";
   disk.loopBackingFile = ReadAttribute(disk.sysfsFolder + "/loop/backing_file");
@@ -72,8 +73,9 @@ std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
   std::vector<BlockDevice> disks;
   for (const std::string& name : ListFolder(paths.sysfsRoot + "/block"))
     if (auto disk = readWholeDisk(paths, name)) disks.push_back(std::move(*disk));
-  std::sort(disks.begin(), disks.end(),
-            [](const BlockDevice& a, const BlockDevice& b) { return a.diskSequence < b.diskSequence; });
+  std::sort(disks.begin(), disks.end(), [](const BlockDevice& a, const BlockDevice& b) {
+    return a.diskSequence < b.diskSequence;
+  });
 
   std::vector<BlockDevice> all;
   for (const BlockDevice& disk : disks) {
@@ -100,7 +102,8 @@ std::optional<BlockDevice> FindByKernelName(const SystemPaths& paths, std::strin
 }
 
 std::optional<BlockDevice> FindByNumber(const SystemPaths& paths, unsigned major, unsigned minor) {
-  return findDevice(paths, [&](const BlockDevice& d) { return d.major == major && d.minor == minor; });
+  return findDevice(paths,
+                    [&](const BlockDevice& d) { return d.major == major && d.minor == minor; });
 }
 
 const BlockDevice* FindIn(const std::vector<BlockDevice>& devices, std::string_view bsdName) {
@@ -109,7 +112,8 @@ const BlockDevice* FindIn(const std::vector<BlockDevice>& devices, std::string_v
   return nullptr;
 }
 
-std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all, const BlockDevice& disk) {
+std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all,
+                                      const BlockDevice& disk) {
   std::vector<BlockDevice> partitions;
   for (const BlockDevice& device : all)
     if (!device.isWhole() && device.diskKernelName == disk.kernelName) partitions.push_back(device);

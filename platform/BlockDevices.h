@@ -22,15 +22,15 @@ struct BlockDevice {
   std::string diskKernelName;  // "sdb"; the device itself for a whole disk
   std::string sysfsFolder;     // its folder under <sysfs>/block
   uint64_t diskSequence = 0;
-  unsigned partition = 0;      // 0 for a whole disk
+  unsigned partition = 0;  // 0 for a whole disk
   unsigned major = 0;
   unsigned minor = 0;
   uint64_t sizeBytes = 0;
-  uint64_t startBytes = 0;     // a partition's offset on its disk
+  uint64_t startBytes = 0;  // a partition's offset on its disk
   unsigned logicalBlockSize = 512;
   bool readOnly = false;
-  bool removable = false;      // of the disk
-  std::string loopBackingFile; // the file behind a loop disk (and its partitions)
+  bool removable = false;       // of the disk
+  std::string loopBackingFile;  // the file behind a loop disk (and its partitions)
 
   bool isWhole() const { return partition == 0; }
   // A loop disk backed by an image file (not by another device).

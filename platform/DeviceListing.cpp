@@ -40,7 +40,9 @@ std::optional<std::string> AnswerDeviceListing(const SystemPaths& paths, std::st
   constexpr std::string_view dev = "/dev/";
   if (pattern.rfind(dev, 0) == 0 && IsValidBsdName(pattern.substr(dev.size()))) {
     const std::string name = pattern.substr(dev.size());
-    return listing(paths, pattern, [&](const BlockDevice& d) { return d.bsdName == name ? pattern : std::string(); });
+    return listing(paths, pattern, [&](const BlockDevice& d) {
+      return d.bsdName == name ? pattern : std::string();
+    });
   }
   return std::nullopt;
 }

@@ -24,7 +24,8 @@ std::optional<BsdName> ParseBsdName(std::string_view name) {
 
   BsdName parsed;
   std::from_chars(diskDigits.data(), diskDigits.data() + diskDigits.size(), parsed.disk);
-  if (hasPartition) std::from_chars(partDigits.data(), partDigits.data() + partDigits.size(), parsed.partition);
+  if (hasPartition)
+    std::from_chars(partDigits.data(), partDigits.data() + partDigits.size(), parsed.partition);
   return parsed;
 }
 

@@ -29,7 +29,8 @@ bool isLoopName(const std::string& name) {
 
 bool hasPartitions(const SystemPaths& paths, const std::string& kernelName) {
   for (const std::string& entry : ListFolder(paths.sysfsRoot + "/block/" + kernelName))
-    if (PathExists(paths.sysfsRoot + "/block/" + kernelName + "/" + entry + "/partition")) return true;
+    if (PathExists(paths.sysfsRoot + "/block/" + kernelName + "/" + entry + "/partition"))
+      return true;
   return false;
 }
 
@@ -39,15 +40,18 @@ std::string failure(const std::string& what, const ProcessResult& result) {
 }
 
 // The loop node as root: losetup, then partx where no partition appeared.
-AttachResult attachAsRoot(const SystemPaths& paths, const std::string& image, std::string& kernelName) {
+AttachResult attachAsRoot(const SystemPaths& paths, const std::string& image,
+                          std::string& kernelName) {
   const auto losetup = FindSystemProgram("losetup");
   if (!losetup) return {false, "", "losetup is not installed (package util-linux)"};
   const ProcessResult attached = RunProgram(*losetup, {"-r", "-f", "-P", "--show", image});
-  if (attached.exitCode != 0) return {false, "", failure("losetup could not attach the image", attached)};
+  if (attached.exitCode != 0)
+    return {false, "", failure("losetup could not attach the image", attached)};
   const std::string node = fw::Trim(attached.output);
   kernelName = node.substr(node.rfind('/') + 1);
   if (isLoopName(kernelName) && !hasPartitions(paths, kernelName)) {
-    if (const auto partx = FindSystemProgram("partx")) RunProgram(*partx, {"-a", node});  // no table: nothing to add
+    if (const auto partx = FindSystemProgram("partx"))
+      RunProgram(*partx, {"-a", node});  // no table: nothing to add
   }
   return {true, "", ""};
 }
@@ -59,11 +63,13 @@ AttachResult attachThroughUdisks(const std::string& image, std::string& kernelNa
   const auto udisksctl = FindSystemProgram("udisksctl");
   if (!udisksctl)
     return {false, "",
-            "attaching a disk image needs administrator rights or the udisks service (udisksctl, package "
+            "attaching a disk image needs administrator rights or the udisks service (udisksctl, "
+            "package "
             "udisks2), and neither is available"};
   const ProcessResult attached =
       RunProgram(*udisksctl, {"loop-setup", "-r", "-f", image, "--no-user-interaction"});
-  if (attached.exitCode != 0) return {false, "", failure("udisks could not attach the image", attached)};
+  if (attached.exitCode != 0)
+    return {false, "", failure("udisks could not attach the image", attached)};
   std::string node = fw::Trim(attached.output);
   if (!node.empty() && node.back() == '.') node.pop_back();
   kernelName = node.substr(node.rfind('/') + 1);
@@ -88,24 +94,29 @@ std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::strin
   if (!realpath(imagePath.c_str(), resolved)) return {};
   std::vector<std::string> disks;
   for (const BlockDevice& device : ListBlockDevices(paths))
-    if (device.isWhole() && device.isDiskImage() && device.loopBackingFile == resolved) disks.push_back(device.bsdName);
+    if (device.isWhole() && device.isDiskImage() && device.loopBackingFile == resolved)
+      disks.push_back(device.bsdName);
   return disks;
 }
 
 DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName) {
   const std::optional<BlockDevice> disk = FindByBsdName(paths, bsdName);
-  if (!disk || !disk->isWhole() || !disk->isDiskImage()) return {false, bsdName + " is not an attached disk image"};
+  if (!disk || !disk->isWhole() || !disk->isDiskImage())
+    return {false, bsdName + " is not an attached disk image"};
   const std::string node = DeviceNodePath(paths, *disk);
   if (geteuid() == 0) {
     const auto losetup = FindSystemProgram("losetup");
     if (!losetup) return {false, "losetup is not installed (package util-linux)"};
     const ProcessResult detached = RunProgram(*losetup, {"-d", node});
-    if (detached.exitCode != 0) return {false, failure("losetup could not detach " + node, detached)};
+    if (detached.exitCode != 0)
+      return {false, failure("losetup could not detach " + node, detached)};
     return {true, ""};
   }
   const auto udisksctl = FindSystemProgram("udisksctl");
-  if (!udisksctl) return {false, "detaching " + node + " needs the udisks service (udisksctl, package udisks2)"};
-  const ProcessResult detached = RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
+  if (!udisksctl)
+    return {false, "detaching " + node + " needs the udisks service (udisksctl, package udisks2)"};
+  const ProcessResult detached =
+      RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
   if (detached.exitCode != 0) return {false, failure("udisks could not detach " + node, detached)};
   return {true, ""};
 }
@@ -121,10 +132,12 @@ AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imageP
   AttachResult result = geteuid() == 0 ? attachAsRoot(paths, resolved, kernelName)
                                        : attachThroughUdisks(resolved, kernelName);
   if (!result.attached) return result;
-  if (!isLoopName(kernelName)) return {false, "", "the image was attached as an unexpected device: " + kernelName};
+  if (!isLoopName(kernelName))
+    return {false, "", "the image was attached as an unexpected device: " + kernelName};
   result.listing = FormatAttachedListing(paths, kernelName);
   if (result.listing.empty())
-    return {false, "", "the image was attached as " + kernelName + ", but the system lists no disk for it"};
+    return {false, "",
+            "the image was attached as " + kernelName + ", but the system lists no disk for it"};
   return result;
 }
 

@@ -14,7 +14,9 @@ uint32_t le(const std::string& b, size_t at, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(b[at + i]);
   return static_cast<uint32_t>(value);
 }
-uint64_t le64(const std::string& b, size_t at) { return le(b, at, 4) | (uint64_t(le(b, at + 4, 4)) << 32); }
+uint64_t le64(const std::string& b, size_t at) {
+  return le(b, at, 4) | (uint64_t(le(b, at + 4, 4)) << 32);
+}
 uint32_t be(const std::string& b, size_t at, int bytes) {
   uint32_t value = 0;
   for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<unsigned char>(b[at + i]);
@@ -22,7 +24,8 @@ uint32_t be(const std::string& b, size_t at, int bytes) {
 }
 
 bool hasBootSignature(const std::string& sector) {
-  return static_cast<unsigned char>(sector[510]) == 0x55 && static_cast<unsigned char>(sector[511]) == 0xAA;
+  return static_cast<unsigned char>(sector[510]) == 0x55 &&
+         static_cast<unsigned char>(sector[511]) == 0xAA;
 }
 
 // GUIDs are stored with their first three groups little-endian.
@@ -37,7 +40,8 @@ std::optional<FileSystemKind> probeFat(const std::string& b) {
   const unsigned char jump = static_cast<unsigned char>(b[0]);
   if (!hasBootSignature(b) || (jump != 0xEB && jump != 0xE9)) return std::nullopt;
   const uint32_t bytesPerSector = le(b, 11, 2), perCluster = static_cast<unsigned char>(b[13]);
-  const uint32_t reserved = le(b, 14, 2), fats = static_cast<unsigned char>(b[16]), rootEntries = le(b, 17, 2);
+  const uint32_t reserved = le(b, 14, 2), fats = static_cast<unsigned char>(b[16]),
+                 rootEntries = le(b, 17, 2);
   // A 16-bit FAT size of 0 is the FAT32 layout (its size follows in the extended
   // boot record), whatever the cluster count: Linux and Quorrel read it so.
   const bool fat32Layout = le(b, 22, 2) == 0;
@@ -45,8 +49,8 @@ std::optional<FileSystemKind> probeFat(const std::string& b) {
   const uint32_t total = le(b, 19, 2) ? le(b, 19, 2) : le(b, 32, 4);
   const bool sectorOk = bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 ||
                         bytesPerSector == 4096;
-  if (!sectorOk || perCluster == 0 || (perCluster & (perCluster - 1)) || reserved == 0 || fats == 0 ||
-      fatSize == 0 || total == 0)
+  if (!sectorOk || perCluster == 0 || (perCluster & (perCluster - 1)) || reserved == 0 ||
+      fats == 0 || fatSize == 0 || total == 0)
     return std::nullopt;
   const uint64_t rootSectors = (rootEntries * 32ull + bytesPerSector - 1) / bytesPerSector;
   const uint64_t metadata = reserved + uint64_t(fats) * fatSize + rootSectors;
@@ -59,7 +63,8 @@ std::optional<FileSystemKind> probeAt1024(const std::string& b) {
   const std::string signature = b.substr(1024, 2);
   if (signature == "H+" || signature == "HX")
     return FileSystemKind{"hfsplus", "", (be(b, 1028, 4) & 0x2000) != 0};
-  if (signature == "BD") return FileSystemKind{b.substr(1024 + 0x7C, 2) == "H+" ? "hfsplus" : "hfs", "", false};
+  if (signature == "BD")
+    return FileSystemKind{b.substr(1024 + 0x7C, 2) == "H+" ? "hfsplus" : "hfs", "", false};
   if (le(b, 1024 + 56, 2) == 0xEF53) {
     const uint32_t compat = le(b, 1024 + 0x5C, 4), incompat = le(b, 1024 + 0x60, 4);
     const char* type = (incompat & 0x2C0) ? "ext4" : (compat & 0x4) ? "ext3" : "ext2";
@@ -84,7 +89,8 @@ static std::optional<PartitionTable> readGpt(const std::string& node, unsigned b
   if (!header || header->compare(0, 8, "EFI PART") != 0) return std::nullopt;
   const uint64_t entriesAt = le64(*header, 72);
   const uint32_t count = le(*header, 80, 4), entrySize = le(*header, 84, 4);
-  if (count == 0 || count > 1024 || entrySize < 128 || entrySize > 4096 || entrySize % 8) return std::nullopt;
+  if (count == 0 || count > 1024 || entrySize < 128 || entrySize > 4096 || entrySize % 8)
+    return std::nullopt;
   const auto entries = ReadBytes(node, entriesAt * blockSize, size_t(count) * entrySize);
   if (!entries) return std::nullopt;
   PartitionTable table{"gpt", {}};

@@ -10,8 +10,10 @@
 
 namespace platform {
 
-std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion, bool journaled) {
-  if (fsType == "vfat" || fsType == "msdos") return fsVersion.empty() ? "MS-DOS FAT" : "MS-DOS " + fsVersion;
+std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion,
+                                  bool journaled) {
+  if (fsType == "vfat" || fsType == "msdos")
+    return fsVersion.empty() ? "MS-DOS FAT" : "MS-DOS " + fsVersion;
   if (fsType == "hfsplus") return journaled ? "Journaled HFS+" : "HFS+";
   if (fsType == "hfs") return "HFS";
   if (fsType == "ntfs" || fsType == "ntfs3") return "NTFS";
@@ -45,19 +47,24 @@ std::optional<std::string> FormatDiskutilInfo(const SystemPaths& paths, std::str
   addLine(out, "Mounted", mount ? "Yes" : "No");
   if (mount) addLine(out, "Mount Point", mount->mountPoint);
   out += "\n";
-  if (!facts.content.empty()) addLine(out, device->isWhole() ? "Content (IOContent)" : "Partition Type", facts.content);
-  const std::string fileSystem = FileSystemDisplayName(facts.fsType, facts.fsVersion, facts.fsJournaled);
+  if (!facts.content.empty())
+    addLine(out, device->isWhole() ? "Content (IOContent)" : "Partition Type", facts.content);
+  const std::string fileSystem =
+      FileSystemDisplayName(facts.fsType, facts.fsVersion, facts.fsJournaled);
   if (!fileSystem.empty()) addLine(out, "File System", fileSystem);
   out += "\n";
-  addLine(out, "Total Size", std::to_string(device->sizeBytes) + " Bytes (exactly " +
-                                 std::to_string(device->sizeBytes / 512) + " 512-Byte-Units)");
+  addLine(out, "Total Size",
+          std::to_string(device->sizeBytes) + " Bytes (exactly " +
+              std::to_string(device->sizeBytes / 512) + " 512-Byte-Units)");
   addLine(out, "Device Block Size", std::to_string(device->logicalBlockSize) + " Bytes");
   addLine(out, "Read-Only Media", device->readOnly ? "Yes" : "No");
-  addLine(out, "Removable Media", device->removable || device->isDiskImage() ? "Removable" : "Fixed");
+  addLine(out, "Removable Media",
+          device->removable || device->isDiskImage() ? "Removable" : "Fixed");
   return out;
 }
 
-std::optional<std::string> FormatVolumeEncoding(const SystemPaths& paths, std::string_view bsdName) {
+std::optional<std::string> FormatVolumeEncoding(const SystemPaths& paths,
+                                                std::string_view bsdName) {
   const std::vector<BlockDevice> devices = ListBlockDevices(paths);
   const BlockDevice* device = FindIn(devices, bsdName);
   if (!device) return std::nullopt;

@@ -11,7 +11,8 @@ namespace platform {
 
 // "MS-DOS FAT32", "Journaled HFS+", "HFS+", "NTFS", "ExFAT", other kinds by
 // their own name ("ext4"); "" when the kind is unknown.
-std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion, bool journaled);
+std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion,
+                                  bool journaled);
 
 // The information of one device, including its "File System:" line when the
 // kind is known; nullopt when the name is not valid or names no device.

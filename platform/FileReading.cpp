@@ -65,7 +65,8 @@ std::optional<std::string> ReadBytes(const std::string& path, uint64_t offset, s
   std::string bytes(count, '\0');
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    const ssize_t got =
+        pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }

@@ -28,12 +28,14 @@ void render(const RegistryObject& object, const std::string& prefix, bool last, 
   char id[32];
   std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(object.id));
   out += prefix + "+-o " + object.name + "  <class " + object.className + ", id " + id;
-  out += object.className == "IORegistryEntry" ? ", retain 10>\n"
-                                               : ", registered, matched, active, busy 0 (0 ms), retain 10>\n";
+  out += object.className == "IORegistryEntry"
+             ? ", retain 10>\n"
+             : ", registered, matched, active, busy 0 (0 ms), retain 10>\n";
   const std::string inner = prefix + (last ? "  " : "| ");
   if (!object.properties.empty()) {
     out += inner + "| {\n";
-    for (const auto& [key, value] : object.properties) out += inner + "|   " + quoted(key) + " = " + value + "\n";
+    for (const auto& [key, value] : object.properties)
+      out += inner + "|   " + quoted(key) + " = " + value + "\n";
     out += inner + "| }\n";
     out += inner + "| \n";
   }
@@ -46,7 +48,8 @@ uint64_t objectId(const BlockDevice& device, unsigned extra = 0) {
 }
 
 std::string wholeDiskObjectName(const BlockDevice& disk, const MediaFacts& facts) {
-  if (disk.isDiskImage()) return disk.readOnly ? "Apple UDIF read-only Media" : "Apple UDIF read-write Media";
+  if (disk.isDiskImage())
+    return disk.readOnly ? "Apple UDIF read-only Media" : "Apple UDIF read-write Media";
   return facts.model + " Media";
 }
 
@@ -120,7 +123,11 @@ RegistryObject serialTree(const SystemPaths& paths, bool ata) {
     if (!disk.isWhole() || disk.isDiskImage()) continue;
     const MediaFacts facts = DescribeMedia(paths, disk, devices);
     if (facts.serial.empty() || facts.ataTransport != ata) continue;
-    RegistryObject object{className + "@" + std::to_string(root.children.size()), className, objectId(disk, 0xC0), {}, {}};
+    RegistryObject object{className + "@" + std::to_string(root.children.size()),
+                          className,
+                          objectId(disk, 0xC0),
+                          {},
+                          {}};
     auto& p = object.properties;
     p.emplace_back(ata ? "device model" : "Model", quoted(facts.model));
     p.emplace_back(ata ? "device serial" : "Serial Number", quoted(facts.serial));
@@ -139,9 +146,12 @@ RegistryObject serialTree(const SystemPaths& paths, bool ata) {
 
 std::string FormatIoregClass(const SystemPaths& paths, std::string_view className) {
   RegistryObject root{"Root", "IORegistryEntry", 0x100000100, {}, {}};
-  if (className == "IOMedia") root = mediaTree(paths);
-  else if (className == "ATADeviceNub") root = serialTree(paths, true);
-  else if (className == "AppleAHCIDiskDriver") root = serialTree(paths, false);
+  if (className == "IOMedia")
+    root = mediaTree(paths);
+  else if (className == "ATADeviceNub")
+    root = serialTree(paths, true);
+  else if (className == "AppleAHCIDiskDriver")
+    root = serialTree(paths, false);
   std::string out;
   render(root, "", true, out);
   return out;

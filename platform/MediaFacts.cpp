@@ -18,9 +18,12 @@ std::string CleanDeviceText(const std::string& text) {
   std::string out;
   for (char c : text) {
     const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      static_cast<unsigned char>(c) >= 0x80 || std::strchr("-_.,:+/()@#&%", c) != nullptr;
-    if (keep) out += c;
-    else if (!out.empty() && out.back() != ' ') out += ' ';
+                      static_cast<unsigned char>(c) >= 0x80 ||
+                      std::strchr("-_.,:+/()@#&%", c) != nullptr;
+    if (keep)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
   }
   return fw::Trim(out);
 }
@@ -33,18 +36,31 @@ std::string SchemeName(const std::string& udevScheme) {
 }
 
 std::string PartitionTypeName(const std::string& udevType) {
-  if (udevType.rfind("0x", 0) != 0) return fw::Uppercase(udevType);  // a GPT GUID or an Apple map type name
+  if (udevType.rfind("0x", 0) != 0)
+    return fw::Uppercase(udevType);  // a GPT GUID or an Apple map type name
   const unsigned long type = std::strtoul(udevType.c_str() + 2, nullptr, 16);
   switch (type) {
-    case 0x01: return "DOS_FAT_12";
-    case 0x04: case 0x06: case 0x0E: return "DOS_FAT_16";
-    case 0x0B: case 0x0C: return "DOS_FAT_32";
-    case 0x07: return "Windows_NTFS";
-    case 0x82: return "Linux_Swap";
-    case 0x83: return "Linux";
-    case 0xAB: return "Apple_Boot";
-    case 0xAF: return "Apple_HFS";
-    case 0xEF: return "EFI";
+    case 0x01:
+      return "DOS_FAT_12";
+    case 0x04:
+    case 0x06:
+    case 0x0E:
+      return "DOS_FAT_16";
+    case 0x0B:
+    case 0x0C:
+      return "DOS_FAT_32";
+    case 0x07:
+      return "Windows_NTFS";
+    case 0x82:
+      return "Linux_Swap";
+    case 0x83:
+      return "Linux";
+    case 0xAB:
+      return "Apple_Boot";
+    case 0xAF:
+      return "Apple_HFS";
+    case 0xEF:
+      return "EFI";
   }
   char text[8];
   std::snprintf(text, sizeof text, "0x%02lX", type);
@@ -95,10 +111,10 @@ void describeDisk(const BlockDevice& disk, const UdevProperties& udev, MediaFact
   facts.external = bus == "usb" || bus == "ieee1394" || path.find("/usb") != std::string::npos ||
                    path.find("/firewire") != std::string::npos;
   facts.optical = disk.kernelName.rfind("sr", 0) == 0 || property(udev, "ID_CDROM") == "1";
-  facts.icon = facts.optical ? "CD.icns"
+  facts.icon = facts.optical                          ? "CD.icns"
                : disk.isDiskImage() || disk.removable ? "Removable.icns"
-               : facts.external ? "External.icns"
-                                : "Internal.icns";
+               : facts.external                       ? "External.icns"
+                                                      : "Internal.icns";
 }
 
 // Partition table and file system, from udev's record when it keeps one,
@@ -122,7 +138,9 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
       facts.fsJournaled = kind->journaled;
     }
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
-    const auto table = unpartitioned ? std::nullopt : ReadPartitionTable(DeviceNodePath(paths, disk), disk.logicalBlockSize);
+    const auto table = unpartitioned
+                           ? std::nullopt
+                           : ReadPartitionTable(DeviceNodePath(paths, disk), disk.logicalBlockSize);
     if (table) {
       scheme = table->scheme;
       for (const PartitionEntry& entry : table->entries) {
@@ -147,7 +165,8 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
   MediaFacts facts;
   const BlockDevice& disk = diskOf(device, devices);
   describeDisk(disk, ReadUdevProperties(paths, disk.major, disk.minor), facts);
-  describeContent(paths, device, disk, ReadUdevProperties(paths, device.major, device.minor), facts);
+  describeContent(paths, device, disk, ReadUdevProperties(paths, device.major, device.minor),
+                  facts);
   if (facts.fsType.empty()) {
     if (const auto mount = FirstMountOf(paths, device, devices)) facts.fsType = mount->fsType;
   }

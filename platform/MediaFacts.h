@@ -21,13 +21,13 @@ struct MediaFacts {
   std::string fsVersion;      // "FAT32" ...
   bool fsJournaled = false;
   std::string label;
-  std::string model;          // of the whole disk; never empty
+  std::string model;  // of the whole disk; never empty
   std::string revision;
   std::string serial;
   bool ataTransport = false;
   bool optical = false;
   bool external = false;
-  std::string icon;           // "Internal.icns", "External.icns", "Removable.icns", "CD.icns"
+  std::string icon;  // "Internal.icns", "External.icns", "Removable.icns", "CD.icns"
 };
 
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,

@@ -30,13 +30,13 @@ std::string FormatMountList(const SystemPaths& paths) {
     const auto device = MountedDevice(paths, entry, devices);
     std::vector<std::string> words{macTypeName(entry.fsType)};
     if (device) words.push_back("local");
-    const std::pair<const char*, const char*> flags[] = {{"ro", "read-only"}, {"sync", "synchronous"},
-                                                          {"noexec", "noexec"}, {"nosuid", "nosuid"},
-                                                          {"nodev", "nodev"},   {"noatime", "noatime"}};
+    const std::pair<const char*, const char*> flags[] = {
+        {"ro", "read-only"},  {"sync", "synchronous"}, {"noexec", "noexec"},
+        {"nosuid", "nosuid"}, {"nodev", "nodev"},      {"noatime", "noatime"}};
     for (const auto& [option, word] : flags)
       if (hasOption(entry, option)) words.push_back(word);
-    out += (device ? "/dev/" + device->bsdName : macTypeName(entry.fsType)) + " on " + entry.mountPoint + " (" +
-           fw::Join(words, ", ") + ")\n";
+    out += (device ? "/dev/" + device->bsdName : macTypeName(entry.fsType)) + " on " +
+           entry.mountPoint + " (" + fw::Join(words, ", ") + ")\n";
   }
   return out;
 }

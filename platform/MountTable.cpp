@@ -13,8 +13,8 @@ std::string DecodeMountEscapes(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const bool escape = text[i] == '\\' && i + 3 < text.size();
-    if (escape && text[i + 1] >= '0' && text[i + 1] <= '3' && text[i + 2] >= '0' && text[i + 2] <= '7' &&
-        text[i + 3] >= '0' && text[i + 3] <= '7') {
+    if (escape && text[i + 1] >= '0' && text[i + 1] <= '3' && text[i + 2] >= '0' &&
+        text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
       const int value = (text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0');
       if (value >= 0x20 && value != 0x7F) {
         out += static_cast<char>(value);
@@ -38,7 +38,8 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     MountEntry entry;
     const std::string& number = fields[2];
     entry.major = static_cast<unsigned>(std::strtoul(number.c_str(), nullptr, 10));
-    entry.minor = static_cast<unsigned>(std::strtoul(number.substr(number.find(':') + 1).c_str(), nullptr, 10));
+    entry.minor = static_cast<unsigned>(
+        std::strtoul(number.substr(number.find(':') + 1).c_str(), nullptr, 10));
     entry.mountPoint = DecodeMountEscapes(fields[4]);
     entry.mountOptions = fields[5];
     entry.fsType = fields[dash + 1];

@@ -18,7 +18,7 @@ struct MountEntry {
   std::string mountPoint;    // escapes decoded
   std::string mountOptions;  // per-mount options ("rw,nosuid")
   std::string fsType;
-  std::string source;        // escapes decoded
+  std::string source;  // escapes decoded
   std::string superOptions;
 };
 

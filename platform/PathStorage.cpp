@@ -24,7 +24,8 @@ struct KernelDevice {
 };
 
 bool numberMatches(const std::string& folder, const DeviceNumber& number) {
-  return ReadAttribute(folder + "/dev") == std::to_string(number.major) + ":" + std::to_string(number.minor);
+  return ReadAttribute(folder + "/dev") ==
+         std::to_string(number.major) + ":" + std::to_string(number.minor);
 }
 
 // Every kernel block device is a folder under <sysfs>/block, a partition a
@@ -36,7 +37,8 @@ std::optional<KernelDevice> deviceByNumber(const SystemPaths& paths, const Devic
     if (numberMatches(diskFolder, number)) return KernelDevice{disk, disk, diskFolder};
     for (const std::string& entry : ListFolder(diskFolder)) {
       const std::string folder = diskFolder + "/" + entry;
-      if (PathExists(folder + "/partition") && numberMatches(folder, number)) return KernelDevice{entry, disk, folder};
+      if (PathExists(folder + "/partition") && numberMatches(folder, number))
+        return KernelDevice{entry, disk, folder};
     }
   }
   return std::nullopt;
@@ -47,14 +49,16 @@ std::optional<KernelDevice> deviceByName(const SystemPaths& paths, const std::st
   for (const std::string& disk : ListFolder(block)) {
     const std::string diskFolder = block + "/" + disk;
     if (disk == name) return KernelDevice{disk, disk, diskFolder};
-    if (PathExists(diskFolder + "/" + name + "/partition")) return KernelDevice{name, disk, diskFolder + "/" + name};
+    if (PathExists(diskFolder + "/" + name + "/partition"))
+      return KernelDevice{name, disk, diskFolder + "/" + name};
   }
   return std::nullopt;
 }
 
 class Walk {
  public:
-  Walk(const SystemPaths& paths, const FileSystemNumberReader& numberOf) : paths_(paths), numberOf_(numberOf) {}
+  Walk(const SystemPaths& paths, const FileSystemNumberReader& numberOf)
+      : paths_(paths), numberOf_(numberOf) {}
 
   // False when some part of the way could not be looked at.
   bool fromPath(const std::string& path, int depth) {
@@ -88,7 +92,8 @@ class Walk {
       complete = (lower && fromDevice(*lower, depth + 1)) && complete;
     }
     // A loop device (or a partition of one) stores its blocks in its backing file.
-    const std::string backing = ReadAttribute(paths_.sysfsRoot + "/block/" + device.disk + "/loop/backing_file");
+    const std::string backing =
+        ReadAttribute(paths_.sysfsRoot + "/block/" + device.disk + "/loop/backing_file");
     if (!backing.empty()) complete = fromPath(backing, depth + 1) && complete;
     return complete;
   }
@@ -106,7 +111,8 @@ std::optional<DeviceNumber> FileSystemNumberOf(const std::string& path) {
   return DeviceNumber{major(info.st_dev), minor(info.st_dev)};
 }
 
-PathStorage StorageOfPath(const SystemPaths& paths, const std::string& path, const FileSystemNumberReader& numberOf) {
+PathStorage StorageOfPath(const SystemPaths& paths, const std::string& path,
+                          const FileSystemNumberReader& numberOf) {
   Walk walk(paths, numberOf);
   PathStorage storage;
   storage.known = walk.fromPath(path, 0);

@@ -35,7 +35,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fw::CStringArray pointers(std::move(argv));  // built before fork: no allocation in the child
+  const fw::CStringArray pointers(
+      std::move(argv));  // built before fork: no allocation in the child
 
   const pid_t pid = fork();
   if (pid == 0) {

@@ -8,7 +8,7 @@
 namespace platform {
 
 struct ProcessResult {
-  int exitCode = -1;  // -1 when it could not be started or did not exit normally
+  int exitCode = -1;   // -1 when it could not be started or did not exit normally
   std::string output;  // standard output
   std::string errors;  // standard error
 };

@@ -14,13 +14,16 @@ std::string PlatformBinFolder(std::string_view bundleContentsFolder) {
   return folder + "/Platform/bin";
 }
 
-std::vector<std::pair<std::string, std::string>> ShellVariables() { return {{"BLOCK_SIZE", "512"}}; }
+std::vector<std::pair<std::string, std::string>> ShellVariables() {
+  return {{"BLOCK_SIZE", "512"}};
+}
 
 void InstallIntoProgramShells(std::string_view bundleContentsFolder) {
   fw::ShellEnvironment::prependPath(PlatformBinFolder(bundleContentsFolder));
   // Shells inherit the program's environment, so the variables go there.
   for (const auto& [name, value] : ShellVariables()) ::setenv(name.c_str(), value.c_str(), 1);
-  fw::Shell::setCommandInterceptor([](std::string_view command) { return AnswerDeviceListing(command); });
+  fw::Shell::setCommandInterceptor(
+      [](std::string_view command) { return AnswerDeviceListing(command); });
 }
 
 }  // namespace platform

@@ -13,8 +13,8 @@ namespace {
 bool plainNodePath(std::string_view path) {
   if (path.empty() || path.find("//") != std::string_view::npos) return false;
   for (const char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.';
     if (!plain) return false;
   }
   return true;
@@ -27,12 +27,18 @@ ToolDevice ToolDevicePath(const SystemPaths& paths, std::string_view bsdName) {
   const std::string name(bsdName);
   const std::string node = RawDevicePath(paths, bsdName);
   if (node.empty())
-    return {"", "The device " + name + " is no longer attached. Connect it again, then start over."};
+    return {"",
+            "The device " + name + " is no longer attached. Connect it again, then start over."};
   if (!plainNodePath(node))
-    return {"", "The device " + name + " cannot be given to the scanning tools: its device path holds unusual characters."};
+    return {
+        "",
+        "The device " + name +
+            " cannot be given to the scanning tools: its device path holds unusual characters."};
   return {node, ""};
 }
 
-ToolDevice ToolDevicePath(std::string_view bsdName) { return ToolDevicePath(SystemPaths::FromEnvironment(), bsdName); }
+ToolDevice ToolDevicePath(std::string_view bsdName) {
+  return ToolDevicePath(SystemPaths::FromEnvironment(), bsdName);
+}
 
 }  // namespace platform

@@ -8,8 +8,8 @@ namespace platform {
 
 UdevProperties ReadUdevProperties(const SystemPaths& paths, unsigned major, unsigned minor) {
   UdevProperties properties;
-  const auto text =
-      ReadTextFile(paths.udevData + "/b" + std::to_string(major) + ":" + std::to_string(minor), 256 * 1024);
+  const auto text = ReadTextFile(
+      paths.udevData + "/b" + std::to_string(major) + ":" + std::to_string(minor), 256 * 1024);
   if (!text) return properties;
   for (const std::string& line : fw::Split(*text, "\n")) {
     if (line.rfind("E:", 0) != 0) continue;
@@ -30,8 +30,8 @@ static int hexValue(char c) {
 std::string DecodeUdevEscapes(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && hexValue(text[i + 2]) >= 0 &&
-        hexValue(text[i + 3]) >= 0) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        hexValue(text[i + 2]) >= 0 && hexValue(text[i + 3]) >= 0) {
       out += static_cast<char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
       i += 3;
     } else {

@@ -18,8 +18,10 @@ QString iniValue(const QString& file, const QString& group, const QString& key) 
   bool inGroup = false;
   while (!lines.atEnd()) {
     const QString line = lines.readLine().trimmed();
-    if (line.startsWith('[')) inGroup = line == "[" + group + "]";
-    else if (inGroup && line.section('=', 0, 0).trimmed() == key) return line.section('=', 1).trimmed();
+    if (line.startsWith('['))
+      inGroup = line == "[" + group + "]";
+    else if (inGroup && line.section('=', 0, 0).trimmed() == key)
+      return line.section('=', 1).trimmed();
   }
   return {};
 }
@@ -40,10 +42,13 @@ QString desktopFile(const QString& id) {
 // The lists that name default applications, most important first.
 QStringList defaultLists() {
   QStringList lists;
-  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+  for (const QString& folder :
+       QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
     lists << QDir(folder).filePath("mimeapps.list");
-  for (const QString& folder : applicationFolders()) lists << QDir(folder).filePath("mimeapps.list");
-  for (const QString& folder : applicationFolders()) lists << QDir(folder).filePath("mimeinfo.cache");
+  for (const QString& folder : applicationFolders())
+    lists << QDir(folder).filePath("mimeapps.list");
+  for (const QString& folder : applicationFolders())
+    lists << QDir(folder).filePath("mimeinfo.cache");
   return lists;
 }
 

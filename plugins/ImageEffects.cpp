@@ -30,7 +30,8 @@ double sourceCoordinate(int i, int destination, int source) {
 int blend(int a, int b, double t) { return static_cast<int>(std::lround(a + (b - a) * t)); }
 
 QRgb mix(QRgb a, QRgb b, double t) {
-  return qRgb(blend(qRed(a), qRed(b), t), blend(qGreen(a), qGreen(b), t), blend(qBlue(a), qBlue(b), t));
+  return qRgb(blend(qRed(a), qRed(b), t), blend(qGreen(a), qGreen(b), t),
+              blend(qBlue(a), qBlue(b), t));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ std::string PicturetoBinaryStringMBS(const fw::Picture& picture) {
 fw::PicturePtr BinaryStringtoPictureMBS(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
   QImage image;
-  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                          static_cast<int>(bytes.size()), "PNG"))
     return nullptr;
   return std::make_shared<fw::Picture>(image);
 }

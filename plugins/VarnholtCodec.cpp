@@ -44,7 +44,8 @@ std::string VarnholtEncode(std::string_view data, std::string_view key) {
   unsigned char previous = stream.next();
   std::string out(data.size(), '\0');
   for (size_t i = 0; i < data.size(); ++i) {
-    previous = static_cast<unsigned char>((static_cast<unsigned char>(data[i]) ^ stream.next()) + previous);
+    previous = static_cast<unsigned char>((static_cast<unsigned char>(data[i]) ^ stream.next()) +
+                                          previous);
     out[i] = static_cast<char>(previous);
   }
   return out;

@@ -7,7 +7,8 @@
 namespace privileged {
 
 inline constexpr std::string_view kNoAdminAccessMessage =
-    "This operation requires admin access. You are currently logged into this computer using an account with no "
+    "This operation requires admin access. You are currently logged into this computer using an "
+    "account with no "
     "admin privileges. Please use a different account or contact your administrator.";
 
 // "... is not in the sudoers file" or "... is not allowed to execute ..."

@@ -35,7 +35,9 @@ std::string_view withoutLeadingLineFeed(std::string_view field) {
   return field;
 }
 
-bool contains(std::string_view text, std::string_view part) { return fw::findNoCase(text, part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return fw::findNoCase(text, part) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ gAuthenticateWindow::gAuthenticateWindow() {
   Layout();
   CreateControls();
   AddMenuHandlers();
-  st[0]->SetText(fw::ReplaceAll(gVarnholtLanguageStrings::kText_RequiresPassphrase(), "#kApplication_Name",
-                                VarnAppGlobals::kApplication_Name()));
+  st[0]->SetText(fw::ReplaceAll(gVarnholtLanguageStrings::kText_RequiresPassphrase(),
+                                "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
   efield[0]->setText(QString::fromStdString(loginName()));
   efield[1]->setFocus();
   privileged::UseFixedEnvironment(ShellClass1.Environment());
@@ -59,8 +61,8 @@ std::string gAuthenticateWindow::ProbeLine() {
 }
 
 void gAuthenticateWindow::Layout() {
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowMaximizeButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   setWindowTitle(QString::fromStdString(gVarnholtLanguageStrings::kCaption_Authenticate()));
   setContentSize(430, 220);
   setMinimumContentSize(64, 64);
@@ -83,15 +85,19 @@ void gAuthenticateWindow::CreateControls() {
   place(efield[0], 167, 109, 240, 25, 0);
   place(efield[1], 167, 141, 240, 25, 0);
 
-  const struct { int index; int left, top, width, height; std::string text; } labels[] = {
-      {1, 5, 110, 156, 20, gVarnholtLanguageStrings::kCaption_UserName()},
-      {2, 5, 142, 156, 20, gVarnholtLanguageStrings::kCaption_Password()},
-      {0, 101, 20, 306, 77, ""}};
+  const struct {
+    int index;
+    int left, top, width, height;
+    std::string text;
+  } labels[] = {{1, 5, 110, 156, 20, gVarnholtLanguageStrings::kCaption_UserName()},
+                {2, 5, 142, 156, 20, gVarnholtLanguageStrings::kCaption_Password()},
+                {0, 101, 20, 306, 77, ""}};
   for (const auto& label : labels) {
     auto* text = new fw::StaticText;
     text->setFont(font);
     text->SetText(label.text);
-    text->setAlignment(label.index == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
+    text->setAlignment(label.index == 0 ? Qt::AlignLeft | Qt::AlignTop
+                                        : Qt::AlignRight | Qt::AlignVCenter);
     place(text, label.left, label.top, label.width, label.height, 0);
     st[label.index] = text;
   }
@@ -99,8 +105,12 @@ void gAuthenticateWindow::CreateControls() {
   st[2]->setWordWrap(false);
   st[0]->setFont(fw::Graphics::fontNamed("System", 12, true));
 
-  const struct { int index; int left; std::string caption; } buttons[] = {
-      {1, 305, gVarnholtLanguageStrings::kCaption_OK()}, {0, 167, gVarnholtLanguageStrings::kCaption_Cancel()}};
+  const struct {
+    int index;
+    int left;
+    std::string caption;
+  } buttons[] = {{1, 305, gVarnholtLanguageStrings::kCaption_OK()},
+                 {0, 167, gVarnholtLanguageStrings::kCaption_Cancel()}};
   for (const auto& button : buttons) {
     auto* push = new QPushButton(QString::fromStdString(button.caption));
     push->setFont(font);
@@ -174,7 +184,8 @@ void gAuthenticateWindow::applyRules(const std::string& field) {
     refused("Resetting Password from the Authentication Window");
   } else if (contains(field, "Login incorrect")) {
     refused("Resetting Password from the Authentication Window This time from login incorrect");
-  } else if (fw::startsWithNoCase(start, "AUTHENTICATED") || fw::endsWithNoCase(field, "$ AUTHENTICATED")) {
+  } else if (fw::startsWithNoCase(start, "AUTHENTICATED") ||
+             fw::endsWithNoCase(field, "$ AUTHENTICATED")) {
     probing_ = false;
     result = true;
     Timer1.SetMode(fw::TimerMode::Single);

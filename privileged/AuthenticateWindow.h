@@ -36,11 +36,11 @@ class gAuthenticateWindow : public fw::Window {
   bool result = false;
 
   fw::Canvas* Canvas1 = nullptr;
-  std::array<QLineEdit*, 2> efield{};    // 0: the login name, 1: the password
-  std::array<fw::StaticText*, 3> st{};   // 0: the message, 1 and 2: the field labels
-  std::array<QPushButton*, 2> pb{};      // 0: Cancel, 1: OK
-  fw::Timer Timer1;                      // the clean-up, once, 100 ms after it is armed
-  fw::InteractiveShell ShellClass1;      // the bash in which sudo checks the password
+  std::array<QLineEdit*, 2> efield{};   // 0: the login name, 1: the password
+  std::array<fw::StaticText*, 3> st{};  // 0: the message, 1 and 2: the field labels
+  std::array<QPushButton*, 2> pb{};     // 0: Cancel, 1: OK
+  fw::Timer Timer1;                     // the clean-up, once, 100 ms after it is armed
+  fw::InteractiveShell ShellClass1;     // the bash in which sudo checks the password
 
   // The line that asks sudo: it prints AUTHENTICATED only when sudo accepted
   // the password, and RETRY in either case.

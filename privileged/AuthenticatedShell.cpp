@@ -19,8 +19,10 @@ constexpr std::string_view kAuthentikill = "AUTHENTIKILL";
 constexpr std::string_view kDoNext = "DONEXT";
 constexpr std::string_view kSorry = "Sorry, try again.";
 // The probe's markers after sudo accepted (or, on a boot CD, without sudo).
-constexpr std::string_view kProbeMarkers = "echo AUTHENTICATED ; sudo -k ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION";
-constexpr std::string_view kBootCdProbe = "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION";
+constexpr std::string_view kProbeMarkers =
+    "echo AUTHENTICATED ; sudo -k ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION";
+constexpr std::string_view kBootCdProbe =
+    "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION";
 
 }  // namespace
 
@@ -99,11 +101,15 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
     if (!gDoQuit && requestPassword("Internal No Pass")) Send(ProbeLine() + "\n");
   } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
-    if (!commandslist.empty()) sendNextCommand();
-    else fw::CallHandler(readyToStart_);
+    if (!commandslist.empty())
+      sendNextCommand();
+    else
+      fw::CallHandler(readyToStart_);
   } else if (CheckLine(line, kDoNext) || fw::endsWithNoCase(line, "$ DONEXT")) {
-    if (!commandslist.empty()) sendNextCommand();
-    else if (IsRunning()) finishQueue();
+    if (!commandslist.empty())
+      sendNextCommand();
+    else if (IsRunning())
+      finishQueue();
   } else if (privileged::IsNoAdminRefusal(line)) {
     refuseNoAdmin();
   } else {
@@ -183,6 +189,4 @@ void gAuthenticatedShell::KillYourself(const std::string& reason) {
   raiseDone();
 }
 
-void gAuthenticatedShell::raiseDone() {
-  fw::CallHandler(done_);
-}
+void gAuthenticatedShell::raiseDone() { fw::CallHandler(done_); }

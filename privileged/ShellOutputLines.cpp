@@ -12,7 +12,9 @@ std::optional<std::string> ShellOutputLines::NextLine() {
   return line;
 }
 
-bool ShellOutputLines::PromptWaiting() const { return fw::endsWithNoCase(pending_, kPasswordPrompt); }
+bool ShellOutputLines::PromptWaiting() const {
+  return fw::endsWithNoCase(pending_, kPasswordPrompt);
+}
 
 bool ShellOutputLines::TakePromptAsLine() {
   if (!PromptWaiting()) return false;

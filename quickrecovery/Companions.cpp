@@ -5,7 +5,8 @@
 namespace quickrecovery {
 
 CompanionCalls& Companions() {
-  static CompanionCalls calls{PellmarFunctions::Salvage_PrelaunchVarnApps, PellmarFunctions::Salvage_RenameFiles};
+  static CompanionCalls calls{PellmarFunctions::Salvage_PrelaunchVarnApps,
+                              PellmarFunctions::Salvage_RenameFiles};
   return calls;
 }
 

@@ -3,14 +3,16 @@
 namespace quickrecovery {
 
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset) {
-  return "-1 -o " + offset + " -l " + parts.sizeText + " -t " + parts.sizeText + " -b " + parts.blockSize + " -x " +
-         parts.filter + " -e " + parts.media + " -a " + parts.toolFolder + "MennickTypes// -p " + parts.outputPath +
-         "//";
+  return "-1 -o " + offset + " -l " + parts.sizeText + " -t " + parts.sizeText + " -b " +
+         parts.blockSize + " -x " + parts.filter + " -e " + parts.media + " -a " +
+         parts.toolFolder + "MennickTypes// -p " + parts.outputPath + "//";
 }
 
-std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start, const std::string& length) {
-  return "-1 -o " + start + " -b " + parts.blockSize + " -l " + length + " -x " + parts.filter + " -e " + parts.media +
-         " -t " + parts.sizeText + "  -a " + parts.toolFolder + "MennickTypes// -p " + parts.outputPath + "//";
+std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start,
+                            const std::string& length) {
+  return "-1 -o " + start + " -b " + parts.blockSize + " -l " + length + " -x " + parts.filter +
+         " -e " + parts.media + " -t " + parts.sizeText + "  -a " + parts.toolFolder +
+         "MennickTypes// -p " + parts.outputPath + "//";
 }
 
 std::string OutputPathArgument(const std::string& folderPath) {

@@ -19,7 +19,8 @@ struct OptionLineParts {
 // The one line of a Salvage run: the whole device from `offset`.
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset);
 // The line of one free range; start and length in bytes, as digits.
-std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start, const std::string& length);
+std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start,
+                            const std::string& length);
 
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);

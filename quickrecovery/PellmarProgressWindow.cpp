@@ -26,8 +26,9 @@ PellmarProgressWindow::PellmarProgressWindow(quickrecovery::SteadyClock clock)
   CreateControls();
 }
 
-fw::StaticText* PellmarProgressWindow::addText(const std::string& text, int left, int top, int width,
-                                               Qt::Alignment alignment, bool bold, bool italic) {
+fw::StaticText* PellmarProgressWindow::addText(const std::string& text, int left, int top,
+                                               int width, Qt::Alignment alignment, bool bold,
+                                               bool italic) {
   auto* label = new fw::StaticText;
   label->setFont(fw::Graphics::fontNamed("SmallSystem", 0, bold, italic));
   QPalette colours = label->palette();
@@ -85,7 +86,8 @@ void PellmarProgressWindow::SetByteCount(double bytes) {
 }
 
 void PellmarProgressWindow::SetFileCount(int32_t count) {
-  if (throttle_.due(kFileCountSlot)) filecount->SetText(gVarnholtGlobals1::Str_Num(static_cast<double>(count), ",#"));
+  if (throttle_.due(kFileCountSlot))
+    filecount->SetText(gVarnholtGlobals1::Str_Num(static_cast<double>(count), ",#"));
 }
 
 void PellmarProgressWindow::SetProgressMaximum(int32_t maximum) {

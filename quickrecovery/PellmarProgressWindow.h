@@ -57,8 +57,8 @@ class PellmarProgressWindow : public fw::Window {
   enum Slot { kFileCountSlot = 0, kProgressValueSlot = 2, kStatusSlot = 3, kByteCountSlot = 4 };
 
   void CreateControls();
-  fw::StaticText* addText(const std::string& text, int left, int top, int width, Qt::Alignment alignment,
-                          bool bold = false, bool italic = false);
+  fw::StaticText* addText(const std::string& text, int left, int top, int width,
+                          Qt::Alignment alignment, bool bold = false, bool italic = false);
   void PushButton1_Action();
 
   double max_ = 0;  // the last non-zero total size

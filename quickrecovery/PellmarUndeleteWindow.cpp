@@ -42,7 +42,8 @@ constexpr CategoryPictures kCategoryPictures[kPickerColumns] = {
 };
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* name) { return fw::eqNoCase(text, name); });
+  return std::any_of(names.begin(), names.end(),
+                     [&](const char* name) { return fw::eqNoCase(text, name); });
 }
 
 // The filter character of a picker column is "1": that category is chosen.
@@ -58,7 +59,8 @@ std::vector<PellmarUndeleteWindow*>& PellmarUndeleteWindow::openWindows() {
   return windows;
 }
 
-PellmarUndeleteWindow* PellmarUndeleteWindow::Open(const std::string& device, const std::string& title) {
+PellmarUndeleteWindow* PellmarUndeleteWindow::Open(const std::string& device,
+                                                   const std::string& title) {
   const bool listed = platform::IsValidBsdName(device) && gDriveFunctions::gDrives &&
                       gDriveFunctions::gDrives->GetItem(device);
   if (!listed) {
@@ -71,18 +73,23 @@ PellmarUndeleteWindow* PellmarUndeleteWindow::Open(const std::string& device, co
   return window;
 }
 
-PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const std::string& title) : title_(title) {
+PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const std::string& title)
+    : title_(title) {
   CreateControls();
   openWindows().push_back(this);
 
   ListBox1->AddRow(std::vector<std::string>(kPickerColumns));
   setWindowTitle(QString::fromStdString(title));
   PushButton1->SetCaption(title);
-  StaticText1->SetText(UndeleteMode() ? L::kText_DescriptionUndelete() : L::kText_DescriptionSalvage());
+  StaticText1->SetText(UndeleteMode() ? L::kText_DescriptionUndelete()
+                                      : L::kText_DescriptionSalvage());
   thedevice = device;
 
-  const gTypeValuePtr record = gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
-  const auto property = [&](std::string_view key) { return record ? record->GetProperty(key) : std::string(); };
+  const gTypeValuePtr record =
+      gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
+  const auto property = [&](std::string_view key) {
+    return record ? record->GetProperty(key) : std::string();
+  };
   dablocksizeyo = property("Preferred Block Size");
   if (gDriveFunctions::gDrive_CheckForHFS(thedevice)) dablocksizeyo = "4096";
   devsize = fw::Val(property("Size"));
@@ -90,7 +97,8 @@ PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const st
   const std::string icon = property("IOMediaIcon");
   if (gVarnholtGlobals1::FS_FindVolume(thedevice))
     myformat = "disk";
-  else if (oneOf(icon, {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns", "DVD.icns"}))
+  else if (oneOf(icon, {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns",
+                        "DVD.icns"}))
     myformat = "disk ";
   else if (oneOf(icon, {"CD-R.icns", "CD-RW.icns", "CD.icns"}))
     myformat = "CD ";
@@ -107,7 +115,9 @@ PellmarUndeleteWindow::~PellmarUndeleteWindow() {
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
-bool PellmarUndeleteWindow::UndeleteMode() const { return fw::eqNoCase(title_, L::kCaption_Undelete()); }
+bool PellmarUndeleteWindow::UndeleteMode() const {
+  return fw::eqNoCase(title_, L::kCaption_Undelete());
+}
 
 void PellmarUndeleteWindow::SetSalvageFilter(const std::string& filter) {
   PellmarFunctions::gPrefs_SalvageFilter = filter;
@@ -119,7 +129,8 @@ void PellmarUndeleteWindow::SetSalvageFilter(const std::string& filter) {
 
 void PellmarUndeleteWindow::CreateControls() {
   setWindowTitle(QString::fromStdString(L::kCaption_Undelete()));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, QColor(230, 230, 230));
   setPalette(colours);
@@ -143,7 +154,8 @@ void PellmarUndeleteWindow::CreateControls() {
   place(PushButton1, 100, 333, 310, 30, LockLeft | LockRight | LockBottom);
 
   gAuthenticatedShell1.KillWhenDone = false;
-  gAuthenticatedShell1.OnGotLine([this](const std::string& line) { gAuthenticatedShell1_GotLine(line); });
+  gAuthenticatedShell1.OnGotLine(
+      [this](const std::string& line) { gAuthenticatedShell1_GotLine(line); });
   gAuthenticatedShell1.OnDone([this] { gAuthenticatedShell1_Done(); });
 
   Canvas1 = new fw::Canvas;
@@ -180,7 +192,9 @@ void PellmarUndeleteWindow::CreateControls() {
   ListBox1->CellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
     return ListBox1_CellTextPaint(g, row, column, x, y);
   };
-  ListBox1->CellClick = [this](int row, int column, int x, int y) { return ListBox1_CellClick(row, column, x, y); };
+  ListBox1->CellClick = [this](int row, int column, int x, int y) {
+    return ListBox1_CellClick(row, column, x, y);
+  };
   place(ListBox1, 5, 143, 500, 100);
 
   for (const int index : {3, 0}) {
@@ -218,7 +232,8 @@ bool PellmarUndeleteWindow::ListBox1_CellTextPaint(fw::Graphics& g, int, int col
   }
   const bool chosen = columnChosen(column);
   const fw::PicturePtr mark = fw::PictureStore::get(chosen ? "buttontick" : "buttoncross");
-  const fw::PicturePtr markMask = fw::PictureStore::get(chosen ? "buttontickmask" : "buttoncrossmask");
+  const fw::PicturePtr markMask =
+      fw::PictureStore::get(chosen ? "buttontickmask" : "buttoncrossmask");
   if (!mark || !markMask) return false;
   fw::Picture composed(mark->Width(), mark->Height());
   composed.maskGraphics().DrawPicture(*markMask, 0, 0);

@@ -146,11 +146,11 @@ class PellmarUndeleteWindow : public fw::Window {
   static std::vector<PellmarUndeleteWindow*>& openWindows();
 
   std::string title_;
-  std::string runFilter_;       // the category filter taken at Start
-  std::string runSizeText_;     // the drive record's "Size", taken at Start
+  std::string runFilter_;         // the category filter taken at Start
+  std::string runSizeText_;       // the drive record's "Size", taken at Start
   std::string runBlockSizeText_;  // its "Preferred Block Size", taken at Start
-  std::string runOutputPath_;   // the sub-folder's canonical path, ending "/"
-  std::string fatalReason_;     // the scanner's reason for a fatal read error
-  bool sawFinished_ = false;    // the scanner said "Finished" in this run
+  std::string runOutputPath_;     // the sub-folder's canonical path, ending "/"
+  std::string fatalReason_;       // the scanner's reason for a fatal read error
+  bool sawFinished_ = false;      // the scanner said "Finished" in this run
   bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run
 };

@@ -18,20 +18,24 @@ std::string fill(std::string text, const std::string& first, const std::string& 
 
 std::string kText_DeviceNotInList(const std::string& device) {
   return fill(text("kText_DeviceNotInList",
-                   "The device %1 is no longer in the list of devices. Connect it again, then choose it from the list."),
+                   "The device %1 is no longer in the list of devices. Connect it again, then "
+                   "choose it from the list."),
               device);
 }
 std::string kText_OutputDriveUnknown() {
   return text("kText_OutputDriveUnknown",
-              "The drive that holds this folder could not be identified, so it cannot be told apart from the device "
+              "The drive that holds this folder could not be identified, so it cannot be told "
+              "apart from the device "
               "being scanned. Please select a folder on another drive.");
 }
 std::string kText_SubFolderNotCreated(const std::string& path, const std::string& reason) {
-  return fill(text("kText_SubFolderNotCreated", "The folder \"%1\" could not be created: %2."), path, reason);
+  return fill(text("kText_SubFolderNotCreated", "The folder \"%1\" could not be created: %2."),
+              path, reason);
 }
 std::string kText_OptionLineRefused() {
   return text("kText_OptionLineRefused",
-              "The path of this output folder cannot be handed to the scanner: it is too long or holds control "
+              "The path of this output folder cannot be handed to the scanner: it is too long or "
+              "holds control "
               "characters. Please select another folder.");
 }
 std::string kText_RunStopped() { return text("kText_RunStopped", "The recovery was stopped."); }
@@ -40,24 +44,30 @@ std::string kText_ScannerError(const std::string& message) {
 }
 std::string kText_ToolEndedUnfinished() {
   return text("kText_ToolEndedUnfinished",
-              "The scanning tool ended before it had finished: it may have crashed, been ended, or be missing.");
+              "The scanning tool ended before it had finished: it may have crashed, been ended, or "
+              "be missing.");
 }
 std::string kText_FreeSpaceUnreadable(const std::string& reason) {
-  return fill(text("kText_FreeSpaceUnreadable", "The free space of the device could not be read: %1"), reason);
+  return fill(
+      text("kText_FreeSpaceUnreadable", "The free space of the device could not be read: %1"),
+      reason);
 }
 std::string kText_DeviceReadFailed(const std::string& reason) {
-  return fill(text("kText_DeviceReadFailed", "The device could not be read to its end: %1"), reason);
+  return fill(text("kText_DeviceReadFailed", "The device could not be read to its end: %1"),
+              reason);
 }
 std::string kText_FilesSaved(int64_t count, const std::string& folder) {
-  return fill(text("kText_FilesSaved", "%1 files were saved in \"%2\"."), std::to_string(count), folder);
+  return fill(text("kText_FilesSaved", "%1 files were saved in \"%2\"."), std::to_string(count),
+              folder);
 }
 std::string kText_NoFileSaved() { return text("kText_NoFileSaved", "No file was saved."); }
 std::string kText_BadBlocks(int64_t count) {
   return fill(text("kText_BadBlocks", "%1 bad blocks could not be read."), std::to_string(count));
 }
 std::string kText_NothingFound() {
-  return text("kText_NothingFound",
-              "The scan is completed. No file of the chosen kinds was found, so nothing was saved.");
+  return text(
+      "kText_NothingFound",
+      "The scan is completed. No file of the chosen kinds was found, so nothing was saved.");
 }
 std::string kCaption_OpenFolder() { return text("kCaption_OpenFolder", "Open Folder"); }
 

@@ -87,7 +87,8 @@ void PellmarUndeleteWindow::answerOptionPrompt() {
   if (UndeleteMode() && !sawMapCompleted_) {
     // The block-map tool ended without a map (missing, crashed): there are
     // no free ranges to scan, and "nothing found" would be a wrong answer.
-    endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(QuickRecoveryTexts::kText_ToolEndedUnfinished()));
+    endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(
+        QuickRecoveryTexts::kText_ToolEndedUnfinished()));
     return;
   }
   if (fataldiskerror) work.StopRanges();
@@ -98,7 +99,8 @@ void PellmarUndeleteWindow::answerOptionPrompt() {
 
 // The option line of the next free range, with the bookkeeping of where the
 // scanner's byte count stands on the device.
-std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& range, uint64_t index) {
+std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& range,
+                                                    uint64_t index) {
   const double start = static_cast<double>(range.start);
   if (index == 0)
     scanskipped = start;
@@ -128,5 +130,6 @@ void PellmarUndeleteWindow::takeCounts(const std::string& line) {
   myprogress->SetFileCount(filecounter);
   myprogress->SetProgressMaximum(100);
   // A device of unknown size (0) has no percentage.
-  if (devsize > 0) myprogress->SetProgressValue(toInt32((blocksread + scanskipped) / devsize * 100));
+  if (devsize > 0)
+    myprogress->SetProgressValue(toInt32((blocksread + scanskipped) / devsize * 100));
 }

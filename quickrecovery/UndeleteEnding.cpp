@@ -51,7 +51,8 @@ void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
   Progress_Close();
   stopTools();
   const std::string message = L::kText_InsufficientSpaceOnThisDisk() + "\r\r" + savedSummary();
-  if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) && Output_Folder)
+  if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) &&
+      Output_Folder)
     Output_Folder->Launch(true);
 }
 
@@ -75,8 +76,9 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
 
 std::string PellmarUndeleteWindow::savedSummary() const {
   const int64_t saved = savedFileCount();
-  std::string summary =
-      saved > 0 && Output_Folder ? T::kText_FilesSaved(saved, Output_Folder->POSIXPath()) : T::kText_NoFileSaved();
+  std::string summary = saved > 0 && Output_Folder
+                            ? T::kText_FilesSaved(saved, Output_Folder->POSIXPath())
+                            : T::kText_NoFileSaved();
   if (BadBlocks > 0) summary += " " + T::kText_BadBlocks(BadBlocks);
   return summary;
 }

@@ -59,16 +59,20 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   filecounter = 0;
   if (!readDriveRecordAtStart() || !outputFolderAllowed(*chosen)) return;
 
-  const std::string name = G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), *chosen);
+  const std::string name =
+      G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), *chosen);
   const std::string chosenPath = canonicalFolderPath(*chosen);
-  if (chosenPath.empty() || !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
+  if (chosenPath.empty() ||
+      !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
     return;
   }
   Output_Folder = chosen->Child(name);
   if (!Output_Folder->CreateAsFolder() || !Output_Folder->Directory()) {
-    const std::string reason = Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
-    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_SubFolderNotCreated(Output_Folder->POSIXPath(), reason));
+    const std::string reason =
+        Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
+    gDialogFunctions::Global_Dialog(
+        QuickRecoveryTexts::kText_SubFolderNotCreated(Output_Folder->POSIXPath(), reason));
     return;
   }
   // The scanner takes no path through a link: hand it the folder's real path.
@@ -88,7 +92,8 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
       endRun(device.refusal);
       return;
     }
-    gAuthenticatedShell1.commandslist.push_back(salvage::BlockMapCommand(device.path, runBlockSizeText_));
+    gAuthenticatedShell1.commandslist.push_back(
+        salvage::BlockMapCommand(device.path, runBlockSizeText_));
   } else {
     scanskipped = 0;
     work.DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
@@ -98,7 +103,8 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
 }
 
 bool PellmarUndeleteWindow::readDriveRecordAtStart() {
-  const gTypeValuePtr record = gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
+  const gTypeValuePtr record =
+      gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
   if (!record) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(thedevice));
     return false;
@@ -130,22 +136,24 @@ bool PellmarUndeleteWindow::outputFolderAllowed(const fw::FolderItem& folder) {
 }
 
 std::string PellmarUndeleteWindow::salvageOptionLine(const std::string& outputPath) const {
-  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
-                                       outputPath};
+  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
+                                       myformat,     ShellModule::gCLIPath, outputPath};
   return quickrecovery::SalvageOptionLine(parts, G::Str_Num(scanskipped, "#"));
 }
 
-std::string PellmarUndeleteWindow::rangeOptionLine(const std::string& start, const std::string& length) const {
-  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
-                                       runOutputPath_};
+std::string PellmarUndeleteWindow::rangeOptionLine(const std::string& start,
+                                                   const std::string& length) const {
+  quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
+                                       myformat,     ShellModule::gCLIPath, runOutputPath_};
   return quickrecovery::RangeOptionLine(parts, start, length);
 }
 
 bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
-  const quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo, runFilter_, myformat, ShellModule::gCLIPath,
-                                             outputPath};
-  const std::string widest = UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
-                                            : quickrecovery::SalvageOptionLine(parts, "0");
+  const quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
+                                             myformat,     ShellModule::gCLIPath, outputPath};
+  const std::string widest =
+      UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
+                     : quickrecovery::SalvageOptionLine(parts, "0");
   return privileged::FitsTerminalLine(widest);
 }
 
@@ -184,14 +192,18 @@ void PellmarUndeleteWindow::Progress_Close() {
   sheet->deleteLater();
 }
 
-PellmarProgressWindow* PellmarUndeleteWindow::Progress_Create() { return new PellmarProgressWindow; }
+PellmarProgressWindow* PellmarUndeleteWindow::Progress_Create() {
+  return new PellmarProgressWindow;
+}
 
 void PellmarUndeleteWindow::stopTools() {
   if (Shell_IsRunning()) Shell_End();
   gAuthenticatedShell1.commandslist.clear();
 }
 
-void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) { gAuthenticatedShell1.WriteLine(text); }
+void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) {
+  gAuthenticatedShell1.WriteLine(text);
+}
 void PellmarUndeleteWindow::Shell_Start() { gAuthenticatedShell1.Initialise(); }
 void PellmarUndeleteWindow::Shell_End() { gAuthenticatedShell1.KillYourself(kShellEndReason); }
 bool PellmarUndeleteWindow::Shell_IsRunning() { return gAuthenticatedShell1.IsRunning(); }

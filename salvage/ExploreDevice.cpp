@@ -36,7 +36,8 @@ std::optional<uint64_t> decimal(std::string_view text) {
 std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::string& refusal) {
   const gTypeValuePtr record = driveRecord(bsdName);
   if (!record) {
-    refusal = "The device " + bsdName + " is no longer in the list of drives. It may have been removed.";
+    refusal =
+        "The device " + bsdName + " is no longer in the list of drives. It may have been removed.";
     return std::nullopt;
   }
   const std::optional<uint64_t> size = decimal(record->GetProperty("Size"));
@@ -50,17 +51,21 @@ std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::
   device.driveTitle = record->GetProperty("Drive Title");
   device.dablocksizeyo = record->GetProperty("Preferred Block Size");
   if (device.dablocksizeyo.empty()) device.dablocksizeyo = kDefaultBlockSize;
-  if (gDriveFunctions::gDrive_CheckForHFS(bsdName) && fw::eqNoCase(record->GetProperty("Mounted"), "True"))
+  if (gDriveFunctions::gDrive_CheckForHFS(bsdName) &&
+      fw::eqNoCase(record->GetProperty("Mounted"), "True"))
     device.dablocksizeyo = kHfsBlockSize;
 
   const std::string fileSystem = gVarnholtGlobals1::FS_GetVolumeFormat(bsdName);
   device.freeSpaceScan = fw::eqNoCase(fileSystem, "msdos") || fw::eqNoCase(fileSystem, "applehfs");
 
   const std::string icon = record->GetProperty("IOMediaIcon");
-  if (gVarnholtGlobals1::FS_FindVolume(bsdName)) device.myformat = "disk";
-  else if (std::any_of(kCdIcons.begin(), kCdIcons.end(), [&](std::string_view cd) { return fw::eqNoCase(icon, cd); }))
+  if (gVarnholtGlobals1::FS_FindVolume(bsdName))
+    device.myformat = "disk";
+  else if (std::any_of(kCdIcons.begin(), kCdIcons.end(),
+                       [&](std::string_view cd) { return fw::eqNoCase(icon, cd); }))
     device.myformat = "CD ";
-  else device.myformat = "disk ";
+  else
+    device.myformat = "disk ";
   return device;
 }
 

@@ -10,12 +10,12 @@
 namespace salvage {
 
 struct ExploreDevice {
-  std::string thedevice;      // the program's device name ("disk2s1")
-  std::string dablocksizeyo;  // block size in bytes, decimal text
-  uint64_t devsize = 0;       // bytes
-  std::string driveTitle;     // the record's "Drive Title"
-  std::string myformat;       // media word for the scanner: "disk", "disk " or "CD "
-  bool freeSpaceScan = false; // the file system allows a free-space scan
+  std::string thedevice;       // the program's device name ("disk2s1")
+  std::string dablocksizeyo;   // block size in bytes, decimal text
+  uint64_t devsize = 0;        // bytes
+  std::string driveTitle;      // the record's "Drive Title"
+  std::string myformat;        // media word for the scanner: "disk", "disk " or "CD "
+  bool freeSpaceScan = false;  // the file system allows a free-space scan
 };
 
 // The device's facts; nothing, with `refusal` set to a message for the user,

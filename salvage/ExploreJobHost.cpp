@@ -11,7 +11,8 @@ platform::ToolDevice ExploreToolDevice(const ExploreDevice& device) {
   if (!node.usable()) return node;
   // The name still stands for a device; it must still be the same one.
   const std::optional<platform::BlockDevice> now = platform::FindByBsdName(paths, device.bsdName);
-  if (!now || now->sizeBytes != device.size) return {"", ExploreTexts::kText_DeviceChanged(device.bsdName)};
+  if (!now || now->sizeBytes != device.size)
+    return {"", ExploreTexts::kText_DeviceChanged(device.bsdName)};
   return node;
 }
 

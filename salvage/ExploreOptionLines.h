@@ -26,9 +26,11 @@ std::string WholeDeviceOptionLine(const ExploreLineParts& parts, uint64_t offset
 // "-v -o START -b BLOCK -l LENGTH -x MASK -e MEDIA -t SIZE  -a TOOLS/MennickTypes// [-c FILE//]"
 std::string FreeRangeOptionLine(const ExploreLineParts& parts, uint64_t start, uint64_t length,
                                 const std::string& mask);
-// "-o START -b BLOCK -l LENGTH -h TYPE// -t SIZE  -x 11111 -e MEDIA -a TOOLS/MennickTypes// [-c FILE//]
+// "-o START -b BLOCK -l LENGTH -h TYPE// -t SIZE  -x 11111 -e MEDIA -a TOOLS/MennickTypes// [-c
+// FILE//]
 //  [-u ] -w -s -p TEMP/789012347891//"; -u for an "mp3" file. `tempFolder` ends "/".
-std::string PreviewOptionLine(const ExploreLineParts& parts, const StoredFile& file, const std::string& tempFolder);
+std::string PreviewOptionLine(const ExploreLineParts& parts, const StoredFile& file,
+                              const std::string& tempFolder);
 
 // A path or name that a "//"-ended argument carries unchanged: not empty,
 // no "//" and no control character.

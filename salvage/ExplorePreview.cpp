@@ -24,7 +24,8 @@ constexpr const char* kPreviewShell = "Preview Shell";
 // The extension as the last part of a file name: one plain component, or
 // "none" for anything else.
 std::string safeExtension(const std::string& extension) {
-  if (!PlainArgument(extension) || extension.find('/') != std::string::npos || extension == "." || extension == "..")
+  if (!PlainArgument(extension) || extension.find('/') != std::string::npos || extension == "." ||
+      extension == "..")
     return "none";
   return extension;
 }
@@ -64,7 +65,8 @@ void ExplorePreview::Preview(size_t index) {
   }
   const ExploreLineParts parts = ExploreLineParts::Current(device);
   const std::string tempPath = G::FS_FolderItemToUnescapedUnixPath(temp);
-  for (const std::string& argument : {file->type, tempPath, parts.customFile.empty() ? tempPath : parts.customFile}) {
+  for (const std::string& argument :
+       {file->type, tempPath, parts.customFile.empty() ? tempPath : parts.customFile}) {
     if (!PlainArgument(argument)) {
       gDialogFunctions::Global_Dialog(T::kText_LineNotSendable(argument));
       return;
@@ -135,7 +137,8 @@ void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(T::kText_PreviewNotFound()));
     return;
   }
-  const std::string name = std::string(PellmarFunctions::kPreviewFilePrefix) + "." + safeExtension(extension);
+  const std::string name =
+      std::string(PellmarFunctions::kPreviewFilePrefix) + "." + safeExtension(extension);
   if (!file.Rename(name)) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(file.LastError().message()));
     return;

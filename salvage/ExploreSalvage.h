@@ -121,7 +121,8 @@ class ExploreSalvage {
 
   // Starting.
   bool outputFolderAllowed(const fw::FolderItem& folder, const SalvageRequest& request);
-  bool pathsFit(const std::string& folderPath, const std::string& datedName, const SalvageRequest& request);
+  bool pathsFit(const std::string& folderPath, const std::string& datedName,
+                const SalvageRequest& request);
   bool spaceSuffices(const std::string& folderPath, const SalvageRequest& request);
 
   // The dialogue.

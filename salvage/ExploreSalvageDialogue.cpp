@@ -32,7 +32,9 @@ std::string safeComponent(const std::string& text) {
   return safe.empty() ? halvicktypes::SafeFormatName(L::kCaption_Unknown()) : safe;
 }
 
-bool isPrompt(const std::string& line, std::string_view marker) { return gAuthenticatedShell::CheckLine(line, marker); }
+bool isPrompt(const std::string& line, std::string_view marker) {
+  return gAuthenticatedShell::CheckLine(line, marker);
+}
 
 }  // namespace
 
@@ -53,11 +55,13 @@ void ExploreSalvage::GotLine(const std::string& line) {
     if (inHand_) Shell_WriteLine(createOutputFile(items_[*inHand_]));
   } else if (isPrompt(line, "#,4")) {
     if (inHand_)
-      Shell_WriteLine(G::Str_Num(items_[*inHand_].record.start) + "," + G::Str_Num(items_[*inHand_].record.length));
+      Shell_WriteLine(G::Str_Num(items_[*inHand_].record.start) + "," +
+                      G::Str_Num(items_[*inHand_].record.length));
   } else if (isPrompt(line, "#,5,")) {
     takeChunk(line);
   } else if (isPrompt(line, "#,6")) {
-    if (inHand_) failFileInHand(T::kText_ReadFailed(items_[*inHand_].record.start + items_[*inHand_].written));
+    if (inHand_)
+      failFileInHand(T::kText_ReadFailed(items_[*inHand_].record.start + items_[*inHand_].written));
   } else if (isPrompt(line, "!,0")) {
     failSource(T::kText_SourceNotPrepared(lastsource_));
   } else if (isPrompt(line, "!,1,")) {
@@ -116,9 +120,11 @@ void ExploreSalvage::finishFileInHand() {
 std::string ExploreSalvage::createOutputFile(Item& item) {
   const SalvageRecord& record = item.record;
   Globals::Database_AddSalvageResult(salvageId_, record.type, static_cast<double>(record.start),
-                                     static_cast<double>(record.length), record.source, L::kCaption_Salvage());
+                                     static_cast<double>(record.length), record.source,
+                                     L::kCaption_Salvage());
   ++pSalvagedFiles;
-  const std::filesystem::path folder = std::filesystem::path(outputRoot_) / safeComponent(record.type);
+  const std::filesystem::path folder =
+      std::filesystem::path(outputRoot_) / safeComponent(record.type);
   std::error_code ignored;
   std::filesystem::create_directory(folder, ignored);
   ++filecounter;
@@ -128,7 +134,8 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
   item.outputPath = (folder / item.outputName).string();
   // Created empty before the tool is given it; when this fails the tool
   // says so in its turn.
-  const int fd = ::open(item.outputPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      ::open(item.outputPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) ::close(fd);
   item.status = Status::Named;
   return item.outputPath;

@@ -30,8 +30,8 @@ void ExploreSalvage::Timer_CompletedSalvage_Action() {
     gDialogFunctions::Global_Dialog(summary());
     return;
   }
-  if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(), L::kCaption_OK(),
-                                       L::kCaption_Cancel())) {
+  if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(),
+                                       L::kCaption_OK(), L::kCaption_Cancel())) {
     Output_Folder->Launch(true);
     return;
   }
@@ -100,7 +100,8 @@ std::string ExploreSalvage::summary() const {
     if (item.status != Status::Failed) continue;
     if (failed == 0) text += "\r\r" + T::kText_FailedHeading();
     if (failed < kFailuresListed)
-      text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start, item.reason);
+      text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start,
+                                         item.reason);
     ++failed;
   }
   if (failed > kFailuresListed) text += "\r" + T::kText_MoreFailed(failed - kFailuresListed);

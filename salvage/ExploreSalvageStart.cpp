@@ -49,7 +49,8 @@ std::string realPath(const std::filesystem::path& path) {
 
 // The block device a source path names; nothing for a file or a path that
 // cannot be looked at.
-std::optional<platform::BlockDevice> sourceDevice(const platform::SystemPaths& paths, const std::string& source) {
+std::optional<platform::BlockDevice> sourceDevice(const platform::SystemPaths& paths,
+                                                  const std::string& source) {
   struct stat info {};
   if (stat(source.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
   return platform::FindByNumber(paths, major(info.st_rdev), minor(info.st_rdev));
@@ -106,12 +107,15 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   }
   const fw::FolderItem chosen = *Output_Folder;
   const std::string chosenPath = realPath(chosen.Path());
-  const std::string datedName = G::FS_GetUniqueFileName(DatedFolderName(L::kCaption_Salvage(), today), chosen);
-  if (!pathsFit(chosenPath, datedName, request) || !spaceSuffices(chosenPath, request)) return false;
+  const std::string datedName =
+      G::FS_GetUniqueFileName(DatedFolderName(L::kCaption_Salvage(), today), chosen);
+  if (!pathsFit(chosenPath, datedName, request) || !spaceSuffices(chosenPath, request))
+    return false;
 
   Output_Folder = chosen.Child(datedName);
   if (!Output_Folder->CreateAsFolder() || !Output_Folder->Directory()) {
-    const std::string reason = Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
+    const std::string reason =
+        Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
     gDialogFunctions::Global_Dialog(T::kText_FolderNotCreated(Output_Folder->POSIXPath(), reason));
     return false;
   }
@@ -145,7 +149,8 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   return true;
 }
 
-bool ExploreSalvage::outputFolderAllowed(const fw::FolderItem& folder, const SalvageRequest& request) {
+bool ExploreSalvage::outputFolderAllowed(const fw::FolderItem& folder,
+                                         const SalvageRequest& request) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const platform::PathStorage storage = platform::StorageOfPath(paths, folder.POSIXPath());
   if (!storage.known) {
@@ -173,11 +178,12 @@ bool ExploreSalvage::pathsFit(const std::string& folderPath, const std::string& 
   // The longest output path: both names of a file and its folder at the
   // longest the name rule leaves them.
   const std::string datedPath = folderPath + "/" + datedName;
-  const size_t longest = datedPath.size() + 1 + halvicktypes::kMaxNameLength + 1 + L::kCaption_File().size() +
-                         kWidestFileNumber + 1 + halvicktypes::kMaxNameLength;
+  const size_t longest = datedPath.size() + 1 + halvicktypes::kMaxNameLength + 1 +
+                         L::kCaption_File().size() + kWidestFileNumber + 1 +
+                         halvicktypes::kMaxNameLength;
   if (folderPath.empty() || !privileged::FitsTerminalLine(datedPath) || longest > kMaxOutputPath) {
-    gDialogFunctions::Global_Dialog(T::kText_OutputPathRefused(folderPath.empty() ? Output_Folder->POSIXPath()
-                                                                                  : folderPath));
+    gDialogFunctions::Global_Dialog(
+        T::kText_OutputPathRefused(folderPath.empty() ? Output_Folder->POSIXPath() : folderPath));
     return false;
   }
   for (const SalvageRecord& record : request.chosen) {
@@ -195,9 +201,10 @@ bool ExploreSalvage::spaceSuffices(const std::string& folderPath, const SalvageR
   for (const SalvageRecord& record : request.chosen) needed += record.length;
   const std::optional<uint64_t> available = FreeBytes(folderPath);
   if (!available || *available >= needed) return true;
-  gDialogFunctions::Global_Dialog(L::kText_InsufficientSpaceOnThisDisk() + " " +
-                                  T::kText_NotEnoughSpace(G::Str_FormatByteCount(static_cast<double>(needed)),
-                                                          G::Str_FormatByteCount(static_cast<double>(*available))));
+  gDialogFunctions::Global_Dialog(
+      L::kText_InsufficientSpaceOnThisDisk() + " " +
+      T::kText_NotEnoughSpace(G::Str_FormatByteCount(static_cast<double>(needed)),
+                              G::Str_FormatByteCount(static_cast<double>(*available))));
   return false;
 }
 
@@ -210,7 +217,9 @@ void ExploreSalvage::Shell_End() { shell_.KillYourself(kShellEndReason); }
 ProgressWindow* ExploreSalvage::Progress_Create(const std::string& title, uint64_t total) {
   return new ProgressWindow(title, true, total, L::kCaption_Completed(), L::kCaption_Found());
 }
-bool ExploreSalvage::Renamer_Take(const fw::FolderItem& folder) { return PellmarFunctions::Salvage_RenameFiles(folder); }
+bool ExploreSalvage::Renamer_Take(const fw::FolderItem& folder) {
+  return PellmarFunctions::Salvage_RenameFiles(folder);
+}
 
 std::optional<uint64_t> ExploreSalvage::FreeBytes(const std::string& path) {
   struct statvfs volume {};

@@ -41,7 +41,8 @@ ExploreScan::ExploreScan(ExploreJobHost& host, JobShell& shell) : host_(host), s
 ExploreScan::~ExploreScan() { Abandon(); }
 
 void ExploreScan::PushButton3_Action(Mode mode, bool byteByByte) {
-  Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_ButtonPressed(), L::kCaption_Start());
+  Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_ButtonPressed(),
+                                  L::kCaption_Start());
   LogModule::Application_Log(L::kCaption_Salvage());
   // Whether anything runs is asked first: a press during a scan changes nothing of it.
   if (running_ || host_.Executing()) return;
@@ -168,18 +169,21 @@ void ExploreScan::answerOptionPrompt() {
   // source of the line it was given: it refused that line.
   if (awaitingSource_) return endEarly(T::kText_ScannerRefused(report.lastError));
   if (report.fataldiskerror) work.StopRanges();
-  const std::string answer = work.NextAnswer([this](const FreeRange& range, uint64_t) { return Setup_NewSegment(range); });
+  const std::string answer =
+      work.NextAnswer([this](const FreeRange& range, uint64_t) { return Setup_NewSegment(range); });
   LogModule::Application_Log(answer);
   awaitingSource_ = answer != "q";
   shell_.WriteLine(answer);
 }
 
 std::string ExploreScan::Setup_NewSegment(const FreeRange& range) {
-  LogModule::Application_Log("SCANNING FROM THE START OF SEGMENT " + std::to_string(work.rangesindex - 1));
+  LogModule::Application_Log("SCANNING FROM THE START OF SEGMENT " +
+                             std::to_string(work.rangesindex - 1));
   scanskipped = range.start;
   scancompleted += scanlast;
   scanlast = range.length;
-  return FreeRangeOptionLine(ExploreLineParts::Current(host_.Device()), range.start, range.length, mask_);
+  return FreeRangeOptionLine(ExploreLineParts::Current(host_.Device()), range.start, range.length,
+                             mask_);
 }
 
 void ExploreScan::takeProgress(const std::string& line) {
@@ -206,7 +210,8 @@ void ExploreScan::takeFoundFile(const std::string& line) {
 
 void ExploreScan::mUpdate() {
   disp_blocksread = done_;
-  disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) * fw::Val(host_.Device().blockSize));
+  disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) *
+                                          fw::Val(host_.Device().blockSize));
   disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
 }
 
@@ -221,9 +226,11 @@ void ExploreScan::Timer_CompletedScanning_Action() {
   if (!running_) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
-  Globals::Application_Completed(L::kCaption_Salvage(), gDriveFunctions::Str_NoteDevice(host_.Device().bsdName));
+  Globals::Application_Completed(L::kCaption_Salvage(),
+                                 gDriveFunctions::Str_NoteDevice(host_.Device().bsdName));
   host_.MakeSalvageDefault();
-  if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(), L::kCaption_Cancel()))
+  if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(),
+                                      L::kCaption_Cancel()))
     host_.SaveResults();
 }
 
@@ -238,7 +245,8 @@ void ExploreScan::Stop() {
   if (!running_) return;
   if (mode_ == Mode::EntireDevice) resumeAt_ = resumePoint();
   finish();
-  gDialogFunctions::Global_Dialog(T::kText_ScanStopped() + "\r\r" + T::kText_KeptFiles(host_.FoundFileCount()));
+  gDialogFunctions::Global_Dialog(T::kText_ScanStopped() + "\r\r" +
+                                  T::kText_KeptFiles(host_.FoundFileCount()));
 }
 
 uint64_t ExploreScan::resumePoint() const {
@@ -270,12 +278,14 @@ void ExploreScan::finish(const char* reason) {
 
 void ExploreScan::endEarly(const std::string& why) {
   finish();
-  gDialogFunctions::Global_Dialog(T::kText_ScanEndedEarly(why) + "\r\r" + T::kText_KeptFiles(host_.FoundFileCount()));
+  gDialogFunctions::Global_Dialog(T::kText_ScanEndedEarly(why) + "\r\r" +
+                                  T::kText_KeptFiles(host_.FoundFileCount()));
 }
 
 void ExploreScan::failBlockMap(const std::string& reason) {
   finish();
-  const std::string message = T::kText_FreeSpaceUnreadable(reason) + "\r\r" + T::kText_OfferEntireDevice();
+  const std::string message =
+      T::kText_FreeSpaceUnreadable(reason) + "\r\r" + T::kText_OfferEntireDevice();
   if (gDialogFunctions::Global_Dialog(message, L::kCaption_OK(), L::kCaption_Cancel()))
     offerTimer_.SetMode(fw::TimerMode::Single);
 }

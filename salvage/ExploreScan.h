@@ -67,7 +67,7 @@ class ExploreScan {
   uint64_t scancompleted = 0;  // the lengths of the free ranges before it
   uint64_t scanlast = 0;       // the current free range's length
   uint64_t scanCovered = 0;    // how far on the device the last scan came
-  ScannerReport report;  // bad blocks, errors and a fatal read error of this scan
+  ScannerReport report;        // bad blocks, errors and a fatal read error of this scan
   // The latest progress values, handed to the progress window by disp_updatetimer.
   uint64_t disp_blocksread = 0;
   std::string disp_badblocks, disp_count;
@@ -95,10 +95,10 @@ class ExploreScan {
   bool running_ = false;
   Mode mode_ = Mode::FreeSpace;
   bool byteByByte_ = false;
-  std::string mask_;           // the category mask, taken at Start
-  uint64_t offset_ = 0;        // where an entire-device scan began
-  uint64_t total_ = 0;         // the progress window's total
-  uint64_t done_ = 0;          // bytes of it covered
+  std::string mask_;             // the category mask, taken at Start
+  uint64_t offset_ = 0;          // where an entire-device scan began
+  uint64_t total_ = 0;           // the progress window's total
+  uint64_t done_ = 0;            // bytes of it covered
   bool awaitingSource_ = false;  // an option line was sent and its source not asked for
   bool sawFinished_ = false;
   bool mapCompleted_ = false;

@@ -18,8 +18,9 @@ void insertAt(std::vector<T>& array, size_t index, T value) {
 
 }  // namespace
 
-FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::string_view type, uint64_t start,
-                                              uint64_t length, std::string_view source) {
+FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::string_view type,
+                                              uint64_t start, uint64_t length,
+                                              std::string_view source) {
   AddResult result;
   if (!PellmarFunctions::Salvage_FormatEnabled(type)) {
     result.outcome = AddOutcome::FilteredOut;
@@ -92,7 +93,8 @@ std::optional<size_t> FoundFileStore::IndexOf(const FoundFileRef& ref) const {
 
 std::optional<size_t> FoundFileStore::GroupNamed(std::string_view type) const {
   // Scans report runs of one format: the last group asked for comes first.
-  if (lastGroup_ < groups_.size() && fw::eqNoCase(groups_[lastGroup_].name, type)) return lastGroup_;
+  if (lastGroup_ < groups_.size() && fw::eqNoCase(groups_[lastGroup_].name, type))
+    return lastGroup_;
   const auto found = groupByFoldedName_.find(fw::Lowercase(type));
   if (found == groupByFoldedName_.end()) return std::nullopt;
   lastGroup_ = found->second;

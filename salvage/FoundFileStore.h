@@ -85,9 +85,9 @@ class FoundFileStore {
   std::vector<bool> array_done_;
   std::vector<bool> array_selected_;
 
-  std::vector<uint64_t> serial_;          // parallel to the arrays
-  std::vector<uint32_t> groupOf_;         // parallel to the arrays
-  std::vector<uint64_t> startOfSerial_;   // by serial: where to look the file up
+  std::vector<uint64_t> serial_;         // parallel to the arrays
+  std::vector<uint32_t> groupOf_;        // parallel to the arrays
+  std::vector<uint64_t> startOfSerial_;  // by serial: where to look the file up
   std::vector<Group> groups_;
   std::unordered_map<std::string, size_t> groupByFoldedName_;
   uint64_t generation_ = 0;

@@ -48,7 +48,8 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
       devsize(device.devsize),
       myformat(device.myformat),
       SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))) {
-  setWindowTitle(fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), device.driveTitle)));
+  setWindowTitle(
+      fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), device.driveTitle)));
   setContentSize(kWidth, kHeight);
   setMinimumContentSize(kWidth, kHeight);
   CreateControls();
@@ -59,7 +60,8 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
   updateFoundCount();
 
-  for (gAuthenticatedShell* shell : {&gAuthenticatedShell1, &gAuthenticatedShell2, &gAuthenticatedShell3})
+  for (gAuthenticatedShell* shell :
+       {&gAuthenticatedShell1, &gAuthenticatedShell2, &gAuthenticatedShell3})
     shell->KillWhenDone = true;
   for (fw::Timer* timer : {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace})
     timer->SetPeriod(kCompletionDelay);
@@ -100,7 +102,8 @@ void PellmarWindow::CreateControls() {
   place(RadioButton2[0], 15, 140, 225, 20, LockLeft | LockTop, GroupBox1);
   RadioButton2[1] = new fw::RadioButton(L::kCaption_SlowScanByteByByte());
   place(RadioButton2[1], 15, 160, 225, 20, LockLeft | LockTop, GroupBox1);
-  for (fw::RadioButton* radio : {RadioButton1[0], RadioButton1[1], RadioButton2[0], RadioButton2[1]})
+  for (fw::RadioButton* radio :
+       {RadioButton1[0], RadioButton1[1], RadioButton2[0], RadioButton2[1]})
     radio->setFont(small);
 
   StaticText2 = new fw::StaticText;
@@ -126,7 +129,8 @@ void PellmarWindow::CreateControls() {
   PushButton1->setToolTip(fw::ToQString(L::kText_ButtonSalvageSelected()));
   PushButton1->setEnabled(false);
   place(PushButton1, 620, 155, 170, 30, LockTop | LockRight);
-  for (fw::PushButton* button : {PushButton2, PushButton4, PushButton3, PushButton1}) button->setFont(small);
+  for (fw::PushButton* button : {PushButton2, PushButton4, PushButton3, PushButton1})
+    button->setFont(small);
 
   ListBox1->setFont(small);
   results.Configure();
@@ -150,18 +154,21 @@ void PellmarWindow::Event_Open() {
   PellmarFunctions::Salvage_PrelaunchVarnApps();
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
   if (const gVarnholtGlobals1::MaybeItem volume = gVarnholtGlobals1::FS_FindVolume(thedevice))
-    setWindowTitle(fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), volume->Name())));
+    setWindowTitle(
+        fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), volume->Name())));
   Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_WindowOpened(), "");
   Globals::Menu_SetWindows();
 }
 
 bool PellmarWindow::Event_CancelClose() {
   if (!unsavedResults_ && job_ != Job::Scan) return false;
-  const std::string save = L::kCaption_Save(), dontSave = "Don't Save", cancel = L::kCaption_Cancel();
-  const std::string question = job_ == Job::Scan
-                                   ? "A scan is running. Do you want to save the files found so far before closing?"
-                                   : "The results of the last scan have not been saved. Do you want to save them "
-                                     "before closing?";
+  const std::string save = L::kCaption_Save(), dontSave = "Don't Save",
+                    cancel = L::kCaption_Cancel();
+  const std::string question =
+      job_ == Job::Scan
+          ? "A scan is running. Do you want to save the files found so far before closing?"
+          : "The results of the last scan have not been saved. Do you want to save them "
+            "before closing?";
   const int answer = gDialogFunctions::Global_Dialog(question, save, cancel, dontSave);
   if (answer == 3) return false;  // Don't Save
   if (answer == 2) return true;   // Cancel
@@ -174,8 +181,8 @@ bool PellmarWindow::Event_CancelClose() {
 void PellmarWindow::Event_Close() {
   CloseProgress();
   PellmarFunctions::Salvage_RemovePreview();
-  for (fw::Timer* timer :
-       {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace, &disp_updatetimer, &Timer1})
+  for (fw::Timer* timer : {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace,
+                           &disp_updatetimer, &Timer1})
     timer->SetMode(fw::TimerMode::Off);
   // Each body ends its own work in scope guards as it unwinds.
   for (fw::Thread* thread : {&Thread_GeneralSalvage, &OpenThread, &SaveThread}) thread->Kill();
@@ -226,22 +233,24 @@ void PellmarWindow::StopScan() {
 }
 
 void PellmarWindow::updateFoundCount() {
-  StaticText1->SetText(fw::ReplaceAll(L::kText_FilesFound(), "0",
-                                      gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#")));
+  StaticText1->SetText(
+      fw::ReplaceAll(L::kText_FilesFound(), "0",
+                     gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#")));
 }
 
 bool PellmarWindow::Process_ValidType(const std::string& type) const {
   return PellmarFunctions::Salvage_FormatEnabled(type);
 }
 
-void PellmarWindow::Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start,
-                                      uint64_t length, const std::string& source) {
+void PellmarWindow::Process_FoundFile(const std::string& extension, const std::string& type,
+                                      uint64_t start, uint64_t length, const std::string& source) {
   if (!Process_ValidType(type)) return;
   const FoundFileStore::AddResult added = store.Add(extension, type, start, length, source);
   if (added.outcome != FoundFileStore::AddOutcome::Added) return;
   if (job_ == Job::Scan) unsavedResults_ = true;
-  Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index], static_cast<double>(start),
-                                     static_cast<double>(length), source, L::kCaption_Found());
+  Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index],
+                                     static_cast<double>(start), static_cast<double>(length),
+                                     source, L::kCaption_Found());
   updateFoundCount();
   results.FileAdded(added);
 }
@@ -270,9 +279,12 @@ void PellmarWindow::ListBox1_Change() {
 
 bool PellmarWindow::Event_KeyDown(int key) {
   const int selected = ListBox1->ListIndex();
-  if (key == kKeyUp && selected > 0) ListBox1->SetListIndex(selected - 1);
-  else if (key == kKeyDown && selected < 0 && ListBox1->ListCount() > 0) ListBox1->SetListIndex(0);
-  else if (key == kKeyDown && selected >= 0 && selected < ListBox1->ListCount() - 1) ListBox1->SetListIndex(selected + 1);
+  if (key == kKeyUp && selected > 0)
+    ListBox1->SetListIndex(selected - 1);
+  else if (key == kKeyDown && selected < 0 && ListBox1->ListCount() > 0)
+    ListBox1->SetListIndex(0);
+  else if (key == kKeyDown && selected >= 0 && selected < ListBox1->ListCount() - 1)
+    ListBox1->SetListIndex(selected + 1);
   return false;
 }
 

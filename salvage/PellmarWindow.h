@@ -58,7 +58,7 @@ class PellmarWindow : public fw::Window {
   const int32_t SalvageID;
 
   // State shared with the jobs.
-  bool executing = false;        // a scan or an import runs: a new scan does not start
+  bool executing = false;  // a scan or an import runs: a new scan does not start
   uint64_t blocksread = 0;
   int32_t BadBlocks = 0;
   bool fataldiskerror = false;
@@ -80,8 +80,8 @@ class PellmarWindow : public fw::Window {
 
   // The found-file store and its list.
   FoundFileStore store;
-  void Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start, uint64_t length,
-                         const std::string& source);
+  void Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start,
+                         uint64_t length, const std::string& source);
   bool Process_ValidType(const std::string& type) const;
   void Cleanup_Reset();
   // Results that came from a scan and were not saved since.
@@ -93,16 +93,16 @@ class PellmarWindow : public fw::Window {
 
   // Controls.
   fw::GroupBox* GroupBox2 = nullptr;
-  fw::PushButton* PushButton2 = nullptr;       // the format manager
-  fw::RadioButton* RadioButton1[2] = {};       // free space, entire device
+  fw::PushButton* PushButton2 = nullptr;  // the format manager
+  fw::RadioButton* RadioButton1[2] = {};  // free space, entire device
   fw::GroupBox* GroupBox1 = nullptr;
-  fw::RadioButton* RadioButton2[2] = {};       // fast, slow
-  fw::StaticText* StaticText2 = nullptr;       // instructions
-  fw::PushButton* PushButton4 = nullptr;       // import a prior scan
-  fw::PushButton* PushButton3 = nullptr;       // start a new scan
-  fw::PushButton* PushButton1 = nullptr;       // salvage selected files
+  fw::RadioButton* RadioButton2[2] = {};  // fast, slow
+  fw::StaticText* StaticText2 = nullptr;  // instructions
+  fw::PushButton* PushButton4 = nullptr;  // import a prior scan
+  fw::PushButton* PushButton3 = nullptr;  // start a new scan
+  fw::PushButton* PushButton1 = nullptr;  // salvage selected files
   fw::ListBox* ListBox1 = new fw::ListBox;
-  fw::StaticText* StaticText1 = nullptr;       // found count
+  fw::StaticText* StaticText1 = nullptr;  // found count
   ResultsList results{*ListBox1, store};
 
   // Scan Shell, Preview Shell, Harvest Shell; each job binds its own line handler.

@@ -42,7 +42,9 @@ class ScopeGuard {
   Action action_;
 };
 
-std::string number(uint64_t value) { return gVarnholtGlobals1::Str_Num(static_cast<double>(value), ",#"); }
+std::string number(uint64_t value) {
+  return gVarnholtGlobals1::Str_Num(static_cast<double>(value), ",#");
+}
 
 std::string quoted(const fw::FolderItem& file) { return "\"" + file.Name() + "\""; }
 
@@ -57,7 +59,8 @@ void PellmarWindow::SaveResults() {
   options.initialFolder = gVarnholtGlobals1::FS_GetOutputDefaultFolder();
   const QLocale locale;
   options.suggestedName = gVarnholtGlobals1::FS_MakeCleanFileName(
-      DeviceBaseName(thedevice) + " " + locale.toString(now.date(), QLocale::LongFormat).toStdString() + " " +
+      DeviceBaseName(thedevice) + " " +
+      locale.toString(now.date(), QLocale::LongFormat).toStdString() + " " +
       locale.toString(now.time(), QLocale::LongFormat).toStdString() + ".dat");
   if (store.empty() || job_ != Job::None) {
     closeAfterSave_ = false;
@@ -91,15 +94,16 @@ void PellmarWindow::SaveThread_Run() {
     return;
   }
   const uint64_t total = store.size();
-  pProgress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Save()), false, total - 1, "", "");
+  pProgress =
+      std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Save()), false, total - 1, "", "");
   uint64_t written = 0;
   std::error_code error;
   for (size_t index = 0; index < store.size(); ++index) {
     if (!pProgress || pProgress->pCancelled) break;
     pProgress->mUpdate(index);
-    error = replacement.Append(ArchiveRecords({store.array_extension()[index], store.array_type()[index],
-                                               store.array_start()[index], store.array_length()[index],
-                                               store.array_source()[index]}));
+    error = replacement.Append(ArchiveRecords(
+        {store.array_extension()[index], store.array_type()[index], store.array_start()[index],
+         store.array_length()[index], store.array_source()[index]}));
     if (error) break;
     ++written;
     fw::Thread::Yield();
@@ -108,21 +112,23 @@ void PellmarWindow::SaveThread_Run() {
   CloseProgress();
   if (error) {
     closeAfterSave_ = false;
-    const std::string message = "The results could not be saved to " + quoted(archive) + ": " + error.message() +
-                                ". The file was left as it was before.";
+    const std::string message = "The results could not be saved to " + quoted(archive) + ": " +
+                                error.message() + ". The file was left as it was before.";
     LogModule::Application_Log(message);
     gDialogFunctions::Global_Dialog(message);
     return;
   }
   if (written < total) {
     closeAfterSave_ = false;
-    gDialogFunctions::Global_Dialog("Saving was stopped. " + quoted(archive) + " holds " + number(written) +
-                                    " of the " + number(total) + " found files.");
+    gDialogFunctions::Global_Dialog("Saving was stopped. " + quoted(archive) + " holds " +
+                                    number(written) + " of the " + number(total) + " found files.");
     return;
   }
   unsavedResults_ = false;
   // The close asked for this save; it runs once this body has ended.
-  if (closeAfterSave_) QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+  if (closeAfterSave_)
+    QMetaObject::invokeMethod(
+        this, [this] { Close(); }, Qt::QueuedConnection);
 }
 
 void PellmarWindow::OpenFile() {
@@ -148,13 +154,14 @@ void PellmarWindow::OpenThread_Run() {
   const fw::FolderItem archive = *savefile;
   ArchiveReader reader(archive.Path());
   if (reader.OpenError()) {
-    gDialogFunctions::Global_Dialog("The archive " + quoted(archive) + " could not be opened: " +
-                                    reader.OpenError().message() + ".");
+    gDialogFunctions::Global_Dialog("The archive " + quoted(archive) +
+                                    " could not be opened: " + reader.OpenError().message() + ".");
     return;
   }
   if (!reader.LooksLikeArchive()) {
-    gDialogFunctions::Global_Dialog(quoted(archive) +
-                                    " is not a result archive. The results in the window were left as they are.");
+    gDialogFunctions::Global_Dialog(
+        quoted(archive) +
+        " is not a result archive. The results in the window were left as they are.");
     return;
   }
   const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
@@ -164,8 +171,9 @@ void PellmarWindow::OpenThread_Run() {
   }
 
   Cleanup_Reset();
-  progress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Open()), true, reader.Size(),
-                                              L::kCaption_BadBlocks(), L::kCaption_Found());
+  progress =
+      std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Open()), true, reader.Size(),
+                                       L::kCaption_BadBlocks(), L::kCaption_Found());
   uint64_t read = 0, filtered = 0, duplicates = 0;
   ArchiveReader::Step step = ArchiveReader::Step::End;
   ArchivedFile file;
@@ -179,7 +187,8 @@ void PellmarWindow::OpenThread_Run() {
     if (step != ArchiveReader::Step::File) break;
     ++read;
     const size_t before = store.size();
-    if (!Process_ValidType(file.type)) ++filtered;
+    if (!Process_ValidType(file.type))
+      ++filtered;
     else {
       Process_FoundFile(file.extension, file.type, file.start, file.length, device.path);
       if (store.size() == before) ++duplicates;
@@ -193,7 +202,8 @@ void PellmarWindow::OpenThread_Run() {
   std::string message = number(read) + " found files were read from " + quoted(archive) + ": " +
                         number(filtered) + " left out by the format filter, " + number(duplicates) +
                         " left out as duplicates.";
-  if (stopped) message = "The import was stopped. " + message;
+  if (stopped)
+    message = "The import was stopped. " + message;
   else if (step == ArchiveReader::Step::Cut)
     message += " The archive ends in the middle of a found file, which was left out.";
   else if (step == ArchiveReader::Step::Damaged)

@@ -26,7 +26,8 @@ constexpr double kLongestTimeLeft = 1e12;
 
 // The time of day of a wall-clock time, in the system's long time format.
 std::string timeOfDay(double secondsSinceEpoch) {
-  const auto when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(secondsSinceEpoch * 1000)));
+  const auto when =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(secondsSinceEpoch * 1000)));
   return QLocale().toString(when.time(), QLocale::LongFormat).toStdString();
 }
 
@@ -34,8 +35,8 @@ QString pictureName(const char* stem, int index) {
   return QString("%1%2.tif").arg(stem).arg(index, 2, 10, QChar('0'));
 }
 
-fw::StaticText* label(QWidget* parent, int left, int top, int width, int height, Qt::Alignment alignment, bool bold,
-                      QColor colour) {
+fw::StaticText* label(QWidget* parent, int left, int top, int width, int height,
+                      Qt::Alignment alignment, bool bold, QColor colour) {
   auto* text = new fw::StaticText(parent);
   text->setGeometry(left, top, width, height);
   text->setAlignment(alignment | Qt::AlignVCenter);
@@ -49,12 +50,16 @@ fw::StaticText* label(QWidget* parent, int left, int top, int width, int height,
 }  // namespace
 
 ProgressInfoPane::ProgressInfoPane(QWidget* parent, WallClock clock)
-    : QWidget(parent), clock_(std::move(clock)), pAverager(std::make_unique<WeightedAverage>(clock_)) {
+    : QWidget(parent),
+      clock_(std::move(clock)),
+      pAverager(std::make_unique<WeightedAverage>(clock_)) {
   resize(kWidth, kHeight);
   setAutoFillBackground(true);
   for (int i = 0; i < 7; ++i) {
-    cHeader[static_cast<size_t>(i)] = label(this, 5, 10 + 20 * i, 190, 20, Qt::AlignRight, true, Qt::black);
-    cData[static_cast<size_t>(i)] = label(this, 205, 10 + 20 * i, 190, 20, Qt::AlignLeft, false, kValueColour);
+    cHeader[static_cast<size_t>(i)] =
+        label(this, 5, 10 + 20 * i, 190, 20, Qt::AlignRight, true, Qt::black);
+    cData[static_cast<size_t>(i)] =
+        label(this, 205, 10 + 20 * i, 190, 20, Qt::AlignLeft, false, kValueColour);
   }
   cData[7] = label(this, 5, 150, 390, 30, Qt::AlignHCenter, false, Qt::black);
   cData[7]->setWordWrap(true);
@@ -71,14 +76,17 @@ ProgressInfoPane::ProgressInfoPane(QWidget* parent, WallClock clock)
   Timer1.SetMode(fw::TimerMode::Multiple);
 }
 
-void ProgressInfoPane::mSetup(bool bytesMode, uint64_t totalSize, const std::array<std::string, 7>& headers) {
+void ProgressInfoPane::mSetup(bool bytesMode, uint64_t totalSize,
+                              const std::array<std::string, 7>& headers) {
   pData = bytesMode;
   pTotalSize = totalSize;
   for (size_t i = 0; i < headers.size(); ++i) cHeader[i]->SetText(headers[i]);
   pImages.clear();
   pMasks.clear();
-  for (int i = 0; i < kFrames; ++i) pImages.push_back(fw::PictureStore::get(pictureName("progressimage", i)));
-  for (int i = 0; i < kMasks; ++i) pMasks.push_back(fw::PictureStore::get(pictureName("progressmask", i)));
+  for (int i = 0; i < kFrames; ++i)
+    pImages.push_back(fw::PictureStore::get(pictureName("progressimage", i)));
+  for (int i = 0; i < kMasks; ++i)
+    pMasks.push_back(fw::PictureStore::get(pictureName("progressmask", i)));
 }
 
 std::string ProgressInfoPane::mFormat(double amount) const {
@@ -89,7 +97,8 @@ std::string ProgressInfoPane::mFormat(double amount) const {
 
 std::string ProgressInfoPane::perMinuteText(double rate) const {
   // Items per minute are a count of items, not of bytes.
-  const std::string perMinute = pData ? G::Str_FormatByteCount(rate * 60) : G::Str_Format(rate * 60, ",#.###");
+  const std::string perMinute =
+      pData ? G::Str_FormatByteCount(rate * 60) : G::Str_Format(rate * 60, ",#.###");
   return fw::ReplaceAll(L::KCaption_PerMinute(), "ZZ", perMinute);
 }
 
@@ -100,8 +109,10 @@ std::string ProgressInfoPane::timeLeftText(double now, double rate) const {
   if (!std::isfinite(left) || left >= kLongestTimeLeft) return "";
   const auto seconds = static_cast<uint64_t>(left);
   char clock[64];
-  std::snprintf(clock, sizeof clock, "%02llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+  std::snprintf(clock, sizeof clock, "%02llu:%02llu:%02llu",
+                static_cast<unsigned long long>(seconds / 3600),
+                static_cast<unsigned long long>(seconds / 60 % 60),
+                static_cast<unsigned long long>(seconds % 60));
   return std::string(clock) + " (" + timeOfDay(now + left) + ")";
 }
 
@@ -126,13 +137,15 @@ void ProgressInfoPane::mUpdate(uint64_t done, const std::string& text5, const st
 
 void ProgressInfoPane::Timer1_Action() {
   const double now = clock_();
-  const double percent = pTotalSize != 0 ? static_cast<double>(pTotalDone) * 100 / static_cast<double>(pTotalSize) : 0;
+  const double percent =
+      pTotalSize != 0 ? static_cast<double>(pTotalDone) * 100 / static_cast<double>(pTotalSize) : 0;
   cProgressBar->SetMaximum(100);
   cProgressBar->SetValue(static_cast<int>(percent));
   frameIndex_ = std::min(kFrames - 1, static_cast<int>(percent * kFrames / 100));
 
   auto composite = std::make_shared<fw::Picture>(kPictureWidth, kPictureHeight);
-  if (const fw::PicturePtr& frame = pImages.empty() ? nullptr : pImages[static_cast<size_t>(frameIndex_)])
+  if (const fw::PicturePtr& frame =
+          pImages.empty() ? nullptr : pImages[static_cast<size_t>(frameIndex_)])
     composite->graphics().DrawPicture(*frame, 0, 0);
   const auto maskIndex = static_cast<size_t>(static_cast<uint64_t>(std::max(0.0, now)) % kMasks);
   if (maskIndex < pMasks.size() && pMasks[maskIndex]) {
@@ -158,9 +171,13 @@ void ProgressInfoPane::cCanvas_Paint(fw::Graphics& g) {
 
 void ProgressInfoPane::Stop() { Timer1.SetMode(fw::TimerMode::Off); }
 
-std::string ProgressInfoPane::shownValue(int i) const { return cData[static_cast<size_t>(i)]->Text(); }
+std::string ProgressInfoPane::shownValue(int i) const {
+  return cData[static_cast<size_t>(i)]->Text();
+}
 
-std::string ProgressInfoPane::header(int i) const { return cHeader[static_cast<size_t>(i)]->Text(); }
+std::string ProgressInfoPane::header(int i) const {
+  return cHeader[static_cast<size_t>(i)]->Text();
+}
 
 int ProgressInfoPane::barValue() const { return cProgressBar->Value(); }
 

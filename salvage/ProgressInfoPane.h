@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-
 namespace salvage {
 
 class ProgressInfoPane : public QWidget {
@@ -43,7 +42,8 @@ class ProgressInfoPane : public QWidget {
   void mSetup(bool bytesMode, uint64_t totalSize, const std::array<std::string, 7>& headers);
   // The amount done (taken as the total when above it) and the texts of rows
   // 5 and 6 and the status line; an empty status shows the update's clock time.
-  void mUpdate(uint64_t done, const std::string& text5, const std::string& text6, const std::string& text7);
+  void mUpdate(uint64_t done, const std::string& text5, const std::string& text6,
+               const std::string& text7);
   // One amount as text: a byte count, or a number of items.
   std::string mFormat(double amount) const;
 

@@ -10,10 +10,12 @@ namespace salvage {
 namespace L = gVarnholtLanguageStrings;
 
 ProgressWindow::ProgressWindow(const std::string& title, bool bytesMode, uint64_t totalSize,
-                               const std::string& caption5, const std::string& caption6, WallClock clock)
+                               const std::string& caption5, const std::string& caption6,
+                               WallClock clock)
     : fw::Window(nullptr, false) {
   setWindowTitle(QString::fromStdString(title));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint);
   QPalette background = palette();
   background.setColor(QPalette::Window, Qt::white);
   setPalette(background);
@@ -32,9 +34,10 @@ ProgressWindow::ProgressWindow(const std::string& title, bool bytesMode, uint64_
   cProgressInfoPane = new ProgressInfoPane(nullptr, std::move(clock));
   place(cProgressInfoPane, 0, 60, ProgressInfoPane::kWidth, ProgressInfoPane::kHeight);
   const std::string rateHeader = bytesMode ? L::kCaption_DataSecond() : L::kCaption_FilesSecond();
-  cProgressInfoPane->mSetup(bytesMode, totalSize,
-                            {L::kCaption_Completed(), L::kCaption_TotalSize(), L::kCaption_Remaining(), rateHeader,
-                             L::kCaption_TimeRemaining(), caption5, caption6});
+  cProgressInfoPane->mSetup(
+      bytesMode, totalSize,
+      {L::kCaption_Completed(), L::kCaption_TotalSize(), L::kCaption_Remaining(), rateHeader,
+       L::kCaption_TimeRemaining(), caption5, caption6});
   Show();
 }
 

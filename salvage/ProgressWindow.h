@@ -33,8 +33,9 @@ class ProgressWindow : public fw::Window {
   // `title` names the job and its device ("Scanning disk3s1"), so that several
   // progress windows can be told apart. Bytes mode or items mode, the job's
   // total, and the captions of rows 5 and 6. The window shows at once.
-  ProgressWindow(const std::string& title, bool bytesMode, uint64_t totalSize, const std::string& caption5,
-                 const std::string& caption6, WallClock clock = SystemWallClock);
+  ProgressWindow(const std::string& title, bool bytesMode, uint64_t totalSize,
+                 const std::string& caption5, const std::string& caption6,
+                 WallClock clock = SystemWallClock);
 
   // Set by Stop or by the close box; read by the job's owner.
   bool pCancelled = false;
@@ -42,7 +43,8 @@ class ProgressWindow : public fw::Window {
   // its tools are silent.
   std::function<void()> onStop;
 
-  void mUpdate(uint64_t done, const std::string& text5, const std::string& text6, const std::string& text7);
+  void mUpdate(uint64_t done, const std::string& text5, const std::string& text6,
+               const std::string& text7);
   void mUpdate(uint64_t done);
   // The owner's close at the end of the job: no stop request.
   void Close();

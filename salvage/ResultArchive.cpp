@@ -20,10 +20,12 @@ constexpr std::string_view kTypeKey = "array_type";
 constexpr std::string_view kStartKey = "array_start";
 constexpr std::string_view kLengthKey = "array_length";
 constexpr std::string_view kSourceKey = "array_source";
-constexpr std::array<std::string_view, 5> kKeys = {kExtensionKey, kTypeKey, kStartKey, kLengthKey, kSourceKey};
+constexpr std::array<std::string_view, 5> kKeys = {kExtensionKey, kTypeKey, kStartKey, kLengthKey,
+                                                   kSourceKey};
 
 uint32_t bigEndian32(const unsigned char* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         bytes[3];
 }
 
 }  // namespace
@@ -33,7 +35,8 @@ std::string ArchiveRecords(const ArchivedFile& file) {
   using gVarnholtGlobals1::Str_MakeLongLong;
   return Prefs_MakeLine(kExtensionKey, file.extension) + Prefs_MakeLine(kTypeKey, file.type) +
          Prefs_MakeLine(kStartKey, Str_MakeLongLong(file.start)) +
-         Prefs_MakeLine(kLengthKey, Str_MakeLongLong(file.length)) + Prefs_MakeLine(kSourceKey, file.source);
+         Prefs_MakeLine(kLengthKey, Str_MakeLongLong(file.length)) +
+         Prefs_MakeLine(kSourceKey, file.source);
 }
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& file) {
@@ -58,7 +61,8 @@ ArchiveReader::~ArchiveReader() {
 bool ArchiveReader::readAt(uint64_t position, char* into, size_t count) const {
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(fd_, into + done, count - done, static_cast<off_t>(position + done));
+    const ssize_t got =
+        ::pread(fd_, into + done, count - done, static_cast<off_t>(position + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<size_t>(got);
@@ -74,7 +78,8 @@ bool ArchiveReader::LooksLikeArchive() const {
   if (!readAt(0, head.data(), head.size())) return false;
   for (std::string_view key : kKeys) {
     // The length bytes exactly, the key's letters in any case.
-    const std::string expected = gVarnholtGlobals1::Str_MakeLong(static_cast<uint32_t>(key.size())) + std::string(key);
+    const std::string expected =
+        gVarnholtGlobals1::Str_MakeLong(static_cast<uint32_t>(key.size())) + std::string(key);
     const size_t compared = std::min(head.size(), expected.size());
     const size_t lengthBytes = std::min<size_t>(compared, 4);
     const std::string_view have(head.data(), compared), want(expected.data(), compared);
@@ -87,14 +92,16 @@ bool ArchiveReader::LooksLikeArchive() const {
 
 ArchiveReader::Field ArchiveReader::readLength(uint32_t& length) {
   unsigned char bytes[4];
-  if (size_ - position_ < sizeof bytes || !readAt(position_, reinterpret_cast<char*>(bytes), sizeof bytes))
+  if (size_ - position_ < sizeof bytes ||
+      !readAt(position_, reinterpret_cast<char*>(bytes), sizeof bytes))
     return Field::Cut;
   position_ += sizeof bytes;
   length = bigEndian32(bytes);
   return Field::Ok;
 }
 
-ArchiveReader::Field ArchiveReader::readBytes(uint32_t length, uint32_t maximum, std::string& into) {
+ArchiveReader::Field ArchiveReader::readBytes(uint32_t length, uint32_t maximum,
+                                              std::string& into) {
   if (length > size_ - position_) return Field::Cut;
   if (length > maximum) return Field::Damaged;
   into.assign(length, '\0');
@@ -116,7 +123,8 @@ ArchiveReader::Step ArchiveReader::Next(ArchivedFile& file) {
     if (Field f = readLength(keyLength); f != Field::Ok) return ending(f);
     if (Field f = readBytes(keyLength, kMaxKeyLength, key); f != Field::Ok) return ending(f);
     if (Field f = readLength(valueLength); f != Field::Ok) return ending(f);
-    const bool known = std::any_of(kKeys.begin(), kKeys.end(), [&](std::string_view k) { return fw::eqNoCase(key, k); });
+    const bool known = std::any_of(kKeys.begin(), kKeys.end(),
+                                   [&](std::string_view k) { return fw::eqNoCase(key, k); });
     if (!known) {
       // Skipped by its length, never read.
       if (valueLength > size_ - position_) return ending(Field::Cut);
@@ -124,10 +132,14 @@ ArchiveReader::Step ArchiveReader::Next(ArchivedFile& file) {
       continue;
     }
     if (Field f = readBytes(valueLength, kMaxValueLength, value); f != Field::Ok) return ending(f);
-    if (fw::eqNoCase(key, kExtensionKey)) pending_.extension = std::move(value);
-    else if (fw::eqNoCase(key, kTypeKey)) pending_.type = std::move(value);
-    else if (fw::eqNoCase(key, kStartKey)) pending_.start = gVarnholtGlobals1::Str_ReturnLong(value);
-    else if (fw::eqNoCase(key, kLengthKey)) pending_.length = gVarnholtGlobals1::Str_ReturnLong(value);
+    if (fw::eqNoCase(key, kExtensionKey))
+      pending_.extension = std::move(value);
+    else if (fw::eqNoCase(key, kTypeKey))
+      pending_.type = std::move(value);
+    else if (fw::eqNoCase(key, kStartKey))
+      pending_.start = gVarnholtGlobals1::Str_ReturnLong(value);
+    else if (fw::eqNoCase(key, kLengthKey))
+      pending_.length = gVarnholtGlobals1::Str_ReturnLong(value);
     else {
       pending_.source = std::move(value);
       pendingRecords_ = false;

@@ -30,8 +30,8 @@ ResultsList::ResultsList(fw::ListBox& list, FoundFileStore& store) : list_(list)
 void ResultsList::Configure() {
   list_.SetColumnCount(5);
   list_.SetColumnWidths("40%,20%,10%,15%,15%");
-  const std::string headings[] = {L::kCaption_Description(), L::kCaption_Size(), L::kCaption_Index(),
-                                  L::kCaption_Count(), L::kCaption_Offset()};
+  const std::string headings[] = {L::kCaption_Description(), L::kCaption_Size(),
+                                  L::kCaption_Index(), L::kCaption_Count(), L::kCaption_Offset()};
   for (int column = 0; column < 5; ++column) list_.SetHeading(column, headings[column]);
   list_.SetHasHeading(true);
   list_.SetHierarchical(true);
@@ -52,7 +52,8 @@ int ResultsList::groupRow(size_t group) {
   // Rows moved (an expansion, a collapse, a sort): look the group rows up again.
   groupRows_.assign(store_.groups().size(), -1);
   for (int row = 0; row < list_.ListCount(); ++row) {
-    if (const auto* tag = std::any_cast<GroupTag>(&list_.RowTag(row)); tag && tag->group < groupRows_.size())
+    if (const auto* tag = std::any_cast<GroupTag>(&list_.RowTag(row));
+        tag && tag->group < groupRows_.size())
       groupRows_[tag->group] = row;
   }
   return group < groupRows_.size() ? groupRows_[group] : -1;
@@ -82,7 +83,8 @@ void ResultsList::renumberFrom(size_t index) {
     const auto* tag = std::any_cast<FileTag>(&list_.RowTag(row));
     if (!tag) continue;
     const std::optional<size_t> now = store_.IndexOf(tag->file);
-    if (now && *now >= index) list_.SetCell(row, kIndex, gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(*now)));
+    if (now && *now >= index)
+      list_.SetCell(row, kIndex, gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(*now)));
   }
 }
 
@@ -110,16 +112,19 @@ std::vector<size_t> ResultsList::FilesOfRow(int row) const {
     if (const std::optional<size_t> index = store_.IndexOf(file->file)) return {*index};
     return {};
   }
-  if (const auto* range = std::any_cast<RangeTag>(&tag)) return store_.FilesOfGroup(range->group, range->first, range->last);
-  if (const auto* group = std::any_cast<GroupTag>(&tag)) return store_.FilesOfGroup(group->group, 1, SIZE_MAX);
+  if (const auto* range = std::any_cast<RangeTag>(&tag))
+    return store_.FilesOfGroup(range->group, range->first, range->last);
+  if (const auto* group = std::any_cast<GroupTag>(&tag))
+    return store_.FilesOfGroup(group->group, 1, SIZE_MAX);
   return {};
 }
 
 void ResultsList::addFileRow(size_t index) {
-  list_.AddRow({FileLabel(store_.array_extension()[index]),
-                gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(store_.array_length()[index])),
-                gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(index)), std::string(),
-                gVarnholtGlobals1::Str_Num(store_.array_start()[index])});
+  list_.AddRow(
+      {FileLabel(store_.array_extension()[index]),
+       gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(store_.array_length()[index])),
+       gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(index)), std::string(),
+       gVarnholtGlobals1::Str_Num(store_.array_start()[index])});
   const int row = list_.LastIndex();
   list_.SetCellAlignment(row, kDescription, fw::CellAlignment::Right);
   list_.SetCellAlignment(row, kSize, fw::CellAlignment::Right);
@@ -130,7 +135,8 @@ void ResultsList::ExpandRow(int row) {
   const std::any& tag = list_.RowTag(row);
   if (const auto* range = std::any_cast<RangeTag>(&tag)) {
     const RangeTag shown = *range;  // the tag's row moves as children come
-    for (size_t index : store_.FilesOfGroup(shown.group, shown.first, shown.last)) addFileRow(index);
+    for (size_t index : store_.FilesOfGroup(shown.group, shown.first, shown.last))
+      addFileRow(index);
     return;
   }
   const auto* groupTag = std::any_cast<GroupTag>(&tag);

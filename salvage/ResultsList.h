@@ -46,9 +46,17 @@ class ResultsList {
   bool CompareRows(int row1, int row2, int column, int& result) const;
 
  private:
-  struct GroupTag { size_t group; };
-  struct RangeTag { size_t group; size_t first; size_t last; };
-  struct FileTag { FoundFileRef file; };
+  struct GroupTag {
+    size_t group;
+  };
+  struct RangeTag {
+    size_t group;
+    size_t first;
+    size_t last;
+  };
+  struct FileTag {
+    FoundFileRef file;
+  };
 
   int groupRow(size_t group);
   void addFileRow(size_t index);

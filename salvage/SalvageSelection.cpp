@@ -16,8 +16,8 @@ bool readNumber(std::string_view text, size_t& value) {
 }
 
 // Marks the files of `type` whose ordinal lies from `first` to `last`.
-void selectOrdinals(const std::vector<std::string>& types, const std::string& type, size_t first, size_t last,
-                    std::vector<bool>& selected) {
+void selectOrdinals(const std::vector<std::string>& types, const std::string& type, size_t first,
+                    size_t last, std::vector<bool>& selected) {
   size_t ordinal = 0;
   for (size_t i = 0; i < types.size() && ordinal < last; ++i) {
     if (!fw::eqNoCase(types[i], type)) continue;
@@ -28,7 +28,8 @@ void selectOrdinals(const std::vector<std::string>& types, const std::string& ty
 
 }  // namespace
 
-std::vector<size_t> SelectedStoreIndices(const std::vector<ListRowCells>& rows, const std::vector<std::string>& types) {
+std::vector<size_t> SelectedStoreIndices(const std::vector<ListRowCells>& rows,
+                                         const std::vector<std::string>& types) {
   std::vector<bool> selected(types.size(), false);
   for (const ListRowCells& row : rows) {
     size_t index = 0;

@@ -23,6 +23,7 @@ struct ListRowCells {
 // `types` is the store's format names in store order. An Index cell that
 // names no stored file (a row left from before the store changed) selects
 // nothing.
-std::vector<size_t> SelectedStoreIndices(const std::vector<ListRowCells>& rows, const std::vector<std::string>& types);
+std::vector<size_t> SelectedStoreIndices(const std::vector<ListRowCells>& rows,
+                                         const std::vector<std::string>& types);
 
 }  // namespace salvage

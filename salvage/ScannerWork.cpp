@@ -14,9 +14,12 @@ constexpr size_t kFreeRangeRecordWidth = 40;
 void ScannerWork::Reset() { *this = ScannerWork(); }
 
 bool ScannerWork::TakeMapLine(ToolLineKind kind, std::string_view line) {
-  if (kind == ToolLineKind::BlockSize) TakeBlockSize(line);
-  else if (kind == ToolLineKind::FreeRanges) TakeFreeRanges(line);
-  else return false;
+  if (kind == ToolLineKind::BlockSize)
+    TakeBlockSize(line);
+  else if (kind == ToolLineKind::FreeRanges)
+    TakeFreeRanges(line);
+  else
+    return false;
   return true;
 }
 
@@ -29,8 +32,9 @@ void ScannerWork::TakeFreeRanges(std::string_view line) {
   blankdata = line;
   // A count that the line's records do not back is no work: only the
   // ranges present are walked.
-  const uint64_t present =
-      line.size() > kFreeRangeRecordsAt ? (line.size() - kFreeRangeRecordsAt) / kFreeRangeRecordWidth : 0;
+  const uint64_t present = line.size() > kFreeRangeRecordsAt
+                               ? (line.size() - kFreeRangeRecordsAt) / kFreeRangeRecordWidth
+                               : 0;
   rangesmax = std::min(ReadFreeRangeCount(line), present);
   rangesindex = 0;
   mappedRanges_ = true;
@@ -41,7 +45,9 @@ void ScannerWork::StopRanges() {
   devblockratio = 0;
 }
 
-bool ScannerWork::Exhausted() const { return DastrelLines1.empty() && (devblockratio == 0 || rangesindex >= rangesmax); }
+bool ScannerWork::Exhausted() const {
+  return DastrelLines1.empty() && (devblockratio == 0 || rangesindex >= rangesmax);
+}
 
 std::string ScannerWork::NextAnswer(const RangeLine& rangeLine) {
   if (!DastrelLines1.empty()) {

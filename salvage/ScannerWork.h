@@ -56,10 +56,10 @@ class ScannerWork {
 
 // What a scanner run reports of its troubles.
 struct ScannerReport {
-  uint64_t BadBlocks = 0;     // the scanner's count so far
+  uint64_t BadBlocks = 0;       // the scanner's count so far
   bool fataldiskerror = false;  // the device cannot be read further
   std::string fatalReason;
-  std::string lastError;      // the text of its last error line
+  std::string lastError;  // the text of its last error line
 
   // Takes a bad-block, error or fatal-error line; false for a line of another kind.
   bool Take(ToolLineKind kind, std::string_view line);

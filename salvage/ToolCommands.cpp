@@ -10,7 +10,8 @@ namespace salvage {
 namespace G = gVarnholtGlobals1;
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string BlockMapCommand(const std::string& devicePath, const std::string& blockSize) {

@@ -9,12 +9,14 @@ namespace salvage {
 
 namespace {
 
-constexpr uint64_t kUnit = 512;  // the free-range line counts 512-byte units
+constexpr uint64_t kUnit = 512;           // the free-range line counts 512-byte units
 constexpr size_t kFreeRangeCountAt = 14;  // 0-based: after "VDB,Blankspace"
 constexpr size_t kNumberWidth = 20;
 constexpr size_t kRecordWidth = 2 * kNumberWidth;
 
-bool has(std::string_view line, std::string_view marker) { return gAuthenticatedShell::CheckLine(line, marker); }
+bool has(std::string_view line, std::string_view marker) {
+  return gAuthenticatedShell::CheckLine(line, marker);
+}
 
 // Blanks, then digits; saturates instead of wrapping.
 uint64_t leadingNumber(std::string_view text) {
@@ -71,7 +73,8 @@ ToolLineKind mapToolKind(std::string_view line) {
 
 bool isAllDone(std::string_view line) {
   constexpr std::string_view kAllDone = "ALLDONE";
-  return has(line, kAllDone) || (line.size() >= kAllDone.size() && line.substr(line.size() - kAllDone.size()) == kAllDone);
+  return has(line, kAllDone) ||
+         (line.size() >= kAllDone.size() && line.substr(line.size() - kAllDone.size()) == kAllDone);
 }
 
 }  // namespace
@@ -93,25 +96,44 @@ ToolLineKind ClassifyToolLine(std::string_view line) {
 
 std::string_view ToolLineKindName(ToolLineKind kind) {
   switch (kind) {
-    case ToolLineKind::Other: return "Other";
-    case ToolLineKind::OptionPrompt: return "OptionPrompt";
-    case ToolLineKind::SourcePrompt: return "SourcePrompt";
-    case ToolLineKind::ShellAllDone: return "ShellAllDone";
-    case ToolLineKind::SetupCompleted: return "SetupCompleted";
-    case ToolLineKind::ScannerError: return "ScannerError";
-    case ToolLineKind::Progress: return "Progress";
-    case ToolLineKind::BadBlocks: return "BadBlocks";
-    case ToolLineKind::FoundFile: return "FoundFile";
-    case ToolLineKind::DiskFull: return "DiskFull";
-    case ToolLineKind::Finished: return "Finished";
-    case ToolLineKind::Question: return "Question";
-    case ToolLineKind::FatalDiskError: return "FatalDiskError";
-    case ToolLineKind::EmbeddedStart: return "EmbeddedStart";
-    case ToolLineKind::BlockSize: return "BlockSize";
-    case ToolLineKind::TotalBlocks: return "TotalBlocks";
-    case ToolLineKind::FreeRanges: return "FreeRanges";
-    case ToolLineKind::MapError: return "MapError";
-    case ToolLineKind::MapCompleted: return "MapCompleted";
+    case ToolLineKind::Other:
+      return "Other";
+    case ToolLineKind::OptionPrompt:
+      return "OptionPrompt";
+    case ToolLineKind::SourcePrompt:
+      return "SourcePrompt";
+    case ToolLineKind::ShellAllDone:
+      return "ShellAllDone";
+    case ToolLineKind::SetupCompleted:
+      return "SetupCompleted";
+    case ToolLineKind::ScannerError:
+      return "ScannerError";
+    case ToolLineKind::Progress:
+      return "Progress";
+    case ToolLineKind::BadBlocks:
+      return "BadBlocks";
+    case ToolLineKind::FoundFile:
+      return "FoundFile";
+    case ToolLineKind::DiskFull:
+      return "DiskFull";
+    case ToolLineKind::Finished:
+      return "Finished";
+    case ToolLineKind::Question:
+      return "Question";
+    case ToolLineKind::FatalDiskError:
+      return "FatalDiskError";
+    case ToolLineKind::EmbeddedStart:
+      return "EmbeddedStart";
+    case ToolLineKind::BlockSize:
+      return "BlockSize";
+    case ToolLineKind::TotalBlocks:
+      return "TotalBlocks";
+    case ToolLineKind::FreeRanges:
+      return "FreeRanges";
+    case ToolLineKind::MapError:
+      return "MapError";
+    case ToolLineKind::MapCompleted:
+      return "MapCompleted";
   }
   return "?";
 }
@@ -150,12 +172,15 @@ uint64_t ReadFreeRangeCount(std::string_view line) {
 FreeRange ReadFreeRange(std::string_view line, uint64_t k) {
   const uint64_t firstRecord = kFreeRangeCountAt + kNumberWidth;
   if (line.size() <= firstRecord) return {};
-  const uint64_t recordsPresent = (line.size() - firstRecord + kRecordWidth - 1) / kRecordWidth;  // the last maybe cut short
+  const uint64_t recordsPresent =
+      (line.size() - firstRecord + kRecordWidth - 1) / kRecordWidth;  // the last maybe cut short
   if (k >= recordsPresent) return {};
   const size_t at = firstRecord + k * kRecordWidth;
   const std::string_view record = line.substr(at, kRecordWidth);
-  const std::string_view lengthText = record.size() > kNumberWidth ? record.substr(kNumberWidth) : std::string_view();
-  return {unitsToBytes(leadingNumber(record.substr(0, kNumberWidth))), unitsToBytes(leadingNumber(lengthText))};
+  const std::string_view lengthText =
+      record.size() > kNumberWidth ? record.substr(kNumberWidth) : std::string_view();
+  return {unitsToBytes(leadingNumber(record.substr(0, kNumberWidth))),
+          unitsToBytes(leadingNumber(lengthText))};
 }
 
 std::string SourceLine(std::string_view rawPath) { return "-d " + std::string(rawPath) + "//"; }

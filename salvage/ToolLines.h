@@ -54,11 +54,11 @@ uint64_t ReadProgressBytes(std::string_view line);
 uint64_t ReadBadBlockCount(std::string_view line);
 
 struct FoundFileLine {
-  uint64_t start = 0;      // byte offset on the source
-  uint64_t length = 0;     // bytes
-  std::string extension;   // without the dot
-  std::string format;      // the format's name
-  std::string source;      // the source the scanner read, as it was given
+  uint64_t start = 0;     // byte offset on the source
+  uint64_t length = 0;    // bytes
+  std::string extension;  // without the dot
+  std::string format;     // the format's name
+  std::string source;     // the source the scanner read, as it was given
 };
 // Fields 2, 4, 5, 6; the source is the first (field 8) bytes after the
 // ninth comma, fewer when the line ends sooner, commas included.

@@ -44,8 +44,9 @@ void WeightedAverage::AddValue(double amountDone) {
 double WeightedAverage::mGetValue() const {
   if (pValues.empty()) return 0;
   if (pValues.size() == 1) return static_cast<double>(pValues[0]) / kBucketSeconds;
-  const double settled = std::accumulate(pValues.begin(), pValues.end() - 1, 0.0,
-                                         [](double sum, uint64_t value) { return sum + static_cast<double>(value); });
+  const double settled =
+      std::accumulate(pValues.begin(), pValues.end() - 1, 0.0,
+                      [](double sum, uint64_t value) { return sum + static_cast<double>(value); });
   return settled / static_cast<double>(pValues.size() - 1) / kBucketSeconds;
 }
 

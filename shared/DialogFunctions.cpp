@@ -34,7 +34,8 @@ int DialogHeight(const std::string& message) {
   return DialogHeightForWidth(g.StringWidth(message));
 }
 
-bool Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2) {
+bool Global_Dialog(const std::string& message, const std::string& caption1,
+                   const std::string& caption2) {
   // A test's answer is the caption of the button it presses; Cancel is Escape.
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message))
     return answer->has_value() && fw::eqNoCase(**answer, caption1);
@@ -43,8 +44,8 @@ bool Global_Dialog(const std::string& message, const std::string& caption1, cons
   return window.result;
 }
 
-int Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2,
-                  const std::string& caption3) {
+int Global_Dialog(const std::string& message, const std::string& caption1,
+                  const std::string& caption2, const std::string& caption3) {
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message)) {
     if (answer->has_value() && fw::eqNoCase(**answer, caption1)) return 1;
     if (answer->has_value() && fw::eqNoCase(**answer, caption3)) return 3;
@@ -61,7 +62,8 @@ bool Global_Dialog(const std::string& message) {
 }
 
 void ReportPreferencesFailures() {
-  PreferencesModule1::SetWriteFailureReporter([](const std::string& message) { Global_Dialog(message); });
+  PreferencesModule1::SetWriteFailureReporter(
+      [](const std::string& message) { Global_Dialog(message); });
 }
 
 }  // namespace gDialogFunctions

@@ -12,12 +12,13 @@ namespace gDialogFunctions {
 // no left button when caption2 is the OK caption (any letter case). True for
 // the right button, Return or Enter; false for the left button, Escape or the
 // File menu's Close item.
-bool Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2);
+bool Global_Dialog(const std::string& message, const std::string& caption1,
+                   const std::string& caption2);
 // Three buttons: caption1 on the default (right) button, caption2 in the
 // middle, caption3 on the left. 1, 2 or 3 for the button pressed; Return and
 // Enter give 1, Escape and the File menu's Close item 2.
-int Global_Dialog(const std::string& message, const std::string& caption1, const std::string& caption2,
-                  const std::string& caption3);
+int Global_Dialog(const std::string& message, const std::string& caption1,
+                  const std::string& caption2, const std::string& caption3);
 // One OK button.
 bool Global_Dialog(const std::string& message);
 

@@ -21,7 +21,8 @@ gDialogWindow::gDialogWindow(const std::string& message, int height, const std::
                              const std::string& caption2, const std::string& caption3) {
   // A movable modal box without a close box; only its buttons, keys and the
   // File menu's Close item end it.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowMinimizeButtonHint);
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
   QPalette colours = palette();
   colours.setColor(QPalette::Window, Qt::white);
@@ -62,17 +63,21 @@ void gDialogWindow::CreateControls() {
   Canvas1->Paint = [this](fw::Graphics& g) { Canvas1_Paint(g); };
   place(Canvas1, 86, 9, kIconSize, kIconSize, 0);
 
-  const struct { int index; int left; QString caption; } buttons[] = {
-      {1, 160, QString::fromStdString(gVarnholtLanguageStrings::kCaption_OK())},
-      {0, 10, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel())},
-      {2, 10, QString()}};
+  const struct {
+    int index;
+    int left;
+    QString caption;
+  } buttons[] = {{1, 160, QString::fromStdString(gVarnholtLanguageStrings::kCaption_OK())},
+                 {0, 10, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel())},
+                 {2, 10, QString()}};
   for (const auto& button : buttons) {
     auto* push = new QPushButton(button.caption);
     push->setFont(small);
     // Return and Enter belong to the window, whichever button has the focus.
     push->setAutoDefault(false);
     const int index = button.index;
-    QObject::connect(push, &QPushButton::clicked, this, [this, index] { PushButton3_Action(index); });
+    QObject::connect(push, &QPushButton::clicked, this,
+                     [this, index] { PushButton3_Action(index); });
     place(push, button.left, 175, 130, 30, LockBottom);
     PushButton3[index] = push;
   }
@@ -84,14 +89,16 @@ void gDialogWindow::Canvas1_Paint(fw::Graphics& g) {
   const fw::PicturePtr mask = fw::PictureStore::get("iconactionmask");
   if (!icon || !mask) return;  // the box works without its icon
   fw::Picture picture(Canvas1->width(), Canvas1->height());
-  picture.maskGraphics().DrawPicture(*mask, 0, 0, picture.Width(), picture.Height(), 0, 0, mask->Width(),
-                                     mask->Height());
-  picture.graphics().DrawPicture(*icon, 0, 0, picture.Width(), picture.Height(), 0, 0, icon->Width(),
-                                 icon->Height());
+  picture.maskGraphics().DrawPicture(*mask, 0, 0, picture.Width(), picture.Height(), 0, 0,
+                                     mask->Width(), mask->Height());
+  picture.graphics().DrawPicture(*icon, 0, 0, picture.Width(), picture.Height(), 0, 0,
+                                 icon->Width(), icon->Height());
   g.DrawPicture(picture, 0, 0);
 }
 
-void gDialogWindow::PushButton3_Action(int index) { closeWith(index == 1 ? 1 : index == 0 ? 2 : 3); }
+void gDialogWindow::PushButton3_Action(int index) {
+  closeWith(index == 1 ? 1 : index == 0 ? 2 : 3);
+}
 
 void gDialogWindow::AddMenuHandlers() {
   AddMenuHandler("FileClose", [this] {
@@ -107,8 +114,10 @@ void gDialogWindow::closeWith(int chosen) {
 }
 
 bool gDialogWindow::Event_KeyDown(int key) {
-  if (key == 13 || key == 3) closeWith(1);
-  else if (key == 27) closeWith(2);
+  if (key == 13 || key == 3)
+    closeWith(1);
+  else if (key == 27)
+    closeWith(2);
   return false;
 }
 

@@ -25,8 +25,8 @@ class gDialogWindow : public fw::Window {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 220;
 
-  gDialogWindow(const std::string& message, int height, const std::string& caption1, const std::string& caption2,
-                const std::string& caption3 = {});
+  gDialogWindow(const std::string& message, int height, const std::string& caption1,
+                const std::string& caption2, const std::string& caption3 = {});
 
   bool result = false;
   int choice = 0;  // 1 the right button, 2 the other (middle) one, 3 the left one of three

@@ -45,8 +45,8 @@ void ETPhoneHomeSocket::ForgetWindow() {
 
 void ETPhoneHomeSocket::Event_Connected() {
   const ETPhoneHomeModule::Server server{Address, Port};
-  for (const std::string& line : {ETPhoneHomeModule::RequestLine(), ETPhoneHomeModule::HostLine(server),
-                                  std::string("\r\n")})
+  for (const std::string& line :
+       {ETPhoneHomeModule::RequestLine(), ETPhoneHomeModule::HostLine(server), std::string("\r\n")})
     socket_.write(line.data(), static_cast<qint64>(line.size()));
 }
 
@@ -72,7 +72,9 @@ void ETPhoneHomeSocket::Event_Disconnected() {
 void ETPhoneHomeSocket::judge() {
   const std::optional<std::string> version = ETPhoneHomeModule::ServerVersionText(reply_.Text());
   reply_.Clear();
-  if (!version || !ETPhoneHomeModule::IsNewerVersion(VarnAppGlobals::kApplication_Version, *version)) return;
+  if (!version ||
+      !ETPhoneHomeModule::IsNewerVersion(VarnAppGlobals::kApplication_Version, *version))
+    return;
   if (windowOpened_) return;
   windowOpened_ = true;
   window_ = new ETPhoneHomeWindow;
@@ -114,7 +116,9 @@ std::string HostHeader(const Server& server) {
   return server.port == 80 ? server.host : server.host + ":" + std::to_string(server.port);
 }
 
-std::string RequestLine() { return "GET " + VarnAppGlobals::kApplication_URLforVersion() + " HTTP/1.1\r\n"; }
+std::string RequestLine() {
+  return "GET " + VarnAppGlobals::kApplication_URLforVersion() + " HTTP/1.1\r\n";
+}
 
 std::string HostLine(const Server& server) { return "Host: " + HostHeader(server) + "\r\n"; }
 

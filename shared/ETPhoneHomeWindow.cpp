@@ -21,7 +21,8 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 ETPhoneHomeWindow::ETPhoneHomeWindow() {
   setWindowTitle(qtext(gVarnholtLanguageStrings::kCaption_NewVersion()));
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setContentSize(360, 150);
   setFixedSize(size());
   CreateControls();
@@ -29,7 +30,8 @@ ETPhoneHomeWindow::ETPhoneHomeWindow() {
     Close();
     return false;
   });
-  if (QWidget* front = QApplication::activeWindow()) move(front->geometry().center() - rect().center());
+  if (QWidget* front = QApplication::activeWindow())
+    move(front->geometry().center() - rect().center());
   Show();
 }
 
@@ -41,7 +43,8 @@ void ETPhoneHomeWindow::CreateControls() {
   StaticText1->SetText(gVarnholtLanguageStrings::kText_NewVersion());
   place(StaticText1, 10, 10, 340, 60, 0);
 
-  CheckBox1 = new QCheckBox(qtext(gVarnholtLanguageStrings::kText_DisableFutureChecksForNewVersions()));
+  CheckBox1 =
+      new QCheckBox(qtext(gVarnholtLanguageStrings::kText_DisableFutureChecksForNewVersions()));
   CheckBox1->setFont(small);
   CheckBox1->setToolTip(qtext(gVarnholtLanguageStrings::kText_CheckboxDisableFutureChecks()));
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });

@@ -56,7 +56,8 @@ std::string dateText(const QDateTime& when, QLocale::FormatType format) {
 }
 
 std::string timeText(const QDateTime& when) {
-  return when.isValid() ? QLocale().toString(when.time(), QLocale::LongFormat).toStdString() : std::string();
+  return when.isValid() ? QLocale().toString(when.time(), QLocale::LongFormat).toStdString()
+                        : std::string();
 }
 
 std::string shortDateAndTime(const std::optional<fw::FolderItem::Date>& date) {
@@ -120,7 +121,9 @@ namespace VarnholtGlobals_FileSystem1 {
 void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free) {
   constexpr int kTop = 80, kHeight = 20, kStart = 104;
   // An empty or unreadable volume shows as unused.
-  const double percent = total > 0 ? std::floor((static_cast<double>(total) - free) * 100 / static_cast<double>(total)) : 0;
+  const double percent =
+      total > 0 ? std::floor((static_cast<double>(total) - free) * 100 / static_cast<double>(total))
+                : 0;
   const double used = std::clamp(percent, 0.0, 100.0);
   const int barWidth = std::max(0, g.Width() - 129);
   const int filled = static_cast<int>(barWidth * used / 100);
@@ -129,15 +132,20 @@ void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free) {
   if (auto right = barPiece("graphmaskright", used < 100 ? "graphgreyright" : "graphgreenright"))
     g.DrawPicture(*right, barWidth + kStart, kTop);
   if (auto usedPart = barPiece("graphmaskcenter", "graphgreencenter"))
-    g.DrawPicture(*usedPart, kStart, kTop, filled, kHeight, 0, 0, usedPart->Width(), usedPart->Height());
+    g.DrawPicture(*usedPart, kStart, kTop, filled, kHeight, 0, 0, usedPart->Width(),
+                  usedPart->Height());
   if (auto freePart = barPiece("graphmaskcenter", "graphgreycenter"))
-    g.DrawPicture(*freePart, kStart + filled, kTop, barWidth - filled, kHeight, 0, 0, freePart->Width(),
-                  freePart->Height());
+    g.DrawPicture(*freePart, kStart + filled, kTop, barWidth - filled, kHeight, 0, 0,
+                  freePart->Width(), freePart->Height());
 }
 
-fw::PicturePtr FS_GetIconImage(const g::MaybeItem& item, int size) { return iconOf(item, size, false); }
+fw::PicturePtr FS_GetIconImage(const g::MaybeItem& item, int size) {
+  return iconOf(item, size, false);
+}
 
-fw::PicturePtr FS_GetIconMask(const g::MaybeItem& item, int size) { return iconOf(item, size, true); }
+fw::PicturePtr FS_GetIconMask(const g::MaybeItem& item, int size) {
+  return iconOf(item, size, true);
+}
 
 void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   if (!item || !item->Exists()) return;
@@ -148,14 +156,19 @@ void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   g.setTextSize(0);
 
   std::string text = item->Name() + " ";
-  if (others > 0) text += fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)));
+  if (others > 0)
+    text +=
+        fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)));
   text += g::colon;
   if (item->Directory())
-    text += L::kCaption_TotalSize() + " (" + g::Str_Num(static_cast<double>(entryCount(*item)), ",#") + ")";
+    text += L::kCaption_TotalSize() + " (" +
+            g::Str_Num(static_cast<double>(entryCount(*item)), ",#") + ")";
   else
-    text += L::kCaption_TotalSize() + " " + g::Str_FormatByteCount(static_cast<double>(item->Length()));
+    text +=
+        L::kCaption_TotalSize() + " " + g::Str_FormatByteCount(static_cast<double>(item->Length()));
   text += g::cr;
-  text += shortDateAndTime(item->CreationDate()) + g::colon + shortDateAndTime(item->ModificationDate()) + g::cr;
+  text += shortDateAndTime(item->CreationDate()) + g::colon +
+          shortDateAndTime(item->ModificationDate()) + g::cr;
   text += item->POSIXPath() + g::cr;
   g.DrawString(text, 86, 20);
 
@@ -164,7 +177,8 @@ void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   if (g::FS_GetRoot(item)->Path() == item->Path()) {
     const uint64_t total = g::FS_GetTotalSpace(item);
     const double free = g::FS_GetFreeSpace(item);
-    g.DrawString(L::kCaption_TotalSize() + g::space + g::Str_FormatByteCount(static_cast<double>(total)) + g::colon +
+    g.DrawString(L::kCaption_TotalSize() + g::space +
+                     g::Str_FormatByteCount(static_cast<double>(total)) + g::colon +
                      L::kCaption_FreeSpace() + g::colon + g::Str_FormatByteCount(free) + g::cr,
                  86, 70);
     FS_DrawUsageBar(g, total, free);
@@ -177,16 +191,21 @@ namespace gVarnholtGlobals1 {
 
 std::string Str_NoteFile(const fw::FolderItem& item) {
   std::string note = cr;
-  auto line = [&](const std::string& caption, const std::string& value) { note += caption + colon + value + cr; };
-  const QDateTime created = dateTimeOf(item.CreationDate()), modified = dateTimeOf(item.ModificationDate());
+  auto line = [&](const std::string& caption, const std::string& value) {
+    note += caption + colon + value + cr;
+  };
+  const QDateTime created = dateTimeOf(item.CreationDate()),
+                  modified = dateTimeOf(item.ModificationDate());
   const std::string firstBytes = header(item, 32);
   const uint32_t crc = CRC_32OfStrMBS(firstBytes);  // 0 for no bytes
   struct stat status {};
   const bool known = lstat(item.Path().c_str(), &status) == 0;
 
   line(L::kCaption_Name(), item.Name());
-  line(L::kCaption_CreationDate(), dateText(created, QLocale::LongFormat) + colon + timeText(created));
-  line(L::kCaption_ModificationDate(), dateText(modified, QLocale::LongFormat) + colon + timeText(modified));
+  line(L::kCaption_CreationDate(),
+       dateText(created, QLocale::LongFormat) + colon + timeText(created));
+  line(L::kCaption_ModificationDate(),
+       dateText(modified, QLocale::LongFormat) + colon + timeText(modified));
   line(L::kCaption_Header(), firstBytes);
   line(L::kCaption_CRC(), fw::Right("00000000" + hex(crc), 8));
   if (item.Directory()) {

@@ -33,7 +33,8 @@ fs::path& executableOverride() {
 
 std::optional<struct statx> statusOf(const fw::FolderItem& item) {
   struct statx status {};
-  if (statx(AT_FDCWD, item.Path().c_str(), AT_SYMLINK_NOFOLLOW, STATX_UID | STATX_GID | STATX_TYPE, &status) != 0)
+  if (statx(AT_FDCWD, item.Path().c_str(), AT_SYMLINK_NOFOLLOW, STATX_UID | STATX_GID | STATX_TYPE,
+            &status) != 0)
     return std::nullopt;
   return status;
 }
@@ -47,7 +48,9 @@ struct ThisRunsFolder {
   }
 };
 
-bool endsWithApp(std::string_view text) { return text.size() >= 4 && fw::eqNoCase(text.substr(text.size() - 4), ".app"); }
+bool endsWithApp(std::string_view text) {
+  return text.size() >= 4 && fw::eqNoCase(text.substr(text.size() - 4), ".app");
+}
 
 // "/" after a folder's path that does not end with one.
 std::string withFolderSlash(const fw::FolderItem& item, std::string path) {
@@ -55,7 +58,9 @@ std::string withFolderSlash(const fw::FolderItem& item, std::string path) {
   return path;
 }
 
-void criticalError(const std::string& what) { gDialogFunctions::Global_Dialog("Critical Error: " + what); }
+void criticalError(const std::string& what) {
+  gDialogFunctions::Global_Dialog("Critical Error: " + what);
+}
 
 // The executable of an application bundle: Contents/MacOS/<name without ".app">.
 fs::path bundleExecutable(const fw::FolderItem& bundle) {
@@ -74,8 +79,10 @@ fs::path ExecutableFile() {
 void SetExecutableFile(fs::path executable) { executableOverride() = std::move(executable); }
 
 fw::FolderItem FS_GetResourcesFolder() {
-  const fw::FolderItem resources = fw::FolderItem(ExecutableFile().parent_path().parent_path()).Child("Resources");
-  if (!resources.Exists()) gDialogFunctions::Global_Dialog("Critical Error: The Resources Folder Was not Found");
+  const fw::FolderItem resources =
+      fw::FolderItem(ExecutableFile().parent_path().parent_path()).Child("Resources");
+  if (!resources.Exists())
+    gDialogFunctions::Global_Dialog("Critical Error: The Resources Folder Was not Found");
   return resources;
 }
 
@@ -110,7 +117,8 @@ MaybeItem FS_GetRoot(const MaybeItem& item) {
     std::optional<fw::FolderItem> parent = current.Parent();
     if (!parent) break;
     struct stat above {};
-    if (deviceKnown && ::stat(parent->Path().c_str(), &above) == 0 && above.st_dev != here.st_dev) break;
+    if (deviceKnown && ::stat(parent->Path().c_str(), &above) == 0 && above.st_dev != here.st_dev)
+      break;
     current = *parent;
     fw::Thread::Yield();
   }
@@ -124,7 +132,8 @@ std::string FS_FolderItemToUnescapedUnixPath(const MaybeItem& item) {
   return withFolderSlash(*item, path);
 }
 
-std::optional<std::string> MountPointInMountOutput(std::string_view output, std::string_view bsdName) {
+std::optional<std::string> MountPointInMountOutput(std::string_view output,
+                                                   std::string_view bsdName) {
   // The device field must be the whole device name: "/dev/disk1s1" is not "/dev/disk1s10".
   const std::string device = "/dev/" + std::string(bsdName) + " on ";
   for (const std::string& line : fw::Split(output, "\r")) {
@@ -147,7 +156,8 @@ std::string FS_FolderItemToEscapedUnixPath(const MaybeItem& item) {
     if (!device.empty()) {
       fw::Shell shell;
       shell.Execute("mount");
-      if (auto mountPoint = MountPointInMountOutput(shell.Result(), device)) result = Str_EscapeChars(*mountPoint);
+      if (auto mountPoint = MountPointInMountOutput(shell.Result(), device))
+        result = Str_EscapeChars(*mountPoint);
     }
   }
   return withFolderSlash(*item, result);
@@ -202,12 +212,15 @@ int32_t FS_GroupID(const MaybeItem& item) {
 }
 
 std::string FS_GetAppVersion(const fw::FolderItem& bundle) {
-  const auto stream = fw::TextInputStream::Open(bundle.Child("Contents").Child("Info.plist").Path());
+  const auto stream =
+      fw::TextInputStream::Open(bundle.Child("Contents").Child("Info.plist").Path());
   if (!stream) return {};
   std::string version;
   while (!stream->EndOfFile()) {
-    if (fw::findNoCase(stream->ReadLine(), "<key>CFBundleGetInfoString</key>") == std::string::npos) continue;
-    const std::string value = fw::ReplaceAll(fw::ReplaceAll(stream->ReadLine(), "<string>", ""), "</string>", "");
+    if (fw::findNoCase(stream->ReadLine(), "<key>CFBundleGetInfoString</key>") == std::string::npos)
+      continue;
+    const std::string value =
+        fw::ReplaceAll(fw::ReplaceAll(stream->ReadLine(), "<string>", ""), "</string>", "");
     version = fw::Trim(value);
   }
   return version;

@@ -48,13 +48,14 @@ std::string FS_FolderItemToUnescapedUnixPath(const MaybeItem& item);
 std::string FS_FolderItemToEscapedUnixPath(const MaybeItem& item);
 // The mount point of the line of `mount` output whose device is exactly
 // "/dev/" + bsdName ("device on mount point (options)"), if any.
-std::optional<std::string> MountPointInMountOutput(std::string_view output, std::string_view bsdName);
+std::optional<std::string> MountPointInMountOutput(std::string_view output,
+                                                   std::string_view bsdName);
 
 // The name when it is free in the folder, else "base N.extension" with the
 // first free N from 1. Logs the name and every candidate tried.
 std::string FS_GetUniqueFileName(const std::string& name, const fw::FolderItem& folder);
 
-std::string FS_GetExtension(const MaybeItem& item);   // after the last "."; "" when none
+std::string FS_GetExtension(const MaybeItem& item);       // after the last "."; "" when none
 std::string FS_MakeCleanFileName(std::string_view text);  // ":" and "/" become "-"
 
 // Flags of the item: 16384 hidden (name begins with "."), 32768 alias

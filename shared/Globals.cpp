@@ -16,8 +16,10 @@ std::string kApplication_MainWindowText() {
   return Localization::GetLocalizedString(
       "Globals.kApplication_MainWindowText",
       "#kApplication_Name is your ultimate tool for recovering files from your digital media.\r\r"
-      "There are three modes of operation available. Each can be selected from the buttons on the right side of "
-      "this window. Please take the time to read about each one and make sure you have selected the right device "
+      "There are three modes of operation available. Each can be selected from the buttons on the "
+      "right side of "
+      "this window. Please take the time to read about each one and make sure you have selected "
+      "the right device "
       "from the popup menu before proceeding.\r\r"
       "Online support is available by sending an email to support@tovrin.example.");
 }
@@ -29,7 +31,8 @@ void Application_UpgradePrefs() {}
 
 void Database_AddChronology(const std::string&, const std::string&, const std::string&) {}
 int32_t Database_AddSalvage(const std::string&) { return 0; }
-void Database_AddSalvageResult(int32_t, const std::string&, double, double, const std::string&, const std::string&) {}
+void Database_AddSalvageResult(int32_t, const std::string&, double, double, const std::string&,
+                               const std::string&) {}
 void Menu_SetWindows() {}
 void Global_CheckInstalls() {}
 

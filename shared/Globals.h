@@ -11,16 +11,18 @@ namespace Globals {
 std::string kApplication_MainWindowText();
 
 // Preferences hooks. This application keeps no settings of its own, so they do nothing.
-void Application_CheckPrefs(const std::string& key, const std::string& value);  // a record of another key
-void Application_DefaultPrefs();                                                 // reading starts, or defaults are set
-std::string Application_WritePrefs();                                            // records to append: none
-void Application_UpgradePrefs();                                                 // the stored version differed
+void Application_CheckPrefs(const std::string& key,
+                            const std::string& value);  // a record of another key
+void Application_DefaultPrefs();                        // reading starts, or defaults are set
+std::string Application_WritePrefs();                   // records to append: none
+void Application_UpgradePrefs();                        // the stored version differed
 
 // Scan records for an application that keeps a database. This one keeps none.
-void Database_AddChronology(const std::string& what, const std::string& detail, const std::string& note);
+void Database_AddChronology(const std::string& what, const std::string& detail,
+                            const std::string& note);
 int32_t Database_AddSalvage(const std::string& device);  // the record's number: always 0
-void Database_AddSalvageResult(int32_t salvage, const std::string& kind, double start, double length,
-                               const std::string& source, const std::string& note);
+void Database_AddSalvageResult(int32_t salvage, const std::string& kind, double start,
+                               double length, const std::string& source, const std::string& note);
 void Menu_SetWindows();
 void Global_CheckInstalls();
 

@@ -4,8 +4,10 @@
 
 namespace gVarnholtLanguageStrings {
 
-#define TOVRIN_TEXT(name, text) \
-  std::string name() { return Localization::GetLocalizedString("gVarnholtLanguageStrings." #name, text); }
+#define TOVRIN_TEXT(name, text)                                                       \
+  std::string name() {                                                                \
+    return Localization::GetLocalizedString("gVarnholtLanguageStrings." #name, text); \
+  }
 #include "shared/LanguageStrings.inc"
 #undef TOVRIN_TEXT
 
@@ -18,12 +20,15 @@ std::string join(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 std::string concatenate(std::string_view a, std::string_view b) { return join({a, b}); }
-std::string concatenate(std::string_view a, std::string_view b, std::string_view c) { return join({a, b, c}); }
-std::string concatenate(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+std::string concatenate(std::string_view a, std::string_view b, std::string_view c) {
+  return join({a, b, c});
+}
+std::string concatenate(std::string_view a, std::string_view b, std::string_view c,
+                        std::string_view d) {
   return join({a, b, c, d});
 }
-std::string concatenate(std::string_view a, std::string_view b, std::string_view c, std::string_view d,
-                        std::string_view e) {
+std::string concatenate(std::string_view a, std::string_view b, std::string_view c,
+                        std::string_view d, std::string_view e) {
   return join({a, b, c, d, e});
 }
 

@@ -23,8 +23,9 @@ namespace gVarnholtLanguageStrings {
 // The arguments joined in order, bytes unchanged, no separator.
 std::string concatenate(std::string_view a, std::string_view b);
 std::string concatenate(std::string_view a, std::string_view b, std::string_view c);
-std::string concatenate(std::string_view a, std::string_view b, std::string_view c, std::string_view d);
-std::string concatenate(std::string_view a, std::string_view b, std::string_view c, std::string_view d,
-                        std::string_view e);
+std::string concatenate(std::string_view a, std::string_view b, std::string_view c,
+                        std::string_view d);
+std::string concatenate(std::string_view a, std::string_view b, std::string_view c,
+                        std::string_view d, std::string_view e);
 
 }  // namespace gVarnholtLanguageStrings

@@ -15,8 +15,8 @@ LogWindow::LogWindow() {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_ShowWithoutActivating);
   // A floating window above every other, with a close and a minimise box.
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setWindowTitle(QString::fromStdString(gVarnholtLanguageStrings::kCaption_Logs()));
   setContentSize(300, 300);
   setMinimumContentSize(64, 64);

@@ -25,15 +25,18 @@ std::vector<MountedVolume> MountedVolumes() {
   std::vector<MountedVolume> volumes{{"/", ""}};
   for (const platform::MountEntry& entry : now.mounts) {
     const std::string name = now.deviceName(entry);
-    if (entry.mountPoint == "/") volumes.front().bsdName = name;
-    else if (!name.empty()) volumes.push_back({entry.mountPoint, name});
+    if (entry.mountPoint == "/")
+      volumes.front().bsdName = name;
+    else if (!name.empty())
+      volumes.push_back({entry.mountPoint, name});
   }
   return volumes;
 }
 
 bool IsMountPoint(const std::filesystem::path& path) {
   if (path == "/") return true;
-  for (const platform::MountEntry& entry : platform::ReadMountTable(platform::SystemPaths::FromEnvironment()))
+  for (const platform::MountEntry& entry :
+       platform::ReadMountTable(platform::SystemPaths::FromEnvironment()))
     if (path == entry.mountPoint) return true;
   return false;
 }

@@ -20,8 +20,8 @@ fw::Picture Graphics_GetPicture(const fw::Picture& image, const fw::Picture& mas
   return picture;
 }
 
-void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const fw::Picture* mask, int left, int top,
-                                int width, int height) {
+void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const fw::Picture* mask,
+                                int left, int top, int width, int height) {
   if (!g || !image || !mask) return;
   const int halfWidth = static_cast<int>(width / 2.0);
   const int halfHeight = static_cast<int>(height / 2.0);
@@ -34,7 +34,8 @@ void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const
   maskCopy.graphics().DrawPicture(*mask, 0, 0);
 
   fw::Picture icon(halfWidth, halfHeight);
-  icon.maskGraphics().DrawPicture(ScaleEffect::BilinearScale(maskCopy, halfWidth, halfHeight), 0, 0);
+  icon.maskGraphics().DrawPicture(ScaleEffect::BilinearScale(maskCopy, halfWidth, halfHeight), 0,
+                                  0);
   icon.graphics().DrawPicture(ScaleEffect::BilinearScale(imageCopy, halfWidth, halfHeight), 0, 0);
 
   // The flipped icon mask, faded towards white (transparent) by the shade.
@@ -47,7 +48,8 @@ void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const
 
   fw::Picture reflection(halfWidth, quarterHeight);
   reflection.maskGraphics().DrawPicture(flat, 0, 0);
-  drawStretched(reflection.graphics(), FlipEffect::ApplyVertical(imageCopy), halfWidth, quarterHeight);
+  drawStretched(reflection.graphics(), FlipEffect::ApplyVertical(imageCopy), halfWidth,
+                quarterHeight);
 
   g->DrawPicture(reflection, left, static_cast<int>(top + height / 2.0));
   g->DrawPicture(icon, left, top);

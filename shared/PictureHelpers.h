@@ -17,7 +17,7 @@ fw::Picture Graphics_GetPicture(const fw::Picture& image, const fw::Picture& mas
 // icon upside down, squeezed to a quarter of the box's height and fading out
 // through the picture "shadedmask". Nothing is drawn when g, image or mask is
 // missing.
-void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const fw::Picture* mask, int left, int top,
-                                int width, int height);
+void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const fw::Picture* mask,
+                                int left, int top, int width, int height);
 
 }  // namespace gVarnholtGlobals1

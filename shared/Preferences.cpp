@@ -36,10 +36,12 @@ bool exists(const std::optional<fs::path>& file) {
 void applyRecord(const Record& record, const Hooks& hooks) {
   const auto& [key, value] = record;
   if (fw::eqNoCase(key, "gRootPass")) return;  // the password never comes from the file
-  if (fw::eqNoCase(key, "gPrefs_LastVersion")) globals::gPrefs_LastVersion = value;
+  if (fw::eqNoCase(key, "gPrefs_LastVersion"))
+    globals::gPrefs_LastVersion = value;
   else if (fw::eqNoCase(key, "gPrefsDisableFutureVersionChecks"))
     globals::gPrefsDisableFutureVersionChecks = globals::Str_ReturnBoolean(value);
-  else hooks.checkPrefs(key, value);
+  else
+    hooks.checkPrefs(key, value);
 }
 
 // The settings of a readable file applied; false when there is nothing to apply from.
@@ -59,8 +61,9 @@ bool applyFile(const fs::path& file, const Hooks& hooks) {
 std::string buildBody(const Hooks& hooks) {
   return globals::Prefs_MakeLine("gRootPass", globals::kNoPasswordMarker) +
          globals::Prefs_MakeLine("gPrefs_LastVersion", kPrefsVersion) +
-         globals::Prefs_MakeLine("gPrefsDisableFutureVersionChecks",
-                                 globals::Str_MakeBoolean(globals::gPrefsDisableFutureVersionChecks)) +
+         globals::Prefs_MakeLine(
+             "gPrefsDisableFutureVersionChecks",
+             globals::Str_MakeBoolean(globals::gPrefsDisableFutureVersionChecks)) +
          hooks.writePrefs();
 }
 
@@ -73,15 +76,16 @@ WriteResult failure(WriteResult::Status status, std::string message) {
 WriteResult writeFailure(const fs::path& file, std::error_code error) {
   if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
     return failure(WriteResult::Status::DiskFull, gVarnholtLanguageStrings::kText_DiskFull());
-  return failure(WriteResult::Status::Failed,
-                 "The preferences file \"" + file.string() + "\" could not be saved: " + error.message() + ".");
+  return failure(WriteResult::Status::Failed, "The preferences file \"" + file.string() +
+                                                  "\" could not be saved: " + error.message() +
+                                                  ".");
 }
 
 }  // namespace
 
 Hooks ApplicationHooks() {
-  return {Globals::Application_DefaultPrefs, Globals::Application_CheckPrefs, Globals::Application_WritePrefs,
-          Globals::Application_UpgradePrefs};
+  return {Globals::Application_DefaultPrefs, Globals::Application_CheckPrefs,
+          Globals::Application_WritePrefs, Globals::Application_UpgradePrefs};
 }
 
 std::optional<fs::path> Global_GetPrefsFile() {
@@ -122,11 +126,14 @@ WriteResult Global_WritePrefs() { return Global_WritePrefs(ApplicationHooks()); 
 WriteResult Global_WritePrefs(const Hooks& hooks) {
   const std::optional<fs::path> file = Global_GetPrefsFile();
   if (!file)
-    return failure(WriteResult::Status::NoPreferencesFolder,
-                   "The preferences could not be saved: no configuration folder was found (HOME is not set).");
-  if (std::error_code error = globals::MakeUserFolder(file->parent_path())) return writeFailure(*file, error);
+    return failure(
+        WriteResult::Status::NoPreferencesFolder,
+        "The preferences could not be saved: no configuration folder was found (HOME is not set).");
+  if (std::error_code error = globals::MakeUserFolder(file->parent_path()))
+    return writeFailure(*file, error);
   const std::string bytes = Prefs_EncodeFile(buildBody(hooks), Prefs_NewFileKey());
-  if (std::error_code error = SafeFile::ReplaceFile(*file, bytes)) return writeFailure(*file, error);
+  if (std::error_code error = SafeFile::ReplaceFile(*file, bytes))
+    return writeFailure(*file, error);
   return {};
 }
 

@@ -18,7 +18,8 @@ std::string Prefs_NewFileKey() {
   static std::mt19937_64 generator{std::random_device{}()};
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   std::string key;
-  for (size_t i = 0; i < kFileKeyLength; ++i) key += static_cast<char>(64 + static_cast<int>(26 * uniform(generator)));
+  for (size_t i = 0; i < kFileKeyLength; ++i)
+    key += static_cast<char>(64 + static_cast<int>(26 * uniform(generator)));
   return key;
 }
 

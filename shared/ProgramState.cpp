@@ -4,6 +4,8 @@
 
 namespace gVarnholtGlobals1 {
 
-bool IsNoPasswordMarker(std::string_view password) { return fw::eqNoCase(password, kNoPasswordMarker); }
+bool IsNoPasswordMarker(std::string_view password) {
+  return fw::eqNoCase(password, kNoPasswordMarker);
+}
 
 }  // namespace gVarnholtGlobals1

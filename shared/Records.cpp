@@ -7,7 +7,8 @@ namespace gVarnholtGlobals1 {
 namespace {
 std::string bigEndian(uint64_t value, int width) {
   std::string bytes(static_cast<size_t>(width), '\0');
-  for (int i = width - 1; i >= 0; --i, value >>= 8) bytes[static_cast<size_t>(i)] = static_cast<char>(value & 0xFF);
+  for (int i = width - 1; i >= 0; --i, value >>= 8)
+    bytes[static_cast<size_t>(i)] = static_cast<char>(value & 0xFF);
   return bytes;
 }
 }  // namespace
@@ -25,8 +26,13 @@ std::string Str_MakeLongLong(uint64_t value) { return bigEndian(value, 8); }
 
 uint64_t Str_ReturnLong(std::string_view data) {
   switch (data.size()) {
-    case 1: case 2: case 4: case 8: break;
-    default: return 0;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+      break;
+    default:
+      return 0;
   }
   uint64_t value = 0;
   for (char byte : data) value = (value << 8) | static_cast<unsigned char>(byte);

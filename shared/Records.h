@@ -19,7 +19,7 @@ std::string Str_MakeLongLong(uint64_t value);  // 8 bytes, big-endian
 // Big-endian number of 1, 2, 4 or 8 bytes; any other length gives 0.
 uint64_t Str_ReturnLong(std::string_view data);
 
-std::string Str_MakeBoolean(bool value);  // "true" or "false"
+std::string Str_MakeBoolean(bool value);        // "true" or "false"
 bool Str_ReturnBoolean(std::string_view text);  // "true" in any letter case
 
 }  // namespace gVarnholtGlobals1

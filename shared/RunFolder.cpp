@@ -22,7 +22,8 @@ constexpr std::string_view kPrefix = "Tovrin-";
 // A folder of ours alone: a real folder (not a link), owned by us, mode 0700.
 bool isPrivateFolder(const fs::path& folder) {
   struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return false;
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+    return false;
   return (status.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
 }
 
@@ -53,7 +54,8 @@ std::optional<fs::path> Parent() {
 
 std::optional<fs::path> Make(const fs::path& parent) {
   removeFoldersOfEndedRuns(parent);
-  std::string pattern = (parent / (std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
+  std::string pattern =
+      (parent / (std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) return std::nullopt;
   return fs::path(pattern);
 }
@@ -65,7 +67,8 @@ std::optional<int> OwnerOf(const fs::path& folder) {
   int pid = 0;
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
   // mkdtemp's six letters follow the process id.
-  if (error != std::errc() || pid <= 0 || std::string_view(end, rest.data() + rest.size()).size() != 7 || *end != '-')
+  if (error != std::errc() || pid <= 0 ||
+      std::string_view(end, rest.data() + rest.size()).size() != 7 || *end != '-')
     return std::nullopt;
   if (!isPrivateFolder(folder)) return std::nullopt;
   return pid;

@@ -47,7 +47,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit, std::error_code& error) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit,
+                                         std::error_code& error) {
   error.clear();
   Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (descriptor.get() < 0) {

@@ -12,7 +12,8 @@ namespace SafeFile {
 
 // The whole file, or nothing with `error` set when it cannot be opened or read
 // or is larger than `limit` bytes (EFBIG); nothing larger is ever allocated.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit, std::error_code& error);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit,
+                                         std::error_code& error);
 
 // A file written piece by piece that replaces `file` only when committed: the
 // pieces go to a new temporary file (mode 0600) in the file's folder, and

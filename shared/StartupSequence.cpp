@@ -26,8 +26,9 @@ void Global_Initialise() {
   tab = Str_MakeUTF("\t");
   comma = Str_MakeUTF(", ");
 
-  MenuItems::SetText(MenuItems::AppleAbout(), fw::ReplaceAll(gVarnholtLanguageStrings::kCaption_About(),
-                                                             "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
+  MenuItems::SetText(MenuItems::AppleAbout(),
+                     fw::ReplaceAll(gVarnholtLanguageStrings::kCaption_About(),
+                                    "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
 
   PreferencesModule1::Global_CheckPrefs();
 

@@ -26,8 +26,8 @@ bool gStartupWindow::IsOpen() { return !instance_.isNull(); }
 
 gStartupWindow::gStartupWindow() {
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowMinimizeButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, Qt::white);
   setPalette(colours);
@@ -88,7 +88,8 @@ void gStartupWindow::AddMenuHandlers() {
 }
 
 void gStartupWindow::Event_Open() {
-  if (fw::Keyboard::AsyncControlKey() && fw::Keyboard::AsyncShiftKey()) Timer2.SetMode(fw::TimerMode::Single);
+  if (fw::Keyboard::AsyncControlKey() && fw::Keyboard::AsyncShiftKey())
+    Timer2.SetMode(fw::TimerMode::Single);
   StaticText3->SetText(gVarnholtLanguageStrings::kText_VarnholtCopyright());
 }
 
@@ -120,8 +121,10 @@ void gStartupWindow::Timer2_Action() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Save()));
-  dialog.setLabelText(QFileDialog::Reject, QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel()));
+  dialog.setLabelText(QFileDialog::Accept,
+                      QString::fromStdString(gVarnholtLanguageStrings::kCaption_Save()));
+  dialog.setLabelText(QFileDialog::Reject,
+                      QString::fromStdString(gVarnholtLanguageStrings::kCaption_Cancel()));
   dialog.setNameFilter(fw::FileTypeNamed("text/plain").nameFilter());
   // Where output goes by default, else the user's home (never the folder the
   // program happened to be started from).
@@ -130,7 +133,8 @@ void gStartupWindow::Timer2_Action() {
   dialog.selectFile(QString::fromStdString(VarnAppGlobals::kApplication_Name() + " Logs"));
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   gVarnholtGlobals1::logfilestream =
-      chosen ? std::filesystem::path(dialog.selectedFiles().first().toStdString()) : std::filesystem::path();
+      chosen ? std::filesystem::path(dialog.selectedFiles().first().toStdString())
+             : std::filesystem::path();
   if (!chosen) gVarnholtGlobals1::gLogToScreen = true;
 }
 

@@ -33,7 +33,9 @@ std::string Str_FormatByteCount(double byteCount) {
 std::string Str_Num(uint64_t value) { return Str_Format(static_cast<double>(value)); }
 std::string Str_Num(double value, std::string_view pattern) { return Str_Format(value, pattern); }
 std::string Str_Format(double value) { return Str_Format(value, "#"); }
-std::string Str_Format(double value, std::string_view pattern) { return fw::Format(value, pattern); }
+std::string Str_Format(double value, std::string_view pattern) {
+  return fw::Format(value, pattern);
+}
 
 std::string Str_Asciify(std::string_view text) {
   std::string clean(text);
@@ -67,7 +69,8 @@ std::string Str_EscapeChars(std::string_view text) {
 }
 
 std::string Str_Hyphenate(std::string_view first, std::string_view second) {
-  if (!first.empty() && !second.empty()) return gVarnholtLanguageStrings::concatenate(first, " - ", second);
+  if (!first.empty() && !second.empty())
+    return gVarnholtLanguageStrings::concatenate(first, " - ", second);
   return gVarnholtLanguageStrings::concatenate(first, second);
 }
 

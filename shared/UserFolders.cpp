@@ -19,7 +19,9 @@ std::optional<fs::path> xdgFolder(const char* variable, const fs::path& underHom
 }  // namespace
 
 std::optional<fs::path> UserConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
-std::optional<fs::path> UserDataFolder() { return xdgFolder("XDG_DATA_HOME", fs::path(".local") / "share"); }
+std::optional<fs::path> UserDataFolder() {
+  return xdgFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+}
 
 std::error_code MakeUserFolder(const fs::path& folder) {
   std::error_code error;

@@ -9,7 +9,8 @@ std::string kApplication_Name() {
 }
 
 std::string kApplication_URLforVersion() {
-  return Localization::GetLocalizedString("VarnAppGlobals.kApplication_URLforVersion", "/TovrinVersion.txt");
+  return Localization::GetLocalizedString("VarnAppGlobals.kApplication_URLforVersion",
+                                          "/TovrinVersion.txt");
 }
 
 std::string kApplication_URLforUpgrade() {

@@ -20,16 +20,18 @@ std::optional<struct statvfs> volumeStatus(const fw::FolderItem& item) {
 
 // The I/O Registry property block of the device, cut down to the lines
 // that hold `property`. The device's "BSD Name" line is matched whole.
-std::string ioregProperty(fw::Shell& shell, std::string_view bsdName, std::string_view firstMatchOnly,
-                          std::string_view property) {
+std::string ioregProperty(fw::Shell& shell, std::string_view bsdName,
+                          std::string_view firstMatchOnly, std::string_view property) {
   const std::string nameLine = "\"BSD Name\" = \"" + std::string(bsdName) + "\"";
-  shell.Execute("ioreg -w 0 -c IOMedia |grep -A 25 -B 25 " + std::string(firstMatchOnly) + "-F -e " +
-                Str_EscapeChars(nameLine) + "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep " + std::string(property));
+  shell.Execute("ioreg -w 0 -c IOMedia |grep -A 25 -B 25 " + std::string(firstMatchOnly) +
+                "-F -e " + Str_EscapeChars(nameLine) +
+                "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep " + std::string(property));
   return shell.Result();
 }
 
 bool isHfsPartitionType(std::string_view type) {
-  return fw::eqNoCase(type, "Apple_HFS") || fw::eqNoCase(type, "48465300-0000-11AA-AA11-00306543ECAC");
+  return fw::eqNoCase(type, "Apple_HFS") ||
+         fw::eqNoCase(type, "48465300-0000-11AA-AA11-00306543ECAC");
 }
 
 }  // namespace
@@ -46,7 +48,8 @@ MaybeItem FS_FindVolume(std::string_view bsdName) {
   const std::vector<MountedVolume> volumes = MountedVolumes();
   for (const MountedVolume& volume : volumes) {
     fw::Thread::Yield();
-    if (!volume.bsdName.empty() && fw::eqNoCase(volume.bsdName, bsdName) && fw::FolderItem(volume.mountPoint).Exists())
+    if (!volume.bsdName.empty() && fw::eqNoCase(volume.bsdName, bsdName) &&
+        fw::FolderItem(volume.mountPoint).Exists())
       return fw::FolderItem(volume.mountPoint);
   }
   return std::nullopt;
@@ -72,7 +75,8 @@ std::string FS_GetVolumeFormat(std::string_view bsdName) {
   if (!fw::InStr(fw::NthField(leaf, "\r", 1), "Yes")) return {};
 
   const std::string hint = ioregProperty(shell, bsdName, "-m 1 ", "Content\\ Hint");
-  if (isHfsPartitionType(fw::Trim(fw::ReplaceAll(fw::NthField(hint, " = ", 2), "\"", "")))) return "applehfs";
+  if (isHfsPartitionType(fw::Trim(fw::ReplaceAll(fw::NthField(hint, " = ", 2), "\"", ""))))
+    return "applehfs";
 
   shell.Execute("diskutil info " + Str_EscapeChars(bsdName) + "|grep File\\ System\\:");
   const std::string& kind = shell.Result();

@@ -9,14 +9,14 @@
 namespace corvatch {
 
 ContentFacts ReadAudioFacts(const std::string& path) {
-    TagLib::FileStream stream(path.c_str(), true);
-    if (!stream.isOpen()) return {};
-    const TagLib::FileRef file(&stream, false);
-    if (file.isNull() || !file.tag()) return {};
-    ContentFacts facts;
-    facts.artist = file.tag()->artist().to8Bit(true);
-    facts.title = file.tag()->title().to8Bit(true);
-    return facts;
+  TagLib::FileStream stream(path.c_str(), true);
+  if (!stream.isOpen()) return {};
+  const TagLib::FileRef file(&stream, false);
+  if (file.isNull() || !file.tag()) return {};
+  ContentFacts facts;
+  facts.artist = file.tag()->artist().to8Bit(true);
+  facts.title = file.tag()->title().to8Bit(true);
+  return facts;
 }
 
 }  // namespace corvatch

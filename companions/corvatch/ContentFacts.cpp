@@ -3,9 +3,11 @@
 namespace corvatch {
 
 std::string StemFromFacts(const ContentFacts& facts) {
-    if (!facts.taken.empty()) return facts.camera.empty() ? facts.taken : facts.taken + " " + facts.camera;
-    if (!facts.title.empty()) return facts.artist.empty() ? facts.title : facts.artist + " - " + facts.title;
-    return facts.author;
+  if (!facts.taken.empty())
+    return facts.camera.empty() ? facts.taken : facts.taken + " " + facts.camera;
+  if (!facts.title.empty())
+    return facts.artist.empty() ? facts.title : facts.artist + " - " + facts.title;
+  return facts.author;
 }
 
 }  // namespace corvatch

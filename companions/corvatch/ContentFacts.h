@@ -7,9 +7,9 @@
 namespace corvatch {
 
 struct ContentFacts {
-    std::string taken;   // photo: "2019-12-24 23.48.46"
-    std::string camera;  // photo: camera model
-    std::string artist, title, author;
+  std::string taken;   // photo: "2019-12-24 23.48.46"
+  std::string camera;  // photo: camera model
+  std::string artist, title, author;
 };
 
 // "2019-12-24 23.48.46 Canon EOS 80D", "Artist - Title", a document's title

@@ -15,80 +15,83 @@ constexpr int kMaxDepth = 64;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
+  int fd;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
 };
 
-void collect(int folderFd, const std::string& relative, dev_t device, int depth, const std::atomic<bool>& stop,
-             std::vector<FolderFiles>& folders) {
-    FolderFiles here{relative, {}};
-    std::vector<std::string> subfolders;
-    for (const std::string& name : NamesIn(folderFd)) {
-        if (name.starts_with('.') || (relative.empty() && name == kLogName)) continue;
-        struct stat status {};
-        if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(status.st_mode)) here.files.push_back(name);
-        if (S_ISDIR(status.st_mode) && status.st_dev == device && depth < kMaxDepth) subfolders.push_back(name);
-    }
-    folders.push_back(std::move(here));
-    for (const std::string& name : subfolders) {
-        if (stop) return;
-        const Fd sub{openat(folderFd, name.c_str(), kFolderFlags)};
-        if (sub.fd >= 0) collect(sub.fd, relative.empty() ? name : relative + "/" + name, device, depth + 1, stop, folders);
-    }
+void collect(int folderFd, const std::string& relative, dev_t device, int depth,
+             const std::atomic<bool>& stop, std::vector<FolderFiles>& folders) {
+  FolderFiles here{relative, {}};
+  std::vector<std::string> subfolders;
+  for (const std::string& name : NamesIn(folderFd)) {
+    if (name.starts_with('.') || (relative.empty() && name == kLogName)) continue;
+    struct stat status {};
+    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(status.st_mode)) here.files.push_back(name);
+    if (S_ISDIR(status.st_mode) && status.st_dev == device && depth < kMaxDepth)
+      subfolders.push_back(name);
+  }
+  folders.push_back(std::move(here));
+  for (const std::string& name : subfolders) {
+    if (stop) return;
+    const Fd sub{openat(folderFd, name.c_str(), kFolderFlags)};
+    if (sub.fd >= 0)
+      collect(sub.fd, relative.empty() ? name : relative + "/" + name, device, depth + 1, stop,
+              folders);
+  }
 }
 
 }  // namespace
 
 int OpenFolder(const std::string& path) {
-    // the folder itself is named by the user; a link in its last component is refused
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    return open(trimmed.c_str(), kFolderFlags);
+  // the folder itself is named by the user; a link in its last component is refused
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  return open(trimmed.c_str(), kFolderFlags);
 }
 
 int OpenSubfolder(int rootFd, const std::string& relative) {
-    int current = dup(rootFd);
-    size_t from = 0;
-    while (current >= 0 && from < relative.size()) {
-        const size_t slash = std::min(relative.find('/', from), relative.size());
-        const std::string part = relative.substr(from, slash - from);
-        const int next = openat(current, part.c_str(), kFolderFlags);
-        const int saved = errno;
-        close(current);
-        errno = saved;
-        current = next;
-        from = slash + 1;
-    }
-    return current;
+  int current = dup(rootFd);
+  size_t from = 0;
+  while (current >= 0 && from < relative.size()) {
+    const size_t slash = std::min(relative.find('/', from), relative.size());
+    const std::string part = relative.substr(from, slash - from);
+    const int next = openat(current, part.c_str(), kFolderFlags);
+    const int saved = errno;
+    close(current);
+    errno = saved;
+    current = next;
+    from = slash + 1;
+  }
+  return current;
 }
 
 std::vector<FolderFiles> CollectFiles(int rootFd, const std::atomic<bool>& stop) {
-    std::vector<FolderFiles> folders;
-    struct stat status {};
-    if (fstat(rootFd, &status) == 0) collect(rootFd, "", status.st_dev, 0, stop, folders);
-    return folders;
+  std::vector<FolderFiles> folders;
+  struct stat status {};
+  if (fstat(rootFd, &status) == 0) collect(rootFd, "", status.st_dev, 0, stop, folders);
+  return folders;
 }
 
 std::vector<std::string> NamesIn(int folderFd) {
-    std::vector<std::string> names;
-    const int listing = dup(folderFd);
-    if (listing < 0) return names;
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-        close(listing);
-        return names;
-    }
-    rewinddir(dir);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
+  std::vector<std::string> names;
+  const int listing = dup(folderFd);
+  if (listing < 0) return names;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
     return names;
+  }
+  rewinddir(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace corvatch

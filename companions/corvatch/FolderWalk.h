@@ -13,8 +13,8 @@ namespace corvatch {
 inline constexpr const char* kLogName = "Renamed files.txt";
 
 struct FolderFiles {
-    std::string relative;            // "" for the folder itself, else "a/b"
-    std::vector<std::string> files;  // regular files, hidden ones left out
+  std::string relative;            // "" for the folder itself, else "a/b"
+  std::vector<std::string> files;  // regular files, hidden ones left out
 };
 
 // The folder at `path` as a descriptor; -1 with errno set (a link is refused).

@@ -8,13 +8,13 @@
 namespace corvatch {
 
 ContentFacts ReadHtmlFacts(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string head(kMaxMarkupBytes, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(file.gcount()));
-    ContentFacts facts;
-    facts.title = HtmlElementText(head, {nullptr, "title"});
-    return facts;
+  std::ifstream file(path, std::ios::binary);
+  std::string head(kMaxMarkupBytes, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(file.gcount()));
+  ContentFacts facts;
+  facts.title = HtmlElementText(head, {nullptr, "title"});
+  return facts;
 }
 
 }  // namespace corvatch

@@ -12,8 +12,8 @@ namespace corvatch {
 inline constexpr size_t kMaxMarkupBytes = 1 << 20;
 
 struct ElementName {
-    const char* namespaceUri;  // nullptr: any namespace (HTML)
-    const char* localName;
+  const char* namespaceUri;  // nullptr: any namespace (HTML)
+  const char* localName;
 };
 
 // The text of the first element named `name`; "" when there is none.

@@ -13,25 +13,26 @@ namespace corvatch {
 namespace {
 
 void quietLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+  static std::once_flag once;
+  std::call_once(
+      once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
 std::string utf8Of(const poppler::ustring& text) {
-    const poppler::byte_array bytes = text.to_utf8();
-    return std::string(bytes.begin(), bytes.end());
+  const poppler::byte_array bytes = text.to_utf8();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
 
 ContentFacts ReadPdfFacts(const std::string& path) {
-    quietLibrary();
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-    if (!document || document->is_locked()) return {};
-    ContentFacts facts;
-    facts.title = utf8Of(document->get_title());
-    facts.author = utf8Of(document->get_author());
-    return facts;
+  quietLibrary();
+  const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+  if (!document || document->is_locked()) return {};
+  ContentFacts facts;
+  facts.title = utf8Of(document->get_title());
+  facts.author = utf8Of(document->get_author());
+  return facts;
 }
 
 }  // namespace corvatch

@@ -14,25 +14,28 @@ namespace {
 // Names read from the disk may hold line breaks or other control bytes;
 // they must not break the log's one-line-per-rename form.
 std::string printable(const std::string& name) {
-    std::string text = name;
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
+  std::string text = name;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
 }
 
 }  // namespace
 
 RenameLog::~RenameLog() {
-    if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 bool RenameLog::Add(const std::string& oldName, const std::string& newName) {
-    if (!error_.empty()) return false;
-    if (fd_ < 0) fd_ = openat(rootFd_, kLogName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    const std::string line = printable(oldName) + " \u2192 " + printable(newName) + "\n";
-    if (fd_ >= 0 && write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size())) return true;
-    error_ = std::string("\"") + kLogName + "\" could not be written: " + std::strerror(errno ? errno : ENOSPC);
-    return false;
+  if (!error_.empty()) return false;
+  if (fd_ < 0)
+    fd_ = openat(rootFd_, kLogName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const std::string line = printable(oldName) + " \u2192 " + printable(newName) + "\n";
+  if (fd_ >= 0 && write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+    return true;
+  error_ = std::string("\"") + kLogName +
+           "\" could not be written: " + std::strerror(errno ? errno : ENOSPC);
+  return false;
 }
 
 }  // namespace corvatch

@@ -8,21 +8,21 @@
 namespace corvatch {
 
 class RenameLog {
-public:
-    explicit RenameLog(int rootFd) : rootFd_(rootFd) {}
-    ~RenameLog();
-    RenameLog(const RenameLog&) = delete;
-    RenameLog& operator=(const RenameLog&) = delete;
+ public:
+  explicit RenameLog(int rootFd) : rootFd_(rootFd) {}
+  ~RenameLog();
+  RenameLog(const RenameLog&) = delete;
+  RenameLog& operator=(const RenameLog&) = delete;
 
-    // Adds one line; the log is created by the first. False (with error())
-    // when it cannot be written.
-    bool Add(const std::string& oldName, const std::string& newName);
-    const std::string& error() const { return error_; }
+  // Adds one line; the log is created by the first. False (with error())
+  // when it cannot be written.
+  bool Add(const std::string& oldName, const std::string& newName);
+  const std::string& error() const { return error_; }
 
-private:
-    int rootFd_;
-    int fd_ = -1;
-    std::string error_;
+ private:
+  int rootFd_;
+  int fd_ = -1;
+  std::string error_;
 };
 
 }  // namespace corvatch

@@ -19,38 +19,38 @@ class QPushButton;
 namespace corvatch {
 
 class RenameWindow : public QWidget {
-    Q_OBJECT
-public:
-    RenameWindow();
-    ~RenameWindow() override;
+  Q_OBJECT
+ public:
+  RenameWindow();
+  ~RenameWindow() override;
 
-    // Starts renaming `folder`; a folder handed over during a run waits for it.
-    void Rename(const std::string& folder);
-    // Shows a reason why there is nothing to rename.
-    void ShowProblem(const QString& text);
-    bool running() const { return worker_.joinable(); }
-    // Asks the run to stop before its next file.
-    void Stop();
+  // Starts renaming `folder`; a folder handed over during a run waits for it.
+  void Rename(const std::string& folder);
+  // Shows a reason why there is nothing to rename.
+  void ShowProblem(const QString& text);
+  bool running() const { return worker_.joinable(); }
+  // Asks the run to stop before its next file.
+  void Stop();
 
-signals:
-    void progressShown(qulonglong done, qulonglong total);
-    void finished();
+ signals:
+  void progressShown(qulonglong done, qulonglong total);
+  void finished();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
-private:
-    void showProgress(size_t done, size_t total, const QString& current);
-    void showOutcome(const RenameOutcome& outcome);
-    void endWorker();
+ private:
+  void showProgress(size_t done, size_t total, const QString& current);
+  void showOutcome(const RenameOutcome& outcome);
+  void endWorker();
 
-    QLabel* folder_;
-    QProgressBar* progress_;
-    QLabel* current_;
-    QPushButton* button_;
-    std::thread worker_;
-    std::atomic<bool> stop_{false};
-    std::string waiting_;
+  QLabel* folder_;
+  QProgressBar* progress_;
+  QLabel* current_;
+  QPushButton* button_;
+  std::thread worker_;
+  std::atomic<bool> stop_{false};
+  std::string waiting_;
 };
 
 }  // namespace corvatch

@@ -32,7 +32,7 @@ std::string CaseKey(std::string_view name);
 
 // "File12.jpg" -> {"File12", "jpg"}; a name without a dot has no extension.
 struct SplitName {
-    std::string stem, extension;
+  std::string stem, extension;
 };
 SplitName SplitExtension(std::string_view name);
 

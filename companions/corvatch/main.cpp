@@ -8,12 +8,12 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--rename") == 0) {
-        if (argc != 3) {
-            std::fprintf(stderr, "Usage: Corvatch --rename FOLDER\n");
-            return 2;
-        }
-        return corvatch::RunCommandLine(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--rename") == 0) {
+    if (argc != 3) {
+      std::fprintf(stderr, "Usage: Corvatch --rename FOLDER\n");
+      return 2;
     }
-    return corvatch::RunWindowMode(argc, argv);
+    return corvatch::RunCommandLine(argv[2]);
+  }
+  return corvatch::RunWindowMode(argc, argv);
 }

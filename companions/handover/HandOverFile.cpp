@@ -49,7 +49,8 @@ std::error_code CheckPrivateFolder(const std::filesystem::path& folder) {
 }
 
 std::error_code WritePath(const std::filesystem::path& folder, std::string_view path) {
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return Error::NotAbsolutePath;
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
+    return Error::NotAbsolutePath;
   if (std::error_code error = CheckPrivateFolder(folder)) return error;
   return SafeFile::ReplaceFile(folder / kFileName, EncodePath(path) + '\n');
 }
@@ -57,7 +58,8 @@ std::error_code WritePath(const std::filesystem::path& folder, std::string_view 
 std::optional<std::string> ReadPath(const std::filesystem::path& folder, std::error_code& error) {
   error = CheckPrivateFolder(folder);
   if (error) return std::nullopt;
-  const std::optional<std::string> contents = SafeFile::ReadWholeFile(folder / kFileName, kMaxFileSize, error);
+  const std::optional<std::string> contents =
+      SafeFile::ReadWholeFile(folder / kFileName, kMaxFileSize, error);
   if (!contents) return std::nullopt;
   // Exactly one line: the escaped form holds no LF, so the only one ends the file.
   std::optional<std::string> path;

@@ -30,9 +30,11 @@ FileSummary Summarise(const QByteArray& localPath) {
   summary.path = QFile::decodeName(localPath);
   summary.name = QFileInfo(summary.path).fileName();
   // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
-  const int descriptor = ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int descriptor =
+      ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
-    summary.type = QString("cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    summary.type =
+        QString("cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return summary;
   }
   struct stat status {};

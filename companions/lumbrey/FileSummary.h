@@ -18,11 +18,11 @@ enum class View {
 struct FileSummary {
   QString path;
   QString name;
-  QString type;       // the type as the desktop names it ("JPEG image"), or why it is refused
+  QString type;  // the type as the desktop names it ("JPEG image"), or why it is refused
   qint64 size = 0;
   View view = View::Refused;
-  QByteArray head;    // the file's first bytes (up to kShownBytes), for the text and hex views
-  bool cut = false;   // the file is longer than `head`
+  QByteArray head;   // the file's first bytes (up to kShownBytes), for the text and hex views
+  bool cut = false;  // the file is longer than `head`
 };
 
 // Up to this many bytes are shown as text or hex.

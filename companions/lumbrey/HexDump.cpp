@@ -10,7 +10,8 @@ QString HexDump(const QByteArray& bytes) {
     const QByteArray line = bytes.mid(start, kPerLine);
     dump += QString("%1  ").arg(start, 8, 16, QChar('0'));
     for (qsizetype i = 0; i < kPerLine; ++i) {
-      dump += i < line.size() ? QString("%1 ").arg(static_cast<uchar>(line[i]), 2, 16, QChar('0')) : QString("   ");
+      dump += i < line.size() ? QString("%1 ").arg(static_cast<uchar>(line[i]), 2, 16, QChar('0'))
+                              : QString("   ");
       if (i == 7) dump += ' ';
     }
     dump += " |";

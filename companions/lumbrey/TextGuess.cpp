@@ -10,8 +10,10 @@ namespace lumbrey {
 namespace {
 
 // Decodes strictly; nothing when the bytes are not valid in the encoding.
-std::optional<QString> decodeStrictly(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInvalidToNull);
+std::optional<QString> decodeStrictly(const QByteArray& bytes,
+                                      QStringConverter::Encoding encoding) {
+  QStringDecoder decoder(
+      encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInvalidToNull);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) return std::nullopt;
   return text;
@@ -37,7 +39,8 @@ std::optional<QString> utf8Text(const QByteArray& bytes, bool cut) {
   if (bytes.contains('\0')) return std::nullopt;
   const qsizetype droppable = cut ? std::min<qsizetype>(3, bytes.size()) : 0;
   for (qsizetype drop = 0; drop <= droppable; ++drop)
-    if (std::optional<QString> text = decodeStrictly(bytes.chopped(drop), QStringConverter::Utf8)) return text;
+    if (std::optional<QString> text = decodeStrictly(bytes.chopped(drop), QStringConverter::Utf8))
+      return text;
   return std::nullopt;
 }
 

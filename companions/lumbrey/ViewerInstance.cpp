@@ -17,7 +17,8 @@ constexpr int kConnectMilliseconds = 2000;
 }  // namespace
 
 ViewerInstance::ViewerInstance(std::filesystem::path folder)
-    : folder_(std::move(folder)), socketPath_(QFile::decodeName((folder_ / "Lumbrey.socket").c_str())) {
+    : folder_(std::move(folder)),
+      socketPath_(QFile::decodeName((folder_ / "Lumbrey.socket").c_str())) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* caller = server_.nextPendingConnection()) {
@@ -40,7 +41,8 @@ bool ViewerInstance::Start() {
   }
   QLocalServer::removeServer(socketPath_);  // a socket left by an instance that crashed
   if (!server_.listen(socketPath_))
-    std::fprintf(stderr, "Lumbrey: a second launch cannot reach this one: %s\n", qPrintable(server_.errorString()));
+    std::fprintf(stderr, "Lumbrey: a second launch cannot reach this one: %s\n",
+                 qPrintable(server_.errorString()));
   watcher_.addPath(QFile::decodeName(folder_.c_str()));
   ShowHandOver();
   return true;
@@ -51,7 +53,8 @@ void ViewerInstance::ShowHandOver() {
   const std::optional<std::string> path = handover::ReadPath(folder_, error);
   if (error == std::errc::no_such_file_or_directory) return;  // no work yet
   if (!path) {
-    window_.ShowProblem("The file to show could not be taken over: " + QString::fromLocal8Bit(error.message()) + ".");
+    window_.ShowProblem("The file to show could not be taken over: " +
+                        QString::fromLocal8Bit(error.message()) + ".");
   } else {
     window_.ShowFile(Summarise(QByteArray::fromStdString(*path)));
   }

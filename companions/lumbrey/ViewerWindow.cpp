@@ -26,8 +26,13 @@ QString sizeText(qint64 size) {
 }  // namespace
 
 ViewerWindow::ViewerWindow()
-    : name_(new QLabel), details_(new QLabel), note_(new QLabel), pages_(new QStackedWidget), picture_(new QLabel),
-      text_(new QPlainTextEdit), message_(new QLabel) {
+    : name_(new QLabel),
+      details_(new QLabel),
+      note_(new QLabel),
+      pages_(new QStackedWidget),
+      picture_(new QLabel),
+      text_(new QPlainTextEdit),
+      message_(new QLabel) {
   setWindowTitle("Lumbrey");
   QFont bold = name_->font();
   bold.setBold(true);
@@ -57,13 +62,17 @@ ViewerWindow::ViewerWindow()
 void ViewerWindow::ShowFile(const FileSummary& file) {
   setWindowTitle(file.name + " - Lumbrey");
   name_->setText(file.name);
-  details_->setText(file.view == View::Refused ? file.type : file.type + "  \u2014  " + sizeText(file.size));
+  details_->setText(file.view == View::Refused ? file.type
+                                               : file.type + "  \u2014  " + sizeText(file.size));
   note_->setVisible(false);
   image_ = QImage();
   switch (file.view) {
-    case View::Picture: return showPicture(file);
-    case View::Text: return showText(file);
-    case View::Bytes: return showBytes(file, {});
+    case View::Picture:
+      return showPicture(file);
+    case View::Text:
+      return showText(file);
+    case View::Bytes:
+      return showBytes(file, {});
     case View::Media:
       if (QDesktopServices::openUrl(QUrl::fromLocalFile(file.path))) {
         shownView_ = View::Media;
@@ -102,9 +111,13 @@ void ViewerWindow::showPicture(const FileSummary& file) {
   QImageReader reader(file.path);
   reader.setAutoTransform(true);
   image_ = reader.read();
-  if (image_.isNull()) return showBytes(file, "The picture could not be decoded (" + reader.errorString() + "); its bytes are shown.");
+  if (image_.isNull())
+    return showBytes(file, "The picture could not be decoded (" + reader.errorString() +
+                               "); its bytes are shown.");
   shownView_ = View::Picture;
-  details_->setText(details_->text() + QString("  \u2014  %1 \u00d7 %2 pixels").arg(image_.width()).arg(image_.height()));
+  details_->setText(
+      details_->text() +
+      QString("  \u2014  %1 \u00d7 %2 pixels").arg(image_.width()).arg(image_.height()));
   pages_->setCurrentWidget(picture_);
   fitPicture();
 }
@@ -117,7 +130,8 @@ void ViewerWindow::showText(const FileSummary& file) {
   text_->setPlainText(guessed.text);
   pages_->setCurrentWidget(text_);
   if (file.cut) {
-    note_->setText(QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(file.head.size())));
+    note_->setText(
+        QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(file.head.size())));
     note_->setVisible(true);
   }
 }
@@ -129,7 +143,8 @@ void ViewerWindow::showBytes(const FileSummary& file, const QString& note) {
   pages_->setCurrentWidget(text_);
   QString notes = note;
   if (file.size > kHexBytes)
-    notes += (notes.isEmpty() ? "" : " ") + QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(kHexBytes));
+    notes += (notes.isEmpty() ? "" : " ") +
+             QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(kHexBytes));
   note_->setText(notes);
   note_->setVisible(!notes.isEmpty());
 }

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: ioreg -c CLASS [-w WIDTH]\n", stderr);
     return 1;
   }
-  const std::string out = platform::FormatIoregClass(platform::SystemPaths::FromEnvironment(), className);
+  const std::string out =
+      platform::FormatIoregClass(platform::SystemPaths::FromEnvironment(), className);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

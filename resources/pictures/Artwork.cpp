@@ -56,7 +56,9 @@ void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
       break;
     case Shape::Document:
     case Shape::Office:
-      for (int i = 0; i < 4; ++i) p.drawLine(QPointF(w * 0.3, h * (0.35 + 0.12 * i)), QPointF(w * 0.7, h * (0.35 + 0.12 * i)));
+      for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(w * 0.3, h * (0.35 + 0.12 * i)),
+                   QPointF(w * 0.7, h * (0.35 + 0.12 * i)));
       break;
     case Shape::Warning:
       p.drawLine(QPointF(w / 2, h * 0.38), QPointF(w / 2, h * 0.68));
@@ -66,7 +68,8 @@ void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
       p.drawEllipse(QPointF(w / 2, h * 0.55), w * 0.16, h * 0.16);
       break;
     case Shape::Movie:
-      for (int i = 0; i < 5; ++i) p.drawRect(QRectF(w * (0.14 + 0.15 * i), h * 0.24, w * 0.08, h * 0.06));
+      for (int i = 0; i < 5; ++i)
+        p.drawRect(QRectF(w * (0.14 + 0.15 * i), h * 0.24, w * 0.08, h * 0.06));
       break;
     case Shape::Find:
       // The lens's glint and rim.
@@ -81,8 +84,9 @@ void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
       const QPointF tip(w * 0.41, h * 0.37);
       p.setBrush(QColor(255, 255, 255, 230));
       p.setPen(Qt::NoPen);
-      p.drawPolygon(QPolygonF({tip + QPointF(-w * 0.1, -h * 0.06), tip + QPointF(w * 0.08, -h * 0.1),
-                               tip + QPointF(w * 0.02, h * 0.09)}));
+      p.drawPolygon(
+          QPolygonF({tip + QPointF(-w * 0.1, -h * 0.06), tip + QPointF(w * 0.08, -h * 0.1),
+                     tip + QPointF(w * 0.02, h * 0.09)}));
       break;
     }
     case Shape::Program:
@@ -148,7 +152,8 @@ QPainterPath silhouette(Shape shape, QSizeF size) {
       path.addRect(QRectF(w * 0.3, h * 0.68, w * 0.4, h * 0.2));
       return path.simplified();
     case Shape::Tick:
-      return polygon(w, h, {{0.1, 0.55}, {0.25, 0.4}, {0.42, 0.58}, {0.78, 0.12}, {0.92, 0.26}, {0.42, 0.88}});
+      return polygon(
+          w, h, {{0.1, 0.55}, {0.25, 0.4}, {0.42, 0.58}, {0.78, 0.12}, {0.92, 0.26}, {0.42, 0.88}});
     case Shape::Cross:
       return polygon(w, h, {{0.2, 0.1}, {0.9, 0.8}, {0.8, 0.9}, {0.1, 0.2}})
           .united(polygon(w, h, {{0.8, 0.1}, {0.9, 0.2}, {0.2, 0.9}, {0.1, 0.8}}));
@@ -180,7 +185,9 @@ QImage mask(Shape shape, QSize size) {
   return image;
 }
 
-QImage fade(QSize size) { return verticalGradient(size, {{0, QColor(120, 120, 120)}, {1, Qt::white}}); }
+QImage fade(QSize size) {
+  return verticalGradient(size, {{0, QColor(120, 120, 120)}, {1, Qt::white}});
+}
 
 static QPainterPath barPath(BarPiece piece, QSizeF size) {
   const qreal w = size.width(), h = size.height(), r = h / 2;
@@ -191,11 +198,19 @@ static QPainterPath barPath(BarPiece piece, QSizeF size) {
       break;
     case BarPiece::Left:
       path.addRoundedRect(QRectF(0, 0, w + r, h), r, r);
-      path = path.intersected([&] { QPainterPath clip; clip.addRect(QRectF(0, 0, w, h)); return clip; }());
+      path = path.intersected([&] {
+        QPainterPath clip;
+        clip.addRect(QRectF(0, 0, w, h));
+        return clip;
+      }());
       break;
     case BarPiece::Right:
       path.addRoundedRect(QRectF(-r, 0, w + r, h), r, r);
-      path = path.intersected([&] { QPainterPath clip; clip.addRect(QRectF(0, 0, w, h)); return clip; }());
+      path = path.intersected([&] {
+        QPainterPath clip;
+        clip.addRect(QRectF(0, 0, w, h));
+        return clip;
+      }());
       break;
   }
   return path;
@@ -253,7 +268,8 @@ QImage slide(QSize size, int step, QColor colour) {
   QImage heroAlpha = hero.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < heroAlpha.height(); ++y)
     for (int x = 0; x < heroAlpha.width(); ++x)
-      heroAlpha.setPixel(x, y, (heroAlpha.pixel(x, y) & 0xFFFFFF) | ((255 - qGray(heroMask.pixel(x, y))) << 24));
+      heroAlpha.setPixel(
+          x, y, (heroAlpha.pixel(x, y) & 0xFFFFFF) | ((255 - qGray(heroMask.pixel(x, y))) << 24));
   const QPointF heroAt((w - big) / 2, h * 0.08);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 28));

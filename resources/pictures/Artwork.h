@@ -10,8 +10,24 @@
 namespace artwork {
 
 enum class Shape {
-  Disk, Cd, DiskImage, Folder, Document, Warning, Camera, Music, Office, Movie,
-  AllFiles, Undelete, Find, Program, Computer, Globe, Tick, Cross,
+  Disk,
+  Cd,
+  DiskImage,
+  Folder,
+  Document,
+  Warning,
+  Camera,
+  Music,
+  Office,
+  Movie,
+  AllFiles,
+  Undelete,
+  Find,
+  Program,
+  Computer,
+  Globe,
+  Tick,
+  Cross,
 };
 
 // A white picture of that size.
@@ -49,6 +65,5 @@ QImage tile(QSize size, QColor colour);
 // A simple illustration: a device, an arrow and a document, with `step`
 // highlighted, for the mode pages' slides.
 QImage slide(QSize size, int step, QColor colour);
-
 
 }  // namespace artwork

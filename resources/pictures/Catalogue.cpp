@@ -10,21 +10,29 @@ namespace {
 const QSize kIcon(128, 128);
 
 // An icon and its mask: "<name>.jpg" and "<name><maskSuffix>.jpg".
-void addIcon(std::vector<PictureFile>& files, const QString& name, const QString& maskName, Shape shape, QColor colour,
-             QSize size) {
+void addIcon(std::vector<PictureFile>& files, const QString& name, const QString& maskName,
+             Shape shape, QColor colour, QSize size) {
   files.push_back({name + ".jpg", [=] { return icon(shape, size, colour); }});
   if (!maskName.isEmpty()) files.push_back({maskName + ".jpg", [=] { return mask(shape, size); }});
 }
 
 void addBar(std::vector<PictureFile>& files) {
-  const struct { const char* part; BarPiece piece; QSize size; } pieces[] = {
-      {"left", BarPiece::Left, {30, 20}}, {"center", BarPiece::Center, {10, 20}}, {"right", BarPiece::Right, {30, 20}}};
+  const struct {
+    const char* part;
+    BarPiece piece;
+    QSize size;
+  } pieces[] = {{"left", BarPiece::Left, {30, 20}},
+                {"center", BarPiece::Center, {10, 20}},
+                {"right", BarPiece::Right, {30, 20}}};
   for (const auto& piece : pieces) {
     const BarPiece kind = piece.piece;
     const QSize size = piece.size;
-    files.push_back({QString("graphmask%1.jpg").arg(piece.part), [=] { return barMask(kind, size); }});
-    files.push_back({QString("graphgreen%1.jpg").arg(piece.part), [=] { return barColour(size, QColor(60, 170, 70)); }});
-    files.push_back({QString("graphgrey%1.jpg").arg(piece.part), [=] { return barColour(size, QColor(175, 175, 175)); }});
+    files.push_back(
+        {QString("graphmask%1.jpg").arg(piece.part), [=] { return barMask(kind, size); }});
+    files.push_back({QString("graphgreen%1.jpg").arg(piece.part),
+                     [=] { return barColour(size, QColor(60, 170, 70)); }});
+    files.push_back({QString("graphgrey%1.jpg").arg(piece.part),
+                     [=] { return barColour(size, QColor(175, 175, 175)); }});
   }
 }
 
@@ -33,12 +41,17 @@ void addBar(std::vector<PictureFile>& files) {
 void addTree(std::vector<PictureFile>& files) {
   const QSize kRow(20, 48);
   const int kIconMiddle = 20;
-  const struct { const char* name; Branch kind; } branches[] = {
+  const struct {
+    const char* name;
+    Branch kind;
+  } branches[] = {
       {"treetop", Branch::Top}, {"treemid", Branch::Middle}, {"treebottom", Branch::Bottom}};
   for (const auto& b : branches) {
     const Branch kind = b.kind;
-    files.push_back({QString("%1.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, false); }});
-    files.push_back({QString("%1mask.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, true); }});
+    files.push_back(
+        {QString("%1.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, false); }});
+    files.push_back(
+        {QString("%1mask.jpg").arg(b.name), [=] { return branch(kind, kRow, kIconMiddle, true); }});
   }
 }
 
@@ -48,7 +61,9 @@ void addSlides(std::vector<PictureFile>& files) {
   for (int page = 1; page <= 3; ++page)
     for (int step = 1; step <= slidesPerPage[page - 1]; ++step) {
       const QColor colour = colours[page - 1];
-      files.push_back({QString("page%1slide%2.jpg").arg(page).arg(step), [=] { return slide({290, 270}, step - 1, colour); }});
+      files.push_back({QString("page%1slide%2.jpg").arg(page).arg(step), [=] {
+                         return slide({290, 270}, step - 1, colour);
+                       }});
     }
 }
 
@@ -57,9 +72,11 @@ void addProgressAnimation(std::vector<PictureFile>& files) {
   const QSize size(400, 200);
   const int frames = 29, masks = 18;
   for (int i = 0; i < frames; ++i)
-    files.push_back({QString("progressimage%1.tif").arg(i, 2, 10, QChar('0')), [=] { return progressFrame(size, i, frames); }});
+    files.push_back({QString("progressimage%1.tif").arg(i, 2, 10, QChar('0')),
+                     [=] { return progressFrame(size, i, frames); }});
   for (int i = 0; i < masks; ++i)
-    files.push_back({QString("progressmask%1.tif").arg(i, 2, 10, QChar('0')), [=] { return progressTintMask(size, i, masks); }});
+    files.push_back({QString("progressmask%1.tif").arg(i, 2, 10, QChar('0')),
+                     [=] { return progressTintMask(size, i, masks); }});
 }
 
 }  // namespace

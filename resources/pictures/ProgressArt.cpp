@@ -19,17 +19,19 @@ struct MapLayout {
   qreal cellWidth, cellHeight;
   explicit MapLayout(QSize size)
       : area(size.width() * 0.05, size.height() * 0.14, size.width() * 0.9, size.height() * 0.72),
-        cellWidth(area.width() / kColumns), cellHeight(area.height() / kRows) {}
+        cellWidth(area.width() / kColumns),
+        cellHeight(area.height() / kRows) {}
   QRectF cell(int column, int row) const {
-    return QRectF(area.left() + column * cellWidth + 1.5, area.top() + row * cellHeight + 1.5, cellWidth - 3,
-                  cellHeight - 3);
+    return QRectF(area.left() + column * cellWidth + 1.5, area.top() + row * cellHeight + 1.5,
+                  cellWidth - 3, cellHeight - 3);
   }
 };
 
 // What a read block turned out to hold: free space most often, else a found
 // file of one of the categories, by a fixed scatter so every frame agrees.
 QColor readBlockColour(int column, int row) {
-  static const QColor kFound[] = {{80, 140, 210}, {60, 165, 95}, {225, 145, 50}, {200, 80, 150}, {180, 60, 60}};
+  static const QColor kFound[] = {
+      {80, 140, 210}, {60, 165, 95}, {225, 145, 50}, {200, 80, 150}, {180, 60, 60}};
   const unsigned hash = (static_cast<unsigned>(column * 7919 + row * 104729) * 2654435761u) >> 20;
   if (hash % 5 < 2) return QColor(205, 214, 224);
   return kFound[(hash / 5) % 5];

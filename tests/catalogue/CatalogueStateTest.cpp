@@ -9,7 +9,8 @@ namespace {
 using namespace PellmarFunctions;
 
 TEST(CatalogueState, PickerCellsSetOneCategoryOrAll) {
-  const std::pair<int, std::string> cases[] = {{0, "11111"}, {1, "01000"}, {2, "00100"}, {3, "00010"}, {4, "00001"}};
+  const std::pair<int, std::string> cases[] = {
+      {0, "11111"}, {1, "01000"}, {2, "00100"}, {3, "00010"}, {4, "00001"}};
   for (const auto& [cell, filter] : cases) EXPECT_EQ(SalvageFilterForCell(cell), filter) << cell;
 }
 

@@ -54,8 +54,10 @@ class CatalogueStateFile : public TempFolder {
   std::set<std::string> scannerNames(std::vector<std::string>* messages = nullptr) const {
     const mennick_test::RunResult run =
         mennick_test::RunScanner("-z -x 11111 -e disk -c " + dataFile().string() + "//", "");
-    if (messages) *messages = run.errors;
-    else EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    if (messages)
+      *messages = run.errors;
+    else
+      EXPECT_TRUE(run.errors.empty()) << run.errors.front();
     std::set<std::string> names;
     for (const mennick_test::FoundLine& line : run.found) names.insert(line.format);
     return names;
@@ -70,13 +72,18 @@ TEST_F(CatalogueStateFile, WrittenListsReadBackAsTheRulesSay) {
       {"empty lists", {{}, {}}, {{}, {}}},
       {"empty name", {{""}, {kStart}}, {{"Unknown"}, {kStart}}},
       {"bytes over 127", {{"Caf\xC3\xA9"}, {kStart}}, {{"Caf.."}, {kStart}}},
-      {"unsafe name", {{"a/b,c\x01", ".."}, {kStart, "ext:x\r" + kStart}}, {{"a-b-c.", "--"}, {kStart, "ext:x\r" + kStart}}},
+      {"unsafe name",
+       {{"a/b,c\x01", ".."}, {kStart, "ext:x\r" + kStart}},
+       {{"a-b-c.", "--"}, {kStart, "ext:x\r" + kStart}}},
       {"blanks kept", {{" Viewer "}, {kStart}}, {{" Viewer "}, {kStart}}},
       {"duplicates differing in case",
-       {{"First", "Second", "Third"}, {"ext:abc\r" + kStart, "ext:def\r" + kStart, "EXT:ABC\r" + kStart}},
+       {{"First", "Second", "Third"},
+        {"ext:abc\r" + kStart, "ext:def\r" + kStart, "EXT:ABC\r" + kStart}},
        {{"Second", "Third"}, {"ext:def\r" + kStart, "EXT:ABC\r" + kStart}}},
       {"empty lines and NULs",
-       {{"Gaps"}, {"ext:g\r\r\r\rmax:2048\r\0id"s + "type: idfrom:0 id:4E\0" "4F\r\r"s}},
+       {{"Gaps"},
+        {"ext:g\r\r\r\rmax:2048\r\0id"s + "type: idfrom:0 id:4E\0"
+                                          "4F\r\r"s}},
        {{"Gaps"}, {"ext:g\rmax:2048\ridtype: idfrom:0 id:4E4F\r"}}},
   };
   for (const Case& test : cases) {
@@ -89,7 +96,8 @@ TEST_F(CatalogueStateFile, WrittenListsReadBackAsTheRulesSay) {
   }
   setLists({{}, {}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(halvicktypes::DecodeFile(FileContents(dataFile())), "") << "two empty lists store the empty text";
+  EXPECT_EQ(halvicktypes::DecodeFile(FileContents(dataFile())), "")
+      << "two empty lists store the empty text";
 }
 
 TEST_F(CatalogueStateFile, TextBeforeTheFirstEntryIsIgnored) {
@@ -106,11 +114,14 @@ TEST_F(CatalogueStateFile, FileIsReplacedWholeInAPrivateFolderAndNeverCreatedFro
   gVarnholtGlobals1::gCDBuild = false;
   ASSERT_TRUE(FS_GetPatternTypes()->Exists());
   EXPECT_EQ(fs::file_size(dataFile()), 0u) << "created empty";
-  EXPECT_EQ(fs::status(dataFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dataFile().parent_path()).permissions() & fs::perms::all,
+            fs::perms::owner_all);
   setLists({{"One"}, {kStart}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(fs::status(dataFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dataFile().parent_path()), {}), 1) << "no temporary file left";
+  EXPECT_EQ(fs::status(dataFile()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataFile().parent_path()), {}), 1)
+      << "no temporary file left";
 }
 
 TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsToldOnce) {
@@ -118,7 +129,9 @@ TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsTol
   const std::pair<const char*, std::string> unreadable[] = {
       {"larger than 1 MiB", std::string(halvicktypes::kMaxFileSize + 1, 'x')},
       {"does not decode", std::string(64, 'x')},
-      {"under another key", AESEncode("filetype:\rname:X\r" + kStart + "\r", "abcdefghijklmnopqrstuvwxyz012345").value()},
+      {"under another key",
+       AESEncode("filetype:\rname:X\r" + kStart + "\r", "abcdefghijklmnopqrstuvwxyz012345")
+           .value()},
   };
   fs::create_directories(dataFile().parent_path());
   for (const auto& [what, bytes] : unreadable) {
@@ -152,7 +165,8 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   ASSERT_TRUE(Salvage_PutCustomTypesData());
   const std::string before = FileContents(dataFile());
   setLists({std::vector<std::string>(halvicktypes::kMaxEntries + 1, "Many"), {}});
-  for (size_t i = 0; i <= halvicktypes::kMaxEntries; ++i) Salvage_CustomTypesData.push_back("ext:e" + std::to_string(i) + "\r");
+  for (size_t i = 0; i <= halvicktypes::kMaxEntries; ++i)
+    Salvage_CustomTypesData.push_back("ext:e" + std::to_string(i) + "\r");
   EXPECT_FALSE(Salvage_PutCustomTypesData());
   setLists({{"Huge"}, {std::string(halvicktypes::kMaxFileSize, 'h')}});
   EXPECT_FALSE(Salvage_PutCustomTypesData());
@@ -164,21 +178,23 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
 
 TEST_F(CatalogueStateFile, TheScannerListsTheFormatsTheProgramWroteUnderTheirStoredNames) {
   setLists({{"Notebook", " Viewer ", "", "Caf\xC3\xA9, two/three"},
-            {"ext:nbk\r" + kStart, "ext:vw\ridtype: idfrom:0 id:56494557\r", "idtype: idfrom:0 id:554E4B4E\r",
-             "ext:tar.gz\ridtype: idfrom:0 id:43414645\r"}});
+            {"ext:nbk\r" + kStart, "ext:vw\ridtype: idfrom:0 id:56494557\r",
+             "idtype: idfrom:0 id:554E4B4E\r", "ext:tar.gz\ridtype: idfrom:0 id:43414645\r"}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
   Salvage_GetCustomTypesData();
   std::vector<std::string> messages;
   const std::set<std::string> listed = scannerNames(&messages);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("Caf..- two-three: its extension is not"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Caf..- two-three: its extension is not"), std::string::npos)
+      << messages[0];
   for (const std::string& name : Salvage_CustomTypesName) {
     EXPECT_TRUE(listed.contains(name)) << "\"" << name << "\"";
     salvageformats = {name};
     EXPECT_TRUE(Salvage_FormatEnabled(*listed.find(name)));
   }
   salvageformats.clear();
-  EXPECT_EQ(Salvage_CustomTypesName, std::vector<std::string>({"Notebook", " Viewer ", "Unknown", "Caf..- two-three"}));
+  EXPECT_EQ(Salvage_CustomTypesName,
+            std::vector<std::string>({"Notebook", " Viewer ", "Unknown", "Caf..- two-three"}));
 }
 
 TEST_F(CatalogueStateFile, TheProgramReadsAFileTheScannerTestsWrote) {
@@ -187,7 +203,8 @@ TEST_F(CatalogueStateFile, TheProgramReadsAFileTheScannerTestsWrote) {
   Salvage_GetCustomTypesData();
   EXPECT_EQ(Salvage_CustomTypesName, std::vector<std::string>({"Notebook", "Ledger"}));
   ASSERT_EQ(Salvage_CustomTypesData.size(), 2u);
-  EXPECT_EQ(Salvage_CustomTypesData[1], "ext:ldg\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:4C454447\r");
+  EXPECT_EQ(Salvage_CustomTypesData[1],
+            "ext:ldg\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:4C454447\r");
   EXPECT_TRUE(scannerNames().contains("Ledger"));
 }
 

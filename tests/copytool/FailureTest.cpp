@@ -17,109 +17,110 @@ using FailureTest = PatternSourceTest<kSourceSize>;
 
 // A full disk: the failed chunk is reported with -1 and ends its range, even
 // one that would go on into the next window.
-TEST_P(FailureTest, FullDiskEndsTheRangeWithMinusOne)
-{
-    const std::string full = outputs_.file("full");
-    const std::string output = outputs_.file("after");
-    ToolOptions fullOnce;
-    fullOnce.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_WRITE_FULL=1",
-                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
-    const ToolRun run = ToolProcess::run(GetParam(), setUp(4096) + "2\n" + full + "\n33554000,1000\n" + "2\n" +
-                                                         output + "\n0,10\n0\n", fullOnce);
-    EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 33554000) +
-                           lines({"#,0", "#,3", "#,4"}) + report(10, 0) + lines({"#,0", kExitLine}));
-    EXPECT_EQ(readFile(full), "");
-    EXPECT_TRUE(readFile(output) == patternBytes(0, 10));
-    EXPECT_EQ(run.err, "");
+TEST_P(FailureTest, FullDiskEndsTheRangeWithMinusOne) {
+  const std::string full = outputs_.file("full");
+  const std::string output = outputs_.file("after");
+  ToolOptions fullOnce;
+  fullOnce.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_WRITE_FULL=1",
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const ToolRun run = ToolProcess::run(
+      GetParam(), setUp(4096) + "2\n" + full + "\n33554000,1000\n" + "2\n" + output + "\n0,10\n0\n",
+      fullOnce);
+  EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 33554000) +
+                         lines({"#,0", "#,3", "#,4"}) + report(10, 0) + lines({"#,0", kExitLine}));
+  EXPECT_EQ(readFile(full), "");
+  EXPECT_TRUE(readFile(output) == patternBytes(0, 10));
+  EXPECT_EQ(run.err, "");
 }
 
 // A file size limit makes the first write come back short and the retry
 // fail: the file holds exactly the bytes that fitted, at their own places.
-TEST_P(FailureTest, ShortWriteKeepsItsBytesAndReportsTheFailure)
-{
-    const std::string cut = outputs_.file("cut");
-    const std::string fits = outputs_.file("fits");
-    ToolOptions limited;
-    limited.fileSizeLimit = 500;
-    const ToolRun run = ToolProcess::run(
-        GetParam(), setUp(512) + "2\n" + cut + "\n300,1000\n2\n" + fits + "\n40,400\n0\n", limited);
-    EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 300) +
-                           lines({"#,0", "#,3", "#,4"}) + report(400, 40) + lines({"#,0", kExitLine}));
-    EXPECT_TRUE(readFile(cut) == patternBytes(300, 500));
-    EXPECT_TRUE(readFile(fits) == patternBytes(40, 400));
+TEST_P(FailureTest, ShortWriteKeepsItsBytesAndReportsTheFailure) {
+  const std::string cut = outputs_.file("cut");
+  const std::string fits = outputs_.file("fits");
+  ToolOptions limited;
+  limited.fileSizeLimit = 500;
+  const ToolRun run = ToolProcess::run(
+      GetParam(), setUp(512) + "2\n" + cut + "\n300,1000\n2\n" + fits + "\n40,400\n0\n", limited);
+  EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 300) +
+                         lines({"#,0", "#,3", "#,4"}) + report(400, 40) +
+                         lines({"#,0", kExitLine}));
+  EXPECT_TRUE(readFile(cut) == patternBytes(300, 500));
+  EXPECT_TRUE(readFile(fits) == patternBytes(40, 400));
 }
 
 // Writes that take only part of each chunk are continued where they stopped
 // until the whole chunk is written.
-TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition)
-{
-    const std::string output = outputs_.file("out");
-    ToolOptions cutting;
-    cutting.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_WRITE_MAX=4093",
-                                "ASAN_OPTIONS=verify_asan_link_order=0"};
-    const std::int64_t offset = kWindow - 100000;
-    const ToolRun run = ToolProcess::run(GetParam(), setUp(4096) + "2\n" + output + "\n" + std::to_string(offset) +
-                                                         ",300000\n0\n", cutting);
-    EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(100000, offset) +
-                           report(200000, kWindow) + lines({"#,0", kExitLine}));
-    EXPECT_TRUE(readFile(output) == patternBytes(offset, 300000));
+TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition) {
+  const std::string output = outputs_.file("out");
+  ToolOptions cutting;
+  cutting.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_WRITE_MAX=4093",
+                              "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const std::int64_t offset = kWindow - 100000;
+  const ToolRun run = ToolProcess::run(
+      GetParam(), setUp(4096) + "2\n" + output + "\n" + std::to_string(offset) + ",300000\n0\n",
+      cutting);
+  EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(100000, offset) +
+                         report(200000, kWindow) + lines({"#,0", kExitLine}));
+  EXPECT_TRUE(readFile(output) == patternBytes(offset, 300000));
 }
 
 // One unreadable stretch inside the first window: ranges around it are still
 // copied through block-by-block reads; a range that reaches it keeps the
 // bytes before it and ends with "#,6".
-TEST_P(FailureTest, UnreadableBlockCostsOnlyTheBytesFromItOn)
-{
-    constexpr std::int64_t kBad = 20000123;
-    constexpr std::int64_t kBadBlock = 19996672;  // the 4096-byte block that holds kBad
-    struct Row {
-        std::string what;
-        std::int64_t offset;
-        std::int64_t length;
-        std::int64_t copiedWhenReadFails;
-        std::int64_t copiedWhenReadIsShort;
-    };
-    const std::int64_t toNextWindow = kWindow + 10 - 21000000;
-    const std::vector<Row> table = {
-        {"before it in its window", 1000, 100, 100, 100},
-        {"across it", 19990000, 20000, kBadBlock - 19990000, kBad - 19990000},
-        {"starting in its block", kBad - 10, 100, 0, 10},
-        {"after it in its window", kBad + 100000, 100, 100, 100},
-        {"in the next window", kWindow + 5, 10, 10, 10},
-        {"from after it into the next window", 21000000, toNextWindow, toNextWindow, toNextWindow},
-        {"at the start of its window", 0, 10, 10, 10},
-    };
+TEST_P(FailureTest, UnreadableBlockCostsOnlyTheBytesFromItOn) {
+  constexpr std::int64_t kBad = 20000123;
+  constexpr std::int64_t kBadBlock = 19996672;  // the 4096-byte block that holds kBad
+  struct Row {
+    std::string what;
+    std::int64_t offset;
+    std::int64_t length;
+    std::int64_t copiedWhenReadFails;
+    std::int64_t copiedWhenReadIsShort;
+  };
+  const std::int64_t toNextWindow = kWindow + 10 - 21000000;
+  const std::vector<Row> table = {
+      {"before it in its window", 1000, 100, 100, 100},
+      {"across it", 19990000, 20000, kBadBlock - 19990000, kBad - 19990000},
+      {"starting in its block", kBad - 10, 100, 0, 10},
+      {"after it in its window", kBad + 100000, 100, 100, 100},
+      {"in the next window", kWindow + 5, 10, 10, 10},
+      {"from after it into the next window", 21000000, toNextWindow, toNextWindow, toNextWindow},
+      {"at the start of its window", 0, 10, 10, 10},
+  };
 
-    for (const bool shortRead : {false, true}) {
-        ToolOptions failing;
-        failing.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim, "FAULTY_READ_OFFSET=" + std::to_string(kBad),
-                                    std::string("FAULTY_READ_MODE=") + (shortRead ? "short" : "error"),
-                                    "ASAN_OPTIONS=verify_asan_link_order=0"};
-        std::string input = setUp(4096);
-        std::string expected = lines({"#,0", "#,1", "#,2"});
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            const Row& row = table[i];
-            const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
-            input += "2\n" + outputs_.file("File" + std::to_string(i)) + "\n" + std::to_string(row.offset) + "," +
-                     std::to_string(row.length) + "\n";
-            expected += lines({"#,0", "#,3", "#,4"}) + (copied > 0 ? report(copied, row.offset) : "") +
-                        (copied < row.length ? "#,6\n" : "");
-        }
-        input += "0\n";
-        expected += lines({"#,0", kExitLine});
-
-        const ToolRun run = ToolProcess::run(GetParam(), input, failing);
-        EXPECT_EQ(run.out, expected) << (shortRead ? "short reads" : "failing reads");
-        EXPECT_EQ(run.err, "");
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            const Row& row = table[i];
-            const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
-            EXPECT_TRUE(readFile(outputs_.file("File" + std::to_string(i))) == patternBytes(row.offset, copied))
-                << row.what << (shortRead ? " (short reads)" : " (failing reads)");
-        }
+  for (const bool shortRead : {false, true}) {
+    ToolOptions failing;
+    failing.extraEnvironment = {"LD_PRELOAD=" + kFaultyIoShim,
+                                "FAULTY_READ_OFFSET=" + std::to_string(kBad),
+                                std::string("FAULTY_READ_MODE=") + (shortRead ? "short" : "error"),
+                                "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::string input = setUp(4096);
+    std::string expected = lines({"#,0", "#,1", "#,2"});
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const Row& row = table[i];
+      const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
+      input += "2\n" + outputs_.file("File" + std::to_string(i)) + "\n" +
+               std::to_string(row.offset) + "," + std::to_string(row.length) + "\n";
+      expected += lines({"#,0", "#,3", "#,4"}) + (copied > 0 ? report(copied, row.offset) : "") +
+                  (copied < row.length ? "#,6\n" : "");
     }
+    input += "0\n";
+    expected += lines({"#,0", kExitLine});
+
+    const ToolRun run = ToolProcess::run(GetParam(), input, failing);
+    EXPECT_EQ(run.out, expected) << (shortRead ? "short reads" : "failing reads");
+    EXPECT_EQ(run.err, "");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const Row& row = table[i];
+      const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
+      EXPECT_TRUE(readFile(outputs_.file("File" + std::to_string(i))) ==
+                  patternBytes(row.offset, copied))
+          << row.what << (shortRead ? " (short reads)" : " (failing reads)");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FailureTest, testing::ValuesIn(kBuilds), buildName);
 
-} // namespace
+}  // namespace

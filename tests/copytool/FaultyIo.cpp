@@ -15,75 +15,63 @@
 
 namespace {
 
-long long numberFromEnvironment(const char* name)
-{
-    const char* text = std::getenv(name);
-    return text != nullptr ? std::atoll(text) : -1LL;
+long long numberFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::atoll(text) : -1LL;
 }
 
-long long failingOffset()
-{
-    static const long long offset = numberFromEnvironment("FAULTY_READ_OFFSET");
-    return offset;
+long long failingOffset() {
+  static const long long offset = numberFromEnvironment("FAULTY_READ_OFFSET");
+  return offset;
 }
 
-bool shortMode()
-{
-    static const bool isShort = [] {
-        const char* mode = std::getenv("FAULTY_READ_MODE");
-        return mode != nullptr && std::strcmp(mode, "short") == 0;
-    }();
-    return isShort;
+bool shortMode() {
+  static const bool isShort = [] {
+    const char* mode = std::getenv("FAULTY_READ_MODE");
+    return mode != nullptr && std::strcmp(mode, "short") == 0;
+  }();
+  return isShort;
 }
 
-ssize_t realPread(int fd, void* buffer, size_t count, off_t offset)
-{
-    return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, count, offset));
+ssize_t realPread(int fd, void* buffer, size_t count, off_t offset) {
+  return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, count, offset));
 }
 
-ssize_t failingPread(int fd, void* buffer, size_t count, off_t offset)
-{
-    const long long bad = failingOffset();
-    if (bad < offset || bad >= offset + static_cast<long long>(count))
-        return realPread(fd, buffer, count, offset);
-    if (shortMode())
-        return realPread(fd, buffer, static_cast<size_t>(bad - offset), offset);
-    errno = EIO;
+ssize_t failingPread(int fd, void* buffer, size_t count, off_t offset) {
+  const long long bad = failingOffset();
+  if (bad < offset || bad >= offset + static_cast<long long>(count))
+    return realPread(fd, buffer, count, offset);
+  if (shortMode()) return realPread(fd, buffer, static_cast<size_t>(bad - offset), offset);
+  errno = EIO;
+  return -1;
+}
+
+ssize_t cutPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  static long long failuresLeft = numberFromEnvironment("FAULTY_WRITE_FULL");
+  if (failuresLeft > 0) {
+    --failuresLeft;
+    errno = ENOSPC;
     return -1;
+  }
+  static const long long most = numberFromEnvironment("FAULTY_WRITE_MAX");
+  if (most > 0 && count > static_cast<size_t>(most)) count = static_cast<size_t>(most);
+  return static_cast<ssize_t>(::syscall(SYS_pwrite64, fd, buffer, count, offset));
 }
 
-ssize_t cutPwrite(int fd, const void* buffer, size_t count, off_t offset)
-{
-    static long long failuresLeft = numberFromEnvironment("FAULTY_WRITE_FULL");
-    if (failuresLeft > 0) {
-        --failuresLeft;
-        errno = ENOSPC;
-        return -1;
-    }
-    static const long long most = numberFromEnvironment("FAULTY_WRITE_MAX");
-    if (most > 0 && count > static_cast<size_t>(most))
-        count = static_cast<size_t>(most);
-    return static_cast<ssize_t>(::syscall(SYS_pwrite64, fd, buffer, count, offset));
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  return failingPread(fd, buffer, count, offset);
 }
 
-} // namespace
-
-extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
-{
-    return failingPread(fd, buffer, count, offset);
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  return failingPread(fd, buffer, count, offset);
 }
 
-extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
-{
-    return failingPread(fd, buffer, count, offset);
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  return cutPwrite(fd, buffer, count, offset);
 }
 
-extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
-{
-    return cutPwrite(fd, buffer, count, offset);
-}
-
-extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
-{
-    return cutPwrite(fd, buffer, count, offset);
+extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  return cutPwrite(fd, buffer, count, offset);
 }

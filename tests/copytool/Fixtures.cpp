@@ -7,71 +7,59 @@
 #include <iterator>
 #include <vector>
 
-TempDir::TempDir()
-{
-    std::string templ = (std::filesystem::temp_directory_path() / "ombrin-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr)
-        ADD_FAILURE() << "cannot create a temporary folder";
-    path_ = templ;
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "ombrin-test-XXXXXX").string();
+  if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "cannot create a temporary folder";
+  path_ = templ;
 }
 
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
-char patternByte(std::int64_t offset)
-{
-    const std::uint64_t mixed = static_cast<std::uint64_t>(offset) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<char>(mixed >> 56);
+char patternByte(std::int64_t offset) {
+  const std::uint64_t mixed = static_cast<std::uint64_t>(offset) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<char>(mixed >> 56);
 }
 
-std::string patternBytes(std::int64_t offset, std::int64_t count)
-{
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    for (std::int64_t i = 0; i < count; ++i)
-        bytes[static_cast<std::size_t>(i)] = patternByte(offset + i);
-    return bytes;
+std::string patternBytes(std::int64_t offset, std::int64_t count) {
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  for (std::int64_t i = 0; i < count; ++i)
+    bytes[static_cast<std::size_t>(i)] = patternByte(offset + i);
+  return bytes;
 }
 
-void writePatternFile(const std::string& path, std::int64_t size)
-{
-    std::ofstream file(path, std::ios::binary);
-    constexpr std::int64_t kChunk = 1 << 20;
-    for (std::int64_t at = 0; at < size; at += kChunk) {
-        const std::string chunk = patternBytes(at, std::min(kChunk, size - at));
-        file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    }
-    ASSERT_TRUE(file.good()) << "cannot write " << path;
+void writePatternFile(const std::string& path, std::int64_t size) {
+  std::ofstream file(path, std::ios::binary);
+  constexpr std::int64_t kChunk = 1 << 20;
+  for (std::int64_t at = 0; at < size; at += kChunk) {
+    const std::string chunk = patternBytes(at, std::min(kChunk, size - at));
+    file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  }
+  ASSERT_TRUE(file.good()) << "cannot write " << path;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << content;
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  file << content;
 }
 
-std::string lines(std::initializer_list<std::string> each)
-{
-    std::string text;
-    for (const auto& line : each)
-        text += line + "\n";
-    return text;
+std::string lines(std::initializer_list<std::string> each) {
+  std::string text;
+  for (const auto& line : each) text += line + "\n";
+  return text;
 }
 
-std::string buildName(const testing::TestParamInfo<std::string>& info)
-{
-    return info.param == kOmbrin ? "Plain" : "Asan";
+std::string buildName(const testing::TestParamInfo<std::string>& info) {
+  return info.param == kOmbrin ? "Plain" : "Asan";
 }
 
-std::string report(std::int64_t written, std::int64_t offset)
-{
-    return "#,5," + std::to_string(written) + "," + std::to_string(offset) + "\n";
+std::string report(std::int64_t written, std::int64_t offset) {
+  return "#,5," + std::to_string(written) + "," + std::to_string(offset) + "\n";
 }

@@ -22,16 +22,16 @@ inline const std::string kExitLine = "****---- EXITING ----***** 0";
 
 // A private folder that is removed with everything in it.
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 // The source pattern: every byte depends on its offset, so a byte copied
@@ -53,17 +53,18 @@ std::string report(std::int64_t written, std::int64_t offset);
 // the given size that is written once for the whole suite.
 template <std::int64_t kSourceSize>
 class PatternSourceTest : public testing::TestWithParam<std::string> {
-protected:
-    static void SetUpTestSuite()
-    {
-        folder_ = std::make_unique<TempDir>();
-        writePatternFile(source(), kSourceSize);
-    }
-    static void TearDownTestSuite() { folder_.reset(); }
-    static std::string source() { return folder_->file("source.img"); }
-    // The answers that set the source up with a block size.
-    static std::string setUp(std::int64_t blockSize) { return "1\n" + source() + "\n" + std::to_string(blockSize) + "\n"; }
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<TempDir>();
+    writePatternFile(source(), kSourceSize);
+  }
+  static void TearDownTestSuite() { folder_.reset(); }
+  static std::string source() { return folder_->file("source.img"); }
+  // The answers that set the source up with a block size.
+  static std::string setUp(std::int64_t blockSize) {
+    return "1\n" + source() + "\n" + std::to_string(blockSize) + "\n";
+  }
 
-    inline static std::unique_ptr<TempDir> folder_;
-    TempDir outputs_;
+  inline static std::unique_ptr<TempDir> folder_;
+  TempDir outputs_;
 };

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // The files the tagged-sample maker wrote (with its expected.tsv) and the
 // name each should get. Made once per build tree: copy before renaming.
 struct Made {
-    fs::path folder;
-    std::map<std::string, std::string> expected;  // file -> name ("*": any safe name)
+  fs::path folder;
+  std::map<std::string, std::string> expected;  // file -> name ("*": any safe name)
 };
 const Made& TaggedSamples();
 const Made& HostileSamples();
@@ -28,8 +28,8 @@ const Made& HostileSamples();
 // with the tagged ones. `expected` maps "ext/File<N>.ext" to the path the
 // tagged file should end under.
 struct Recovered {
-    fs::path folder;
-    std::map<std::string, std::string> expected;
+  fs::path folder;
+  std::map<std::string, std::string> expected;
 };
 const Recovered& RecoveredSamples();
 // A copy of the recovered samples in `into`.
@@ -48,8 +48,8 @@ std::string NameFault(const std::string& name);
 // The program in the bundle, and one run of it: exit status and output.
 std::string CorvatchPath();
 struct RunResult {
-    int status = -1;
-    std::string output;
+  int status = -1;
+  std::string output;
 };
 RunResult RunCorvatch(const std::string& folder);
 

@@ -21,104 +21,110 @@ namespace {
 const fs::path kShots = fs::path(TOVRIN_BINARY_DIR) / "tests/corvatch";
 
 QString shownText(const corvatch::RenameWindow& window) {
-    QString text;
-    for (const QLabel* label : window.findChildren<QLabel*>()) text += label->text() + "\n";
-    return text;
+  QString text;
+  for (const QLabel* label : window.findChildren<QLabel*>()) text += label->text() + "\n";
+  return text;
 }
 
 }  // namespace
 
 TEST(CorvatchWindow, ShowsProgressWhileItRunsThenTheSummary) {
-    const ScratchFolder scratch;
-    CopyRecovered(scratch.path());
-    const auto before = ContentHashes(scratch.path());
-    corvatch::RenameWindow window;
-    bool grabbed = false, finished = false;
-    QObject::connect(&window, &corvatch::RenameWindow::progressShown, [&](qulonglong done, qulonglong total) {
+  const ScratchFolder scratch;
+  CopyRecovered(scratch.path());
+  const auto before = ContentHashes(scratch.path());
+  corvatch::RenameWindow window;
+  bool grabbed = false, finished = false;
+  QObject::connect(
+      &window, &corvatch::RenameWindow::progressShown, [&](qulonglong done, qulonglong total) {
         if (grabbed || done < 20) return;
         grabbed = true;
         EXPECT_TRUE(shownText(window).contains("Now: ")) << shownText(window).toStdString();
         EXPECT_EQ(window.findChild<QPushButton*>()->text(), "Stop");
         EXPECT_LT(done, total);
         window.grab().save(QString::fromStdString((kShots / "corvatch-running.png").string()));
-    });
-    QObject::connect(&window, &corvatch::RenameWindow::finished, [&] { finished = true; });
-    window.Rename(scratch.path());
-    ASSERT_TRUE(runEventsUntil([&] { return finished; }));
-    EXPECT_TRUE(grabbed);
-    const QString text = shownText(window);
-    EXPECT_TRUE(text.contains(QRegularExpression("\\d+ files renamed, \\d+ kept their names\\."))) << text.toStdString();
-    EXPECT_TRUE(text.contains("Renamed files.txt"));
-    EXPECT_EQ(window.findChild<QPushButton*>()->text(), "Close");
-    window.grab().save(QString::fromStdString((kShots / "corvatch-summary.png").string()));
-    EXPECT_EQ(ContentHashes(scratch.path()), before);
-    EXPECT_TRUE(fs::exists(scratch.path() / "Renamed files.txt"));
+      });
+  QObject::connect(&window, &corvatch::RenameWindow::finished, [&] { finished = true; });
+  window.Rename(scratch.path());
+  ASSERT_TRUE(runEventsUntil([&] { return finished; }));
+  EXPECT_TRUE(grabbed);
+  const QString text = shownText(window);
+  EXPECT_TRUE(text.contains(QRegularExpression("\\d+ files renamed, \\d+ kept their names\\.")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Renamed files.txt"));
+  EXPECT_EQ(window.findChild<QPushButton*>()->text(), "Close");
+  window.grab().save(QString::fromStdString((kShots / "corvatch-summary.png").string()));
+  EXPECT_EQ(ContentHashes(scratch.path()), before);
+  EXPECT_TRUE(fs::exists(scratch.path() / "Renamed files.txt"));
 }
 
 TEST(CorvatchWindow, StopAndCloseEndTheRunAndLoseNothing) {
-    for (const bool closing : {false, true}) {
-        SCOPED_TRACE(closing ? "close" : "Stop");
-        const ScratchFolder scratch;
-        CopyRecovered(scratch.path());
-        const auto before = ContentHashes(scratch.path());
-        corvatch::RenameWindow window;
-        bool finished = false;
-        QObject::connect(&window, &corvatch::RenameWindow::progressShown, [&](qulonglong done, qulonglong) {
-            if (done != 3) return;
-            if (closing)
-                window.close();
-            else
-                window.findChild<QPushButton*>()->click();
-        });
-        QObject::connect(&window, &corvatch::RenameWindow::finished, [&] { finished = true; });
-        window.Rename(scratch.path());
-        ASSERT_TRUE(runEventsUntil([&] { return finished || (closing && !window.running() && !window.isVisible()); }));
-        EXPECT_FALSE(window.running());
-        if (!closing) {
-            EXPECT_TRUE(shownText(window).contains("Stopped after ")) << shownText(window).toStdString();
-        }
-        EXPECT_EQ(ContentHashes(scratch.path()), before);
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "close" : "Stop");
+    const ScratchFolder scratch;
+    CopyRecovered(scratch.path());
+    const auto before = ContentHashes(scratch.path());
+    corvatch::RenameWindow window;
+    bool finished = false;
+    QObject::connect(&window, &corvatch::RenameWindow::progressShown,
+                     [&](qulonglong done, qulonglong) {
+                       if (done != 3) return;
+                       if (closing)
+                         window.close();
+                       else
+                         window.findChild<QPushButton*>()->click();
+                     });
+    QObject::connect(&window, &corvatch::RenameWindow::finished, [&] { finished = true; });
+    window.Rename(scratch.path());
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return finished || (closing && !window.running() && !window.isVisible()); }));
+    EXPECT_FALSE(window.running());
+    if (!closing) {
+      EXPECT_TRUE(shownText(window).contains("Stopped after ")) << shownText(window).toStdString();
     }
+    EXPECT_EQ(ContentHashes(scratch.path()), before);
+  }
 }
 
 TEST(CorvatchWindow, OneInstanceWaitsUnseenThenTakesEachHandOver) {
-    const ScratchFolder scratch;
-    const fs::path handoverFolder = scratch.path() / "private";
-    fs::create_directory(handoverFolder);
-    fs::permissions(handoverFolder, fs::perms::owner_all);
-    const fs::path recovered = scratch.path() / "Recovered";
-    CopyRecovered(recovered);
-    const QStringList arguments = {"--handover", QString::fromStdString(handoverFolder.string())};
+  const ScratchFolder scratch;
+  const fs::path handoverFolder = scratch.path() / "private";
+  fs::create_directory(handoverFolder);
+  fs::permissions(handoverFolder, fs::perms::owner_all);
+  const fs::path recovered = scratch.path() / "Recovered";
+  CopyRecovered(recovered);
+  const QStringList arguments = {"--handover", QString::fromStdString(handoverFolder.string())};
 
-    // prelaunched: no hand-over yet, it waits
-    QProcess first;
-    first.start(QString::fromStdString(CorvatchPath()), arguments);
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(runEventsUntil([&] { return fs::exists(corvatch::InstanceSocket(handoverFolder)); }));
-    EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_FALSE(fs::exists(recovered / "Renamed files.txt"));
+  // prelaunched: no hand-over yet, it waits
+  QProcess first;
+  first.start(QString::fromStdString(CorvatchPath()), arguments);
+  ASSERT_TRUE(first.waitForStarted());
+  ASSERT_TRUE(runEventsUntil([&] { return fs::exists(corvatch::InstanceSocket(handoverFolder)); }));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_FALSE(fs::exists(recovered / "Renamed files.txt"));
 
-    // a hand-over and a second launch: the second ends, the first renames
-    ASSERT_FALSE(handover::WritePath(handoverFolder, recovered.string()));
-    QProcess second;
-    second.start(QString::fromStdString(CorvatchPath()), arguments);
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(runEventsUntil([&] { return fs::exists(recovered / "Renamed files.txt"); }));
-    EXPECT_EQ(first.state(), QProcess::Running);
+  // a hand-over and a second launch: the second ends, the first renames
+  ASSERT_FALSE(handover::WritePath(handoverFolder, recovered.string()));
+  QProcess second;
+  second.start(QString::fromStdString(CorvatchPath()), arguments);
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  ASSERT_TRUE(runEventsUntil([&] { return fs::exists(recovered / "Renamed files.txt"); }));
+  EXPECT_EQ(first.state(), QProcess::Running);
 
-    kill(static_cast<pid_t>(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(30000));
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(ContentHashes(recovered), ContentHashes(RecoveredSamples().folder));
+  kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(ContentHashes(recovered), ContentHashes(RecoveredSamples().folder));
 }
 
 TEST(CorvatchWindow, AHandOverFolderThatIsNotPrivateIsRefused) {
-    const ScratchFolder scratch;
-    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    QProcess open;
-    open.start(QString::fromStdString(CorvatchPath()), {"--handover", QString::fromStdString(scratch.path().string())});
-    ASSERT_TRUE(open.waitForFinished(30000));
-    EXPECT_EQ(open.exitCode(), 1);
-    EXPECT_TRUE(open.readAllStandardError().contains("not a private folder"));
+  const ScratchFolder scratch;
+  fs::permissions(scratch.path(),
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  QProcess open;
+  open.start(QString::fromStdString(CorvatchPath()),
+             {"--handover", QString::fromStdString(scratch.path().string())});
+  ASSERT_TRUE(open.waitForFinished(30000));
+  EXPECT_EQ(open.exitCode(), 1);
+  EXPECT_TRUE(open.readAllStandardError().contains("not a private folder"));
 }

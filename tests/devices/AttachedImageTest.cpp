@@ -23,11 +23,15 @@ namespace {
 // The real machine: no fixture paths, the stand-ins on PATH, the listings answered.
 struct RealSystem {
   RealSystem() {
-    for (const char* name : {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"}) unsetenv(name);
-    const std::string path = std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+    for (const char* name :
+         {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
+      unsetenv(name);
+    const std::string path =
+        std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin:/usr/sbin:/usr/bin:/sbin:/bin";
     setenv("PATH", path.c_str(), 1);
     ResetDriveState();
-    fw::Shell::setCommandInterceptor([](std::string_view command) { return platform::AnswerDeviceListing(command); });
+    fw::Shell::setCommandInterceptor(
+        [](std::string_view command) { return platform::AnswerDeviceListing(command); });
   }
   ~RealSystem() {
     fw::Shell::setCommandInterceptor({});
@@ -37,7 +41,8 @@ struct RealSystem {
 
 void detach(const std::string& image) {
   const std::string losetup = *platform::FindSystemProgram("losetup");
-  for (const std::string& line : fw::Split(platform::RunProgram(losetup, {"-j", image}).output, "\n"))
+  for (const std::string& line :
+       fw::Split(platform::RunProgram(losetup, {"-j", image}).output, "\n"))
     if (!line.empty()) platform::RunProgram(losetup, {"-d", line.substr(0, line.find(':'))});
 }
 
@@ -49,16 +54,20 @@ struct Detach {
 }  // namespace
 
 TEST(AttachedImage, IsListedWithItsPartitionsAndGoesWhenDetached) {
-  if (geteuid() != 0) GTEST_SKIP() << "attaching an image through losetup needs root; run the tests as root to cover it";
+  if (geteuid() != 0)
+    GTEST_SKIP()
+        << "attaching an image through losetup needs root; run the tests as root to cover it";
   if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
     GTEST_SKIP() << "no loop devices on this system (/dev/loop-control or losetup missing)";
-  if (RunBash("command -v sfdisk | wc -l") != "1\n") GTEST_SKIP() << "sfdisk is needed (package fdisk)";
+  if (RunBash("command -v sfdisk | wc -l") != "1\n")
+    GTEST_SKIP() << "sfdisk is needed (package fdisk)";
 
   FakeSystem scratch;  // only its folder
   const std::string image = scratch.root() + "/two parts.img";
   setenv("IMAGE", image.c_str(), 1);
   ASSERT_EQ(RunBash("set -e; truncate -s 24M \"$IMAGE\"; "
-                    "printf 'label: dos\\nstart=2048, size=16384, type=c\\nstart=18432, type=83\\n' | sfdisk -q \"$IMAGE\";"
+                    "printf 'label: dos\\nstart=2048, size=16384, type=c\\nstart=18432, "
+                    "type=83\\n' | sfdisk -q \"$IMAGE\";"
                     " echo made"),
             "made\n");
 
@@ -77,7 +86,8 @@ TEST(AttachedImage, IsListedWithItsPartitionsAndGoesWhenDetached) {
     ASSERT_NE(record, nullptr) << name;
     EXPECT_EQ(record->GetProperty("Drive Title"), "Disk Image") << name;
   }
-  EXPECT_EQ(gDriveFunctions::gDrives->GetItem(disk + "s1")->GetProperty("Size"), std::to_string(16384 * 512));
+  EXPECT_EQ(gDriveFunctions::gDrives->GetItem(disk + "s1")->GetProperty("Size"),
+            std::to_string(16384 * 512));
   EXPECT_EQ(gDriveFunctions::gDrives->GetItem(disk + "s3"), nullptr);
 
   detach(image);

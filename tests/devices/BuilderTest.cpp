@@ -35,18 +35,22 @@ std::string property(const std::string& name, const std::string& key) {
 
 std::vector<std::string> names() {
   std::vector<std::string> list;
-  for (int32_t i = 0; i <= gDrives->GetItemCount(); ++i) list.push_back(gDrives->GetItemByIndex(i)->name);
+  for (int32_t i = 0; i <= gDrives->GetItemCount(); ++i)
+    list.push_back(gDrives->GetItemByIndex(i)->name);
   return list;
 }
 
-std::string pictureBytes(const char* name) { return PicturetoBinaryStringMBS(*fw::PictureStore::get(name)); }
+std::string pictureBytes(const char* name) {
+  return PicturetoBinaryStringMBS(*fw::PictureStore::get(name));
+}
 
 void build(gDriveBuildDriveListClass& builder) { builder.Event_Run(); }
 
 // Runs the builder as its own cooperative thread until it ends.
 void runThread(gDriveBuildDriveListClass& builder) {
   builder.Run();
-  while (builder.State() != fw::ThreadState::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (builder.State() != fw::ThreadState::NotRunning)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace
@@ -60,13 +64,17 @@ TEST(DriveListBuilder, RunsTheseCommandLinesOnTheStandardMachine) {
   const std::string stick = gVarnholtGlobals1::Str_EscapeChars(machine.stickMountPoint());
   const std::vector<std::string> expected = {
       "ls /dev/disk*",
-      "ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ -A 30|grep \\|\\ \\} -B 30|grep -v +-o",
-      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk1'\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class",
+      "ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ -A 30|grep \\|\\ \\} -B "
+      "30|grep -v +-o",
+      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk1'\\\" -B 20 | grep \\|\\ { -B "
+      "1 | grep \\<class",
       "ioreg -c ATADeviceNub",
-      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk12'\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class",
+      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk12'\\\" -B 20 | grep \\|\\ { -B "
+      "1 | grep \\<class",
       "ioreg -c ATADeviceNub",
       "ioreg -c AppleAHCIDiskDriver",
-      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk5'\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class",
+      "ioreg -c IOMedia | grep \\\"BSD\\ Name\\\"\\ \\=\\ \\\"'disk5'\\\" -B 20 | grep \\|\\ { -B "
+      "1 | grep \\<class",
       "ioreg -c ATADeviceNub",
       "ioreg -c AppleAHCIDiskDriver",
       "disktool -g 'disk1'",
@@ -91,7 +99,8 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
   gDriveBuildDriveListClass builder;
   build(builder);
 
-  EXPECT_EQ(names(), (std::vector<std::string>{"disk1", "disk12", "disk12s1", "disk5", "disk5s1", "disk5s2"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"disk1", "disk12", "disk12s1", "disk5", "disk5s1",
+                                               "disk5s2"}));
   struct Case {
     const char* name;
     const char* key;
@@ -143,35 +152,49 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
   EXPECT_EQ(property("disk12", "IconImage"), pictureBytes("iconmountedimage"));
   EXPECT_EQ(property("disk12", "IconImageMask"), pictureBytes("iconmountedimagemask"));
   const std::optional<QImage> removable = fw::ThemeIcon({"drive-removable-media"}, 128);
-  ASSERT_TRUE(removable) << "the icon theme (package adwaita-icon-theme) has no drive-removable-media";
+  ASSERT_TRUE(removable)
+      << "the icon theme (package adwaita-icon-theme) has no drive-removable-media";
   const std::string removableBytes = PicturetoBinaryStringMBS(*fw::IconPixels(*removable));
   EXPECT_EQ(property("disk12s1", "IconImage"), removableBytes);
   EXPECT_EQ(property("disk5", "IconImage"), removableBytes);
   EXPECT_EQ(property("disk5s1", "IconImage"), removableBytes);
-  EXPECT_EQ(property("disk5s2", "IconImageMask"), PicturetoBinaryStringMBS(*fw::IconMask(*removable)));
+  EXPECT_EQ(property("disk5s2", "IconImageMask"),
+            PicturetoBinaryStringMBS(*fw::IconMask(*removable)));
   EXPECT_EQ(gDriveFunctions::gDrivesListToCheck, std::vector<std::string>{"disk1"});
 }
 
 TEST(DriveListBuilder, EachDiskGetsItsOwnSerialWhenModelsMatch) {
   // A second disk of the internal disk's model, and one whose model contains
   // the stick's: each serial belongs to its own disk.
-  struct Disk { const char* node; unsigned sequence; const char* number; const char* vendor; const char* model;
-                const char* bus; const char* serial; };
+  struct Disk {
+    const char* node;
+    unsigned sequence;
+    const char* number;
+    const char* vendor;
+    const char* model;
+    const char* bus;
+    const char* serial;
+  };
   const Disk disks[] = {{"sdc", 7, "8:32", "ATA", "WDC WD10EZEX-08WN4A0", "ata", "WD-WCC6Y0SECOND"},
                         {"sdd", 8, "8:48", "ACME", "Flash Drive Pro", "usb", "PRO999"}};
   DeviceMachine machine;
   machine.dfAnswer = kDf;
   for (const Disk& d : disks) {
     machine.system.addDisk(d.node, d.sequence, d.number, 7864320, false, false);
-    machine.system.write("sys/block/" + std::string(d.node) + "/device/vendor", std::string(d.vendor) + "\n");
-    machine.system.write("sys/block/" + std::string(d.node) + "/device/model", std::string(d.model) + "\n");
-    machine.system.addUdev(d.number, {"ID_BUS=" + std::string(d.bus), "ID_SERIAL_SHORT=" + std::string(d.serial)});
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/vendor",
+                         std::string(d.vendor) + "\n");
+    machine.system.write("sys/block/" + std::string(d.node) + "/device/model",
+                         std::string(d.model) + "\n");
+    machine.system.addUdev(
+        d.number, {"ID_BUS=" + std::string(d.bus), "ID_SERIAL_SHORT=" + std::string(d.serial)});
   }
   gDriveBuildDriveListClass builder;
   build(builder);
 
-  const std::pair<const char*, const char*> serials[] = {
-      {"disk1", "WD-WCC6Y0ABCDEF"}, {"disk7", "WD-WCC6Y0SECOND"}, {"disk5", "AC0012345"}, {"disk8", "PRO999"}};
+  const std::pair<const char*, const char*> serials[] = {{"disk1", "WD-WCC6Y0ABCDEF"},
+                                                         {"disk7", "WD-WCC6Y0SECOND"},
+                                                         {"disk5", "AC0012345"},
+                                                         {"disk8", "PRO999"}};
   for (const auto& [disk, serial] : serials) EXPECT_EQ(property(disk, "Serial"), serial) << disk;
   EXPECT_EQ(property("disk7", "Drive Title"), "WDC WD10EZEX-08WN4A0");
   EXPECT_EQ(property("disk8", "Drive Title"), "ACME Flash Drive Pro");
@@ -193,7 +216,8 @@ TEST(DriveListBuilder, AnUnmountedPartitionKeepsItsLastVolumeData) {
   EXPECT_EQ(property("disk5s1", "Available"), "2146959360");
   EXPECT_EQ(property("disk5s1", "Percentage"), "1%");
   // No volume: neither disktool nor df ran for it.
-  for (const std::string& command : machine.commands) EXPECT_EQ(command.find("disk5s1'"), std::string::npos) << command;
+  for (const std::string& command : machine.commands)
+    EXPECT_EQ(command.find("disk5s1'"), std::string::npos) << command;
 }
 
 TEST(DriveListBuilder, ARemovedDeviceLeavesTheListWithItsPartitions) {
@@ -230,13 +254,16 @@ TEST(DriveListBuilder, RaisesItsEventsInOrderWithProgressWithinTheQuantity) {
   machine.dfAnswer = kDf;
   // Ten records whose nodes are gone: the title pass counts two steps for
   // each record, which runs past the quantity announced.
-  for (int i = 90; i < 100; ++i) gDrives->AddItem(std::make_shared<gTypeValueClass>("disk" + std::to_string(i)));
+  for (int i = 90; i < 100; ++i)
+    gDrives->AddItem(std::make_shared<gTypeValueClass>("disk" + std::to_string(i)));
 
   std::vector<std::string> events;
   gDriveBuildDriveListClass builder;
   const auto flag = [] { return gDriveFunctions::gDriveBuildDriveListInProgress ? "*" : ""; };
   builder.Start = [&] { events.push_back(std::string("Start") + flag()); };
-  builder.GotQuantity = [&](int32_t n) { events.push_back("Quantity " + std::to_string(n) + flag()); };
+  builder.GotQuantity = [&](int32_t n) {
+    events.push_back("Quantity " + std::to_string(n) + flag());
+  };
   builder.GotDevice = [&](int32_t n) { events.push_back(std::to_string(n)); };
   builder.Complete = [&] { events.push_back(std::string("Complete") + flag()); };
   runThread(builder);
@@ -290,7 +317,9 @@ TEST(DriveListBuilder, FiltersByKindSizeAndMediaName) {
       {"whole disks", [](auto& b) { b.devonly = true; }, {"disk1", "disk12", "disk5"}},
       // Only Apple_HFS content counts: the image's GUID-typed partition goes too.
       {"HFS partitions", [](auto& b) { b.volumeonly = true; }, {}},
-      {"at most 2 GB", [](auto& b) { b.maxsize = 2147483648.0; }, {"disk12", "disk12s1", "disk5s1", "disk5s2"}},
+      {"at most 2 GB",
+       [](auto& b) { b.maxsize = 2147483648.0; },
+       {"disk12", "disk12s1", "disk5s1", "disk5s2"}},
       {"at least 2 GB", [](auto& b) { b.minsize = 2147483648.0; }, {"disk1", "disk5", "disk5s1"}},
       // The media query names disk12 and disk12s1; disk1 is not taken for them.
       {"media read-only", [](auto& b) { b.mediatype = "read-only"; }, {"disk12", "disk12s1"}},

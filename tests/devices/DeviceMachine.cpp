@@ -48,6 +48,7 @@ void DeviceMachine::setMounts(bool stickMounted) const {
       "27 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
       "28 27 0:25 / /run rw,nosuid,nodev - tmpfs tmpfs rw,size=1024k\n";
   if (stickMounted)
-    table += "40 27 8:17 / " + system.root() + "/media/MY\\040DISK rw,nosuid,nodev,relatime shared:5 - vfat /dev/sdb1 rw\n";
+    table += "40 27 8:17 / " + system.root() +
+             "/media/MY\\040DISK rw,nosuid,nodev,relatime shared:5 - vfat /dev/sdb1 rw\n";
   system.write("proc/self/mountinfo", table);
 }

@@ -15,10 +15,13 @@
 
 namespace {
 
-gDriveTypeValuePtr drive(const char* name) { return AsDriveRecord(gDriveFunctions::gDrives->GetItem(name)); }
+gDriveTypeValuePtr drive(const char* name) {
+  return AsDriveRecord(gDriveFunctions::gDrives->GetItem(name));
+}
 
 // Draws into a white area of `image` at (x, y) through a Graphics of that size.
-void drawAt(QImage& image, int x, int y, int width, int height, const std::function<void(fw::Graphics&)>& draw) {
+void drawAt(QImage& image, int x, int y, int width, int height,
+            const std::function<void(fw::Graphics&)>& draw) {
   QPainter painter(&image);
   painter.translate(x, y);
   painter.setClipRect(0, 0, width, height);
@@ -36,7 +39,8 @@ bool hasColour(const QImage& image, QRect area, QRgb colour) {
 int nonWhite(const QImage& image, QRect area) {
   int count = 0;
   for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) != qRgb(255, 255, 255);
+    for (int x = area.left(); x <= area.right(); ++x)
+      count += image.pixel(x, y) != qRgb(255, 255, 255);
   return count;
 }
 
@@ -45,7 +49,8 @@ int nonWhite(const QImage& image, QRect area) {
 TEST(DriveRecordDrawing, PanelAndRowsOfABuiltList) {
   DeviceMachine machine;
   machine.dfAnswer =
-      "Filesystem 512B-blocks Used Available Use% Mounted on\n/dev/sdb1 4194304 1048576 3145728 25% /media\n";
+      "Filesystem 512B-blocks Used Available Use% Mounted on\n/dev/sdb1 4194304 1048576 3145728 "
+      "25% /media\n";
   gDriveBuildDriveListClass builder;
   builder.Event_Run();
   drive("disk1")->SetProperty("SMART Status", "Verified");
@@ -57,12 +62,17 @@ TEST(DriveRecordDrawing, PanelAndRowsOfABuiltList) {
   image.fill(Qt::white);
   drawAt(image, 0, 0, 440, 150, [](fw::Graphics& g) { drive("disk5s1")->DrawData(g); });
   drawAt(image, 450, 0, 440, 150, [](fw::Graphics& g) { drive("disk1")->DrawData(g); });
-  drawAt(image, 0, 160, 440, 60, [](fw::Graphics& g) { drive("disk5")->DrawDataSmallDrive(g, true); });
-  drawAt(image, 0, 220, 440, 60, [](fw::Graphics& g) { drive("disk5s1")->DrawDataSmallVolume(g, 1); });
-  drawAt(image, 0, 280, 440, 60, [](fw::Graphics& g) { drive("disk5s2")->DrawDataSmallVolume(g, 0); });
+  drawAt(image, 0, 160, 440, 60,
+         [](fw::Graphics& g) { drive("disk5")->DrawDataSmallDrive(g, true); });
+  drawAt(image, 0, 220, 440, 60,
+         [](fw::Graphics& g) { drive("disk5s1")->DrawDataSmallVolume(g, 1); });
+  drawAt(image, 0, 280, 440, 60,
+         [](fw::Graphics& g) { drive("disk5s2")->DrawDataSmallVolume(g, 0); });
   drawAt(image, 450, 160, 440, 60, [](fw::Graphics& g) { drive("disk1")->DrawDataSmall(g); });
-  drawAt(image, 450, 220, 440, 60, [](fw::Graphics& g) { drive("disk12")->DrawDataSmallDrive(g, true); });
-  drawAt(image, 450, 280, 440, 60, [](fw::Graphics& g) { drive("disk12s1")->DrawDataSmallVolume(g, 0); });
+  drawAt(image, 450, 220, 440, 60,
+         [](fw::Graphics& g) { drive("disk12")->DrawDataSmallDrive(g, true); });
+  drawAt(image, 450, 280, 440, 60,
+         [](fw::Graphics& g) { drive("disk12s1")->DrawDataSmallVolume(g, 0); });
   std::filesystem::create_directories(TOVRIN_BINARY_DIR "/screenshots");
   ASSERT_TRUE(image.save(TOVRIN_BINARY_DIR "/screenshots/devices-drawing.png"));
 

@@ -13,7 +13,8 @@
 TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   DeviceMachine machine;  // df really runs here
   const std::string sentinel = machine.system.root() + "/F";
-  const std::string evil = "Flash $(touch " + sentinel + ") `touch " + sentinel + "` ;touch " + sentinel + ";";
+  const std::string evil =
+      "Flash $(touch " + sentinel + ") `touch " + sentinel + "` ;touch " + sentinel + ";";
   machine.system.write("sys/block/sdb/device/vendor", "ACME\n");
   machine.system.write("sys/block/sdb/device/model", evil + "\n");
   machine.system.write("sys/block/sda/device/model", evil + "\n");
@@ -25,7 +26,9 @@ TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   std::filesystem::create_directories(folder);
   machine.system.write("proc/self/mountinfo",
                        "27 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
-                       "40 27 8:17 / " + fw::ReplaceAllB(folder, " ", "\\040") + " rw,relatime - vfat /dev/sdb1 rw\n");
+                       "40 27 8:17 / " +
+                           fw::ReplaceAllB(folder, " ", "\\040") +
+                           " rw,relatime - vfat /dev/sdb1 rw\n");
 
   gDriveBuildDriveListClass builder;
   builder.Event_Run();
@@ -33,10 +36,15 @@ TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   EXPECT_FALSE(std::filesystem::exists(sentinel));
   EXPECT_FALSE(std::filesystem::exists("tovrin-injected"));
   // (The registry stand-in already leaves shell syntax out of model names.)
-  EXPECT_EQ(gDriveFunctions::gDrives->GetItem("disk5")->GetProperty("Drive Title").rfind("ACME Flash ", 0), 0u);
+  EXPECT_EQ(gDriveFunctions::gDrives->GetItem("disk5")
+                ->GetProperty("Drive Title")
+                .rfind("ACME Flash ", 0),
+            0u);
   EXPECT_EQ(gDriveFunctions::gDrives->GetItem("disk5s1")->GetProperty("DisplayName"), volumeName);
-  EXPECT_NE(gDriveFunctions::gDrives->GetItem("disk5s1")->GetProperty("Percentage").find('%'), std::string::npos);
-  for (const std::string& command : machine.commands) EXPECT_EQ(command.find("touch"), std::string::npos) << command;
+  EXPECT_NE(gDriveFunctions::gDrives->GetItem("disk5s1")->GetProperty("Percentage").find('%'),
+            std::string::npos);
+  for (const std::string& command : machine.commands)
+    EXPECT_EQ(command.find("touch"), std::string::npos) << command;
   // A name holding shell syntax is no device name: nothing is looked up.
   EXPECT_EQ(gDriveFunctions::gDrive_IORegSerial(evil), "");
   EXPECT_FALSE(std::filesystem::exists(sentinel));

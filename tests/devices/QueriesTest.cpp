@@ -10,7 +10,8 @@ using namespace gDriveFunctions;
 
 namespace {
 
-void addRecord(const std::string& name, std::vector<std::pair<std::string, std::string>> properties) {
+void addRecord(const std::string& name,
+               std::vector<std::pair<std::string, std::string>> properties) {
   auto record = std::make_shared<gTypeValueClass>(name);
   for (const auto& [key, value] : properties) record->SetProperty(key, value);
   gDrives->AddItem(record);
@@ -30,9 +31,10 @@ TEST(DriveQueries, HfsOnlyWhenTheContentSaysHfsOnTheDeviceOrItsPartitions) {
     const char* name;
     bool hfs;
   };
-  for (const Case c : {Case{"disk1", false},  // an EFI partition's UUID is no HFS; disk10s1 is not disk1's
-                       Case{"disk10", true}, Case{"disk10s1", true}, Case{"disk2", true}, Case{"DISK2S2", true},
-                       Case{"disk3", true}, Case{"disk1s1", false}, Case{"disk", false}, Case{"", false}})
+  for (const Case c :
+       {Case{"disk1", false},  // an EFI partition's UUID is no HFS; disk10s1 is not disk1's
+        Case{"disk10", true}, Case{"disk10s1", true}, Case{"disk2", true}, Case{"DISK2S2", true},
+        Case{"disk3", true}, Case{"disk1s1", false}, Case{"disk", false}, Case{"", false}})
     EXPECT_EQ(gDrive_CheckForHFS(c.name), c.hfs) << c.name;
   ResetDriveState();
 }
@@ -50,8 +52,12 @@ TEST(DriveQueries, NamesOfADeviceAndItsPartitions) {
 
 TEST(DriveQueries, DescriptionOfMountedAndUnmountedDevices) {
   DeviceMachine machine;  // disk1 is mounted on "/", disk5s1 on ".../MY DISK"
-  addRecord("disk5s1", {{"Content", "DOS_FAT_32"}, {"Size", "2048"}, {"Drive Title", "ACME"}, {"Serial", "AC1"},
-                        {"IconImage", "bytes"}, {"IOMediaIcon", "Removable.icns"}});
+  addRecord("disk5s1", {{"Content", "DOS_FAT_32"},
+                        {"Size", "2048"},
+                        {"Drive Title", "ACME"},
+                        {"Serial", "AC1"},
+                        {"IconImage", "bytes"},
+                        {"IOMediaIcon", "Removable.icns"}});
   addRecord("disk5s2", {{"DisplayName", "SPARE"}});
   addRecord("disk5", {});
   addRecord("disk55", {});

@@ -37,7 +37,9 @@ TEST(TypeValueRecord, ValuesKeepEveryByte) {
 TEST(TypeValueRecord, SerialisedFormRoundTripsAndMatchesTheLayout) {
   gTypeValueClass record("disk0");
   record.SetProperty("Size", "500");
-  EXPECT_EQ(record.SetPrefs(), std::string("\0\0\0\5disk0\0\0\0\4Size\0\0\0\3" "500", 24));
+  EXPECT_EQ(record.SetPrefs(), std::string("\0\0\0\5disk0\0\0\0\4Size\0\0\0\3"
+                                           "500",
+                                           24));
 
   record.SetProperty("Content", std::string("a\0b", 3));
   gTypeValueClass copy;

@@ -21,7 +21,9 @@ TEST(DriveArbiter, TickTable) {
   watcher.BuildDriveList = [&] { ++builds; };
   watcher.Poll = [&] { ++polls; };
 
-  const auto mountStick = [&](bool mounted) { return [&machine, mounted] { machine.setMounts(mounted); }; };
+  const auto mountStick = [&](bool mounted) {
+    return [&machine, mounted] { machine.setMounts(mounted); };
+  };
   struct Tick {
     int at;  // milliseconds on the made-up clock
     const char* what;
@@ -33,11 +35,16 @@ TEST(DriveArbiter, TickTable) {
       {1000, "window opened (drive count -1)", [] { gDriveOldDriveCount = -1; }, true, 2},
       {4000, "nothing changed", [] {}, false, 2},
       {7000, "stick unmounted", mountStick(false), true, 2},
-      {10000, "in the background, stick mounted", [] { gVarnholtGlobals1::gApplication_IsFront = false; },
-       false, 0},
+      {10000, "in the background, stick mounted",
+       [] { gVarnholtGlobals1::gApplication_IsFront = false; }, false, 0},
       {13000, "still in the background", mountStick(true), false, 0},
-      {16000, "back in front: the change is seen", [] { gVarnholtGlobals1::gApplication_IsFront = true; }, true, 2},
-      {19000, "a build runs, the stick unmounted", [&] { gDriveBuildDriveListInProgress = true; machine.setMounts(false); },
+      {16000, "back in front: the change is seen",
+       [] { gVarnholtGlobals1::gApplication_IsFront = true; }, true, 2},
+      {19000, "a build runs, the stick unmounted",
+       [&] {
+         gDriveBuildDriveListInProgress = true;
+         machine.setMounts(false);
+       },
        false, 0},
       {22000, "the build ended", [] { gDriveBuildDriveListInProgress = false; }, true, 2},
       {25000, "one device gone, another come: same counts",
@@ -47,7 +54,8 @@ TEST(DriveArbiter, TickTable) {
          machine.system.addPartition("sdc", "sdc1", 1, "8:33", 8, 900);
        },
        false, 2},
-      {28000, "a device gone", [&] { std::filesystem::remove_all(machine.system.root() + "/sys/block/sdc"); }, true, 2},
+      {28000, "a device gone",
+       [&] { std::filesystem::remove_all(machine.system.root() + "/sys/block/sdc"); }, true, 2},
       {28001, "rescan (device count -1, period 1 ms): the tick comes at once",
        [&] {
          gDriveOldDeviceCount = -1;
@@ -67,7 +75,8 @@ TEST(DriveArbiter, TickTable) {
     watcher.Event_Action();
     EXPECT_EQ(builds - buildsBefore, tick.build ? 1 : 0) << tick.what;
     EXPECT_EQ(polls - pollsBefore, 1) << tick.what;
-    EXPECT_EQ(machine.commands.size() - commandsBefore, static_cast<size_t>(tick.commands)) << tick.what;
+    EXPECT_EQ(machine.commands.size() - commandsBefore, static_cast<size_t>(tick.commands))
+        << tick.what;
     EXPECT_EQ(watcher.Period(), 3000) << tick.what;
   }
   EXPECT_EQ(std::vector<std::string>(machine.commands.begin(), machine.commands.begin() + 2),

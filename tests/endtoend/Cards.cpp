@@ -31,9 +31,10 @@ namespace {
 Cards build() {
   const std::string fixtures = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
   const std::string script = fixtures + "endtoend/make_cards.py";
-  const size_t version = std::hash<std::string>()(ReadWhole(script) + ReadWhole(fixtures + "mennick/make_samples.py") +
-                                                  ReadWhole(fixtures + "mennick/make_images.py") +
-                                                  ReadWhole(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
+  const size_t version = std::hash<std::string>()(
+      ReadWhole(script) + ReadWhole(fixtures + "mennick/make_samples.py") +
+      ReadWhole(fixtures + "mennick/make_images.py") +
+      ReadWhole(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
   const std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend";
   fs::create_directories(parent);
   Cards cards;
@@ -44,7 +45,8 @@ Cards build() {
   if (!fs::exists(cards.folder + "/done")) {
     fs::remove_all(cards.folder);
     fs::create_directories(cards.folder);
-    const auto made = platform::RunProgram("/usr/bin/env", {"python3", script, cards.folder, "TOVRINCARD"});
+    const auto made =
+        platform::RunProgram("/usr/bin/env", {"python3", script, cards.folder, "TOVRINCARD"});
     if (made.exitCode != 0) {
       close(lock);
       throw std::runtime_error("the cards could not be built: " + made.output + made.errors);
@@ -55,8 +57,10 @@ Cards build() {
 
   cards.card = cards.folder + "/card.img";
   std::istringstream rows(ReadWhole(cards.card + ".tsv"));
-  for (std::string offset, length, format, sample, state; rows >> offset >> length >> format >> sample >> state;)
-    (state == "deleted" ? cards.cardDeleted : cards.cardLive)[sample] = ReadWhole(cards.folder + "/samples/" + sample);
+  for (std::string offset, length, format, sample, state;
+       rows >> offset >> length >> format >> sample >> state;)
+    (state == "deleted" ? cards.cardDeleted : cards.cardLive)[sample] =
+        ReadWhole(cards.folder + "/samples/" + sample);
   if (fs::exists(cards.folder + "/forensics.img")) {
     cards.forensics = cards.folder + "/forensics.img";
     for (const auto& entry : fs::directory_iterator(cards.folder + "/forensics-deleted"))

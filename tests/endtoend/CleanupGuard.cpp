@@ -56,7 +56,8 @@ std::vector<pid_t> allProcesses() {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+      pids.push_back(std::stoi(name));
   }
   return pids;
 }
@@ -83,14 +84,16 @@ std::vector<pid_t> accountProcesses(const std::string& name) {
   if (!entry) return found;
   const uid_t uid = entry->pw_uid;
   for (pid_t pid : allProcesses())
-    if (pid != getpid() && stampOf(pid).running && belongsToAccount(pid, uid, name)) found.push_back(pid);
+    if (pid != getpid() && stampOf(pid).running && belongsToAccount(pid, uid, name))
+      found.push_back(pid);
   return found;
 }
 
 struct Told {
   std::vector<std::pair<pid_t, unsigned long long>> processes;
   std::vector<std::string> accounts, sudoers, mounts, folders;
-  std::vector<std::pair<std::string, std::pair<uid_t, gid_t>>> loops;  // with the node's owner as attached
+  std::vector<std::pair<std::string, std::pair<uid_t, gid_t>>>
+      loops;  // with the node's owner as attached
 };
 
 void endProcesses(const Told& told) {
@@ -106,13 +109,15 @@ void endProcesses(const Told& told) {
   };
   for (int signal : {SIGTERM, SIGKILL}) {
     for (pid_t pid : survivors()) kill(pid, signal);
-    for (int i = 0; i < 100 && !survivors().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int i = 0; i < 100 && !survivors().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
 }
 
 void undo(const Told& told) {
   endProcesses(told);
-  for (auto mount = told.mounts.rbegin(); mount != told.mounts.rend(); ++mount) umount2(mount->c_str(), MNT_DETACH);
+  for (auto mount = told.mounts.rbegin(); mount != told.mounts.rend(); ++mount)
+    umount2(mount->c_str(), MNT_DETACH);
   for (const auto& [loop, owner] : told.loops) {
     if (chown(loop.c_str(), owner.first, owner.second) != 0) {
       // A node that is gone needs no owner back.
@@ -140,20 +145,25 @@ void undo(const Told& told) {
     std::string text(line, static_cast<size_t>(length));
     if (text.back() == '\n') text.pop_back();
     const size_t space = text.find(' ');
-    const std::string kind = text.substr(0, space), value = space == std::string::npos ? "" : text.substr(space + 1);
-    if (kind == "undo") asked = true;
+    const std::string kind = text.substr(0, space),
+                      value = space == std::string::npos ? "" : text.substr(space + 1);
+    if (kind == "undo")
+      asked = true;
     else if (kind == "process") {
       const pid_t pid = std::stoi(value);
       told.processes.emplace_back(pid, stampOf(pid).startTime);
-    } else if (kind == "account") told.accounts.push_back(value);
-    else if (kind == "sudoers") told.sudoers.push_back(value);
-    else if (kind == "mount") told.mounts.push_back(value);
+    } else if (kind == "account")
+      told.accounts.push_back(value);
+    else if (kind == "sudoers")
+      told.sudoers.push_back(value);
+    else if (kind == "mount")
+      told.mounts.push_back(value);
     else if (kind == "loop") {
       struct stat node {};
       stat(value.c_str(), &node);
       told.loops.push_back({value, {node.st_uid, node.st_gid}});
-    }
-    else if (kind == "folder") told.folders.push_back(value);
+    } else if (kind == "folder")
+      told.folders.push_back(value);
   }
   undo(told);
   if (asked && write(toTest, "done\n", 5) < 0) _exit(1);
@@ -164,7 +174,8 @@ void undo(const Told& told) {
 
 CleanupGuard::CleanupGuard() {
   int down[2], up[2];
-  if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the clean-up guard");
+  if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0)
+    throw std::runtime_error("no pipe for the clean-up guard");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("no clean-up guard");
   if (child == 0) {
@@ -187,7 +198,8 @@ CleanupGuard::~CleanupGuard() { Undo(); }
 
 void CleanupGuard::tell(const std::string& kind, const std::string& value) {
   const std::string line = kind + " " + value + "\n";
-  if (toGuard_ < 0 || write(toGuard_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+  if (toGuard_ < 0 ||
+      write(toGuard_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
     throw std::runtime_error("the clean-up guard is gone");
 }
 

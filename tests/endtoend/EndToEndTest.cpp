@@ -30,7 +30,8 @@ constexpr int kMenuBar = 19;
 struct Place {
   int x, y;
 };
-constexpr Place kModeRadio[3] = {{520, 155 + kMenuBar + 10}, {520, 315 + kMenuBar + 10}, {520, 476 + kMenuBar + 10}};
+constexpr Place kModeRadio[3] = {
+    {520, 155 + kMenuBar + 10}, {520, 315 + kMenuBar + 10}, {520, 476 + kMenuBar + 10}};
 constexpr Place kActionButton = {750, 520 + kMenuBar + 15};
 // The main window's right side, where the pages turn and the lists fill (the
 // slide on the left changes at every paint, the busy bar below while it searches).
@@ -48,8 +49,8 @@ class EndToEnd : public ::testing::Test {
   // The session of this test: its pictures go to screenshots/<test>/.
   void begin() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    session_ = std::make_unique<UserSession>(std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend/screenshots/" +
-                                             test->name());
+    session_ = std::make_unique<UserSession>(std::string(TOVRIN_BINARY_DIR) +
+                                             "/tests/endtoend/screenshots/" + test->name());
   }
 
   void TearDown() override {
@@ -90,11 +91,13 @@ class EndToEnd : public ::testing::Test {
     // The modes are off while the program looks for devices: the click is
     // repeated (harmless on the mode page) until the page turns.
     const auto clickMode = [&] { desktop().click(main, kModeRadio[mode].x, kModeRadio[mode].y); };
-    ASSERT_TRUE(waitFor([&] { return desktop().changesAfter(main, kPages, clickMode, std::chrono::seconds(2)); },
-                        std::chrono::seconds(60)))
+    ASSERT_TRUE(waitFor(
+        [&] { return desktop().changesAfter(main, kPages, clickMode, std::chrono::seconds(2)); },
+        std::chrono::seconds(60)))
         << "the mode's page did not open";
     desktop().waitUntilStill(main, kPages);
-    ASSERT_TRUE(desktop().changesAfter(main, kPages, [&] { desktop().type(deviceText); })) << "no row starts " << deviceText;
+    ASSERT_TRUE(desktop().changesAfter(main, kPages, [&] { desktop().type(deviceText); }))
+        << "no row starts " << deviceText;
     desktop().waitUntilStill(main, kPages);
     desktop().screenshot("device-chosen");
   }
@@ -104,7 +107,8 @@ class EndToEnd : public ::testing::Test {
   void quitAndCheck(const std::string& main) {
     desktop().focus(main);
     desktop().key("ctrl+q");
-    const std::string question = desktop().waitForWindow(kMainWindow, std::chrono::seconds(10), main);
+    const std::string question =
+        desktop().waitForWindow(kMainWindow, std::chrono::seconds(10), main);
     EXPECT_FALSE(question.empty()) << "the program did not ask whether to quit";
     desktop().waitUntilStill(question, kDialog);
     desktop().screenshot("quit-question");
@@ -112,7 +116,8 @@ class EndToEnd : public ::testing::Test {
     desktop().key("Return");
     EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30))) << "the program did not quit";
     std::string left;
-    waitFor([&] { return (left = ProcessesOfAccount(session_->account().name())).empty(); }, std::chrono::seconds(10));
+    waitFor([&] { return (left = ProcessesOfAccount(session_->account().name())).empty(); },
+            std::chrono::seconds(10));
     EXPECT_EQ(left, "") << "processes left after the program quit";
     EXPECT_EQ(session_->cardHashNow(), session_->cardHashAtStart()) << "the card was written to";
   }
@@ -143,9 +148,11 @@ TEST_F(EndToEnd, SalvageBringsBackEveryFileOfTheCardByteExact) {
 }
 
 TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
-  GTEST_SKIP() << "the explore window and its scan, preview, salvage and archive jobs are not built yet";
+  GTEST_SKIP()
+      << "the explore window and its scan, preview, salvage and archive jobs are not built yet";
 }
 
 TEST_F(EndToEnd, TheRenamerGivesContentNamesAndLosesNothing) {
-  GTEST_SKIP() << "the renamer is offered at the end of a Salvage run, which cannot be started from the main window yet";
+  GTEST_SKIP() << "the renamer is offered at the end of a Salvage run, which cannot be started "
+                  "from the main window yet";
 }

@@ -29,16 +29,19 @@ pid_t Spawn(const Launch& launch) {
   if (pid != 0) return pid;
   setsid();
   const int in = open("/dev/null", O_RDONLY);
-  const int out = launch.log.empty() ? open("/dev/null", O_WRONLY)
-                                     : open(launch.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const int out = launch.log.empty()
+                      ? open("/dev/null", O_WRONLY)
+                      : open(launch.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
-  if (launch.as && (initgroups(launch.as->name.c_str(), launch.as->gid) != 0 || setgid(launch.as->gid) != 0 ||
-                    setuid(launch.as->uid) != 0))
+  if (launch.as && (initgroups(launch.as->name.c_str(), launch.as->gid) != 0 ||
+                    setgid(launch.as->gid) != 0 || setuid(launch.as->uid) != 0))
     _exit(126);
   if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
   signal(SIGPIPE, SIG_DFL);
-  if (launch.environment.empty()) execv(argv[0], argv.data());
-  else execve(argv[0], argv.data(), environment.data());
+  if (launch.environment.empty())
+    execv(argv[0], argv.data());
+  else
+    execve(argv[0], argv.data(), environment.data());
   _exit(127);
 }
 

@@ -21,7 +21,7 @@ struct Launch {
     uid_t uid;
     gid_t gid;
   };
-  std::optional<Account> as;             // runs as this account (with its groups)
+  std::optional<Account> as;  // runs as this account (with its groups)
 };
 
 // The started process's id (it leads a session of its own); -1 when it could

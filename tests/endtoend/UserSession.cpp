@@ -33,15 +33,17 @@ std::string trimmed(std::string text) {
 
 std::string UserSession::WhyNot() {
   if (geteuid() != 0) return "needs root: a throwaway account, loop devices and mounts";
-  for (const char* tool : {"xdotool", "Xvfb", "xauth", "import", "fusefat", "losetup", "mkfs.ext4", "sudo", "useradd",
-                           "visudo", "sha256sum", "fls", "mcopy", "mkfs.vfat"})
+  for (const char* tool : {"xdotool", "Xvfb", "xauth", "import", "fusefat", "losetup", "mkfs.ext4",
+                           "sudo", "useradd", "visudo", "sha256sum", "fls", "mcopy", "mkfs.vfat"})
     if (!platform::FindSystemProgram(tool))
-      return std::string("needs ") + tool + " (scripts/packages/test-fixtures.txt lists its package)";
+      return std::string("needs ") + tool +
+             " (scripts/packages/test-fixtures.txt lists its package)";
   if (!fs::exists("/dev/fuse")) return "needs /dev/fuse to mount the card read-only";
   return "";
 }
 
-UserSession::UserSession(const std::string& screenshots) : guard_(std::make_unique<CleanupGuard>()) {
+UserSession::UserSession(const std::string& screenshots)
+    : guard_(std::make_unique<CleanupGuard>()) {
   std::string pattern = (fs::temp_directory_path() / "tovrin-endtoend-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no work folder");
   work_ = pattern;
@@ -55,7 +57,8 @@ UserSession::UserSession(const std::string& screenshots) : guard_(std::make_uniq
   // The tools, the start-up probe and the listing the main window runs.
   account_ = std::make_unique<ThrowawayAccount>(
       name, std::vector<std::string>{"/usr/bin/true", "/usr/bin/ls", kBundle + "/Resources/"});
-  if (!account_->failure().empty()) throw std::runtime_error("no throwaway account: " + account_->failure());
+  if (!account_->failure().empty())
+    throw std::runtime_error("no throwaway account: " + account_->failure());
 
   desktop_ = std::make_unique<VirtualDesktop>(work_, screenshots);
   if (!desktop_->failure().empty()) throw std::runtime_error(desktop_->failure());
@@ -82,7 +85,8 @@ UserSession::~UserSession() {
   guard_->Undo();
 }
 
-std::string UserSession::run(const std::string& program, const std::vector<std::string>& arguments) {
+std::string UserSession::run(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   const auto result = platform::RunProgram(program, arguments);
   if (result.exitCode != 0) throw std::runtime_error(program + " failed: " + result.errors);
   return trimmed(result.output);
@@ -116,8 +120,8 @@ std::string UserSession::insertCard(const std::string& image, const std::string&
   fs::create_directory(mountPoint);
   guard_->mount(mountPoint);
   // The kernel here may have no FAT driver: FUSE's, read-only, seen by every account.
-  const pid_t driver = Spawn({{*platform::FindSystemProgram("fusefat"), "-f", "-o", "ro,allow_other,fsname=" + volume,
-                               volume, mountPoint},
+  const pid_t driver = Spawn({{*platform::FindSystemProgram("fusefat"), "-f", "-o",
+                               "ro,allow_other,fsname=" + volume, volume, mountPoint},
                               {},
                               work_ + "/fusefat.log",
                               "",
@@ -146,9 +150,10 @@ void UserSession::startProgram() {
     throw std::runtime_error("cannot hand the runtime folder to the account");
   const ThrowawayAccount& a = *account_;
   program_ = Spawn({{kBundle + "/MacOS/Tovrin"},
-                    {"HOME=" + a.home(), "USER=" + a.name(), "LOGNAME=" + a.name(), "SHELL=/bin/bash",
-                     "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + desktop_->display(),
-                     "XAUTHORITY=" + desktop_->cookieFile(), "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"},
+                    {"HOME=" + a.home(), "USER=" + a.name(), "LOGNAME=" + a.name(),
+                     "SHELL=/bin/bash", "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
+                     "DISPLAY=" + desktop_->display(), "XAUTHORITY=" + desktop_->cookieFile(),
+                     "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"},
                     work_ + "/program.log",
                     a.home(),
                     Launch::Account{a.name(), a.uid(), a.gid()}});

@@ -55,16 +55,18 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
     const std::string n = std::to_string(number);
     if (fs::exists("/tmp/.X11-unix/X" + n) || fs::exists("/tmp/.X" + n + "-lock")) continue;
     fs::remove(cookie_);
-    if (platform::RunProgram(*xauth, {"-q", "-f", cookie_, "add", ":" + n, "MIT-MAGIC-COOKIE-1", cookieValue()})
+    if (platform::RunProgram(
+            *xauth, {"-q", "-f", cookie_, "add", ":" + n, "MIT-MAGIC-COOKIE-1", cookieValue()})
             .exitCode != 0) {
       failure_ = "xauth cannot write the screen's cookie";
       return;
     }
-    const pid_t server = Spawn({{*xvfb, ":" + n, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-auth", cookie_},
-                                {},
-                                cookieFolder + "/xvfb.log",
-                                "",
-                                std::nullopt});
+    const pid_t server = Spawn(
+        {{*xvfb, ":" + n, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-auth", cookie_},
+         {},
+         cookieFolder + "/xvfb.log",
+         "",
+         std::nullopt});
     display_ = ":" + n;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("XAUTHORITY", cookie_.c_str(), 1);
@@ -75,8 +77,10 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
           return platform::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}).exitCode == 0;
         },
         std::chrono::seconds(20));
-    if (up && !ended) server_ = server;
-    else if (!ended) Stop(server);
+    if (up && !ended)
+      server_ = server;
+    else if (!ended)
+      Stop(server);
   }
   if (server_ < 0) failure_ = "no virtual screen could be started (see xvfb.log)";
 }
@@ -84,14 +88,16 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
 VirtualDesktop::~VirtualDesktop() { Stop(server_); }
 
 void VirtualDesktop::shareCookieWith(uid_t uid, gid_t gid) const {
-  if (chown(cookie_.c_str(), uid, gid) != 0) throw std::runtime_error("cannot hand the cookie to the account");
+  if (chown(cookie_.c_str(), uid, gid) != 0)
+    throw std::runtime_error("cannot hand the cookie to the account");
 }
 
 std::string VirtualDesktop::xdotool(const std::vector<std::string>& arguments) {
   return platform::RunProgram("/usr/bin/xdotool", arguments).output;
 }
 
-std::string VirtualDesktop::waitForWindow(const std::string& pattern, std::chrono::milliseconds limit,
+std::string VirtualDesktop::waitForWindow(const std::string& pattern,
+                                          std::chrono::milliseconds limit,
                                           const std::string& except) {
   std::string window;
   waitFor(
@@ -114,16 +120,20 @@ bool VirtualDesktop::waitUntilGone(const std::string& pattern, std::chrono::mill
   return waitFor([&] { return !hasWindow(pattern); }, limit);
 }
 
-std::string VirtualDesktop::windowTitle(const std::string& window) { return firstLine(xdotool({"getwindowname", window})); }
+std::string VirtualDesktop::windowTitle(const std::string& window) {
+  return firstLine(xdotool({"getwindowname", window}));
+}
 
 std::string VirtualDesktop::picture(const std::string& window, Area area) {
   static const auto import = platform::FindSystemProgram("import");
   const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
                            std::to_string(area.x) + "+" + std::to_string(area.y);
-  return import ? platform::RunProgram(*import, {"-window", window, "-crop", crop, "ppm:-"}).output : std::string();
+  return import ? platform::RunProgram(*import, {"-window", window, "-crop", crop, "ppm:-"}).output
+                : std::string();
 }
 
-bool VirtualDesktop::waitUntilStill(const std::string& window, Area area, std::chrono::milliseconds limit) {
+bool VirtualDesktop::waitUntilStill(const std::string& window, Area area,
+                                    std::chrono::milliseconds limit) {
   std::string before = picture(window, area);
   return waitFor(
       [&] {
@@ -136,17 +146,21 @@ bool VirtualDesktop::waitUntilStill(const std::string& window, Area area, std::c
       limit);
 }
 
-bool VirtualDesktop::changesAfter(const std::string& window, Area area, const std::function<void()>& action,
+bool VirtualDesktop::changesAfter(const std::string& window, Area area,
+                                  const std::function<void()>& action,
                                   std::chrono::milliseconds limit) {
   const std::string before = picture(window, area);
   action();
   return waitFor([&] { return picture(window, area) != before; }, limit);
 }
 
-void VirtualDesktop::focus(const std::string& window) { xdotool({"windowfocus", "--sync", window}); }
+void VirtualDesktop::focus(const std::string& window) {
+  xdotool({"windowfocus", "--sync", window});
+}
 
 void VirtualDesktop::click(const std::string& window, int x, int y) {
-  xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click",
+           "1"});
 }
 
 void VirtualDesktop::type(const std::string& text) { xdotool({"type", "--delay", "20", text}); }
@@ -156,7 +170,8 @@ void VirtualDesktop::key(const std::string& keys) { xdotool({"key", "--delay", "
 std::string VirtualDesktop::screenshot(const std::string& name) {
   static const auto import = platform::FindSystemProgram("import");
   const std::string number = std::to_string(++shots_);
-  const std::string file = screenshots_ + "/" + std::string(number.size() < 2 ? 1 : 0, '0') + number + "-" + name + ".png";
+  const std::string file = screenshots_ + "/" + std::string(number.size() < 2 ? 1 : 0, '0') +
+                           number + "-" + name + ".png";
   if (import) platform::RunProgram(*import, {"-window", "root", file});
   return file;
 }

@@ -34,12 +34,14 @@ class VirtualDesktop {
   // The id of the first shown window whose title matches `pattern` (a POSIX
   // extended regular expression), other than `except`, waited for; empty
   // when none came.
-  std::string waitForWindow(const std::string& pattern, std::chrono::milliseconds limit = std::chrono::seconds(30),
+  std::string waitForWindow(const std::string& pattern,
+                            std::chrono::milliseconds limit = std::chrono::seconds(30),
                             const std::string& except = "");
   // Whether a shown window's title matches now.
   bool hasWindow(const std::string& pattern);
   // Waits until no shown window's title matches; false when one still does.
-  bool waitUntilGone(const std::string& pattern, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  bool waitUntilGone(const std::string& pattern,
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
   std::string windowTitle(const std::string& window);
 
   // A part of a window: x, y, width, height inside it.
@@ -48,7 +50,8 @@ class VirtualDesktop {
   };
   // The area holds still: two pictures of it, a poll apart, equal (the
   // program has finished drawing what it was doing there).
-  bool waitUntilStill(const std::string& window, Area area, std::chrono::milliseconds limit = std::chrono::seconds(60));
+  bool waitUntilStill(const std::string& window, Area area,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
   // Whether the area's picture changes within the limit after `action`.
   bool changesAfter(const std::string& window, Area area, const std::function<void()>& action,
                     std::chrono::milliseconds limit = std::chrono::seconds(10));

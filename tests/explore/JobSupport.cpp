@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 void TestHost::Process_FoundFile(const salvage::FoundFileLine& file) {
   auto at = store.end();
   for (auto it = store.begin(); it != store.end(); ++it) {
-    if (it->start == file.start && fw::eqNoCase(it->type, file.format) && fw::eqNoCase(it->source, file.source))
+    if (it->start == file.start && fw::eqNoCase(it->type, file.format) &&
+        fw::eqNoCase(it->source, file.source))
       return;
     if (at == store.end() && file.start < it->start) at = it;
   }
@@ -49,7 +50,8 @@ void TestHost::CloseProgress() {
 void ScriptedTool::toolSays(const std::string& line) {
   // What the shell would hand over: the tool's prompt lines wait for an answer.
   const salvage::ToolLineKind kind = salvage::ClassifyToolLine(line);
-  promptWaiting_ = kind == salvage::ToolLineKind::OptionPrompt || kind == salvage::ToolLineKind::SourcePrompt ||
+  promptWaiting_ = kind == salvage::ToolLineKind::OptionPrompt ||
+                   kind == salvage::ToolLineKind::SourcePrompt ||
                    kind == salvage::ToolLineKind::Question;
 }
 
@@ -84,14 +86,15 @@ std::string FreeRangeLine(const std::vector<std::pair<uint64_t, uint64_t>>& rang
   return line;
 }
 
-std::string FoundLine(uint64_t start, uint64_t length, const std::string& source, const std::string& format,
-                      const std::string& extension) {
-  return "Dastrel," + std::to_string(start) + ",filefound," + std::to_string(length) + "," + extension + "," + format +
-         ",1," + std::to_string(source.size()) + ",source," + source;
+std::string FoundLine(uint64_t start, uint64_t length, const std::string& source,
+                      const std::string& format, const std::string& extension) {
+  return "Dastrel," + std::to_string(start) + ",filefound," + std::to_string(length) + "," +
+         extension + "," + format + ",1," + std::to_string(source.size()) + ",source," + source;
 }
 
 bool Matches(const std::string& written, const std::string& expected) {
-  if (!expected.empty() && expected.back() == '*') return written.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
+  if (!expected.empty() && expected.back() == '*')
+    return written.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
   return written == expected;
 }
 

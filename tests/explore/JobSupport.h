@@ -74,8 +74,8 @@ class ScriptedTool : public salvage::JobShell {
 std::string FreeRangeLine(const std::vector<std::pair<uint64_t, uint64_t>>& ranges);
 
 // A found-file line of the scanner.
-std::string FoundLine(uint64_t start, uint64_t length, const std::string& source, const std::string& format = "JPEG",
-                      const std::string& extension = "jpg");
+std::string FoundLine(uint64_t start, uint64_t length, const std::string& source,
+                      const std::string& format = "JPEG", const std::string& extension = "jpg");
 
 // A written line matches when equal, or, for an expectation ending "*", when it begins so.
 bool Matches(const std::string& written, const std::string& expected);

@@ -56,17 +56,20 @@ class ExplorePreviewTranscript : public JobFixture {
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
-      playStep(rig.tool.written, [&] {
-        if (step.in.rfind("<preview ", 0) == 0) {
-          rig.preview.Preview(std::stoul(step.in.substr(9)));
-        } else if (step.in == "<file>") {
-          fs::create_directories(temp());
-          std::ofstream(temp() / "789012347891") << "picture";
-        } else {
-          rig.tool.toolSays(step.in);
-          rig.preview.gAuthenticatedShell2_GotLine(step.in);
-        }
-      }, step.writes, step.message);
+      playStep(
+          rig.tool.written,
+          [&] {
+            if (step.in.rfind("<preview ", 0) == 0) {
+              rig.preview.Preview(std::stoul(step.in.substr(9)));
+            } else if (step.in == "<file>") {
+              fs::create_directories(temp());
+              std::ofstream(temp() / "789012347891") << "picture";
+            } else {
+              rig.tool.toolSays(step.in);
+              rig.preview.gAuthenticatedShell2_GotLine(step.in);
+            }
+          },
+          step.writes, step.message);
       EXPECT_EQ(rig.preview.Running(), step.running);
       EXPECT_EQ(rig.tool.started, step.running);
       if (step.check) step.check(rig);
@@ -80,58 +83,102 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
   const std::string custom = customPiece();
   const std::string out = " -w -s -p " + temp().string() + "/789012347891//";
   const std::string source = "-d /dev/sdb1//";
-  auto handed = [](std::vector<std::string> names) { return [names](Rig& r) { EXPECT_EQ(r.shown, names); }; };
+  auto handed = [](std::vector<std::string> names) {
+    return [names](Rig& r) { EXPECT_EQ(r.shown, names); };
+  };
   struct Script {
     const char* name;
     std::vector<Step> steps;
   };
   const Script scripts[] = {
       {"one file extracted, named by its extension and handed over",
-       {{"<preview 0>", {}, true, {}, [](Rig& r) {
-           EXPECT_EQ(r.tool.queued, std::vector<std::string>{"sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k"}); }},
+       {{"<preview 0>",
+         {},
+         true,
+         {},
+         [](Rig& r) {
+           EXPECT_EQ(r.tool.queued, std::vector<std::string>{
+                                        "sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k"});
+         }},
         {"Dastrel,prompt:",
-         {"-o 4096 -b 512 -l 2048 -h JPEG// -t 1048576  -x 11111 -e disk  -a /bundle/MennickTypes//" + custom + out},
+         {"-o 4096 -b 512 -l 2048 -h JPEG// -t 1048576  -x 11111 -e disk  -a "
+          "/bundle/MennickTypes//" +
+          custom + out},
          true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
-        {"Dastrel,BadBlock,2", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
+        {"Dastrel,BadBlock,2",
+         {},
+         true,
+         {},
+         [](Rig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
         {"<file>", {}, true},
         {FoundLine(4096, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})},
         {FoundLine(9000, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})}}},
       {"an mp3 file, in any letter case, gets -u",
        {{"<preview 1>", {}, true},
-        {"Dastrel,prompt:", {"-o 8192 -b 512 -l 1000 -h MP3// -t 1048576  -x 11111 -e disk  -a /bundle/MennickTypes//" + custom + " -u " + out}, true},
+        {"Dastrel,prompt:",
+         {"-o 8192 -b 512 -l 1000 -h MP3// -t 1048576  -x 11111 -e disk  -a "
+          "/bundle/MennickTypes//" +
+          custom + " -u " + out},
+         true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"<file>", {}, true},
-        {FoundLine(8192, 1000, "/dev/sdb1", "MP3", "Mp3"), {}, false, {}, handed({"789012347891.Mp3"})}}},
+        {FoundLine(8192, 1000, "/dev/sdb1", "MP3", "Mp3"),
+         {},
+         false,
+         {},
+         handed({"789012347891.Mp3"})}}},
       {"exactly 10 MiB is previewed, one byte more is not",
-       {{"<preview 2>", {}, true}, {"<preview 3>", {}, false, L::kText_FileToLargeToPreview(), [](Rig& r) {
-           EXPECT_EQ(r.tool.ends, 2) << "the running preview ended first"; }}}},
+       {{"<preview 2>", {}, true},
+        {"<preview 3>",
+         {},
+         false,
+         L::kText_FileToLargeToPreview(),
+         [](Rig& r) { EXPECT_EQ(r.tool.ends, 2) << "the running preview ended first"; }}}},
       {"the file's own recorded raw path of this device",
-       {{"<preview 5>", {}, true}, {"Dastrel,prompt:", {"-o 70000 *"}, true},
+       {{"<preview 5>", {}, true},
+        {"Dastrel,prompt:", {"-o 70000 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true}}},
-      {"a file found on another device", {{"<preview 4>", {}, false, T::kText_PreviewOtherDevice("/dev/sdc9", "disk5s1")}}},
-      {"the scanner does not find it", {{"<preview 0>", {}, true},
+      {"a file found on another device",
+       {{"<preview 4>", {}, false, T::kText_PreviewOtherDevice("/dev/sdc9", "disk5s1")}}},
+      {"the scanner does not find it",
+       {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,0,Finished", {}, false, T::kText_PreviewFailed(T::kText_PreviewNotFound()), handed({})}}},
+        {"Dastrel,0,Finished",
+         {},
+         false,
+         T::kText_PreviewFailed(T::kText_PreviewNotFound()),
+         handed({})}}},
       {"a fatal disk error stays with the preview and is reported",
        {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"FATALDISKERROR:the device is gone", {}, true},
         {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,0,Finished", {}, false, T::kText_PreviewFailed(T::kText_DeviceUnreadable("the device is gone"))}}},
-      {"a refused line", {{"<preview 0>", {}, true},
+        {"Dastrel,0,Finished",
+         {},
+         false,
+         T::kText_PreviewFailed(T::kText_DeviceUnreadable("the device is gone"))}}},
+      {"a refused line",
+       {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"Dastrel,Error,unknown format JPEG", {}, true},
-        {"Dastrel,prompt:", {}, false, T::kText_PreviewFailed(T::kText_ScannerRefused("unknown format JPEG"))}}},
+        {"Dastrel,prompt:",
+         {},
+         false,
+         T::kText_PreviewFailed(T::kText_ScannerRefused("unknown format JPEG"))}}},
       {"a second source prompt finds the queue empty and is not read",
        {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
-        {"Dastrel,SourceFile,prompt:", {}, false, T::kText_PreviewFailed(T::kText_ToolEndedUnfinished())}}},
-      {"the scanner ends without a word", {{"<preview 0>", {}, true},
+        {"Dastrel,SourceFile,prompt:",
+         {},
+         false,
+         T::kText_PreviewFailed(T::kText_ToolEndedUnfinished())}}},
+      {"the scanner ends without a word",
+       {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"ALLDONE", {}, true}}},
       {"a preview during a preview ends the running one before removing its files",
@@ -139,11 +186,16 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"<file>", {}, true},
-        {"<preview 1>", {}, true, {}, [this](Rig& r) {
+        {"<preview 1>",
+         {},
+         true,
+         {},
+         [this](Rig& r) {
            EXPECT_EQ(r.tool.ends, 3);
            EXPECT_FALSE(fs::exists(temp() / "789012347891")) << "the half-written file goes";
            EXPECT_EQ(r.tool.queued.size(), 1u) << "one scanner command";
-           EXPECT_EQ(r.preview.DastrelLines2.size(), 1u); }},
+           EXPECT_EQ(r.preview.DastrelLines2.size(), 1u);
+         }},
         {"Dastrel,prompt:", {"-o 8192 *"}, true}}},
   };
   for (const Script& script : scripts) {
@@ -177,11 +229,13 @@ TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
   ScriptedTool scanTool;
   salvage::ExploreScan scan(rig.host, scanTool);
   scan.PushButton3_Action(salvage::ExploreScan::Mode::FreeSpace, false);
-  for (const std::string& line : {std::string("VDB,blockSize,512"), FreeRangeLine({{100, 50}, {300, 20}}),
-                                 std::string("Quorrel,COMPLETED"), std::string("COMPLETED,Setup")})
+  for (const std::string& line :
+       {std::string("VDB,blockSize,512"), FreeRangeLine({{100, 50}, {300, 20}}),
+        std::string("Quorrel,COMPLETED"), std::string("COMPLETED,Setup")})
     scan.gAuthenticatedShell1_GotLine(line);
   rig.preview.Preview(0);
-  for (const std::string line : {"Dastrel,prompt:", "Dastrel,SourceFile,prompt:", "FATALDISKERROR:gone"}) {
+  for (const std::string line :
+       {"Dastrel,prompt:", "Dastrel,SourceFile,prompt:", "FATALDISKERROR:gone"}) {
     rig.tool.toolSays(line);
     rig.preview.gAuthenticatedShell2_GotLine(line);
   }

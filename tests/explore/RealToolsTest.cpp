@@ -57,7 +57,8 @@ struct Jobs {
       if (onScanLine) onScanLine(line);
     });
     shell1.OnDone([this] { scan.gAuthenticatedShell1_Done(); });
-    shell2.OnGotLine([this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
+    shell2.OnGotLine(
+        [this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
     shell2.OnDone([this] { preview.gAuthenticatedShell2_Done(); });
     preview.showPreview = [this](const fw::FolderItem& file) { shown.push_back(file.POSIXPath()); };
   }
@@ -77,7 +78,8 @@ class ExploreRealTools : public JobFixture {
  protected:
   void SetUp() override {
     JobFixture::SetUp();
-    if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n") GTEST_SKIP() << "needs mkfs.vfat and mtools";
+    if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n")
+      GTEST_SKIP() << "needs mkfs.vfat and mtools";
     gVarnholtGlobals1::SetExecutableFile(TOVRIN_BUNDLE_DIR "/MacOS/Tovrin");
     gVarnholtGlobals1::gCDBuild = false;
     Globals::Application_SetCLIPaths();
@@ -94,7 +96,8 @@ class ExploreRealTools : public JobFixture {
   void makeImage() {
     image_ = fs::path(home_) / "card.img";
     RunBash("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
-    const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300}, {90, 64}, {400, 400}, {130, 70}};
+    const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300},
+                                         {90, 64},   {400, 400}, {130, 70}};
     std::vector<std::string> pictures;
     for (unsigned i = 0; i < std::size(sizes); ++i) {
       const fs::path file = fs::path(home_) / ("PIC" + std::to_string(i) + ".BMP");
@@ -104,7 +107,8 @@ class ExploreRealTools : public JobFixture {
       fs::remove(file);
     }
     for (unsigned i = 0; i < std::size(sizes); i += 2)
-      RunBash("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
+      RunBash("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) +
+              ".BMP");
     const std::string bytes = readFile(image_);
     for (unsigned i = 0; i < pictures.size(); ++i) {
       const size_t at = bytes.find(pictures[i]);
@@ -130,7 +134,8 @@ class ExploreRealTools : public JobFixture {
     loops_.push_back(loop);
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     if (!device) return false;
-    jobs.host.device = {device->bsdName, std::to_string(device->sizeBytes), device->sizeBytes, "512", "disk "};
+    jobs.host.device = {device->bsdName, std::to_string(device->sizeBytes), device->sizeBytes,
+                        "512", "disk "};
     jobs.host.node = salvage::ExploreToolDevice(jobs.host.device);
     return jobs.host.node.usable();
   }
@@ -152,7 +157,8 @@ void ExploreRealTools::everyJob(Jobs& jobs) {
   jobs.scanToEnd(ExploreScan::Mode::FreeSpace);
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages()[0], L::kCaption_Completed());
-  EXPECT_EQ(jobs.found(), deleted_) << "every deleted picture at its exact range, and nothing allocated";
+  EXPECT_EQ(jobs.found(), deleted_)
+      << "every deleted picture at its exact range, and nothing allocated";
 
   jobs.host.store.clear();
   jobs.scanToEnd(ExploreScan::Mode::EntireDevice);
@@ -165,7 +171,8 @@ void ExploreRealTools::everyJob(Jobs& jobs) {
   jobs.host.store.clear();
   jobs.scan.StoreEmptied();
   jobs.onScanLine = [&](const std::string& line) {
-    if (salvage::ClassifyToolLine(line) == salvage::ToolLineKind::FoundFile && jobs.host.store.size() == 2)
+    if (salvage::ClassifyToolLine(line) == salvage::ToolLineKind::FoundFile &&
+        jobs.host.store.size() == 2)
       jobs.scan.Stop();
   };
   jobs.scanToEnd(ExploreScan::Mode::EntireDevice);
@@ -180,7 +187,8 @@ void ExploreRealTools::everyJob(Jobs& jobs) {
   // folder and handed to the previewer.
   const Range wanted = *deleted_.rbegin();
   size_t index = 0;
-  while (index < jobs.host.store.size() && jobs.host.store[index].start != std::get<0>(wanted)) ++index;
+  while (index < jobs.host.store.size() && jobs.host.store[index].start != std::get<0>(wanted))
+    ++index;
   ASSERT_LT(index, jobs.host.store.size());
   jobs.preview.Preview(index);
   ASSERT_TRUE(runEventsUntil([&] { return !jobs.preview.Running(); }, 60000));

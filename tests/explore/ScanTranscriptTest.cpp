@@ -28,7 +28,9 @@ struct Rig {
   TestHost host;
   ScriptedTool tool;
   ExploreScan scan{host, tool};
-  Rig() { tool.onDone = [this] { scan.gAuthenticatedShell1_Done(); }; }
+  Rig() {
+    tool.onDone = [this] { scan.gAuthenticatedShell1_Done(); };
+  }
   void line(const std::string& text) {
     tool.toolSays(text);
     scan.gAuthenticatedShell1_GotLine(text);
@@ -36,10 +38,11 @@ struct Rig {
 };
 
 struct Step {
-  std::string in;  // a tool line, or <free>, <whole>, <slow-whole>, <stop>, <done>, <completion>, <busy>
+  std::string
+      in;  // a tool line, or <free>, <whole>, <slow-whole>, <stop>, <done>, <completion>, <busy>
   std::vector<std::string> writes;
   bool running;
-  std::string message = {};            // the start of a message shown at this step
+  std::string message = {};              // the start of a message shown at this step
   std::function<void(Rig&)> check = {};  // more to look at after the step
 };
 
@@ -49,15 +52,25 @@ class ExploreScanTranscript : public JobFixture {
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
-      playStep(rig.tool.written, [&] {
-        if (step.in == "<free>") rig.scan.PushButton3_Action(Mode::FreeSpace, false);
-        else if (step.in == "<whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, false);
-        else if (step.in == "<slow-whole>") rig.scan.PushButton3_Action(Mode::EntireDevice, true);
-        else if (step.in == "<stop>") QTest::mouseClick(rig.host.Progress()->stopButton(), Qt::LeftButton);
-        else if (step.in == "<done>") rig.scan.gAuthenticatedShell1_Done();
-        else if (step.in == "<completion>") rig.scan.Timer_CompletedScanning_Action();
-        else rig.line(step.in);
-      }, step.writes, step.message);
+      playStep(
+          rig.tool.written,
+          [&] {
+            if (step.in == "<free>")
+              rig.scan.PushButton3_Action(Mode::FreeSpace, false);
+            else if (step.in == "<whole>")
+              rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+            else if (step.in == "<slow-whole>")
+              rig.scan.PushButton3_Action(Mode::EntireDevice, true);
+            else if (step.in == "<stop>")
+              QTest::mouseClick(rig.host.Progress()->stopButton(), Qt::LeftButton);
+            else if (step.in == "<done>")
+              rig.scan.gAuthenticatedShell1_Done();
+            else if (step.in == "<completion>")
+              rig.scan.Timer_CompletedScanning_Action();
+            else
+              rig.line(step.in);
+          },
+          step.writes, step.message);
       EXPECT_EQ(rig.scan.Running(), step.running);
       EXPECT_EQ(rig.host.executing, step.running);
       EXPECT_EQ(rig.host.Progress() != nullptr, step.running);
@@ -101,66 +114,119 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
   };
   const Script scripts[] = {
       {"free space: ranges only at the scanner's prompts, one scanner command",
-       {{"<free>", {}, true, {}, queued({"sudo -p Password: nice -n -10 /bundle/Quorrel " + escaped + " 512",
-                                         "echo COMPLETED\\,Setup", scanner})},
+       {{"<free>",
+         {},
+         true,
+         {},
+         queued({"sudo -p Password: nice -n -10 /bundle/Quorrel " + escaped + " 512",
+                 "echo COMPLETED\\,Setup", scanner})},
         {"VDB,blockSize,4096", {}, true},
         {"VDB,totalBlocks,2048", {}, true},
         {ranges, {}, true},
         {"Quorrel,COMPLETED", {}, true},
         {"COMPLETED,Setup", {}, true},
-        {"Dastrel,prompt:", {"-v -o 51200 -b 512 -l 25600 -x 11111 -e disk  -t 1048576  -a /bundle/MennickTypes//" + custom}, true},
+        {"Dastrel,prompt:",
+         {"-v -o 51200 -b 512 -l 25600 -x 11111 -e disk  -t 1048576  -a /bundle/MennickTypes//" +
+          custom},
+         true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
-        {"Dastrel,25600,FilesCreated,0", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
+        {"Dastrel,25600,FilesCreated,0",
+         {},
+         true,
+         {},
+         [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
         {"Dastrel,prompt:", {"-v -o 153600 -b 512 -l 10240 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
-        {"Dastrel,30720,FilesCreated,1", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
+        {"Dastrel,30720,FilesCreated,1",
+         {},
+         true,
+         {},
+         [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
         {"Dastrel,prompt:", {"-v -o 512000 -b 512 -l 5120 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
-        {FoundLine(513024, 10, "/dev/sdb1"), {}, true,
-         {}, [](Rig& r) { ASSERT_EQ(r.host.store.size(), 1u); EXPECT_EQ(r.host.store[0].source, "/dev/sdb1"); }},
+        {FoundLine(513024, 10, "/dev/sdb1"),
+         {},
+         true,
+         {},
+         [](Rig& r) {
+           ASSERT_EQ(r.host.store.size(), 1u);
+           EXPECT_EQ(r.host.store[0].source, "/dev/sdb1");
+         }},
         {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,40960,Finished", {}, true, {}, [](Rig& r) {
-           EXPECT_EQ(r.scan.Timer_CompletedScanning.Mode(), fw::TimerMode::Single); }},
+        {"Dastrel,40960,Finished",
+         {},
+         true,
+         {},
+         [](Rig& r) { EXPECT_EQ(r.scan.Timer_CompletedScanning.Mode(), fw::TimerMode::Single); }},
         {"ALLDONE", {}, true},
         {"<done>", {}, true},
-        {"<completion>", {}, false, L::kCaption_Completed(), [](Rig& r) {
+        {"<completion>",
+         {},
+         false,
+         L::kCaption_Completed(),
+         [](Rig& r) {
            EXPECT_EQ(r.host.salvageDefaults, 1);
            EXPECT_EQ(r.tool.ends, 2) << "ended at the start and at the completion";
-           EXPECT_EQ(r.host.progressTotals, std::vector<uint64_t>{1048576}) << "a free-space scan's total is the device"; }}}},
+           EXPECT_EQ(r.host.progressTotals, std::vector<uint64_t>{1048576})
+               << "a free-space scan's total is the device";
+         }}}},
       {"entire device: one line, then q; progress never above the total",
        {{"<whole>", {}, true, {}, queued({scanner})},
-        {"Dastrel,prompt:", {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 11111 -e disk " + kTypes + custom}, true},
+        {"Dastrel,prompt:",
+         {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 11111 -e disk " + kTypes + custom},
+         true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"Dastrel,BadBlock,3", {}, true},
-        {"Dastrel,2000000,FilesCreated,0", {}, true, {}, [](Rig& r) {
+        {"Dastrel,2000000,FilesCreated,0",
+         {},
+         true,
+         {},
+         [](Rig& r) {
            EXPECT_EQ(r.scan.disp_blocksread, 1048576u);
-           EXPECT_EQ(r.scan.disp_badblocks, "1.5 KB"); }},
+           EXPECT_EQ(r.scan.disp_badblocks, "1.5 KB");
+         }},
         {"Dastrel,123,Continue?", {"0"}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,1048576,Finished", {}, true}}},
-      {"the byte-by-byte scan adds a sixth 1 to the mask", {{"<slow-whole>", {}, true},
-        {"Dastrel,prompt:", {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 111111 -e disk " + kTypes + custom}, true}}},
+      {"the byte-by-byte scan adds a sixth 1 to the mask",
+       {{"<slow-whole>", {}, true},
+        {"Dastrel,prompt:",
+         {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 111111 -e disk " + kTypes + custom},
+         true}}},
       {"a failed block map ends the scan early and offers the entire device",
        {{"<free>", {}, true},
-        {"Quorrel,ERROR,not a FAT or HFS+ volume", {}, false, T::kText_FreeSpaceUnreadable("not a FAT or HFS+ volume"),
+        {"Quorrel,ERROR,not a FAT or HFS+ volume",
+         {},
+         false,
+         T::kText_FreeSpaceUnreadable("not a FAT or HFS+ volume"),
          [](Rig& r) { EXPECT_TRUE(r.tool.queued.empty()) << "the rest of the queue goes"; }},
         {"COMPLETED,Setup", {}, false},
         {"Dastrel,prompt:", {}, false}}},
-      {"a block-map tool that printed nothing", {{"<free>", {}, true},
-        {"COMPLETED,Setup", {}, false, T::kText_FreeSpaceUnreadable(T::kText_ToolEndedUnfinished())}}},
+      {"a block-map tool that printed nothing",
+       {{"<free>", {}, true},
+        {"COMPLETED,Setup",
+         {},
+         false,
+         T::kText_FreeSpaceUnreadable(T::kText_ToolEndedUnfinished())}}},
       {"a fatal disk error ends the walk and the scan early, not Completed",
-       firstRange({
-        {"FATALDISKERROR:read error at 51712", {}, true},
-        {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,512,Finished", {}, true},
-        {"<completion>", {}, false, T::kText_ScanEndedEarly(T::kText_DeviceUnreadable("read error at 51712")),
-         [](Rig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}})},
+       firstRange({{"FATALDISKERROR:read error at 51712", {}, true},
+                   {"Dastrel,prompt:", {"q"}, true},
+                   {"Dastrel,512,Finished", {}, true},
+                   {"<completion>",
+                    {},
+                    false,
+                    T::kText_ScanEndedEarly(T::kText_DeviceUnreadable("read error at 51712")),
+                    [](Rig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}})},
       {"a refused option line ends the scan early with the scanner's word",
        {{"<whole>", {}, true},
         {"Dastrel,prompt:", {"-v *"}, true},
         {"Dastrel,Error,unknown option -y", {}, true},
-        {"Dastrel,prompt:", {}, false, T::kText_ScanEndedEarly(T::kText_ScannerRefused("unknown option -y"))}}},
-      {"a scanner that ends without Finished", {{"<whole>", {}, true},
+        {"Dastrel,prompt:",
+         {},
+         false,
+         T::kText_ScanEndedEarly(T::kText_ScannerRefused("unknown option -y"))}}},
+      {"a scanner that ends without Finished",
+       {{"<whole>", {}, true},
         {"Dastrel,prompt:", {"-v *"}, true},
         {"ALLDONE", {}, true},
         {"<done>", {}, false, T::kText_ScanEndedEarly(T::kText_ToolEndedUnfinished())}}},
@@ -171,9 +237,15 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
         {"Dastrel,prompt:", {}, false},
         {"Dastrel,5,Finished", {}, false}}},
       {"Start during a scan changes nothing of it",
-       firstRange({
-        {"<free>", {}, true, {}, [](Rig& r) { EXPECT_EQ(r.scan.work.rangesindex, 1u); EXPECT_EQ(r.tool.ends, 1); }},
-        {"Dastrel,prompt:", {"-v -o 153600 *"}, true}})},
+       firstRange({{"<free>",
+                    {},
+                    true,
+                    {},
+                    [](Rig& r) {
+                      EXPECT_EQ(r.scan.work.rangesindex, 1u);
+                      EXPECT_EQ(r.tool.ends, 1);
+                    }},
+                   {"Dastrel,prompt:", {"-v -o 153600 *"}, true}})},
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
@@ -188,8 +260,7 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
     rig.scan.PushButton3_Action(Mode::EntireDevice, false);
     rig.line("Dastrel,prompt:");
     rig.line("Dastrel,SourceFile,prompt:");
-    for (uint64_t start : finds)
-      rig.line(FoundLine(start, 100, "/dev/sdb1"));
+    for (uint64_t start : finds) rig.line(FoundLine(start, 100, "/dev/sdb1"));
   };
   auto lastOffset = [&] { return rig.tool.written[rig.tool.written.size() - 2]; };
   // Stopped with ten files found: the next scan begins at the eighth, and runs to the end.
@@ -237,7 +308,8 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
 
 TEST_F(ExploreScanTranscript, ADeviceThatCannotBeUsedRefusesTheScan) {
   Rig rig;
-  rig.host.node = {"", "The device disk5s1 is no longer attached. Connect it again, then start over."};
+  rig.host.node = {"",
+                   "The device disk5s1 is no longer attached. Connect it again, then start over."};
   rig.scan.PushButton3_Action(Mode::FreeSpace, false);
   EXPECT_FALSE(rig.scan.Running());
   EXPECT_FALSE(rig.tool.started);
@@ -259,7 +331,8 @@ TEST_F(ExploreScanTranscript, TheToolsReadTheWindowsDeviceOnlyWhileItIsTheSameDe
   system.exportEnvironment();
   const auto partition = platform::FindByBsdName(system.paths(), "disk5s1");
   ASSERT_TRUE(partition);
-  salvage::ExploreDevice device{"disk5s1", std::to_string(partition->sizeBytes), partition->sizeBytes, "512", "disk "};
+  salvage::ExploreDevice device{"disk5s1", std::to_string(partition->sizeBytes),
+                                partition->sizeBytes, "512", "disk "};
   const platform::ToolDevice same = salvage::ExploreToolDevice(device);
   EXPECT_TRUE(same.usable()) << same.refusal;
   EXPECT_EQ(same.path, platform::RawDevicePath(system.paths(), "disk5s1"));

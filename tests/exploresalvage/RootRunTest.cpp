@@ -52,7 +52,8 @@ class ExploreSalvageAsRoot : public RootRunFixture {
     for (size_t i = 0; i < samples.size(); ++i) {
       const fs::path file = work_ / ("F" + std::to_string(i) + "." + samples[i].extension);
       std::ofstream(file, std::ios::binary) << samples[i].bytes;
-      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image.string() + "' '" + file.string() + "' ::/");
+      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image.string() + "' '" + file.string() +
+                 "' ::/");
       fs::remove(file);
     }
     const std::string bytes = readFile(image);
@@ -77,13 +78,15 @@ class ExploreSalvageAsRoot : public RootRunFixture {
   // A small ext4 image (no reserved blocks), attached and mounted.
   fs::path ext4Volume(const std::string& name, const std::string& size) {
     const fs::path image = work_ / (name + ".img");
-    RunCommand("truncate -s " + size + " '" + image.string() + "' && mkfs.ext4 -q -m 0 '" + image.string() + "'");
+    RunCommand("truncate -s " + size + " '" + image.string() + "' && mkfs.ext4 -q -m 0 '" +
+               image.string() + "'");
     attach(image, false);
     return mountLoop(loops_.back(), "ext4", false);
   }
 
   // Runs a salvage into `folder` to its end; false when it did not start.
-  bool salvage(const std::vector<SalvageRecord>& chosen, const fs::path& folder, const std::string& device) {
+  bool salvage(const std::vector<SalvageRecord>& chosen, const fs::path& folder,
+               const std::string& device) {
     seam_.Queue(fw::DialogKind::SelectFolder, folder.string());
     gAuthenticatedShell shell;
     salvage::ExploreSalvage job(shell);
@@ -127,13 +130,15 @@ TEST_F(ExploreSalvageAsRoot, TheChosenFilesAreWrittenByteExact) {
   EXPECT_EQ(readFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes);
   EXPECT_EQ(readFile(dated / "PDF" / "File2.pdf"), samples[1].bytes);
   EXPECT_EQ(readFile(dated / "JPEG" / "File3.jpg"), samples[2].bytes);
-  EXPECT_EQ(seam_.launched, std::vector<std::string>{dated.string()}) << "the renamer declined, the folder opens";
+  EXPECT_EQ(seam_.launched, std::vector<std::string>{dated.string()})
+      << "the renamer declined, the folder opens";
 }
 
 TEST_F(ExploreSalvageAsRoot, AFolderOnADiskBeingReadIsRefused) {
   const fs::path mounted = ext4Volume("disk", "4M");
   const std::string disk = loops_.back();
-  const std::string diskName = platform::FindByKernelName(platform::SystemPaths{}, disk.substr(5))->bsdName;
+  const std::string diskName =
+      platform::FindByKernelName(platform::SystemPaths{}, disk.substr(5))->bsdName;
   fs::create_directory(mounted / "out");
   const std::vector<SalvageRecord> card = cardWith({{"jpg", "JPEG", randomBytes(3000, 4)}});
   // The window's own disk; and a chosen file whose source is that disk.

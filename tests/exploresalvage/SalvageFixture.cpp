@@ -28,7 +28,8 @@ void SalvageFixture::TearDown() {
   fw::PictureStore::setFolder({});
 }
 
-bool SalvageFixture::start(ScriptedSalvage& job, const fs::path& folder, std::vector<salvage::SalvageRecord> chosen,
+bool SalvageFixture::start(ScriptedSalvage& job, const fs::path& folder,
+                           std::vector<salvage::SalvageRecord> chosen,
                            const std::string& blockSize) {
   seam_->Queue(fw::DialogKind::SelectFolder, folder.string());
   salvage::SalvageRequest request;

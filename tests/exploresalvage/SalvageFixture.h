@@ -43,8 +43,8 @@ class SalvageFixture : public ::testing::Test {
   void TearDown() override;
 
   // Answers the folder dialog with `folder` and presses the button.
-  bool start(ScriptedSalvage& job, const std::filesystem::path& folder, std::vector<salvage::SalvageRecord> chosen,
-             const std::string& blockSize = "512");
+  bool start(ScriptedSalvage& job, const std::filesystem::path& folder,
+             std::vector<salvage::SalvageRecord> chosen, const std::string& blockSize = "512");
   // The messages shown, in order.
   std::vector<std::string> messages() const;
   // The one dated folder inside `folder` ("" when there is none or several).

@@ -45,19 +45,40 @@ TEST_F(ExploreSalvageStart, RefusedStartsLeaveTheFolderAsItWas) {
     std::string message;  // the start of the message
   };
   const Case cases[] = {
-      {"a line feed in the folder's path", "out\nrm", {kFile}, uint64_t{1} << 30,
+      {"a line feed in the folder's path",
+       "out\nrm",
+       {kFile},
+       uint64_t{1} << 30,
        T::kText_OutputPathRefused("").substr(0, 10)},
-      {"a carriage return in the folder's path", "out\rx", {kFile}, uint64_t{1} << 30,
+      {"a carriage return in the folder's path",
+       "out\rx",
+       {kFile},
+       uint64_t{1} << 30,
        T::kText_OutputPathRefused("").substr(0, 10)},
-      {"a folder path too long for the tool", std::string(200, 'd') + "/" + std::string(200, 'e'), {kFile},
-       uint64_t{1} << 30, T::kText_OutputPathRefused("").substr(0, 10)},
-      {"a line feed in a source", "plain", {kFile, {"jpg", "JPEG", 0, 10, "/tmp/x\n/etc/passwd"}}, uint64_t{1} << 30,
+      {"a folder path too long for the tool",
+       std::string(200, 'd') + "/" + std::string(200, 'e'),
+       {kFile},
+       uint64_t{1} << 30,
+       T::kText_OutputPathRefused("").substr(0, 10)},
+      {"a line feed in a source",
+       "plain",
+       {kFile, {"jpg", "JPEG", 0, 10, "/tmp/x\n/etc/passwd"}},
+       uint64_t{1} << 30,
        T::kText_SourceRefused("").substr(0, 10)},
-      {"a NUL byte in a source", "plain", {{"jpg", "JPEG", 0, 10, std::string("/dev/a\0b", 8)}}, uint64_t{1} << 30,
+      {"a NUL byte in a source",
+       "plain",
+       {{"jpg", "JPEG", 0, 10, std::string("/dev/a\0b", 8)}},
+       uint64_t{1} << 30,
        T::kText_SourceRefused("").substr(0, 10)},
-      {"a source longer than the tool reads", "plain", {{"jpg", "JPEG", 0, 10, "/" + std::string(1022, 's')}},
-       uint64_t{1} << 30, T::kText_SourceRefused("").substr(0, 10)},
-      {"more chosen than the volume has free", "plain", {kFile, kFile}, uint64_t{19},
+      {"a source longer than the tool reads",
+       "plain",
+       {{"jpg", "JPEG", 0, 10, "/" + std::string(1022, 's')}},
+       uint64_t{1} << 30,
+       T::kText_SourceRefused("").substr(0, 10)},
+      {"more chosen than the volume has free",
+       "plain",
+       {kFile, kFile},
+       uint64_t{19},
        L::kText_InsufficientSpaceOnThisDisk()},
   };
   for (const Case& c : cases) {
@@ -66,7 +87,8 @@ TEST_F(ExploreSalvageStart, RefusedStartsLeaveTheFolderAsItWas) {
     fs::path folder = output_ / (std::to_string(&c - cases) + "-" + c.folderName);
     if (c.folderName.size() > 300) {
       // Nested until the path is just too long for the longest output path.
-      while (folder.string().size() < 3950) folder /= std::string(std::min<size_t>(200, 3960 - folder.string().size()), 'n');
+      while (folder.string().size() < 3950)
+        folder /= std::string(std::min<size_t>(200, 3960 - folder.string().size()), 'n');
     }
     fs::create_directories(folder);
     ScriptedSalvage job(shell_);
@@ -125,7 +147,8 @@ TEST_F(ExploreSalvageStart, ADatedFolderThatCannotBeCreatedSaysSo) {
   if (mounted) umount2(folder.c_str(), MNT_DETACH);
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0].rfind("The folder \"" + (folder / "Salvage ").string(), 0), 0u) << messages()[0];
+  EXPECT_EQ(messages()[0].rfind("The folder \"" + (folder / "Salvage ").string(), 0), 0u)
+      << messages()[0];
   EXPECT_TRUE(job.started.empty());
 }
 
@@ -133,9 +156,11 @@ TEST_F(ExploreSalvageStart, AFolderOnTheWindowsDiskIsRefused) {
   // The window's disk is the one that holds the test's temporary folder.
   struct stat info {};
   ASSERT_EQ(stat(output_.c_str(), &info), 0);
-  if (major(info.st_dev) == 0) GTEST_SKIP() << "the temporary folder has an anonymous device number";
-  system_.addDisk("vdz", 40, std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)), 2097152,
-                  false, false);
+  if (major(info.st_dev) == 0)
+    GTEST_SKIP() << "the temporary folder has an anonymous device number";
+  system_.addDisk("vdz", 40,
+                  std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)),
+                  2097152, false, false);
   ScriptedSalvage job(shell_);
   seam_->Queue(fw::DialogKind::SelectFolder, output_.string());
   EXPECT_FALSE(job.Start({{kFile}, 1, "disk40", "512", 0}));
@@ -165,10 +190,12 @@ TEST_F(ExploreSalvageStart, OneSalvageAtATime) {
 
 TEST_F(ExploreSalvageStart, TheStoreMayChangeUnderARunningSalvage) {
   // The window's store: the snapshot is taken when the button is pressed.
-  std::vector<SalvageRecord> store = {{"jpg", "JPEG", 100, 10, "/dev/fake-a"}, {"pdf", "PDF", 200, 20, "/dev/fake-a"}};
+  std::vector<SalvageRecord> store = {{"jpg", "JPEG", 100, 10, "/dev/fake-a"},
+                                      {"pdf", "PDF", 200, 20, "/dev/fake-a"}};
   ScriptedSalvage job(shell_);
   ASSERT_TRUE(start(job, output_, store));
-  store.insert(store.begin(), {"gif", "GIF", 5, 1, "/dev/fake-b"});  // a scan's add shifts every index
+  store.insert(store.begin(),
+               {"gif", "GIF", 5, 1, "/dev/fake-b"});  // a scan's add shifts every index
   job.GotLine("#,0");
   job.GotLine("#,1");
   EXPECT_EQ(job.written.back(), "/dev/fake-a");
@@ -193,7 +220,11 @@ TEST_F(ExploreSalvageStart, ImportedNamesBecomeOneSafePathComponent) {
       {{"none", "Raw", 0, 1, "/dev/a"}, "Raw/File3"},
       {{"", "", 0, 1, "/dev/a"}, L::kCaption_Unknown() + "/File4"},
       {{"..", "..", 0, 1, "/dev/a"}, "--/File5.--"},
-      {{"txt", "a\x01" "b", 0, 1, "/dev/a"}, "a.b/File6.txt"},
+      {{"txt",
+        "a\x01"
+        "b",
+        0, 1, "/dev/a"},
+       "a.b/File6.txt"},
   };
   std::vector<SalvageRecord> chosen;
   for (const Case& c : cases) chosen.push_back(c.record);
@@ -219,7 +250,8 @@ TEST_F(ExploreSalvageStart, ASecondSalvageNumbersOnInANewDatedFolder) {
   ASSERT_TRUE(start(job, output_, {kFile}));
   const std::string path = copyOneFile(job, true);
   EXPECT_EQ(fs::path(path).filename(), "File3.jpg");
-  EXPECT_EQ(fs::path(path).parent_path().parent_path().filename().string(), firstFolder.filename().string() + " 1");
+  EXPECT_EQ(fs::path(path).parent_path().parent_path().filename().string(),
+            firstFolder.filename().string() + " 1");
 }
 
 TEST_F(ExploreSalvageStart, TheRenamerOrTheFolderAtTheEnd) {
@@ -233,7 +265,8 @@ TEST_F(ExploreSalvageStart, TheRenamerOrTheFolderAtTheEnd) {
   };
   const Case cases[] = {
       {"OK, and the renamer has the folder", L::kCaption_OK(), true, 1, 0, 1},
-      {"OK, but the renamer cannot start: said, and the folder opens", L::kCaption_OK(), false, 1, 1, 2},
+      {"OK, but the renamer cannot start: said, and the folder opens", L::kCaption_OK(), false, 1,
+       1, 2},
       {"Cancel opens the folder", std::nullopt, true, 0, 1, 1},
   };
   for (const Case& c : cases) {

@@ -19,10 +19,10 @@ using salvage::SalvageRecord;
 namespace {
 
 // Events that are no tool line.
-const std::string kStop = "<stop>";          // the progress window's Stop, and nothing from the tool
-const std::string kShellDone = "<done>";     // the Harvest Shell ends
-const std::string kTimers = "<timers>";      // the armed one-shot timer fires
-const std::string kFull = "<disk full>";     // the output volume has no space left from here on
+const std::string kStop = "<stop>";       // the progress window's Stop, and nothing from the tool
+const std::string kShellDone = "<done>";  // the Harvest Shell ends
+const std::string kTimers = "<timers>";   // the armed one-shot timer fires
+const std::string kFull = "<disk full>";  // the output volume has no space left from here on
 
 struct Step {
   std::string in;
@@ -33,11 +33,11 @@ struct Script {
   const char* name;
   std::vector<SalvageRecord> chosen;
   std::vector<Step> steps;
-  std::vector<std::string> kept;     // output files present at the end, relative to the dated folder
-  std::vector<std::string> removed;  // output files named to the tool and gone at the end
-  std::string message;               // the start of the last message ("" none)
+  std::vector<std::string> kept;  // output files present at the end, relative to the dated folder
+  std::vector<std::string> removed;   // output files named to the tool and gone at the end
+  std::string message;                // the start of the last message ("" none)
   std::vector<std::string> mentions;  // texts the last message holds
-  bool running = false;              // still running at the end
+  bool running = false;               // still running at the end
   std::string blockSize = "512";
 };
 
@@ -74,80 +74,180 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
   const Script scripts[] = {
       {"three files of one source: jpg, jpg, pdf",
        {jpg(100, 50), jpg(4096, 10), {"pdf", "PDF", 9000, 20, kA}},
-       join({openSource(kA), copyOne("JPEG/File1.jpg", 100, 50), copyOne("JPEG/File2.jpg", 4096, 10),
+       join({openSource(kA),
+             copyOne("JPEG/File1.jpg", 100, 50),
+             copyOne("JPEG/File2.jpg", 4096, 10),
              copyOne("PDF/File3.pdf", 9000, 20),
-             {{"#,0", {"0"}}, {"****---- EXITING ----***** 0", {}}, {kShellDone, {}}, {kTimers, {}}}}),
-       {"JPEG/File1.jpg", "JPEG/File2.jpg", "PDF/File3.pdf"}, {}, "3 of 3 files were copied", {}},
+             {{"#,0", {"0"}},
+              {"****---- EXITING ----***** 0", {}},
+              {kShellDone, {}},
+              {kTimers, {}}}}),
+       {"JPEG/File1.jpg", "JPEG/File2.jpg", "PDF/File3.pdf"},
+       {},
+       "3 of 3 files were copied",
+       {}},
       {"a source that cannot be opened fails its files, the next source goes on",
        {jpg(0, 5, kA), jpg(10, 5, kA), jpg(20, 5, kB)},
-       join({{{"#,0", {"1"}}, {"#,1", {kA}}, {"!,1,-1," + kA, {}}}, openSource(kB),
-             copyOne("JPEG/File1.jpg", 20, 5), {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File1.jpg"}, {}, "1 of 3 files were copied",
+       join({{{"#,0", {"1"}}, {"#,1", {kA}}, {"!,1,-1," + kA, {}}},
+             openSource(kB),
+             copyOne("JPEG/File1.jpg", 20, 5),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File1.jpg"},
+       {},
+       "1 of 3 files were copied",
        {T::kText_FailedHeading(), "JPEG file at byte 0: " + T::kText_SourceNotOpened(kA),
         "JPEG file at byte 10: " + T::kText_SourceNotOpened(kA)}},
       {"no read buffer for a source: the same",
        {jpg(0, 5, kA), jpg(20, 5, kB)},
-       join({{{"#,0", {"1"}}, {"#,1", {kA}}, {"#,2", {"512"}}, {"!,0", {}}}, openSource(kB),
-             copyOne("JPEG/File1.jpg", 20, 5), {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File1.jpg"}, {}, "1 of 2 files were copied", {T::kText_SourceNotPrepared(kA)}},
+       join({{{"#,0", {"1"}}, {"#,1", {kA}}, {"#,2", {"512"}}, {"!,0", {}}},
+             openSource(kB),
+             copyOne("JPEG/File1.jpg", 20, 5),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File1.jpg"},
+       {},
+       "1 of 2 files were copied",
+       {T::kText_SourceNotPrepared(kA)}},
       {"an output file the tool cannot open fails alone and is removed",
        {jpg(0, 5), jpg(20, 5)},
-       join({openSource(kA), {{"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File1.jpg"}}, {"!,2,<dated>/JPEG/File1.jpg", {}}},
-             copyOne("JPEG/File2.jpg", 20, 5), {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File2.jpg"}, {"JPEG/File1.jpg"}, "1 of 2 files were copied",
+       join({openSource(kA),
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"!,2,<dated>/JPEG/File1.jpg", {}}},
+             copyOne("JPEG/File2.jpg", 20, 5),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File2.jpg"},
+       {"JPEG/File1.jpg"},
+       "1 of 2 files were copied",
        {"File1.jpg (JPEG file at byte 0): " + T::kText_OutputNotCreated()}},
       {"a read error ends the file, its part is removed, the next file goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
-             {{"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File1.jpg"}}, {"#,4", {"100,50"}}, {"#,5,30,100", {}},
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,4", {"100,50"}},
+              {"#,5,30,100", {}},
               {"#,6", {}}},
-             copyOne("JPEG/File2.jpg", 4096, 10), {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File2.jpg"}, {"JPEG/File1.jpg"}, "1 of 2 files were copied", {T::kText_ReadFailed(130)}},
+             copyOne("JPEG/File2.jpg", 4096, 10),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File2.jpg"},
+       {"JPEG/File1.jpg"},
+       "1 of 2 files were copied",
+       {T::kText_ReadFailed(130)}},
       {"a failed write with space left fails the file and goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
-             {{"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File1.jpg"}}, {"#,4", {"100,50"}}, {"#,5,-1,100", {}}},
-             copyOne("JPEG/File2.jpg", 4096, 10), {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File2.jpg"}, {"JPEG/File1.jpg"}, "1 of 2 files were copied", {T::kText_WriteFailed()}},
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,4", {"100,50"}},
+              {"#,5,-1,100", {}}},
+             copyOne("JPEG/File2.jpg", 4096, 10),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File2.jpg"},
+       {"JPEG/File1.jpg"},
+       "1 of 2 files were copied",
+       {T::kText_WriteFailed()}},
       {"a full output disk: 0 at the next prompt, the message, what was copied stays",
        {jpg(100, 50), jpg(4096, 10), jpg(9000, 10)},
-       join({openSource(kA), copyOne("JPEG/File1.jpg", 100, 50),
-             {{kFull, {}}, {"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File2.jpg"}}, {"#,4", {"4096,10"}},
-              {"#,5,-1,4096", {}}, {"#,0", {"0"}}, {"#,0", {}}, {kTimers, {}}}}),
-       {"JPEG/File1.jpg"}, {"JPEG/File2.jpg"}, L::kText_InsufficientSpaceOnThisDisk(),
-       {"1 of 3 files were copied", "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull(),
+       join({openSource(kA),
+             copyOne("JPEG/File1.jpg", 100, 50),
+             {{kFull, {}},
+              {"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File2.jpg"}},
+              {"#,4", {"4096,10"}},
+              {"#,5,-1,4096", {}},
+              {"#,0", {"0"}},
+              {"#,0", {}},
+              {kTimers, {}}}}),
+       {"JPEG/File1.jpg"},
+       {"JPEG/File2.jpg"},
+       L::kText_InsufficientSpaceOnThisDisk(),
+       {"1 of 3 files were copied",
+        "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull(),
         "JPEG file at byte 9000: " + T::kText_NotCopied()}},
       {"the shell ends before 0 was answered: a failed end, the file in hand removed",
        {jpg(100, 50), jpg(4096, 10)},
-       join({openSource(kA), {{"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File1.jpg"}}, {"#,4", {"100,50"}},
-                              {"#,5,20,100", {}}, {kShellDone, {}}, {"#,0", {}}}}),
-       {}, {"JPEG/File1.jpg"}, T::kText_ToolEndedEarly(), {"0 of 2 files were copied"}},
+       join({openSource(kA),
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,4", {"100,50"}},
+              {"#,5,20,100", {}},
+              {kShellDone, {}},
+              {"#,0", {}}}}),
+       {},
+       {"JPEG/File1.jpg"},
+       T::kText_ToolEndedEarly(),
+       {"0 of 2 files were copied"}},
       {"Stop acts while the tool is silent",
        {jpg(100, 50)},
-       join({openSource(kA), {{"#,0", {"2"}}, {"#,3", {"<dated>/JPEG/File1.jpg"}}, {"#,4", {"100,50"}},
-                              {kStop, {}}, {"#,5,50,100", {}}, {"#,0", {}}}}),
-       {}, {"JPEG/File1.jpg"}, T::kText_Stopped(), {"0 of 1 files were copied"}},
+       join({openSource(kA),
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,4", {"100,50"}},
+              {kStop, {}},
+              {"#,5,50,100", {}},
+              {"#,0", {}}}}),
+       {},
+       {"JPEG/File1.jpg"},
+       T::kText_Stopped(),
+       {"0 of 1 files were copied"}},
       {"sources that differ only in letter case are two sources",
        {jpg(0, 5, "/dev/a.img"), jpg(10, 5, "/dev/A.img")},
-       join({openSource("/dev/a.img"), copyOne("JPEG/File1.jpg", 0, 5), openSource("/dev/A.img"),
-             copyOne("JPEG/File2.jpg", 10, 5), {{"#,0", {"0"}}}}),
-       {"JPEG/File1.jpg", "JPEG/File2.jpg"}, {}, "", {}, true},
+       join({openSource("/dev/a.img"),
+             copyOne("JPEG/File1.jpg", 0, 5),
+             openSource("/dev/A.img"),
+             copyOne("JPEG/File2.jpg", 10, 5),
+             {{"#,0", {"0"}}}}),
+       {"JPEG/File1.jpg", "JPEG/File2.jpg"},
+       {},
+       "",
+       {},
+       true},
       {"an empty block size is answered 512",
-       {jpg(0, 5)}, join({openSource(kA, "512"), copyOne("JPEG/File1.jpg", 0, 5)}), {}, {}, "", {}, true, ""},
+       {jpg(0, 5)},
+       join({openSource(kA, "512"), copyOne("JPEG/File1.jpg", 0, 5)}),
+       {},
+       {},
+       "",
+       {},
+       true,
+       ""},
       {"a block size of 4096 is answered as it is",
-       {jpg(0, 5)}, openSource(kA, "4096"), {}, {}, "", {}, true, "4096"},
+       {jpg(0, 5)},
+       openSource(kA, "4096"),
+       {},
+       {},
+       "",
+       {},
+       true,
+       "4096"},
       {"a tool that passes over the copy command: the file fails, the source is set up again",
        {jpg(0, 5), jpg(10, 5)},
-       join({openSource(kA), {{"#,0", {"2"}}}, openSource(kA), copyOne("JPEG/File1.jpg", 10, 5),
+       join({openSource(kA),
+             {{"#,0", {"2"}}},
+             openSource(kA),
+             copyOne("JPEG/File1.jpg", 10, 5),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File1.jpg"}, {}, "1 of 2 files were copied", {T::kText_SourceNotPrepared(kA)}},
+       {"JPEG/File1.jpg"},
+       {},
+       "1 of 2 files were copied",
+       {T::kText_SourceNotPrepared(kA)}},
       {"no file chosen: 0 at once, and a summary without the rename offer",
-       {}, {{"#,0", {"0"}}, {kTimers, {}}}, {}, {}, "0 of 0 files were copied", {}},
+       {},
+       {{"#,0", {"0"}}, {kTimers, {}}},
+       {},
+       {},
+       "0 of 0 files were copied",
+       {}},
       {"lines that are no prompt are ignored",
        {jpg(0, 5)},
-       join({{{"", {}}, {"AUTHENTICATED", {}}, {"#,7", {}}, {"!,3,x", {}}}, openSource(kA),
+       join({{{"", {}}, {"AUTHENTICATED", {}}, {"#,7", {}}, {"!,3,x", {}}},
+             openSource(kA),
              copyOne("JPEG/File1.jpg", 0, 5)}),
-       {}, {}, "", {}, true},
+       {},
+       {},
+       "",
+       {},
+       true},
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
@@ -156,7 +256,8 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
     seam_->asked.clear();
     ScriptedSalvage job(shell_);
     ASSERT_TRUE(start(job, folder, script.chosen, script.blockSize));
-    ASSERT_EQ(job.started, std::vector<std::string>{"sudo -p Password: nice -n -10 /bundle/Ombrin;sudo -k"});
+    ASSERT_EQ(job.started,
+              std::vector<std::string>{"sudo -p Password: nice -n -10 /bundle/Ombrin;sudo -k"});
     const fs::path dated = datedFolder(folder);
     ASSERT_FALSE(dated.empty());
     for (const Step& step : script.steps) {
@@ -177,7 +278,8 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
         job.GotLine(fw::ReplaceAllB(step.in, "<dated>", dated.string()));
       }
       std::vector<std::string> expected;
-      for (const std::string& text : step.writes) expected.push_back(fw::ReplaceAllB(text, "<dated>", dated.string()));
+      for (const std::string& text : step.writes)
+        expected.push_back(fw::ReplaceAllB(text, "<dated>", dated.string()));
       EXPECT_EQ(job.written, expected);
     }
     EXPECT_EQ(job.Running(), script.running);
@@ -194,7 +296,8 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind(script.message, 0), 0u) << shown.front();
-    EXPECT_NE(shown.front().find(dated.string()), std::string::npos) << "names the folder: " << shown.front();
+    EXPECT_NE(shown.front().find(dated.string()), std::string::npos)
+        << "names the folder: " << shown.front();
     for (const std::string& text : script.mentions)
       EXPECT_NE(shown.front().find(text), std::string::npos) << text << "\nin: " << shown.front();
   }
@@ -203,8 +306,8 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
 TEST_F(ExploreSalvageTranscript, ChunksAddUpInTheProgressCounts) {
   ScriptedSalvage job(shell_);
   ASSERT_TRUE(start(job, output_, {jpg(0, 40000000), jpg(50000000, 100)}));
-  for (const char* line : {"#,0", "#,1", "#,2", "#,0", "#,3", "#,4", "#,5,33554432,0", "#,5,6445568,33554432",
-                           "#,0", "#,3", "#,4", "#,5,100,50000000"})
+  for (const char* line : {"#,0", "#,1", "#,2", "#,0", "#,3", "#,4", "#,5,33554432,0",
+                           "#,5,6445568,33554432", "#,0", "#,3", "#,4", "#,5,100,50000000"})
     job.GotLine(line);
   EXPECT_EQ(job.blocksread, 40000100u);
   EXPECT_EQ(job.pSalvagedFiles, 2);

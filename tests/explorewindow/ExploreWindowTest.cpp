@@ -41,7 +41,8 @@ class ExploreWindow : public TempFolder {
     // Companions that end at once: a window's opening starts them.
     const std::filesystem::path bundle = folder / "bundle" / "Tovrin.app" / "Contents";
     for (const char* companion : {"Lumbrey", "Corvatch"}) {
-      const auto executable = bundle / "Resources" / (std::string(companion) + ".app") / "Contents" / "MacOS" / companion;
+      const auto executable = bundle / "Resources" / (std::string(companion) + ".app") /
+                              "Contents" / "MacOS" / companion;
       std::filesystem::create_directories(executable.parent_path());
       std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
       std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
@@ -77,7 +78,8 @@ class ExploreWindow : public TempFolder {
     return *window;
   }
   void addFiles(int count, const std::string& type = "JPEG") {
-    for (int i = 0; i < count; ++i) window->Process_FoundFile("jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2");
+    for (int i = 0; i < count; ++i)
+      window->Process_FoundFile("jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2");
   }
   bool waitForIdle() {
     return runEventsUntil([this] { return window.isNull() || window->RunningJob() == Job::None; });
@@ -88,7 +90,8 @@ class ExploreWindow : public TempFolder {
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
   }
-  std::filesystem::path writeArchive(const std::vector<salvage::ArchivedFile>& files, const std::string& name) {
+  std::filesystem::path writeArchive(const std::vector<salvage::ArchivedFile>& files,
+                                     const std::string& name) {
     std::string bytes;
     for (const auto& file : files) bytes += salvage::ArchiveRecords(file);
     const std::filesystem::path path = folder / name;
@@ -97,7 +100,8 @@ class ExploreWindow : public TempFolder {
   }
   size_t filesInFolder(const std::filesystem::path& where) const {
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(where)) files += entry.is_regular_file() ? 1 : 0;
+    for (const auto& entry : std::filesystem::directory_iterator(where))
+      files += entry.is_regular_file() ? 1 : 0;
     return files;
   }
 
@@ -168,7 +172,8 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.SaveResults();
   ASSERT_TRUE(waitForIdle());
-  EXPECT_EQ(FileContents(archive), salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}));
+  EXPECT_EQ(FileContents(archive),
+            salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}));
   EXPECT_EQ(FileContents(archive).size(), 134u);
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
@@ -183,7 +188,8 @@ TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
     std::filesystem::path at;
     ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
   } unmount{small};
-  const std::filesystem::path archive = writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "small/results.dat");
+  const std::filesystem::path archive =
+      writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "small/results.dat");
   const std::string old = FileContents(archive);
 
   PellmarWindow& w = open();
@@ -203,11 +209,12 @@ TEST_F(ExploreWindow, ImportReportsWhatItReadAndLeftOut) {
   const std::string device = platform::ToolDevicePath(kDevice).path;
   ASSERT_FALSE(device.empty());
   PellmarFunctions::salvageformats = {"JPEG", "PNG"};
-  const auto archive = writeArchive({{"jpg", "JPEG", 10, 1, "/dev/rdisk2"},
-                                     {"jpg", "jpeg", 10, 1, "/dev/other"},  // the same file on this device
-                                     {"gif", "GIF", 20, 1, "/dev/rdisk2"},   // not enabled
-                                     {"png", "PNG", 5, 1, "/dev/rdisk2"}},
-                                    "prior.dat");
+  const auto archive =
+      writeArchive({{"jpg", "JPEG", 10, 1, "/dev/rdisk2"},
+                    {"jpg", "jpeg", 10, 1, "/dev/other"},  // the same file on this device
+                    {"gif", "GIF", 20, 1, "/dev/rdisk2"},  // not enabled
+                    {"png", "PNG", 5, 1, "/dev/rdisk2"}},
+                   "prior.dat");
   seam->Queue(fw::DialogKind::OpenFile, archive.string());
   w.OpenFile();
   ASSERT_TRUE(waitForIdle());
@@ -217,7 +224,8 @@ TEST_F(ExploreWindow, ImportReportsWhatItReadAndLeftOut) {
   EXPECT_FALSE(w.executing);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("4 found files were read"), std::string::npos) << messages()[0];
-  EXPECT_NE(messages()[0].find("1 left out by the format filter, 1 left out as duplicates"), std::string::npos);
+  EXPECT_NE(messages()[0].find("1 left out by the format filter, 1 left out as duplicates"),
+            std::string::npos);
 }
 
 TEST_F(ExploreWindow, ImportOfAForeignOrCutFile) {
@@ -232,14 +240,16 @@ TEST_F(ExploreWindow, ImportOfAForeignOrCutFile) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("is not a result archive"), std::string::npos);
 
-  const auto archive = writeArchive({{"jpg", "JPEG", 10, 1, ""}, {"png", "PNG", 20, 1, ""}}, "cut.dat");
+  const auto archive =
+      writeArchive({{"jpg", "JPEG", 10, 1, ""}, {"png", "PNG", 20, 1, ""}}, "cut.dat");
   std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 3);
   seam->Queue(fw::DialogKind::OpenFile, archive.string());
   w.OpenFile();
   ASSERT_TRUE(waitForIdle());
   EXPECT_EQ(w.store.size(), 1u);
   ASSERT_EQ(messages().size(), 2u);
-  EXPECT_NE(messages()[1].find("ends in the middle of a found file"), std::string::npos) << messages()[1];
+  EXPECT_NE(messages()[1].find("ends in the middle of a found file"), std::string::npos)
+      << messages()[1];
 }
 
 TEST_F(ExploreWindow, OneJobAtATime) {
@@ -328,7 +338,8 @@ TEST_F(ExploreWindow, Picture) {
   const char* formats[] = {"JPEG", "PNG", "PDF", "Word Document", "MP3", "QuickTime Movie", "TIFF"};
   for (int i = 0; i < 340; ++i)
     w.Process_FoundFile(i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
-                        static_cast<uint64_t>(i) * 65536, 1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2");
+                        static_cast<uint64_t>(i) * 65536,
+                        1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2");
   w.ListBox1->SetExpanded(2, true);
   runEventsUntil([] { return false; }, 100);
   const QString path = QString(TOVRIN_BINARY_DIR) + "/screenshots/explore-window.png";

@@ -26,7 +26,8 @@ class FoundFiles : public testing::Test {
   }
   void TearDown() override { PellmarFunctions::salvageformats.clear(); }
 
-  FoundFileStore::AddResult add(const std::string& type, uint64_t start, const std::string& source = "/dev/sdb2",
+  FoundFileStore::AddResult add(const std::string& type, uint64_t start,
+                                const std::string& source = "/dev/sdb2",
                                 const std::string& extension = "jpg", uint64_t length = 100) {
     const FoundFileStore::AddResult added = store.Add(extension, type, start, length, source);
     results.FileAdded(added);
@@ -46,7 +47,7 @@ class FoundFiles : public testing::Test {
 TEST_F(FoundFiles, KeepsStartOrderAndArrivalOrderForEqualStarts) {
   add("JPEG", 500);
   add("JPEG", 100);
-  add("PNG", 500);   // equal start, other format: after the stored one
+  add("PNG", 500);  // equal start, other format: after the stored one
   add("JPEG", 900);
   add("GIF", 0);
   EXPECT_EQ(store.array_start(), (std::vector<uint64_t>{0, 100, 500, 500, 900}));
@@ -165,7 +166,8 @@ TEST_F(FoundFiles, RowsKeepTheirFileWhenAFileComesInBeforeThem) {
 
 TEST_F(FoundFiles, ComparatorIsAStrictWeakOrder) {
   std::mt19937 random(7);
-  for (int i = 0; i < 120; ++i) add(i % 3 ? "JPEG" : "PNG", random() % 50, "/dev/sdb2", "jpg", random() % 4);
+  for (int i = 0; i < 120; ++i)
+    add(i % 3 ? "JPEG" : "PNG", random() % 50, "/dev/sdb2", "jpg", random() % 4);
   for (int row = 0; row < list.ListCount(); ++row)
     if (list.RowIsFolder(row) && !list.Expanded(row)) list.SetExpanded(row, true);
   const int rows = list.ListCount();
@@ -204,8 +206,10 @@ TEST_F(FoundFiles, SortingBySizeUsesTheLengthAndKeepsEqualRowsInOrder) {
 
 TEST_F(FoundFiles, AMillionFilesGoIn) {
   // Scans report in rising order, with some files found again out of order.
-  for (uint64_t i = 0; i < 1000000; ++i) store.Add("jpg", i % 5 ? "JPEG" : "PNG", i * 512, 512, "/dev/sdb2");
-  for (uint64_t i = 0; i < 1000; ++i) store.Add("jpg", i % 5 ? "jpeg" : "png", i * 512, 512, "/dev/sdb2");
+  for (uint64_t i = 0; i < 1000000; ++i)
+    store.Add("jpg", i % 5 ? "JPEG" : "PNG", i * 512, 512, "/dev/sdb2");
+  for (uint64_t i = 0; i < 1000; ++i)
+    store.Add("jpg", i % 5 ? "jpeg" : "png", i * 512, 512, "/dev/sdb2");
   EXPECT_EQ(store.size(), 1000000u);
   EXPECT_EQ(store.groups()[1].name, "JPEG");
   EXPECT_EQ(store.groups()[1].count, 800000u);

@@ -45,19 +45,19 @@ class ResultArchive : public TempFolder {
 };
 
 TEST_F(ResultArchive, WorkedExampleIsTheGoldenFile) {
-  const std::string golden =
-      "0000000f" + hex("array_extension") + "00000003" + hex("jpg") + "0000000a" + hex("array_type") + "00000004" +
-      hex("JPEG") + "0000000b" + hex("array_start") + "00000008" + "0000000000100000" + "0000000c" +
-      hex("array_length") + "00000008" + "0000000000005000" + "0000000c" + hex("array_source") + "0000000b" +
-      hex("/dev/rdisk2");
+  const std::string golden = "0000000f" + hex("array_extension") + "00000003" + hex("jpg") +
+                             "0000000a" + hex("array_type") + "00000004" + hex("JPEG") +
+                             "0000000b" + hex("array_start") + "00000008" + "0000000000100000" +
+                             "0000000c" + hex("array_length") + "00000008" + "0000000000005000" +
+                             "0000000c" + hex("array_source") + "0000000b" + hex("/dev/rdisk2");
   const std::string bytes = salvage::ArchiveRecords(kExample);
   EXPECT_EQ(bytes.size(), 134u);
   EXPECT_EQ(hex(bytes), golden);
 }
 
 TEST_F(ResultArchive, RoundTrip) {
-  const std::vector<ArchivedFile> files = {kExample, {"none", "TIFF", 0, 1, "/dev/sdb"},
-                                           {"pdf", "PDF", UINT64_MAX, UINT64_MAX, ""}};
+  const std::vector<ArchivedFile> files = {
+      kExample, {"none", "TIFF", 0, 1, "/dev/sdb"}, {"pdf", "PDF", UINT64_MAX, UINT64_MAX, ""}};
   std::string bytes;
   for (const ArchivedFile& file : files) bytes += salvage::ArchiveRecords(file);
   const auto [read, step] = readAll(write(bytes));
@@ -74,10 +74,11 @@ TEST_F(ResultArchive, RoundTrip) {
 
 TEST_F(ResultArchive, KeysInCapitalsAndUnknownKeysAndMissingRecords) {
   using gVarnholtGlobals1::Prefs_MakeLine;
-  const std::string bytes = Prefs_MakeLine("ARRAY_TYPE", "GIF") + Prefs_MakeLine("comment", "skipped") +
-                            Prefs_MakeLine("Array_Start", gVarnholtGlobals1::Str_MakeLong(7)) +
-                            Prefs_MakeLine("array_source", "x") +
-                            Prefs_MakeLine("array_source", "y");  // a group of one record: values carry over
+  const std::string bytes =
+      Prefs_MakeLine("ARRAY_TYPE", "GIF") + Prefs_MakeLine("comment", "skipped") +
+      Prefs_MakeLine("Array_Start", gVarnholtGlobals1::Str_MakeLong(7)) +
+      Prefs_MakeLine("array_source", "x") +
+      Prefs_MakeLine("array_source", "y");  // a group of one record: values carry over
   const auto [read, step] = readAll(write(bytes));
   EXPECT_EQ(step, Step::End);
   ASSERT_EQ(read.size(), 2u);
@@ -101,8 +102,12 @@ TEST_F(ResultArchive, CutAtEveryByte) {
 }
 
 TEST_F(ResultArchive, ForeignFilesAreNotArchives) {
-  for (const std::string& bytes : {std::string("%PDF-1.4 some document"), std::string("\0\0\0\x0f" "array_extensiom", 19),
-                                   std::string("\xff\xff\xff\xff", 4), std::string("\0\0\0\x03", 4)}) {
+  for (const std::string& bytes :
+       {std::string("%PDF-1.4 some document"),
+        std::string("\0\0\0\x0f"
+                    "array_extensiom",
+                    19),
+        std::string("\xff\xff\xff\xff", 4), std::string("\0\0\0\x03", 4)}) {
     EXPECT_FALSE(ArchiveReader(write(bytes)).LooksLikeArchive()) << hex(bytes);
   }
   ArchiveReader missing(folder / "nothing.dat");

@@ -32,7 +32,8 @@ class FormatLearner : public ManagerTest {
     ManagerTest::SetUp();
     fw::DeclareFileType({"any", "", "????", "????"});
     // The desktop's default application for files of no known type is "Viewer.app".
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) setenv(name, (folder / "desktop").c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+      setenv(name, (folder / "desktop").c_str(), 1);
     // The system's folder stays for its MIME database.
     setenv("XDG_DATA_DIRS", ((folder / "desktop").string() + ":/usr/share").c_str(), 1);
     fs::create_directories(folder / "desktop" / "applications");
@@ -64,8 +65,10 @@ class FormatLearner : public ManagerTest {
   std::vector<std::string> samples(int count, const std::string& extension = "tvr") {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
-      const halvick_test::Bytes bytes = halvick_test::SampleOfFormat(2000 + 37 * static_cast<size_t>(i), 100 + i);
-      paths.push_back(file("sample" + std::to_string(i) + "." + extension, std::string(bytes.begin(), bytes.end())));
+      const halvick_test::Bytes bytes =
+          halvick_test::SampleOfFormat(2000 + 37 * static_cast<size_t>(i), 100 + i);
+      paths.push_back(file("sample" + std::to_string(i) + "." + extension,
+                           std::string(bytes.begin(), bytes.end())));
     }
     return paths;
   }
@@ -81,16 +84,18 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
   EXPECT_EQ(w.StaticText1->Text(), "Preparing to process 0 items.");
   EXPECT_EQ(w.StaticText2->Text(), L::kText_Need10MoreFiles());
   const std::string first = file("a.jpg", std::string(8192, 'a') + "one");
-  drop({file("least.jpg", std::string(257, 'l')), first, file("tiny.jpg", std::string(256, 'b')), file("b.JPG", std::string(300, 'b')),
-        file("c.png", std::string(300, 'c')), file("d.jpg", std::string(8192, 'a') + "after"),
-        file("e.jpg", std::string(300, 'e'))});
+  drop({file("least.jpg", std::string(257, 'l')), first, file("tiny.jpg", std::string(256, 'b')),
+        file("b.JPG", std::string(300, 'b')), file("c.png", std::string(300, 'c')),
+        file("d.jpg", std::string(8192, 'a') + "after"), file("e.jpg", std::string(300, 'e'))});
   EXPECT_EQ(Rows(*w.ListBox3), (std::vector<std::string>{"least.jpg", "a.jpg", "b.JPG", "e.jpg"}));
-  EXPECT_EQ(messages(), (std::vector<std::string>{L::kText_CannotAddExtentionsMismatch(), L::kText_CannotAddDuplicates(),
+  EXPECT_EQ(messages(), (std::vector<std::string>{L::kText_CannotAddExtentionsMismatch(),
+                                                  L::kText_CannotAddDuplicates(),
                                                   L::kText_CannotAddSmallFiles()}));
 
   seam->asked.clear();
   fs::create_directories(folder / "files" / "bundle.jpg");
-  drop({file("f.jpg", std::string(300, 'f')), (folder / "files" / "bundle.jpg").string(), file("g.jpg", std::string(300, 'g'))});
+  drop({file("f.jpg", std::string(300, 'f')), (folder / "files" / "bundle.jpg").string(),
+        file("g.jpg", std::string(300, 'g'))});
   EXPECT_EQ(Rows(*w.ListBox3).back(), "f.jpg") << "the items after the folder are not offered";
   EXPECT_EQ(messages(), (std::vector<std::string>{L::kText_SalvageFilesNotBundles()}));
 
@@ -103,7 +108,8 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
   EXPECT_EQ(w.ListBox3->ListCount(), 6);
   EXPECT_FALSE(w.PushButton2->isEnabled());
 
-  for (int i = 0; w.FileDropped.size() < 12; ++i) drop({file("n" + std::to_string(i) + ".jpg", std::string(300 + i, 'n'))});
+  for (int i = 0; w.FileDropped.size() < 12; ++i)
+    drop({file("n" + std::to_string(i) + ".jpg", std::string(300 + i, 'n'))});
   EXPECT_EQ(w.StaticText1->Text(), "Preparing to process 12 items.");
   EXPECT_EQ(w.StaticText2->Text(), "0 more files needed");
   EXPECT_EQ(w.ProgressBar1->Value(), 10);
@@ -118,7 +124,8 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
   EXPECT_EQ(w.StaticText2->Text(), "1 more files needed");
   EXPECT_FALSE(w.PushButton2->isEnabled());
 
-  for (int i = 100; w.FileDropped.size() < 101; ++i) drop({file("n" + std::to_string(i) + ".jpg", std::string(300 + i, 'n'))});
+  for (int i = 100; w.FileDropped.size() < 101; ++i)
+    drop({file("n" + std::to_string(i) + ".jpg", std::string(300 + i, 'n'))});
   seam->asked.clear();
   drop({file("extra.jpg", std::string(999, 'x'))});
   EXPECT_EQ(w.FileDropped.size(), 101u) << "a 102nd example changes nothing";
@@ -139,8 +146,12 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   Salvage_GetCustomTypesData();
   ASSERT_EQ(Salvage_CustomTypesName, (std::vector<std::string>{"Viewer tvr"}));
   const std::string& definition = Salvage_CustomTypesData[0];
-  EXPECT_EQ(definition.rfind("ext:tvr\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E0100\r", 0), 0u) << definition;
-  EXPECT_NE(definition.find("idlast: idextra:2\r\t\tidto:-1\r\t\tid:454E444D41524B21\r"), std::string::npos) << definition;
+  EXPECT_EQ(
+      definition.rfind("ext:tvr\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E0100\r", 0), 0u)
+      << definition;
+  EXPECT_NE(definition.find("idlast: idextra:2\r\t\tidto:-1\r\t\tid:454E444D41524B21\r"),
+            std::string::npos)
+      << definition;
   EXPECT_EQ(Rows(*w.ListBox1, 0), (std::vector<std::string>{"Viewer tvr"}));
   EXPECT_EQ(Rows(*w.ListBox1, 1), (std::vector<std::string>{"tvr"}));
   EXPECT_EQ(w.ListBox3->ListCount(), 0);
@@ -152,7 +163,7 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   const halvick_test::Bytes eleventh = halvick_test::SampleOfFormat(3 << 20, 999);
   const std::string sample(eleventh.begin(), eleventh.end());
   const std::string image = file("image.img", mennick_test::RandomBytes(4 << 20, 7) + sample +
-                                                   mennick_test::RandomBytes(4 << 20, 8));
+                                                  mennick_test::RandomBytes(4 << 20, 8));
   const std::string options = "-v -o 0 -x 11111 -e disk -c " + customFile().string() + "//";
   mennick_test::RunResult run = mennick_test::RunScanner(options, image);
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
@@ -161,7 +172,8 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   EXPECT_EQ(run.found[0].start, 4u << 20);
   EXPECT_EQ(run.found[0].length, sample.size());
   EXPECT_EQ(run.found[0].extension, "tvr");
-  run = mennick_test::RunScanner(options, file("random.img", mennick_test::RandomBytes(64 << 20, 9)));
+  run =
+      mennick_test::RunScanner(options, file("random.img", mennick_test::RandomBytes(64 << 20, 9)));
   EXPECT_TRUE(run.found.empty()) << run.found.size() << " false finds";
 }
 
@@ -171,8 +183,10 @@ TEST_F(FormatLearner, ANineCharacterExtensionStaysInTheNameButNotInTheDefinition
   process();
   ASSERT_TRUE(waitForWholeList());
   ASSERT_EQ(Salvage_CustomTypesName, (std::vector<std::string>{"Viewer abcdefghi"}));
-  EXPECT_EQ(Salvage_CustomTypesData[0].find("ext:"), std::string::npos) << Salvage_CustomTypesData[0];
-  const mennick_test::RunResult run = mennick_test::RunScanner("-z -x 11111 -e disk -c " + customFile().string() + "//", "");
+  EXPECT_EQ(Salvage_CustomTypesData[0].find("ext:"), std::string::npos)
+      << Salvage_CustomTypesData[0];
+  const mennick_test::RunResult run =
+      mennick_test::RunScanner("-z -x 11111 -e disk -c " + customFile().string() + "//", "");
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
   EXPECT_EQ(w.ListBox1->Cell(0, 1), "");
 }
@@ -180,12 +194,16 @@ TEST_F(FormatLearner, ANineCharacterExtensionStaysInTheNameButNotInTheDefinition
 TEST_F(FormatLearner, UnrelatedExamplesGiveNoFormatAndSayWhyAndHowManyWereUsed) {
   PellmarFormatsWindow& w = open();
   std::vector<std::string> paths;
-  for (int i = 0; i < 10; ++i) paths.push_back(file("u" + std::to_string(i) + ".bin", mennick_test::RandomBytes(4000 + i, 50 + i)));
+  for (int i = 0; i < 10; ++i)
+    paths.push_back(
+        file("u" + std::to_string(i) + ".bin", mennick_test::RandomBytes(4000 + i, 50 + i)));
   drop(paths);
   process();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].rfind(L::kText_UnableToDetermineCommonPattern(), 0), 0u);
-  EXPECT_NE(messages()[0].find("Why: the examples have no bytes in common at their start."), std::string::npos) << messages()[0];
+  EXPECT_NE(messages()[0].find("Why: the examples have no bytes in common at their start."),
+            std::string::npos)
+      << messages()[0];
   EXPECT_NE(messages()[0].find("Examples used: 10 of 10."), std::string::npos) << messages()[0];
   EXPECT_TRUE(Salvage_CustomTypesName.empty());
   EXPECT_EQ(w.FileDropped.size(), 10u) << "the examples stay for another try";
@@ -195,15 +213,18 @@ TEST_F(FormatLearner, UnrelatedExamplesGiveNoFormatAndSayWhyAndHowManyWereUsed) 
 TEST(FormatLearnerOutput, LinesAreReadOnceWhateverTheChunks) {
   const std::string output =
       "Halvick,progress,40\r\nHalvick,Error,example left out: /x/y is not a regular file\r\n"
-      "Halvick,Examples,9,10\r\nHalvick,SOFIdentifier,1,0,4,5456524E\r\nhalvick,SOFIDENTIFIER,2,8,4,44415441\n"
-      "Halvick,EOFIdentifier,1,2,8,454E444D41524B21\rOther,SOFIdentifier,3,9,2,FFFF\r\nHalvick,Finished";
+      "Halvick,Examples,9,10\r\nHalvick,SOFIdentifier,1,0,4,5456524E\r\nhalvick,SOFIDENTIFIER,2,8,"
+      "4,44415441\n"
+      "Halvick,EOFIdentifier,1,2,8,454E444D41524B21\rOther,SOFIdentifier,3,9,2,FFFF\r\nHalvick,"
+      "Finished";
   for (size_t chunk : {size_t(1), size_t(3), size_t(7), output.size()}) {
     HalvickOutput reader;
     std::vector<std::string> lines;
     std::vector<int> progress;
     reader.OnLine = [&](const std::string& line) { lines.push_back(line); };
     reader.OnProgress = [&](int percent) { progress.push_back(percent); };
-    for (size_t at = 0; at < output.size(); at += chunk) reader.Append(std::string_view(output).substr(at, chunk));
+    for (size_t at = 0; at < output.size(); at += chunk)
+      reader.Append(std::string_view(output).substr(at, chunk));
     reader.Finish();
     const HalvickReport& report = reader.report();
     EXPECT_EQ(lines.size(), 8u) << chunk;
@@ -214,7 +235,8 @@ TEST(FormatLearnerOutput, LinesAreReadOnceWhateverTheChunks) {
     ASSERT_EQ(report.ends.size(), 1u);
     EXPECT_EQ(report.ends[0].number, 2);
     EXPECT_EQ(report.used, 9);
-    EXPECT_EQ(report.errors, (std::vector<std::string>{"example left out: /x/y is not a regular file"}));
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{"example left out: /x/y is not a regular file"}));
     EXPECT_TRUE(report.finished);
   }
 }
@@ -228,8 +250,13 @@ TEST(FormatLearnerOutput, OnlyAReportTheScannerTakesMakesADefinition) {
     std::optional<std::string> definition;
     std::string why;
   } cases[] = {
-      {"both kinds", {start}, {end}, "tvr",
-       "ext:tvr\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\ridlast: idextra:2\r\t\tidto:-1\r\t\tid:454E444D41524B21\r", ""},
+      {"both kinds",
+       {start},
+       {end},
+       "tvr",
+       "ext:tvr\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\ridlast: "
+       "idextra:2\r\t\tidto:-1\r\t\tid:454E444D41524B21\r",
+       ""},
       {"no extension", {start}, {}, "", "max:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\r", ""},
       {"end identifiers only", {}, {end}, "tvr", std::nullopt, "only end identifiers"},
       {"nothing", {}, {}, "tvr", std::nullopt, "no pattern"},
@@ -246,13 +273,16 @@ TEST(FormatLearnerOutput, OnlyAReportTheScannerTakesMakesADefinition) {
     EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
   }
   const std::pair<std::string, std::string> extensions[] = {
-      {"jpg", "jpg"}, {"abcdefgh", "abcdefgh"}, {"abcdefghi", ""}, {"a b", ""}, {"x\r", ""}, {"", ""}};
+      {"jpg", "jpg"}, {"abcdefgh", "abcdefgh"}, {"abcdefghi", ""}, {"a b", ""}, {"x\r", ""},
+      {"", ""}};
   for (const auto& [given, kept] : extensions) EXPECT_EQ(LearnedExtension(given), kept) << given;
   auto none = [](std::string_view) { return false; };
   EXPECT_EQ(LearnedFormatName("Viewer.APP", "jpg", none), "Viewer jpg");
   EXPECT_EQ(LearnedFormatName("View\ter\r.app", "", none), "Viewer ");
   EXPECT_EQ(LearnedFormatName(std::nullopt, "jpg", none), "Unknown");
-  EXPECT_EQ(LearnedFormatName("Viewer.app", "jpg", [](std::string_view n) { return n == "Viewer jpg"; }), "Viewer jpg 1");
+  EXPECT_EQ(
+      LearnedFormatName("Viewer.app", "jpg", [](std::string_view n) { return n == "Viewer jpg"; }),
+      "Viewer jpg 1");
 }
 
 }  // namespace

@@ -18,20 +18,24 @@ class FormatManagerCustom : public ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    writeCustomFormats({{"Alpha", Definition("alp")}, {"Beta", Definition("bet")}, {"Gamma", "max:2048\ridtype: idfrom:0 id:47414D4D\r"}});
+    writeCustomFormats({{"Alpha", Definition("alp")},
+                        {"Beta", Definition("bet")},
+                        {"Gamma", "max:2048\ridtype: idfrom:0 id:47414D4D\r"}});
   }
   // The custom formats that the scanner lists with the file.
   std::vector<std::string> scannerCustomNames() const {
     const std::vector<std::string> builtIns = ScannerList("11111");
     std::vector<std::string> customs;
     for (const std::string& name : ScannerList("11111", customFile().string()))
-      if (std::find(builtIns.begin(), builtIns.end(), name) == builtIns.end()) customs.push_back(name);
+      if (std::find(builtIns.begin(), builtIns.end(), name) == builtIns.end())
+        customs.push_back(name);
     std::sort(customs.begin(), customs.end());
     return customs;
   }
   void rename(int row, const std::string& typed) {
     window->ListBox1->EditCell(row, 0);
-    auto* editor = qobject_cast<QLineEdit*>(window->ListBox1->indexWidget(window->ListBox1->model()->index(row, 0)));
+    auto* editor = qobject_cast<QLineEdit*>(
+        window->ListBox1->indexWidget(window->ListBox1->model()->index(row, 0)));
     ASSERT_NE(editor, nullptr);
     editor->setText(QString::fromStdString(typed));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -49,12 +53,10 @@ TEST_F(FormatManagerCustom, RenamesGoThroughTheFileToTheScanner) {
   const struct {
     std::string typed, stored;
   } cases[] = {
-      {"My..Format", "My.Format"},
-      {"....", "Unknown"},
-      {"Caf\xC3\xA9", "Caf."},
-      {"", "Caf."},          // an emptied name keeps the one before
-      {"JPEG", "JPEG 1"},    // a built-in format's name
-      {"beta", "beta 1"},    // another custom format's name, in another case
+      {"My..Format", "My.Format"},  {"....", "Unknown"},
+      {"Caf\xC3\xA9", "Caf."},      {"", "Caf."},  // an emptied name keeps the one before
+      {"JPEG", "JPEG 1"},                          // a built-in format's name
+      {"beta", "beta 1"},                          // another custom format's name, in another case
       {"New,Name/x", "New-Name-x"},
   };
   PellmarFormatsWindow& w = open();
@@ -83,15 +85,17 @@ TEST_F(FormatManagerCustom, DeletingAsksFirstAndGoesThroughTheFileToTheScanner) 
   seam->Queue(fw::DialogKind::Message, "Cancel");
   QTest::keyClick(w.ListBox1, Qt::Key_Backspace);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0], "Delete the custom file format \"Beta\"? It can then no longer be searched for.");
+  EXPECT_EQ(messages()[0],
+            "Delete the custom file format \"Beta\"? It can then no longer be searched for.");
   EXPECT_EQ(Rows(*w.ListBox1), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(scannerCustomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 
   seam->Queue(fw::DialogKind::Message, "Delete");
   QTest::keyClick(w.ListBox1, Qt::Key_Backspace);
   EXPECT_EQ(Rows(*w.ListBox1), (std::vector<std::string>{"Alpha", "Gamma"}));
-  EXPECT_EQ(PellmarFunctions::Salvage_CustomTypesData,
-            (std::vector<std::string>{Definition("alp"), "max:2048\ridtype: idfrom:0 id:47414D4D\r"}));
+  EXPECT_EQ(
+      PellmarFunctions::Salvage_CustomTypesData,
+      (std::vector<std::string>{Definition("alp"), "max:2048\ridtype: idfrom:0 id:47414D4D\r"}));
   EXPECT_EQ(scannerCustomNames(), (std::vector<std::string>{"Alpha", "Gamma"}));
 }
 
@@ -102,7 +106,8 @@ TEST_F(FormatManagerCustom, ColonAndSlashWriteNothingAndOtherKeysKeepTheFormats)
   QTest::keyClick(w.ListBox1, Qt::Key_Colon, Qt::NoModifier);
   QTest::keyClick(w.ListBox1, Qt::Key_Slash);
   EXPECT_EQ(FileContents(customFile()), before) << "not rewritten";
-  QTest::keyClick(w.ListBox1, Qt::Key_Backspace);  // nothing selected: nothing asked, nothing removed
+  QTest::keyClick(w.ListBox1,
+                  Qt::Key_Backspace);  // nothing selected: nothing asked, nothing removed
   QTest::keyClick(w.ListBox1, Qt::Key_Down);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(scannerCustomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));

@@ -23,14 +23,16 @@ std::string OptionLine(const std::string& filter, const std::string& resources) 
 }
 
 std::vector<std::string> SortedNoCase(std::vector<std::string> names) {
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return fw::Lowercase(a) < fw::Lowercase(b); });
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return fw::Lowercase(a) < fw::Lowercase(b);
+  });
   return names;
 }
 
 class FormatManagerQuery : public ManagerTest {};
 
-TEST_F(FormatManagerQuery, OpeningListsTheScannersFormatsSortedThroughOneOptionLineAndEndsTheShell) {
+TEST_F(FormatManagerQuery,
+       OpeningListsTheScannersFormatsSortedThroughOneOptionLineAndEndsTheShell) {
   PellmarFormatsWindow& w = open();
   const std::vector<std::string> expected = ScannerList("11111");
   ASSERT_GT(expected.size(), 50u);
@@ -42,13 +44,14 @@ TEST_F(FormatManagerQuery, OpeningListsTheScannersFormatsSortedThroughOneOptionL
   EXPECT_TRUE(w.PushButton1->isEnabled());
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(w.ListBox4->ListCount(), 1);
-  EXPECT_EQ(w.EditField1->selectedText().toStdString(), w.EditField1->Text()) << "the hint is selected";
+  EXPECT_EQ(w.EditField1->selectedText().toStdString(), w.EditField1->Text())
+      << "the hint is selected";
 }
 
 TEST_F(FormatManagerQuery, CategoryClicksSetTheFilterAndListThatCategory) {
   PellmarFormatsWindow& w = open();
-  const std::pair<int, std::string> clicks[] = {{3, "00010"}, {1, "01000"}, {1, "01000"}, {4, "00001"},
-                                                {2, "00100"}, {0, "11111"}};
+  const std::pair<int, std::string> clicks[] = {{3, "00010"}, {1, "01000"}, {1, "01000"},
+                                                {4, "00001"}, {2, "00100"}, {0, "11111"}};
   size_t optionLines = 1;
   std::map<std::string, size_t> perFilter{{"11111", 1}};
   for (const auto& [column, filter] : clicks) {
@@ -81,8 +84,10 @@ TEST_F(FormatManagerQuery, SearchSelectsTheRowsHoldingTheTextInAnyCase) {
       for (const std::string& row : Rows(*w.ListBox2))
         if (fw::findNoCase(row, c.text) != std::string::npos) expected.push_back(row);
     QTest::keyClick(w.EditField1, Qt::Key_A, Qt::ControlModifier);
-    if (c.text.empty()) QTest::keyClick(w.EditField1, Qt::Key_Backspace);
-    else QTest::keyClicks(w.EditField1, QString::fromStdString(c.text));
+    if (c.text.empty())
+      QTest::keyClick(w.EditField1, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(w.EditField1, QString::fromStdString(c.text));
     EXPECT_EQ(SelectedRows(*w.ListBox2), expected) << c.text;
   }
   EXPECT_FALSE(SelectedRows(*w.ListBox2).empty());
@@ -91,7 +96,8 @@ TEST_F(FormatManagerQuery, SearchSelectsTheRowsHoldingTheTextInAnyCase) {
 // A scanner that lists what it is told to and then does as `after` says.
 std::string FakeScanner(const std::string& afterList) {
   return "echo 'Dastrel,prompt:'\nread -r options\n"
-         "echo 'Dastrel,0,TypesList,Start'\necho 'Dastrel,0,FileType,Zebra'\necho 'Dastrel,0,FileType,alpha'\n" +
+         "echo 'Dastrel,0,TypesList,Start'\necho 'Dastrel,0,FileType,Zebra'\necho "
+         "'Dastrel,0,FileType,alpha'\n" +
          afterList;
 }
 
@@ -103,11 +109,13 @@ TEST_F(FormatManagerQuery, AFailedQuerySaysWhyAndLeavesSaveDisabled) {
     std::string expected;
   } cases[] = {
       {"no scanner", "", "nopassword", "exit status 127"},
-      {"no password", FakeScanner("echo 'Dastrel,0,TypesList,End'\n"), "password", "no administrator password"},
+      {"no password", FakeScanner("echo 'Dastrel,0,TypesList,End'\n"), "password",
+       "no administrator password"},
       {"ends early", FakeScanner("echo 'Dastrel,Error,disk on fire'\nexit 3\n"), "nopassword",
        "ended before it had listed them (exit status 3): disk on fire"},
       {"never prompts", "sleep 60\n", "nopassword", "did not list them within 2 seconds"},
-      {"never ends its list", FakeScanner("read -r quit\n"), "nopassword", "did not list them within 2 seconds"},
+      {"never ends its list", FakeScanner("read -r quit\n"), "nopassword",
+       "did not list them within 2 seconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +132,8 @@ TEST_F(FormatManagerQuery, AFailedQuerySaysWhyAndLeavesSaveDisabled) {
     window->Show();
     ASSERT_TRUE(runEventsUntil([&] { return !messages().empty(); })) << "no word of the failure";
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(messages()[0].find("The list of supported file formats could not be read: "), std::string::npos);
+    EXPECT_NE(messages()[0].find("The list of supported file formats could not be read: "),
+              std::string::npos);
     EXPECT_NE(messages()[0].find(c.expected), std::string::npos) << messages()[0];
     EXPECT_EQ(window->queryState(), State::Idle);
     EXPECT_FALSE(window->PushButton1->isEnabled());
@@ -139,8 +148,9 @@ TEST_F(FormatManagerQuery, AFailedQuerySaysWhyAndLeavesSaveDisabled) {
 
 TEST_F(FormatManagerQuery, ARestartSwitchesTheOldQuerysTimerOffAndAnswersOnlyThePrompt) {
   // The scanner prompts again after the list and says what it read.
-  useFakeScanner(FakeScanner("echo 'Dastrel,0,TypesList,End'\necho 'Dastrel,prompt:'\n"
-                             "read -r more; echo \"Dastrel,Error,read $more\"\nsleep 60\n"));
+  useFakeScanner(
+      FakeScanner("echo 'Dastrel,0,TypesList,End'\necho 'Dastrel,prompt:'\n"
+                  "read -r more; echo \"Dastrel,Error,read $more\"\nsleep 60\n"));
   PellmarFormatsWindow& w = open(false);
   w.Timer1.SetPeriod(60000);  // the old query stays in its ending while the next one starts
   ASSERT_TRUE(runEventsUntil([&] { return w.queryState() == State::Ending; }));
@@ -158,7 +168,8 @@ TEST_F(FormatManagerQuery, ARestartSwitchesTheOldQuerysTimerOffAndAnswersOnlyThe
 class FormatManagerSave : public ManagerTest {};
 
 TEST_F(FormatManagerSave, SaveEnablesTheChosenRowsOfEachListOrAllOfThem) {
-  writeCustomFormats({{"Alpha", Definition("alp")}, {"Beta", Definition("bet")}, {"Gamma", Definition("gam")}});
+  writeCustomFormats(
+      {{"Alpha", Definition("alp")}, {"Beta", Definition("bet")}, {"Gamma", Definition("gam")}});
   const std::vector<std::string> builtIns = SortedNoCase(ScannerList("11111"));
   std::vector<std::string> jp;
   for (const std::string& name : builtIns)
@@ -175,14 +186,16 @@ TEST_F(FormatManagerSave, SaveEnablesTheChosenRowsOfEachListOrAllOfThem) {
     std::vector<std::string> expected;
   } cases[] = {
       {"nothing selected", -1, "", all({"Alpha", "Beta", "Gamma"})},
-      {"a search", -1, "jp", [&] {
+      {"a search", -1, "jp",
+       [&] {
          std::vector<std::string> v{"Alpha", "Beta", "Gamma"};
          v.insert(v.end(), jp.begin(), jp.end());
          return v;
        }()},
       {"a search that matches nothing", -1, "no such format", all({"Alpha", "Beta", "Gamma"})},
       {"one custom format", 1, "no such format", all({"Beta"})},
-      {"one custom format and a search", 2, "jp", [&] {
+      {"one custom format and a search", 2, "jp",
+       [&] {
          std::vector<std::string> v{"Gamma"};
          v.insert(v.end(), jp.begin(), jp.end());
          return v;

@@ -27,11 +27,13 @@ TEST(FormatManagerNames, TypedNamesLoseRunsOfDotsAndBytesOutsideAscii) {
       {"Tab\there", "Tab.here"},
       {"Plain Name", "Plain Name"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CleanTypedFormatName(c.typed, "Previous"), c.expected) << c.typed;
+  for (const auto& c : cases)
+    EXPECT_EQ(CleanTypedFormatName(c.typed, "Previous"), c.expected) << c.typed;
 }
 
 TEST(FormatManagerNames, NamesInUseGetTheFirstFreeNumber) {
-  const std::set<std::string> taken = {"jpeg", "viewer jpg", "viewer jpg 1", "unknown", std::string(64, 'x')};
+  const std::set<std::string> taken = {"jpeg", "viewer jpg", "viewer jpg 1", "unknown",
+                                       std::string(64, 'x')};
   auto isTaken = [&](std::string_view name) { return taken.count(fw::Lowercase(name)) > 0; };
   const struct {
     std::string name, expected;
@@ -41,7 +43,8 @@ TEST(FormatManagerNames, NamesInUseGetTheFirstFreeNumber) {
       {"", "Unknown 1"},
       {"Fresh", "Fresh"},
       {"a/b,c", "a-b-c"},
-      {std::string(70, 'x'), std::string(62, 'x') + " 1"},  // cut to the longest name the scanner takes
+      {std::string(70, 'x'),
+       std::string(62, 'x') + " 1"},  // cut to the longest name the scanner takes
   };
   for (const auto& c : cases) EXPECT_EQ(UniqueFormatName(c.name, isTaken), c.expected) << c.name;
 }
@@ -54,7 +57,8 @@ TEST(FormatManagerNames, ExtensionIsTheFirstExtLine) {
       {"max:2048\r\t\text:no\r", ""},
       {"ext:", ""},
   };
-  for (const auto& [definition, extension] : cases) EXPECT_EQ(DefinitionExtension(definition), extension) << definition;
+  for (const auto& [definition, extension] : cases)
+    EXPECT_EQ(DefinitionExtension(definition), extension) << definition;
 }
 
 }  // namespace

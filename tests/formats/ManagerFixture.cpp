@@ -47,7 +47,8 @@ std::string Definition(const std::string& extension) {
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
   return count;
 }
 
@@ -75,9 +76,12 @@ void ManagerTest::TearDown() {
   TempFolder::TearDown();
 }
 
-std::string ManagerTest::resources() const { return (fs::path(TOVRIN_BUNDLE_DIR) / "Resources").string() + "/"; }
+std::string ManagerTest::resources() const {
+  return (fs::path(TOVRIN_BUNDLE_DIR) / "Resources").string() + "/";
+}
 
-void ManagerTest::writeCustomFormats(const std::vector<std::pair<std::string, std::string>>& formats) {
+void ManagerTest::writeCustomFormats(
+    const std::vector<std::pair<std::string, std::string>>& formats) {
   PellmarFunctions::Salvage_CustomTypesName.clear();
   PellmarFunctions::Salvage_CustomTypesData.clear();
   for (const auto& [name, definition] : formats) {
@@ -99,7 +103,8 @@ PellmarFormatsWindow& ManagerTest::open(bool waitForList) {
 
 bool ManagerTest::waitForWholeList() {
   return runEventsUntil([this] {
-    return window->queryState() == PellmarFormatsWindow::QueryState::Idle && window->PushButton1->isEnabled();
+    return window->queryState() == PellmarFormatsWindow::QueryState::Idle &&
+           window->PushButton1->isEnabled();
   });
 }
 
@@ -112,7 +117,8 @@ void ManagerTest::useFakeScanner(const std::string& script) {
 }
 
 void ManagerTest::clickCategory(int column) {
-  QTest::mouseClick(window->ListBox4->viewport(), Qt::LeftButton, {}, QPoint(column * 100 + 50, 50));
+  QTest::mouseClick(window->ListBox4->viewport(), Qt::LeftButton, {},
+                    QPoint(column * 100 + 50, 50));
 }
 
 std::vector<std::string> ManagerTest::messages() const {

@@ -7,7 +7,11 @@ using fw::Format;
 
 TEST(NumberFormat, PatternsInAnEnglishLocale) {
   const QLocale english(QLocale::English, QLocale::UnitedStates);
-  struct Case { double value; const char* pattern; const char* expected; };
+  struct Case {
+    double value;
+    const char* pattern;
+    const char* expected;
+  };
   const Case cases[] = {
       {0, "#", "0"},
       {0, ",#", "0"},
@@ -26,7 +30,8 @@ TEST(NumberFormat, PatternsInAnEnglishLocale) {
       {-2048, ",#", "-2,048"},
       {18446744073709551615.0, "#", "18446744073709551616"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Format(c.value, c.pattern, english), c.expected) << c.value << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(Format(c.value, c.pattern, english), c.expected) << c.value << " " << c.pattern;
 }
 
 TEST(NumberFormat, PlainPatternIgnoresTheLocale) {

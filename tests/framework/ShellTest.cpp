@@ -9,11 +9,15 @@
 using fw::Shell;
 
 TEST(Shell, RunsBashMergesStderrAndTurnsLineFeedsIntoCarriageReturns) {
-  struct Case { const char* command; const char* output; int code; };
+  struct Case {
+    const char* command;
+    const char* output;
+    int code;
+  };
   const Case cases[] = {
       {"printf 'a\\nb\\n'", "a\rb\r", 0},
       {"echo out; echo err >&2; echo end", "out\rerr\rend\r", 0},
-      {"echo $'\\101\\057'", "A/\r", 0},  // bash's $'...' quoting, which /bin/sh lacks
+      {"echo $'\\101\\057'", "A/\r", 0},        // bash's $'...' quoting, which /bin/sh lacks
       {"printf '\\377\\r\\n'", "\xff\r\r", 0},  // bytes pass unchanged
       {"echo partial; exit 3", "partial\r", 3},
       {"kill -9 $$", "", 128 + 9},
@@ -87,7 +91,8 @@ TEST(Shell, InterceptorAnswersInsteadOfBash) {
 }
 
 TEST(Shell, ProgramWidePathPrefixComesFirst) {
-  const auto folder = std::filesystem::temp_directory_path() / ("tovrin-path-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("tovrin-path-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const auto tool = folder / "ls";  // shadows the system's ls
   std::ofstream(tool) << "#!/bin/bash\necho ours\n";

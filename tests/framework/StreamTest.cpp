@@ -28,8 +28,11 @@ TEST_F(StreamTest, NumbersAreBigEndianAndReadBack) {
   out->WriteInt64(-3);
   out->Write("key");
   out->Close();
-  EXPECT_EQ(contents("n.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
-                                           "\xff\xff\xff\xfe\xff\xff\xff\xff\xff\xff\xff\xfd" "key", 30));
+  EXPECT_EQ(contents("n.bin"),
+            std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+                        "\xff\xff\xff\xfe\xff\xff\xff\xff\xff\xff\xff\xfd"
+                        "key",
+                        30));
 
   auto in = BinaryStream::Open(folder / "n.bin");
   ASSERT_TRUE(in);

@@ -11,7 +11,12 @@ TEST(Text, EqualityAndSearchIgnoreAsciiCaseOnly) {
   EXPECT_TRUE(startsWithNoCase("Password: ", "PASSWORD:"));
   EXPECT_TRUE(endsWithNoCase("user$ AUTHENTICATED", "authenticated"));
 
-  struct Case { const char* hay; const char* needle; size_t start; size_t expected; };
+  struct Case {
+    const char* hay;
+    const char* needle;
+    size_t start;
+    size_t expected;
+  };
   const Case cases[] = {
       {"Current Version: 2", "version", 1, 9},
       {"abcabc", "ABC", 2, 4},
@@ -20,13 +25,20 @@ TEST(Text, EqualityAndSearchIgnoreAsciiCaseOnly) {
       {"abc", "c", 9, 0},
       {"", "a", 1, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(InStr(c.start, c.hay, c.needle), c.expected) << c.hay << " / " << c.needle;
+  for (const Case& c : cases)
+    EXPECT_EQ(InStr(c.start, c.hay, c.needle), c.expected) << c.hay << " / " << c.needle;
   EXPECT_EQ(InStrB(1, "aBc", "b"), 0u);
   EXPECT_EQ(InStrB(1, "aBc", "B"), 2u);
 }
 
 TEST(Text, FieldsCountFromOneAndMissingFieldsAreEmpty) {
-  struct Case { const char* text; const char* sep; int count; int n; const char* field; };
+  struct Case {
+    const char* text;
+    const char* sep;
+    int count;
+    int n;
+    const char* field;
+  };
   const Case cases[] = {
       {"disk2", "s", 2, 1, "di"},
       {"disk2", "s", 2, 2, "k2"},
@@ -69,11 +81,15 @@ TEST(Text, TrimReplaceAndByteSlices) {
 }
 
 TEST(Text, ValReadsTheLeadingDecimalNumber) {
-  struct Case { const char* text; double value; };
+  struct Case {
+    const char* text;
+    double value;
+  };
   const Case cases[] = {
-      {"42", 42},       {"  -7abc", -7},  {"3.25 GB", 3.25}, {"+8", 8},
-      {"1e3", 1000},    {"1e", 1},        {"abc", 0},        {"", 0},
-      {".5", 0.5},      {"-", 0},         {"12,345", 12},    {"18446744073709551616", 18446744073709551616.0},
+      {"42", 42}, {"  -7abc", -7}, {"3.25 GB", 3.25},
+      {"+8", 8},  {"1e3", 1000},   {"1e", 1},
+      {"abc", 0}, {"", 0},         {".5", 0.5},
+      {"-", 0},   {"12,345", 12},  {"18446744073709551616", 18446744073709551616.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }

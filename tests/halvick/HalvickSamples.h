@@ -16,6 +16,7 @@ Bytes RandomBytes(size_t count, uint32_t seed);
 Bytes SampleOfFormat(size_t bodyLength, uint32_t seed);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 // Writes count samples "sampleN.tvr" into folder; returns their paths.
-std::vector<std::string> WriteSamples(const std::filesystem::path& folder, int count, size_t minBody = 2000);
+std::vector<std::string> WriteSamples(const std::filesystem::path& folder, int count,
+                                      size_t minBody = 2000);
 
 }  // namespace halvick_test

@@ -68,18 +68,19 @@ TEST_F(HandOverFile, WriterRefusesPathsThatAreNotAbsolute) {
 
 TEST_F(HandOverFile, ReaderRefusesFilesThatAreNotOneEscapedLine) {
   const std::vector<std::string> malformed = {
-      "",                     // empty file
-      "/no/line/end",         // no LF
-      "/two\n/lines\n",       // a second line
-      "/a\n\n",               // an empty second line
-      "/cr/ended\r\n",        // raw CR
-      "/raw blank\n",         // raw blank
-      "/raw-\xC3\xA9\n",      // raw byte over 127
-      "/cut%2\n",             // escape cut short
-      "/bad%G1\n",            // not hex
-      "/nul%00byte\n",        // decodes to NUL
-      "relative%2Fpath\n",    // not absolute
-      "%2Fslash-escaped-is-fine-but\n" "/extra\n",
+      "",                   // empty file
+      "/no/line/end",       // no LF
+      "/two\n/lines\n",     // a second line
+      "/a\n\n",             // an empty second line
+      "/cr/ended\r\n",      // raw CR
+      "/raw blank\n",       // raw blank
+      "/raw-\xC3\xA9\n",    // raw byte over 127
+      "/cut%2\n",           // escape cut short
+      "/bad%G1\n",          // not hex
+      "/nul%00byte\n",      // decodes to NUL
+      "relative%2Fpath\n",  // not absolute
+      "%2Fslash-escaped-is-fine-but\n"
+      "/extra\n",
   };
   for (const std::string& contents : malformed) {
     SCOPED_TRACE(handover::EncodePath(contents));
@@ -119,7 +120,8 @@ TEST_F(HandOverFile, FolderThatIsNotOursAloneIsRefusedByWriterAndReader) {
     EXPECT_EQ(handover::ReadPath(candidate, error), std::nullopt);
     EXPECT_EQ(error, handover::Error::FolderNotPrivate);
   }
-  EXPECT_FALSE(std::filesystem::exists(privateFolder / handover::kFileName)) << "nothing written through the link";
+  EXPECT_FALSE(std::filesystem::exists(privateFolder / handover::kFileName))
+      << "nothing written through the link";
   EXPECT_EQ(handover::CheckPrivateFolder(folder / "missing"), std::errc::no_such_file_or_directory);
   EXPECT_FALSE(handover::CheckPrivateFolder(privateFolder));
 }
@@ -130,8 +132,11 @@ TEST(HandOverArguments, LaunchArgumentsNameTheFolderForTheCompanion) {
   std::vector<const char*> argv = {"Lumbrey", "-style", "fusion"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   EXPECT_EQ(handover::FolderFromArguments(static_cast<int>(argv.size()), argv.data()), folder);
-  EXPECT_EQ(handover::FolderFromArguments(2, std::vector<const char*>{"Lumbrey", "--handover"}.data()), std::nullopt);
-  EXPECT_EQ(handover::FolderFromArguments(1, std::vector<const char*>{"Lumbrey"}.data()), std::nullopt);
+  EXPECT_EQ(
+      handover::FolderFromArguments(2, std::vector<const char*>{"Lumbrey", "--handover"}.data()),
+      std::nullopt);
+  EXPECT_EQ(handover::FolderFromArguments(1, std::vector<const char*>{"Lumbrey"}.data()),
+            std::nullopt);
 }
 
 }  // namespace

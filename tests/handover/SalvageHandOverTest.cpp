@@ -38,8 +38,9 @@ class HandOverProgram : public TempFolder {
   fs::path addCompanion(const std::string& name) {
     const fs::path executable = resources / (name + ".app") / "Contents" / "MacOS" / name;
     fs::create_directories(executable.parent_path());
-    std::ofstream(executable) << "#!/bin/sh\nls \"$2\" > \"$0.seen\"\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
-                                 "mv \"$0.args.new\" \"$0.args\"\n";
+    std::ofstream(executable)
+        << "#!/bin/sh\nls \"$2\" > \"$0.seen\"\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
+           "mv \"$0.args.new\" \"$0.args\"\n";
     fs::permissions(executable, fs::perms::owner_all);
     return executable;
   }
@@ -81,7 +82,8 @@ TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverLine) {
   const fs::path hostile = temp / "789012347891 it's \"a\"\r\nline\\\xFF.txt";
   Salvage_ShowPreview(fw::FolderItem(hostile));
   EXPECT_EQ(handedOver(), hostile.string());
-  EXPECT_EQ(FileContents(temp / handover::kFileName).find('\n'), FileContents(temp / handover::kFileName).size() - 1);
+  EXPECT_EQ(FileContents(temp / handover::kFileName).find('\n'),
+            FileContents(temp / handover::kFileName).size() - 1);
 }
 
 TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
@@ -108,11 +110,13 @@ TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
 }
 
 TEST_F(HandOverProgram, CleanUpRemovesPreviewFilesAndHandOversOnly) {
-  for (const char* name : {"789012347891", "789012347891.jpg", "path.txt", "path.txt.93457", "other.txt", "Lumbrey.socket"})
+  for (const char* name : {"789012347891", "789012347891.jpg", "path.txt", "path.txt.93457",
+                           "other.txt", "Lumbrey.socket"})
     std::ofstream(temp / name) << "x";
   Salvage_RemovePreview();
   std::set<std::string> left;
-  for (const fs::directory_entry& entry : fs::directory_iterator(temp)) left.insert(entry.path().filename().string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(temp))
+    left.insert(entry.path().filename().string());
   EXPECT_EQ(left, std::set<std::string>({"other.txt", "Lumbrey.socket"}));
   fs::remove(temp / "other.txt");
   fs::remove(temp / "Lumbrey.socket");

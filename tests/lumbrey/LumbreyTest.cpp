@@ -25,9 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using lumbrey::View;
 
-const std::string kLumbrey = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Lumbrey.app/Contents/MacOS/Lumbrey";
+const std::string kLumbrey =
+    std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Lumbrey.app/Contents/MacOS/Lumbrey";
 
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
 
 // A picture with something to see: a gradient sky, a sun and a hill.
 void writePicture(const fs::path& file, const char* format) {
@@ -70,7 +73,8 @@ class Lumbrey : public TempFolder {
 TEST_F(Lumbrey, EachKindOfFileIsShownInItsViewWithNameTypeAndSize) {
   writePicture(folder / "holiday photo.jpg", "JPEG");
   writePicture(folder / "diagram.png", "PNG");
-  writeFile(folder / "letter.txt", "Dear Émile,\nthe recovered notes are below.\n\n  – naïve café résumé\n");
+  writeFile(folder / "letter.txt",
+            "Dear Émile,\nthe recovered notes are below.\n\n  – naïve café résumé\n");
   const fs::path elf = kLumbrey;
   struct Case {
     fs::path file;
@@ -89,9 +93,11 @@ TEST_F(Lumbrey, EachKindOfFileIsShownInItsViewWithNameTypeAndSize) {
     EXPECT_TRUE(instance.Window().isVisible());
     EXPECT_EQ(instance.Window().ShownView(), test.view);
     const QString header = instance.Window().HeaderText();
-    EXPECT_TRUE(header.startsWith(QString::fromStdString(test.file.filename().string()))) << header.toStdString();
+    EXPECT_TRUE(header.startsWith(QString::fromStdString(test.file.filename().string())))
+        << header.toStdString();
     EXPECT_TRUE(header.contains(test.type, Qt::CaseInsensitive)) << header.toStdString();
-    EXPECT_TRUE(header.contains(QLocale().toString(static_cast<qint64>(fs::file_size(test.file))) + " bytes"))
+    EXPECT_TRUE(header.contains(QLocale().toString(static_cast<qint64>(fs::file_size(test.file))) +
+                                " bytes"))
         << header.toStdString();
     screenshot(instance.Window(), test.shot.toStdString());
   }
@@ -107,7 +113,10 @@ TEST_F(Lumbrey, TextEncodingIsGuessed) {
       {"plain", "UTF-8", "plain"},
       {"caf\xC3\xA9", "UTF-8", "café"},
       {"caf\xE9 cr\xE8me", "ISO-8859-1", "café crème"},
-      {QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), "UTF-16LE", "café"},
+      {QByteArray("\xFF\xFE"
+                  "c\0a\0f\0\xE9\0",
+                  10),
+       "UTF-16LE", "café"},
       {QByteArray("c\0a\0f\0\xE9\0", 8), "UTF-16LE", "café"},
       {QByteArray("\0c\0a\0f\0\xE9", 8), "UTF-16BE", "café"},
       {"caf\xE9", "ISO-8859-1", "café"},
@@ -130,7 +139,8 @@ TEST_F(Lumbrey, OnlyARegularFileIsShown) {
     SCOPED_TRACE(name);
     show(instance, folder / name);
     EXPECT_EQ(instance.Window().ShownView(), View::Refused);
-    EXPECT_TRUE(instance.Window().ViewText().startsWith(QString(name) + " is not shown (")) << instance.Window().ViewText().toStdString();
+    EXPECT_TRUE(instance.Window().ViewText().startsWith(QString(name) + " is not shown ("))
+        << instance.Window().ViewText().toStdString();
   }
 }
 
@@ -139,7 +149,8 @@ TEST_F(Lumbrey, UnreadableHandOverIsSaidInTheWindow) {
   lumbrey::ViewerInstance instance(handOverFolder);
   instance.ShowHandOver();
   EXPECT_TRUE(instance.Window().isVisible());
-  EXPECT_TRUE(instance.Window().ViewText().contains("could not be taken over")) << instance.Window().ViewText().toStdString();
+  EXPECT_TRUE(instance.Window().ViewText().contains("could not be taken over"))
+      << instance.Window().ViewText().toStdString();
 }
 
 TEST_F(Lumbrey, HexViewShowsOffsetBytesAndCharacters) {
@@ -158,7 +169,9 @@ TEST_F(Lumbrey, PrelaunchShowsNoWindowAndASecondLaunchShowsTheNewFileInTheSameWi
   const auto launch = [&](const fs::path& file) {
     EXPECT_FALSE(handover::WritePath(handOverFolder, file.string()));
     QProcess second;
-    second.start(QString::fromStdString(kLumbrey), {"-platform", "offscreen", "--handover", QString::fromStdString(handOverFolder.string())});
+    second.start(
+        QString::fromStdString(kLumbrey),
+        {"-platform", "offscreen", "--handover", QString::fromStdString(handOverFolder.string())});
     EXPECT_TRUE(runEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
@@ -175,7 +188,8 @@ TEST_F(Lumbrey, PrelaunchShowsNoWindowAndASecondLaunchShowsTheNewFileInTheSameWi
 }
 
 TEST_F(Lumbrey, ProgramRefusesAFolderThatIsNotPrivateOrNotNamed) {
-  fs::permissions(handOverFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(handOverFolder,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   const struct {
     QStringList arguments;
     int exitCode;
@@ -186,7 +200,8 @@ TEST_F(Lumbrey, ProgramRefusesAFolderThatIsNotPrivateOrNotNamed) {
   };
   for (const auto& test : cases) {
     QProcess lumbrey;
-    lumbrey.start(QString::fromStdString(kLumbrey), QStringList{"-platform", "offscreen"} + test.arguments);
+    lumbrey.start(QString::fromStdString(kLumbrey),
+                  QStringList{"-platform", "offscreen"} + test.arguments);
     ASSERT_TRUE(runEventsUntil([&] { return lumbrey.state() == QProcess::NotRunning; }));
     EXPECT_EQ(lumbrey.exitCode(), test.exitCode);
     EXPECT_TRUE(lumbrey.readAllStandardError().contains(test.message));

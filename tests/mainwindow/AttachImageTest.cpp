@@ -34,16 +34,19 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
     std::optional<std::string> answer;  // nullopt: Cancel
     QString hdid;                       // what the made-up hdid does after recording its arguments
     bool hdidRuns;
-    std::string messageHas;             // empty: no message
+    std::string messageHas;  // empty: no message
     bool buildForced;
-    std::string attachedDisk;           // empty: none
+    std::string attachedDisk;  // empty: none
   } cases[] = {
       {"cancelled", std::nullopt, "exit 0", false, "", false, ""},
       {"a file that has gone", missing, "exit 0", false, "", false, ""},
-      {"hdid fails", imagePath, "echo 'hdid: attach failed: not a recognized disk image' >&2; exit 1", true,
+      {"hdid fails", imagePath,
+       "echo 'hdid: attach failed: not a recognized disk image' >&2; exit 1", true,
        "not a recognized disk image", false, ""},
-      {"hdid fails silently", imagePath, "exit 2", true, Window1Texts::kText_ImageNotAttached(), false, ""},
-      {"attached", imagePath, "printf '/dev/disk77\\tFDisk_partition_scheme\\t\\n/dev/disk77s1\\tDOS_FAT_32\\t\\n'", true,
+      {"hdid fails silently", imagePath, "exit 2", true, Window1Texts::kText_ImageNotAttached(),
+       false, ""},
+      {"attached", imagePath,
+       "printf '/dev/disk77\\tFDisk_partition_scheme\\t\\n/dev/disk77s1\\tDOS_FAT_32\\t\\n'", true,
        "", true, "disk77"},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,9 @@
 #include "devices/TypeValue.h"
 
 namespace DeviceLists {
-void PrintTo(const Row& row, std::ostream* out) { *out << row.bsdName << " \"" << row.text << "\""; }
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.bsdName << " \"" << row.text << "\"";
+}
 }  // namespace DeviceLists
 
 namespace {
@@ -14,8 +16,8 @@ namespace {
 using DeviceLists::DriveValues;
 using DeviceLists::Row;
 
-DriveValues drive(std::string name, std::string mounted, std::string whole, double size, std::string format = "",
-                  std::string displayName = "", std::string title = "") {
+DriveValues drive(std::string name, std::string mounted, std::string whole, double size,
+                  std::string format = "", std::string displayName = "", std::string title = "") {
   return {name, name, mounted, whole, displayName, title, size, format};
 }
 
@@ -36,7 +38,8 @@ TEST(MainWindowDeviceLists, EachModeListsItsDevicesWithTheirTexts) {
   // "disk1s" must not count for disk10.
   const std::string mount = "/dev/disk3s1 on /media/x (ntfs)\r/dev/disk10s2 on /y (msdos)\r";
   const DeviceLists::Lists lists = DeviceLists::Build(drives, mount);
-  EXPECT_EQ(lists[0], (std::vector<Row>{{"disk2s1", "CARD 30.5 MB"}, {"disk4", "Whole HFS 7.6 MB"},
+  EXPECT_EQ(lists[0], (std::vector<Row>{{"disk2s1", "CARD 30.5 MB"},
+                                        {"disk4", "Whole HFS 7.6 MB"},
                                         {"disk6s1", "NOSIZE 0 Bytes"}}));
   EXPECT_EQ(lists[1], (std::vector<Row>{{"disk2", "Stick 61.0 MB /dev/disk2  (Not Mounted)"},
                                         {"disk3", "Spare 1.86 GB /dev/disk3 "},

@@ -78,7 +78,8 @@ TEST_F(MainWindowFixture, ABuildThatCompletesDuringARefillGetsARefillOfItsOwn) {
   setDrives({"disk91", "disk92"});
   window->UpdateData();
   mount.Open();
-  ASSERT_TRUE(runEventsUntil([&] { return window->Thread1.State() == fw::ThreadState::NotRunning; }));
+  ASSERT_TRUE(
+      runEventsUntil([&] { return window->Thread1.State() == fw::ThreadState::NotRunning; }));
   EXPECT_EQ(window->CompletedRefills(), 2);
   EXPECT_EQ(window->drive1, (std::vector<std::string>{"disk91", "disk92"}));
   EXPECT_EQ(window->drive2, (std::vector<std::string>{"disk91", "disk92"}));
@@ -104,7 +105,8 @@ TEST_F(MainWindowFixture, ARecordRemovedWhileTheRefillWaitsLeavesARowThatDrawsNo
     EXPECT_TRUE(window->PopupMenu1_CellTextPaint(1, g, 1));
   }
   for (int y = 0; y < cell.height(); ++y)
-    for (int x = 0; x < cell.width(); ++x) ASSERT_EQ(cell.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
+    for (int x = 0; x < cell.width(); ++x)
+      ASSERT_EQ(cell.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
   window->PopupMenu1[1]->grab();  // the list paints its rows: no crash
 
   // Its action button says so, turns itself off and has the lists rebuilt.
@@ -116,5 +118,6 @@ TEST_F(MainWindowFixture, ARecordRemovedWhileTheRefillWaitsLeavesARowThatDrawsNo
   ASSERT_EQ(seam.asked.size(), 1u);
   EXPECT_EQ(seam.asked[0].text, Window1Texts::kText_DeviceGone());
   EXPECT_FALSE(window->PushB[1]->isEnabled());
-  EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1) << "the next tick of the watcher rebuilds the drive list";
+  EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1)
+      << "the next tick of the watcher rebuilds the drive list";
 }

@@ -47,7 +47,8 @@ TEST(MainWindowPictureButton, RepeatGuardRefusesPressesWithinOneSecondOfTheLastT
     const Clock::time_point first = clock.now;
     clock.now += c.after;
     EXPECT_EQ(button.MouseDown(5, 5), c.accepted) << c.after.count() << " ms";
-    EXPECT_EQ(*button.lastclick.LastPass(), c.accepted ? clock.now : first) << c.after.count() << " ms";
+    EXPECT_EQ(*button.lastclick.LastPass(), c.accepted ? clock.now : first)
+        << c.after.count() << " ms";
   }
 }
 
@@ -79,8 +80,9 @@ TEST(MainWindowPictureButton, OnlyAReleaseInsideTheFirstRowAndColumnsExclusiveGi
     int x, y;
     bool action;
   };
-  const Case cases[] = {{0, 10, false}, {10, 0, false}, {0, 0, false}, {1, 1, true},   {127, 10, true},
-                        {10, 127, true}, {127, 127, true}, {128, 10, false}, {10, 128, false}, {-1, 10, false}};
+  const Case cases[] = {{0, 10, false},   {10, 0, false},  {0, 0, false},    {1, 1, true},
+                        {127, 10, true},  {10, 127, true}, {127, 127, true}, {128, 10, false},
+                        {10, 128, false}, {-1, 10, false}};
   for (const Case& c : cases) {
     gCanvasButton button;
     button.resize(128, 128);
@@ -101,10 +103,10 @@ TEST(MainWindowPictureButton, ARefusedPressGetsNoActionFromItsRelease) {
   int actions = 0;
   button.Action = [&] { ++actions; };
   const auto click = [&] {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&button, &press);
     QCoreApplication::sendEvent(&button, &release);
   };
@@ -121,7 +123,8 @@ TEST(MainWindowPictureButton, ARefusedPressGetsNoActionFromItsRelease) {
 TEST(MainWindowPictureButton, DisableRaisesRefreshWindowOnlyWhenTheStateChanges) {
   gCanvasButton button;
   fw::StaticText title;
-  button.Setup(filled(Qt::red), nullptr, nullptr, nullptr, "Title", "help", &title, nullptr, false, nullptr);
+  button.Setup(filled(Qt::red), nullptr, nullptr, nullptr, "Title", "help", &title, nullptr, false,
+               nullptr);
   EXPECT_EQ(button.toolTip().toStdString(), "help");
   EXPECT_FALSE(title.isEnabled());
   int refreshes = 0;
@@ -145,7 +148,8 @@ TEST(MainWindowPictureButton, PaintsThePictureThroughItsMaskFadedWhileDisabled) 
   const auto paint = [&](bool enabled) {
     gCanvasButton button;
     button.resize(32, 32);
-    button.Setup(filled(QColor(0, 0, 255)), mask, nullptr, nullptr, "", "", nullptr, nullptr, enabled, nullptr);
+    button.Setup(filled(QColor(0, 0, 255)), mask, nullptr, nullptr, "", "", nullptr, nullptr,
+                 enabled, nullptr);
     QImage shot(32, 32, QImage::Format_RGB32);
     shot.fill(Qt::white);
     button.render(&shot);
@@ -153,9 +157,11 @@ TEST(MainWindowPictureButton, PaintsThePictureThroughItsMaskFadedWhileDisabled) 
   };
   const QImage enabled = paint(true), disabled = paint(false);
   EXPECT_EQ(QColor(enabled.pixel(4, 16)), QColor(0, 0, 255));
-  EXPECT_EQ(QColor(enabled.pixel(28, 16)).blue(), QColor(enabled.pixel(28, 16)).red()) << "the masked half shows nothing";
+  EXPECT_EQ(QColor(enabled.pixel(28, 16)).blue(), QColor(enabled.pixel(28, 16)).red())
+      << "the masked half shows nothing";
   const QColor faded(disabled.pixel(4, 16));
-  EXPECT_GT(faded.red(), 150) << "a disabled button shows its picture at about a quarter of its strength";
+  EXPECT_GT(faded.red(), 150)
+      << "a disabled button shows its picture at about a quarter of its strength";
   EXPECT_LT(faded.red(), 220);
   EXPECT_GT(faded.blue(), faded.red() + 20) << "still the picture's colour";
 }
@@ -169,5 +175,6 @@ TEST(MainWindowPictureButton, WithoutAPictureNothingIsPaintedEvenWithATitle) {
   button.eraseBackground = false;
   button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(10, 200, 10)) << x << "," << y;
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(10, 200, 10)) << x << "," << y;
 }

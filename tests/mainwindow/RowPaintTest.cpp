@@ -60,7 +60,8 @@ TEST(MainWindowRowPaint, EachRowIsPaintedByItsRecordAndItsPlace) {
   };
   for (const Case& c : cases) {
     const DeviceRowPaint::Decision decision = DeviceRowPaint::Decide(c.names, c.row, drives);
-    const std::string where = c.row >= 0 && c.row < static_cast<int>(c.names.size()) ? c.names[c.row] : "(none)";
+    const std::string where =
+        c.row >= 0 && c.row < static_cast<int>(c.names.size()) ? c.names[c.row] : "(none)";
     EXPECT_EQ(decision.content, c.content) << where;
     if (c.content == Content::Partition) {
       EXPECT_EQ(decision.tree, c.tree) << where;

@@ -9,7 +9,8 @@
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 
-void addDrive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties) {
+void addDrive(const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& properties) {
   const bool whole = name.find('s', 4) == std::string::npos;
   gTypeValueClass plain(name);
   plain.SetProperty("BSD Name", name);
@@ -75,7 +76,8 @@ void FakePrograms::Add(const QString& name, const QString& body) const {
 }
 
 HeldMount::HeldMount() {
-  programs_.Add("mount", QString("while [ ! -e '%1' ]; do sleep 0.01; done").arg(programs_.FilePath("open")));
+  programs_.Add(
+      "mount", QString("while [ ! -e '%1' ]; do sleep 0.01; done").arg(programs_.FilePath("open")));
 }
 
 void HeldMount::Open() const {

@@ -19,7 +19,8 @@ void PrepareForTheMainWindow();
 
 // Puts a drive record into gDrives: "disk<N>" is a whole disk, "disk<N>s<M>"
 // a partition; neither is mounted unless the properties say so.
-void addDrive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& properties = {});
+void addDrive(const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& properties = {});
 // Replaces every record of gDrives by unmounted devices of those names.
 void setDrives(const std::vector<std::string>& names);
 

@@ -30,8 +30,9 @@ TEST_F(MainWindowFixture, EscapeTurnsBackFromRecoverAndSalvageAndReturnPressesSt
     Qt::Key key;
     int pageAfter;
   } cases[] = {
-      {1, Qt::Key_Escape, 0}, {2, Qt::Key_Escape, 0}, {3, Qt::Key_Escape, 3}, {0, Qt::Key_Escape, 0},
-      {0, Qt::Key_Return, 3}, {0, Qt::Key_Enter, 3},  {1, Qt::Key_Return, 1},
+      {1, Qt::Key_Escape, 0}, {2, Qt::Key_Escape, 0}, {3, Qt::Key_Escape, 3},
+      {0, Qt::Key_Escape, 0}, {0, Qt::Key_Return, 3}, {0, Qt::Key_Enter, 3},
+      {1, Qt::Key_Return, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.page) + " " + QKeySequence(c.key).toString().toStdString());
@@ -44,10 +45,16 @@ TEST_F(MainWindowFixture, EscapeTurnsBackFromRecoverAndSalvageAndReturnPressesSt
 }
 
 TEST_F(MainWindowFixture, ACompletedBuildEnablesTheModesAndFillsTheListsAndEveryPageIsPictured) {
-  addDrive("disk90", {{"Whole", "Yes"}, {"Size", "8000000000"}, {"Drive Title", "USB Stick"}, {"Mounted", "false"}});
+  addDrive("disk90", {{"Whole", "Yes"},
+                      {"Size", "8000000000"},
+                      {"Drive Title", "USB Stick"},
+                      {"Mounted", "false"}});
   addDrive("disk90s1", {{"Size", "4000000000"}, {"Mounted", "false"}});
   addDrive("disk90s2", {{"Size", "3900000000"}, {"Mounted", "false"}});
-  addDrive("disk91", {{"Whole", "Yes"}, {"Size", "500000000000"}, {"Drive Title", "ATA Disk"}, {"Mounted", "true"},
+  addDrive("disk91", {{"Whole", "Yes"},
+                      {"Size", "500000000000"},
+                      {"Drive Title", "ATA Disk"},
+                      {"Mounted", "true"},
                       {"DisplayName", "/"}});
   completeBuild();
   for (gCanvasButton* button : window->buttons) EXPECT_TRUE(button->flag_enabled);

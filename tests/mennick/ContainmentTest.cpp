@@ -16,82 +16,88 @@ std::string le16(uint16_t v) { return std::string(reinterpret_cast<const char*>(
 
 // A WAV whose header claims `claimed` bytes of samples while only `real` follow.
 std::string wavClaiming(uint32_t claimed, size_t real) {
-    std::string fmt = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
-    return "RIFF" + le32(4 + 8 + 16 + 8 + claimed) + "WAVEfmt " + le32(16) + fmt + "data" + le32(claimed) +
-           RandomBytes(real, 51);
+  std::string fmt = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  return "RIFF" + le32(4 + 8 + 16 + 8 + claimed) + "WAVEfmt " + le32(16) + fmt + "data" +
+         le32(claimed) + RandomBytes(real, 51);
 }
 
 // A ZIP holding `member` stored (not compressed), its data on a sector boundary.
 std::string zipStoring(const std::string& member) {
-    const std::string name = std::string(512 - 30 - 4, 'a') + ".bin";
-    const auto size = static_cast<uint32_t>(member.size());
-    const auto nameLength = static_cast<uint16_t>(name.size());
-    std::string local = "PK\x03\x04" + le16(10) + le16(0) + le16(0) + le32(0) + le32(0) + le32(size) + le32(size) +
-                        le16(nameLength) + le16(0) + name + member;
-    std::string central = "PK\x01\x02" + le16(10) + le16(10) + le16(0) + le16(0) + le32(0) + le32(0) + le32(size) +
-                          le32(size) + le16(nameLength) + le16(0) + le16(0) + le16(0) + le16(0) + le32(0) + le32(0) +
-                          name;
-    std::string end = "PK\x05\x06" + le16(0) + le16(0) + le16(1) + le16(1) + le32(static_cast<uint32_t>(central.size())) +
-                      le32(static_cast<uint32_t>(local.size())) + le16(0);
-    return local + central + end;
+  const std::string name = std::string(512 - 30 - 4, 'a') + ".bin";
+  const auto size = static_cast<uint32_t>(member.size());
+  const auto nameLength = static_cast<uint16_t>(name.size());
+  std::string local = "PK\x03\x04" + le16(10) + le16(0) + le16(0) + le32(0) + le32(0) + le32(size) +
+                      le32(size) + le16(nameLength) + le16(0) + name + member;
+  std::string central = "PK\x01\x02" + le16(10) + le16(10) + le16(0) + le16(0) + le32(0) + le32(0) +
+                        le32(size) + le32(size) + le16(nameLength) + le16(0) + le16(0) + le16(0) +
+                        le16(0) + le32(0) + le32(0) + name;
+  std::string end = "PK\x05\x06" + le16(0) + le16(0) + le16(1) + le16(1) +
+                    le32(static_cast<uint32_t>(central.size())) +
+                    le32(static_cast<uint32_t>(local.size())) + le16(0);
+  return local + central + end;
 }
 
 // The smallest JPEG the marker walk takes: a frame, a scan and its end.
-const std::string kTinyJpeg = std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00"
-                                          "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x12\x34\xFF\xD9", 29);
+const std::string kTinyJpeg = std::string(
+    "\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00"
+    "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x12\x34\xFF\xD9",
+    29);
 
 // A JPEG whose Exif block holds the tiny JPEG on a sector boundary of the file.
 std::string jpegWithAlignedThumbnail(const std::string& main) {
-    std::string exif = "Exif" + std::string(2, '\0') + std::string(512 - 6 - 6, 'e') + kTinyJpeg;
-    return main.substr(0, 2) + "\xFF\xE1" + std::string(1, static_cast<char>((exif.size() + 2) >> 8)) +
-           std::string(1, static_cast<char>((exif.size() + 2) & 0xFF)) + exif + main.substr(2);
+  std::string exif = "Exif" + std::string(2, '\0') + std::string(512 - 6 - 6, 'e') + kTinyJpeg;
+  return main.substr(0, 2) + "\xFF\xE1" +
+         std::string(1, static_cast<char>((exif.size() + 2) >> 8)) +
+         std::string(1, static_cast<char>((exif.size() + 2) & 0xFF)) + exif + main.substr(2);
 }
 
 std::string imageOf(const std::string& bytes) {
-    std::string path = MakeTempFolder() + "/inside.img";
-    WriteFile(path, bytes);
-    return path;
+  std::string path = MakeTempFolder() + "/inside.img";
+  WriteFile(path, bytes);
+  return path;
 }
 
 }  // namespace
 
 TEST(MennickContainment, FilesInsideACarveOfUncheckedSamplesAreFoundAndWritten) {
-    const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
-    // a fragmented WAV: its header claims 1 MiB, its own samples stop after
-    // 40 KiB, and other files lie in the rest of the span
-    std::string image = RandomBytes(65536, 52) + wavClaiming(1 << 20, 40000);
-    image += RandomBytes(128 * 1024 - image.size() % 512, 53);
-    const uint64_t jpegAt = image.size();
-    image += jpeg + RandomBytes(4096 - jpeg.size() % 512, 54);
-    const uint64_t pngAt = image.size();
-    image += png + RandomBytes(2 << 20, 55);
-    const std::set<Find> expected = {{65536, (1u << 20) + 44, "WAV"}, {jpegAt, jpeg.size(), "JPEG"}, {pngAt, png.size(), "PNG"}};
-    const std::string path = imageOf(image);
-    for (const char* mask : {"11111", "111111"}) {
-        SCOPED_TRACE(mask);
-        std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk", path).found);
-        EXPECT_TRUE(found == expected) << Difference(found, expected);
-    }
-    std::string out = MakeTempFolder();
-    RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-    const std::multiset<std::string> written = WrittenFiles(out);
-    EXPECT_EQ(written.count("JPEG:" + jpeg), 1u);
-    EXPECT_EQ(written.count("PNG:" + png), 1u);
-    EXPECT_EQ(written.size(), 3u);
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  // a fragmented WAV: its header claims 1 MiB, its own samples stop after
+  // 40 KiB, and other files lie in the rest of the span
+  std::string image = RandomBytes(65536, 52) + wavClaiming(1 << 20, 40000);
+  image += RandomBytes(128 * 1024 - image.size() % 512, 53);
+  const uint64_t jpegAt = image.size();
+  image += jpeg + RandomBytes(4096 - jpeg.size() % 512, 54);
+  const uint64_t pngAt = image.size();
+  image += png + RandomBytes(2 << 20, 55);
+  const std::set<Find> expected = {
+      {65536, (1u << 20) + 44, "WAV"}, {jpegAt, jpeg.size(), "JPEG"}, {pngAt, png.size(), "PNG"}};
+  const std::string path = imageOf(image);
+  for (const char* mask : {"11111", "111111"}) {
+    SCOPED_TRACE(mask);
+    std::set<Find> found =
+        AsFinds(RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk", path).found);
+    EXPECT_TRUE(found == expected) << Difference(found, expected);
+  }
+  std::string out = MakeTempFolder();
+  RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+  const std::multiset<std::string> written = WrittenFiles(out);
+  EXPECT_EQ(written.count("JPEG:" + jpeg), 1u);
+  EXPECT_EQ(written.count("PNG:" + png), 1u);
+  EXPECT_EQ(written.size(), 3u);
 }
 
 TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
-    const std::string png = ReadFile(SamplePath("PNG"));
-    const struct {
-        std::string name, file, format;
-    } cases[] = {
-        {"a PNG stored in a ZIP", zipStoring(png), "ZIP"},
-        {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadFile(SamplePath("JPEG"))), "JPEG"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = imageOf(RandomBytes(65536, 56) + c.file + RandomBytes(65536, 57));
-        std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
-        EXPECT_EQ(found, (std::set<Find>{{65536, c.file.size(), c.format}}));
-    }
+  const std::string png = ReadFile(SamplePath("PNG"));
+  const struct {
+    std::string name, file, format;
+  } cases[] = {
+      {"a PNG stored in a ZIP", zipStoring(png), "ZIP"},
+      {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadFile(SamplePath("JPEG"))), "JPEG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = imageOf(RandomBytes(65536, 56) + c.file + RandomBytes(65536, 57));
+    std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
+    EXPECT_EQ(found, (std::set<Find>{{65536, c.file.size(), c.format}}));
+  }
 }

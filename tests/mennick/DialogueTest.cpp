@@ -18,249 +18,258 @@ const std::string kTypes = "-a " + TypesFolder() + "//";
 
 // A 1 MiB image: random bytes with a JPEG at 64 KiB and a WAV at 512 KiB.
 struct SmallImage {
-    std::string folder = MakeTempFolder();
-    std::string path = folder + "/my disk.img";
-    std::string jpeg = ReadFile(SamplePath("JPEG"));
-    std::string wav = ReadFile(SamplePath("WAV"));
-    SmallImage() {
-        std::string image = RandomBytes(1 << 20, 11);
-        image.replace(65536, jpeg.size(), jpeg);
-        image.replace(524288, wav.size(), wav);
-        WriteFile(path, image);
-    }
+  std::string folder = MakeTempFolder();
+  std::string path = folder + "/my disk.img";
+  std::string jpeg = ReadFile(SamplePath("JPEG"));
+  std::string wav = ReadFile(SamplePath("WAV"));
+  SmallImage() {
+    std::string image = RandomBytes(1 << 20, 11);
+    image.replace(65536, jpeg.size(), jpeg);
+    image.replace(524288, wav.size(), wav);
+    WriteFile(path, image);
+  }
 };
 
 std::vector<std::string> listFormats(const std::string& mask) {
-    MennickProcess scanner;
-    EXPECT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-x " + mask + " -e disk " + kTypes + " -z");
-    EXPECT_EQ(scanner.next(), "Dastrel,0,TypesList,Start");
-    std::vector<std::string> names;
-    for (std::string line = scanner.next(); line != "Dastrel,0,TypesList,End"; line = scanner.next()) {
-        if (line.rfind("Dastrel,0,FileType,", 0) != 0) {
-            ADD_FAILURE() << line;
-            break;
-        }
-        names.push_back(line.substr(19));
+  MennickProcess scanner;
+  EXPECT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-x " + mask + " -e disk " + kTypes + " -z");
+  EXPECT_EQ(scanner.next(), "Dastrel,0,TypesList,Start");
+  std::vector<std::string> names;
+  for (std::string line = scanner.next(); line != "Dastrel,0,TypesList,End";
+       line = scanner.next()) {
+    if (line.rfind("Dastrel,0,FileType,", 0) != 0) {
+      ADD_FAILURE() << line;
+      break;
     }
-    EXPECT_EQ(scanner.next(), "Dastrel,prompt:");  // no source prompt in list mode
-    scanner.send("q");
-    EXPECT_EQ(scanner.next(), "Dastrel,0,Finished");
-    return names;
+    names.push_back(line.substr(19));
+  }
+  EXPECT_EQ(scanner.next(), "Dastrel,prompt:");  // no source prompt in list mode
+  scanner.send("q");
+  EXPECT_EQ(scanner.next(), "Dastrel,0,Finished");
+  return names;
 }
 
 }  // namespace
 
 TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
-    struct Case {
-        std::string mask;
-        std::vector<std::string> names;
-    } cases[] = {
-        {"01000", {"AAC", "AIFF", "FLAC", "M4A", "MP3", "OGG", "WAV", "WMA"}},
-        {"00100", {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PBM", "PGM", "PNG",
-                   "PPM", "PSD", "RAF", "TIFF", "WebP"}},
-        {"00010", {"DOC", "DOCX", "ODB", "ODC", "ODF", "ODG", "ODP", "ODS", "ODT", "PDF", "PPT", "PPTX", "RTF",
-                   "XLS", "XLSX"}},
-        {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "WMV", "WebM"}},
-        {"00000", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mask);
-        EXPECT_EQ(listFormats(c.mask), c.names);
-    }
-    // all files: every format of the catalogue, in name order
-    std::vector<std::string> all;
-    for (const CatalogueFormat& format : CatalogueFormats()) all.push_back(format.name);
-    EXPECT_EQ(listFormats("11111"), all);
+  struct Case {
+    std::string mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"01000", {"AAC", "AIFF", "FLAC", "M4A", "MP3", "OGG", "WAV", "WMA"}},
+      {"00100",
+       {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PBM", "PGM", "PNG",
+        "PPM", "PSD", "RAF", "TIFF", "WebP"}},
+      {"00010",
+       {"DOC", "DOCX", "ODB", "ODC", "ODF", "ODG", "ODP", "ODS", "ODT", "PDF", "PPT", "PPTX", "RTF",
+        "XLS", "XLSX"}},
+      {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "WMV", "WebM"}},
+      {"00000", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(listFormats(c.mask), c.names);
+  }
+  // all files: every format of the catalogue, in name order
+  std::vector<std::string> all;
+  for (const CatalogueFormat& format : CatalogueFormats()) all.push_back(format.name);
+  EXPECT_EQ(listFormats("11111"), all);
 }
 
 TEST(MennickDialogue, ScanRunsReportFoundFilesAndCountBytesAcrossRuns) {
-    SmallImage image;
-    std::string custom = image.folder + "/HalvickTypes";
-    WriteFile(custom, "");
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    // the whole-device line of a scan, resuming at 4096
-    scanner.send("-v -o 4096 -l 1044480 -t 1048576 -b 512 -x 11111 -e disk  " + kTypes + " -c " + custom + "//");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    std::vector<std::string> lines;
-    std::string last;
-    for (std::string line = scanner.next(); line != "Dastrel,prompt:"; line = scanner.next()) {
-        ASSERT_NE(line, "<timeout>");
-        if (IsProgressLine(line)) last = line;
-        else lines.push_back(line);
-    }
-    ASSERT_EQ(lines.size(), 2u);
-    FoundLine jpeg = ParseFoundLine(lines[0]), wav = ParseFoundLine(lines[1]);
-    EXPECT_EQ(jpeg.start, 65536u);
-    EXPECT_EQ(jpeg.length, image.jpeg.size());
-    EXPECT_EQ(jpeg.extension, "jpg");
-    EXPECT_EQ(jpeg.format, "JPEG");
-    EXPECT_EQ(jpeg.source, image.path);  // a source with a blank in it, whole
-    EXPECT_EQ(wav.start, 524288u);
-    EXPECT_EQ(wav.format, "WAV");
-    EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2");  // the run's last line covers its bytes
+  SmallImage image;
+  std::string custom = image.folder + "/HalvickTypes";
+  WriteFile(custom, "");
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  // the whole-device line of a scan, resuming at 4096
+  scanner.send("-v -o 4096 -l 1044480 -t 1048576 -b 512 -x 11111 -e disk  " + kTypes + " -c " +
+               custom + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  std::vector<std::string> lines;
+  std::string last;
+  for (std::string line = scanner.next(); line != "Dastrel,prompt:"; line = scanner.next()) {
+    ASSERT_NE(line, "<timeout>");
+    if (IsProgressLine(line))
+      last = line;
+    else
+      lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  FoundLine jpeg = ParseFoundLine(lines[0]), wav = ParseFoundLine(lines[1]);
+  EXPECT_EQ(jpeg.start, 65536u);
+  EXPECT_EQ(jpeg.length, image.jpeg.size());
+  EXPECT_EQ(jpeg.extension, "jpg");
+  EXPECT_EQ(jpeg.format, "JPEG");
+  EXPECT_EQ(jpeg.source, image.path);  // a source with a blank in it, whole
+  EXPECT_EQ(wav.start, 524288u);
+  EXPECT_EQ(wav.format, "WAV");
+  EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2");  // the run's last line covers its bytes
 
-    // a second run (a free range): bytes go on from the first run's total
-    scanner.send("-v -o 0 -b 512 -l 8192 -x 11111 -e disk  -t 1048576  " + kTypes);
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    auto second = scanner.until("Dastrel,prompt:");
-    EXPECT_EQ(second.size(), 1u);
-    std::vector<std::string> end = scanner.rest();  // end of input instead of "q"
-    EXPECT_EQ(end, std::vector<std::string>{"Dastrel,1052672,Finished"});
-    EXPECT_EQ(scanner.wait(), 0);
+  // a second run (a free range): bytes go on from the first run's total
+  scanner.send("-v -o 0 -b 512 -l 8192 -x 11111 -e disk  -t 1048576  " + kTypes);
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  auto second = scanner.until("Dastrel,prompt:");
+  EXPECT_EQ(second.size(), 1u);
+  std::vector<std::string> end = scanner.rest();  // end of input instead of "q"
+  EXPECT_EQ(end, std::vector<std::string>{"Dastrel,1052672,Finished"});
+  EXPECT_EQ(scanner.wait(), 0);
 }
 
 TEST(MennickDialogue, WriteModeRunsWriteEachFileIntoItsFormatFolder) {
-    SmallImage image;
-    std::string out = image.folder + "/out dir/";
-    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    // two free ranges as the quick-recovery window sends them, then "q"
-    for (auto [start, length] : {std::pair{0, 262144}, std::pair{262144, 786432}}) {
-        scanner.send("-1 -o " + std::to_string(start) + " -b 512 -l " + std::to_string(length) +
-                     " -x 11111 -e disk  -t 1048576  -a " + TypesFolder() + "// -p " + out + "//");
-        ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-        scanner.send("-d " + image.path + "//");
-        auto lines = scanner.until("Dastrel,prompt:");  // no found-file lines in write mode
-        EXPECT_EQ(lines, std::vector<std::string>{"Dastrel,prompt:"});
-    }
-    scanner.send("q");
-    EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,1048576,Finished"});
-    EXPECT_EQ(ReadFile(out + "JPEG/File1.jpg"), image.jpeg);
-    EXPECT_EQ(ReadFile(out + "WAV/File2.wav"), image.wav);  // numbering goes on across runs
+  SmallImage image;
+  std::string out = image.folder + "/out dir/";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  // two free ranges as the quick-recovery window sends them, then "q"
+  for (auto [start, length] : {std::pair{0, 262144}, std::pair{262144, 786432}}) {
+    scanner.send("-1 -o " + std::to_string(start) + " -b 512 -l " + std::to_string(length) +
+                 " -x 11111 -e disk  -t 1048576  -a " + TypesFolder() + "// -p " + out + "//");
+    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+    scanner.send("-d " + image.path + "//");
+    auto lines = scanner.until("Dastrel,prompt:");  // no found-file lines in write mode
+    EXPECT_EQ(lines, std::vector<std::string>{"Dastrel,prompt:"});
+  }
+  scanner.send("q");
+  EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,1048576,Finished"});
+  EXPECT_EQ(ReadFile(out + "JPEG/File1.jpg"), image.jpeg);
+  EXPECT_EQ(ReadFile(out + "WAV/File2.wav"), image.wav);  // numbering goes on across runs
 }
 
 TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
-    SmallImage image;
-    std::string target = image.folder + "/789012347891";
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-o 65536 -b 512 -l " + std::to_string(image.jpeg.size()) + " -h JPEG// -t 1048576  -x 11111 -e disk  " +
-                 kTypes + " -c " + image.folder + "/HalvickTypes// -w -s -p " + target + "//");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    auto lines = scanner.until("Dastrel,prompt:");
-    ASSERT_EQ(lines.size(), 2u);
-    FoundLine found = ParseFoundLine(lines[0]);
-    EXPECT_EQ(found.start, 65536u);
-    EXPECT_EQ(found.format, "JPEG");
-    EXPECT_EQ(ReadFile(target), image.jpeg);  // written and closed before the line
+  SmallImage image;
+  std::string target = image.folder + "/789012347891";
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-o 65536 -b 512 -l " + std::to_string(image.jpeg.size()) +
+               " -h JPEG// -t 1048576  -x 11111 -e disk  " + kTypes + " -c " + image.folder +
+               "/HalvickTypes// -w -s -p " + target + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  auto lines = scanner.until("Dastrel,prompt:");
+  ASSERT_EQ(lines.size(), 2u);
+  FoundLine found = ParseFoundLine(lines[0]);
+  EXPECT_EQ(found.start, 65536u);
+  EXPECT_EQ(found.format, "JPEG");
+  EXPECT_EQ(ReadFile(target), image.jpeg);  // written and closed before the line
 
-    // an existing file is never replaced
-    WriteFile(target + "x", "keep");
-    scanner.send("-o 524288 -l 65536 -h wav// -x 11111 -e disk " + kTypes + " -u -w -s -p " + target + "x//");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    lines = scanner.until("Dastrel,prompt:");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("Dastrel,Error,", 0), 0u) << lines[0];
-    EXPECT_EQ(ReadFile(target + "x"), "keep");
+  // an existing file is never replaced
+  WriteFile(target + "x", "keep");
+  scanner.send("-o 524288 -l 65536 -h wav// -x 11111 -e disk " + kTypes + " -u -w -s -p " + target +
+               "x//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  lines = scanner.until("Dastrel,prompt:");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Dastrel,Error,", 0), 0u) << lines[0];
+  EXPECT_EQ(ReadFile(target + "x"), "keep");
 }
 
 TEST(MennickDialogue, RefusedOptionLinesGetAnErrorAndANewPrompt) {
-    const std::vector<std::string> refused = {
-        "-v -k " + kTypes,
-        "-v -o 1 -o 2 " + kTypes,
-        "-v -x 0101 " + kTypes,
-        "-v -o 12ab " + kTypes,
-        "-v -o 99999999999999999999999 " + kTypes,
-        "-v -e disk",                     // no format folder
-        "-1 " + kTypes,                   // nowhere to write
-        "-1 -v " + kTypes + " -p /tmp//", // two runs at once
-        "-v -a /tmp/no/such/folder//",
-        "-v -a /tmp",                     // a path without its "//"
-        "-h NOSUCHFORMAT// " + kTypes + " -p /tmp/x//",
-        "-v " + std::string(20000, 'x'),
-    };
-    MennickProcess scanner;
-    for (const std::string& line : refused) {
-        SCOPED_TRACE(line.substr(0, 60));
-        ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-        scanner.send(line);
-        std::string answer = scanner.next();
-        EXPECT_EQ(answer.rfind("Dastrel,Error,", 0), 0u) << answer;
-    }
+  const std::vector<std::string> refused = {
+      "-v -k " + kTypes,
+      "-v -o 1 -o 2 " + kTypes,
+      "-v -x 0101 " + kTypes,
+      "-v -o 12ab " + kTypes,
+      "-v -o 99999999999999999999999 " + kTypes,
+      "-v -e disk",                      // no format folder
+      "-1 " + kTypes,                    // nowhere to write
+      "-1 -v " + kTypes + " -p /tmp//",  // two runs at once
+      "-v -a /tmp/no/such/folder//",
+      "-v -a /tmp",  // a path without its "//"
+      "-h NOSUCHFORMAT// " + kTypes + " -p /tmp/x//",
+      "-v " + std::string(20000, 'x'),
+  };
+  MennickProcess scanner;
+  for (const std::string& line : refused) {
+    SCOPED_TRACE(line.substr(0, 60));
     ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("q");
-    EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,0,Finished"});
+    scanner.send(line);
+    std::string answer = scanner.next();
+    EXPECT_EQ(answer.rfind("Dastrel,Error,", 0), 0u) << answer;
+  }
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("q");
+  EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,0,Finished"});
 }
 
 TEST(MennickDialogue, AnUnreadableSourceIsAFatalDiskError) {
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-v -o 0 -x 11111 -e disk " + kTypes);
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d /dev/no such disk//");
-    std::string line = scanner.next();
-    EXPECT_EQ(line.rfind("FATALDISKERROR:", 0), 0u) << line;
-    EXPECT_EQ(scanner.until("Dastrel,prompt:").back(), "Dastrel,prompt:");
-    scanner.send("q");
-    EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,0,Finished"});
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-v -o 0 -x 11111 -e disk " + kTypes);
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d /dev/no such disk//");
+  std::string line = scanner.next();
+  EXPECT_EQ(line.rfind("FATALDISKERROR:", 0), 0u) << line;
+  EXPECT_EQ(scanner.until("Dastrel,prompt:").back(), "Dastrel,prompt:");
+  scanner.send("q");
+  EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,0,Finished"});
 }
 
 TEST(MennickDialogue, WrittenFilesBelongToTheInvokingUser) {
-    SmallImage image;
-    std::string out = image.folder + "/out";
-    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-    MennickProcess scanner({{"SUDO_UID", "4321"}, {"SUDO_GID", "4322"}});
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-1 -o 0 -l 1048576 -x 00100 -e disk " + kTypes + " -p " + out + "///");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    scanner.until("Dastrel,prompt:");
-    for (std::string path : {out + "/JPEG", out + "/JPEG/File1.jpg"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-        EXPECT_EQ(st.st_uid, 4321u) << path;
-        EXPECT_EQ(st.st_gid, 4322u) << path;
-    }
+  SmallImage image;
+  std::string out = image.folder + "/out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  MennickProcess scanner({{"SUDO_UID", "4321"}, {"SUDO_GID", "4322"}});
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-1 -o 0 -l 1048576 -x 00100 -e disk " + kTypes + " -p " + out + "///");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  scanner.until("Dastrel,prompt:");
+  for (std::string path : {out + "/JPEG", out + "/JPEG/File1.jpg"}) {
     struct stat st {};
-    EXPECT_NE(::stat((out + "/WAV").c_str(), &st), 0);  // music was not asked for
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 4321u) << path;
+    EXPECT_EQ(st.st_gid, 4322u) << path;
+  }
+  struct stat st {};
+  EXPECT_NE(::stat((out + "/WAV").c_str(), &st), 0);  // music was not asked for
 }
 
 TEST(MennickDialogue, AnOutputFolderReachedThroughAUserLinkIsRefused) {
-    SmallImage image;
-    std::string real = image.folder + "/real", link = image.folder + "/link";
-    ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + link + "/sub//");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    std::string line = scanner.next();
-    EXPECT_EQ(line.rfind("Dastrel,Error,", 0), 0u) << line;
-    struct stat st {};
-    EXPECT_NE(::stat((real + "/JPEG").c_str(), &st), 0);
+  SmallImage image;
+  std::string real = image.folder + "/real", link = image.folder + "/link";
+  ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + link + "/sub//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  std::string line = scanner.next();
+  EXPECT_EQ(line.rfind("Dastrel,Error,", 0), 0u) << line;
+  struct stat st {};
+  EXPECT_NE(::stat((real + "/JPEG").c_str(), &st), 0);
 }
 
 TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
-    SmallImage image;
-    std::string out = image.folder + "/small";
-    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-    if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=40k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } unmount{out};
-    MennickProcess scanner;
-    ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-    scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + out + "//");
-    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
-    scanner.send("-d " + image.path + "//");
-    auto lines = scanner.until("Dastrel,prompt:");
-    bool sawFull = false;
-    for (const std::string& line : lines) sawFull |= line.find(",DiskFull") != std::string::npos;
-    EXPECT_TRUE(sawFull);
-    std::string jpeg = ReadFile(out + "/JPEG/File1.jpg");
-    EXPECT_TRUE(jpeg.empty() || jpeg == image.jpeg);  // written whole or not at all
-    struct stat st {};
-    EXPECT_NE(::stat((out + "/WAV/File2.wav").c_str(), &st), 0);
-    scanner.send("q");
-    scanner.rest();
+  SmallImage image;
+  std::string out = image.folder + "/small";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=40k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount(at.c_str()); }
+  } unmount{out};
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + out + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  auto lines = scanner.until("Dastrel,prompt:");
+  bool sawFull = false;
+  for (const std::string& line : lines) sawFull |= line.find(",DiskFull") != std::string::npos;
+  EXPECT_TRUE(sawFull);
+  std::string jpeg = ReadFile(out + "/JPEG/File1.jpg");
+  EXPECT_TRUE(jpeg.empty() || jpeg == image.jpeg);  // written whole or not at all
+  struct stat st {};
+  EXPECT_NE(::stat((out + "/WAV/File2.wav").c_str(), &st), 0);
+  scanner.send("q");
+  scanner.rest();
 }

@@ -18,106 +18,109 @@ namespace {
 
 // A WAV file: RIFF header, format chunk, data chunk.
 std::string wavFile(size_t dataBytes) {
-    auto le32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    std::string fmt = std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + std::string("\x02\x00\x10\x00", 4);
-    std::string body = "WAVEfmt " + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(dataBytes)) +
-                       mennick_test::RandomBytes(dataBytes, 9);
-    return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+  auto le32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  std::string fmt = std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) +
+                    std::string("\x02\x00\x10\x00", 4);
+  std::string body = "WAVEfmt " + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(dataBytes)) +
+                     mennick_test::RandomBytes(dataBytes, 9);
+  return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
 }
 
 struct Engine {
-    Catalog catalog;
-    Engine() {
-        std::string error;
-        EXPECT_TRUE(catalog.load(mennick_test::TypesFolder(), error)) << error;
-    }
-    std::vector<FoundFile> run(Source& source, bool& readable) {
-        CandidateTable table(catalog.formats());
-        Scanner scanner(source, catalog, table, kSectorStep);
-        std::vector<FoundFile> found;
-        readable = scanner.run(0, source.size(), [&](const FoundFile& f) { return found.push_back(f), true; },
-                               [](uint64_t) {});
-        return found;
-    }
+  Catalog catalog;
+  Engine() {
+    std::string error;
+    EXPECT_TRUE(catalog.load(mennick_test::TypesFolder(), error)) << error;
+  }
+  std::vector<FoundFile> run(Source& source, bool& readable) {
+    CandidateTable table(catalog.formats());
+    Scanner scanner(source, catalog, table, kSectorStep);
+    std::vector<FoundFile> found;
+    readable = scanner.run(
+        0, source.size(), [&](const FoundFile& f) { return found.push_back(f), true; },
+        [](uint64_t) {});
+    return found;
+  }
 };
 
 }  // namespace
 
 TEST(MennickEngine, BadBlocksAreCountedOnceAndTheScanGoesOnPastThem) {
-    std::string wav = wavFile(3000);
-    std::string image = mennick_test::RandomBytes(1 << 20, 5);
-    image.replace(600 * 512, wav.size(), wav);
-    mennick_test::MemoryDevice device(image);
-    device.bad = {100, 101, 102, 103, 104, 200};  // sectors 100-103 share one 4 KiB block, 104 and 200 do not
-    std::vector<uint64_t> reports;
-    Source source(device, 64 * 1024, 4096, [&](uint64_t total) { reports.push_back(total); });
-    Engine engine;
-    bool readable = false;
-    auto found = engine.run(source, readable);
-    EXPECT_TRUE(readable);
-    EXPECT_EQ(reports, (std::vector<uint64_t>{1, 2, 3}));
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].start, 600u * 512);
-    EXPECT_EQ(found[0].length, wav.size());
+  std::string wav = wavFile(3000);
+  std::string image = mennick_test::RandomBytes(1 << 20, 5);
+  image.replace(600 * 512, wav.size(), wav);
+  mennick_test::MemoryDevice device(image);
+  device.bad = {100, 101, 102,
+                103, 104, 200};  // sectors 100-103 share one 4 KiB block, 104 and 200 do not
+  std::vector<uint64_t> reports;
+  Source source(device, 64 * 1024, 4096, [&](uint64_t total) { reports.push_back(total); });
+  Engine engine;
+  bool readable = false;
+  auto found = engine.run(source, readable);
+  EXPECT_TRUE(readable);
+  EXPECT_EQ(reports, (std::vector<uint64_t>{1, 2, 3}));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].start, 600u * 512);
+  EXPECT_EQ(found[0].length, wav.size());
 }
 
 TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFound) {
-    std::string wav = wavFile(5000);
-    for (uint64_t at : {65536u - 512u, 65536u - 1024u, 65536u}) {
-        SCOPED_TRACE(at);
-        std::string image = mennick_test::RandomBytes(256 * 1024, 6);
-        image.replace(at, wav.size(), wav);
-        mennick_test::MemoryDevice device(image);
-        Source source(device, 65536, 512, nullptr);
-        Engine engine;
-        bool readable = false;
-        auto found = engine.run(source, readable);
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].start, at);
-        EXPECT_EQ(found[0].length, wav.size());
-    }
+  std::string wav = wavFile(5000);
+  for (uint64_t at : {65536u - 512u, 65536u - 1024u, 65536u}) {
+    SCOPED_TRACE(at);
+    std::string image = mennick_test::RandomBytes(256 * 1024, 6);
+    image.replace(at, wav.size(), wav);
+    mennick_test::MemoryDevice device(image);
+    Source source(device, 65536, 512, nullptr);
+    Engine engine;
+    bool readable = false;
+    auto found = engine.run(source, readable);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].start, at);
+    EXPECT_EQ(found[0].length, wav.size());
+  }
 }
 
 TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
-    mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
-    device.bad = {300};
-    device.failWith = ENXIO;
-    Source source(device, 65536, 512, nullptr);
-    Engine engine;
-    bool readable = true;
-    engine.run(source, readable);
-    EXPECT_FALSE(readable);
-    EXPECT_FALSE(source.fatalReason().empty());
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
+  device.bad = {300};
+  device.failWith = ENXIO;
+  Source source(device, 65536, 512, nullptr);
+  Engine engine;
+  bool readable = true;
+  engine.run(source, readable);
+  EXPECT_FALSE(readable);
+  EXPECT_FALSE(source.fatalReason().empty());
 }
 
 TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
-    mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 8));
-    device.cut = 300 * 512 + 100;  // an image cut short, or a device pulled, during the run
-    uint64_t badBlocks = 0;
-    Source source(device, 65536, 512, [&](uint64_t) { ++badBlocks; });
-    Engine engine;
-    bool readable = true;
-    engine.run(source, readable);
-    EXPECT_FALSE(readable);
-    EXPECT_NE(source.fatalReason().find("cut short"), std::string::npos) << source.fatalReason();
-    EXPECT_EQ(badBlocks, 0u);
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 8));
+  device.cut = 300 * 512 + 100;  // an image cut short, or a device pulled, during the run
+  uint64_t badBlocks = 0;
+  Source source(device, 65536, 512, [&](uint64_t) { ++badBlocks; });
+  Engine engine;
+  bool readable = true;
+  engine.run(source, readable);
+  EXPECT_FALSE(readable);
+  EXPECT_NE(source.fatalReason().find("cut short"), std::string::npos) << source.fatalReason();
+  EXPECT_EQ(badBlocks, 0u);
 }
 
 // Headers whose file never ends, one in every sector: each candidate's search
 // for the end must not read the rest of the source again.
 TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
-    auto le16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    const std::string streamedZipEntry = "PK\x03\x04" + le16(20) + le16(8) + le16(8) + std::string(16, '\0') +
-                                         le16(5) + le16(0) + "a.txt";
-    for (const std::string& header : {std::string("%PDF-1.4\n"), streamedZipEntry}) {
-        SCOPED_TRACE(header.substr(0, 4));
-        std::string image = mennick_test::RandomBytes(4 << 20, 10);
-        for (size_t at = 0; at < image.size(); at += 512) image.replace(at, header.size(), header);
-        mennick_test::MemoryDevice device(image);
-        Source source(device, 65536, 512, nullptr);
-        Engine engine;
-        bool readable = false;
-        EXPECT_TRUE(engine.run(source, readable).empty());
-        EXPECT_LE(device.bytesRead, 4 * image.size());
-    }
+  auto le16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const std::string streamedZipEntry = "PK\x03\x04" + le16(20) + le16(8) + le16(8) +
+                                       std::string(16, '\0') + le16(5) + le16(0) + "a.txt";
+  for (const std::string& header : {std::string("%PDF-1.4\n"), streamedZipEntry}) {
+    SCOPED_TRACE(header.substr(0, 4));
+    std::string image = mennick_test::RandomBytes(4 << 20, 10);
+    for (size_t at = 0; at < image.size(); at += 512) image.replace(at, header.size(), header);
+    mennick_test::MemoryDevice device(image);
+    Source source(device, 65536, 512, nullptr);
+    Engine engine;
+    bool readable = false;
+    EXPECT_TRUE(engine.run(source, readable).empty());
+    EXPECT_LE(device.bytesRead, 4 * image.size());
+  }
 }

@@ -14,51 +14,55 @@ using namespace mennick_test;
 namespace {
 
 std::vector<std::string> catalogueNames() {
-    std::vector<std::string> names;
-    for (const CatalogueFormat& format : CatalogueFormats()) names.push_back(format.name);
-    return names;
+  std::vector<std::string> names;
+  for (const CatalogueFormat& format : CatalogueFormats()) names.push_back(format.name);
+  return names;
 }
 
-std::string sampleBytes(const std::string& file) { return ReadFile(Samples().samples + "/" + file); }
+std::string sampleBytes(const std::string& file) {
+  return ReadFile(Samples().samples + "/" + file);
+}
 
 std::string writeTemp(const std::string& name, const std::string& bytes) {
-    std::string path = MakeTempFolder() + "/" + name;
-    WriteFile(path, bytes);
-    return path;
+  std::string path = MakeTempFolder() + "/" + name;
+  WriteFile(path, bytes);
+  return path;
 }
 
 }  // namespace
 
 TEST(MennickCatalogue, EveryFormatHasTwoSamples) {
-    std::map<std::string, int> samples;
-    for (const auto& [file, format] : SampleList()) ++samples[format];
-    std::map<std::string, int> expected;
-    for (const std::string& name : catalogueNames()) expected[name] = 2;
-    EXPECT_EQ(samples, expected);
+  std::map<std::string, int> samples;
+  for (const auto& [file, format] : SampleList()) ++samples[format];
+  std::map<std::string, int> expected;
+  for (const std::string& name : catalogueNames()) expected[name] = 2;
+  EXPECT_EQ(samples, expected);
 }
 
 class EachFormat : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EachFormat, IsFoundWithItsExactStartAndLengthInBothScans) {
-    const std::string format = GetParam();
-    int samples = 0;
-    for (const auto& [file, name] : SampleList()) {
-        if (name != format) continue;
-        ++samples;
-        SCOPED_TRACE(file);
-        const std::string sample = sampleBytes(file);
-        struct Case {
-            const char* mask;
-            uint64_t offset;
-        } cases[] = {{"11111", 65536}, {"111111", 65536 + 333}};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.mask);
-            std::string image = RandomBytes(c.offset, 11) + sample + RandomBytes(65536, 12);
-            auto found = RunScanner("-v -o 0 -x " + std::string(c.mask) + " -e disk", writeTemp("one.img", image)).found;
-            EXPECT_EQ(AsFinds(found), (std::set<Find>{{c.offset, sample.size(), format}}));
-        }
+  const std::string format = GetParam();
+  int samples = 0;
+  for (const auto& [file, name] : SampleList()) {
+    if (name != format) continue;
+    ++samples;
+    SCOPED_TRACE(file);
+    const std::string sample = sampleBytes(file);
+    struct Case {
+      const char* mask;
+      uint64_t offset;
+    } cases[] = {{"11111", 65536}, {"111111", 65536 + 333}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.mask);
+      std::string image = RandomBytes(c.offset, 11) + sample + RandomBytes(65536, 12);
+      auto found =
+          RunScanner("-v -o 0 -x " + std::string(c.mask) + " -e disk", writeTemp("one.img", image))
+              .found;
+      EXPECT_EQ(AsFinds(found), (std::set<Find>{{c.offset, sample.size(), format}}));
     }
-    EXPECT_EQ(samples, 2);
+  }
+  EXPECT_EQ(samples, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(catalogueNames()),
@@ -69,24 +73,25 @@ INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(catalogueNames
 // is not the file's. (For PDF and RTF a NUL byte follows as well: their
 // grammar allows one line end, whatever follows.)
 TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
-    int samples = 0;
-    for (const auto& [file, format] : SampleList()) {
-        if (format != "PDF" && format != "HTML" && format != "XML" && format != "RTF") continue;
-        const std::string sample = sampleBytes(file);
-        ASSERT_EQ(sample.back(), '\n') << file;
-        ++samples;
-        const struct {
-            const char *bytes, *name;
-        } nexts[] = {{"\n", "LF"}, {"\r", "CR"}, {"\r\n", "CR LF"}, {"\n\n", "LF LF"}};
-        const std::string after = format == "PDF" || format == "RTF" ? std::string(1, '\0') : "x";
-        for (const auto& next : nexts) {
-            SCOPED_TRACE(file + " followed by " + next.name);
-            std::string image = RandomBytes(65536, 13) + sample + next.bytes + after + RandomBytes(65536, 14);
-            auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
-            EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
-        }
+  int samples = 0;
+  for (const auto& [file, format] : SampleList()) {
+    if (format != "PDF" && format != "HTML" && format != "XML" && format != "RTF") continue;
+    const std::string sample = sampleBytes(file);
+    ASSERT_EQ(sample.back(), '\n') << file;
+    ++samples;
+    const struct {
+      const char *bytes, *name;
+    } nexts[] = {{"\n", "LF"}, {"\r", "CR"}, {"\r\n", "CR LF"}, {"\n\n", "LF LF"}};
+    const std::string after = format == "PDF" || format == "RTF" ? std::string(1, '\0') : "x";
+    for (const auto& next : nexts) {
+      SCOPED_TRACE(file + " followed by " + next.name);
+      std::string image =
+          RandomBytes(65536, 13) + sample + next.bytes + after + RandomBytes(65536, 14);
+      auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+      EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
     }
-    EXPECT_EQ(samples, 8);
+  }
+  EXPECT_EQ(samples, 8);
 }
 
 // Text files end where their grammar ends them, and come out exact whether
@@ -94,34 +99,35 @@ TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
 // across lines, blank lines and a comment after the root, a script without
 // its last line end.
 TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
-    const std::string page = "<!DOCTYPE html>\n<html><body>\n<p>lost</p>\n</body>\n";
-    const std::string list = "<?xml version=\"1.0\"?>\n<list>\n  <item>1</item>\n";
-    const std::string script = "#!/bin/sh\necho one\necho two\n";
-    const struct {
-        std::string name, bytes, format;
-        bool beforeZerosOnly;  // an end no rule can tell from random text that follows
-    } cases[] = {
-        {"end tag across lines", page + "</HTML\n>\n", "HTML", false},
-        {"end tag with blanks", page + "</html \t>\n", "HTML", false},
-        {"no line end", page + "</html>", "HTML", false},
-        {"CR LF", page + "</html>\r\n", "HTML", false},
-        {"blank lines after", page + "</html>\n\n\n", "HTML", true},
-        {"comment after", page + "</html>\n<!-- made at night -->\n", "HTML", false},
-        {"XML end tag across lines", list + "</list\n>\n", "XML", false},
-        {"XML blank line after", list + "</list>\r\n\r\n", "XML", true},
-        {"script without its last line end", script + "exit 0", "SH", true},
-        {"script", script + "exit 0\n", "SH", false},
-        {"Latin-1 script after \"#! \"", "#! /usr/bin/env python3\n# J\xFCrgen wrote this\nprint(1)\n", "SH", false},
-    };
-    for (const auto& c : cases) {
-        for (bool zeros : {true, false}) {
-            if (!zeros && c.beforeZerosOnly) continue;
-            SCOPED_TRACE(c.name + (zeros ? " before zeros" : " before random bytes"));
-            // random bytes that begin with text that is no line end and no blank
-            const std::string after = zeros ? std::string(4096, '\0') : "x" + RandomBytes(4096, 15);
-            std::string image = RandomBytes(65536, 16) + c.bytes + after + RandomBytes(65536, 17);
-            auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
-            EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), c.format}}));
-        }
+  const std::string page = "<!DOCTYPE html>\n<html><body>\n<p>lost</p>\n</body>\n";
+  const std::string list = "<?xml version=\"1.0\"?>\n<list>\n  <item>1</item>\n";
+  const std::string script = "#!/bin/sh\necho one\necho two\n";
+  const struct {
+    std::string name, bytes, format;
+    bool beforeZerosOnly;  // an end no rule can tell from random text that follows
+  } cases[] = {
+      {"end tag across lines", page + "</HTML\n>\n", "HTML", false},
+      {"end tag with blanks", page + "</html \t>\n", "HTML", false},
+      {"no line end", page + "</html>", "HTML", false},
+      {"CR LF", page + "</html>\r\n", "HTML", false},
+      {"blank lines after", page + "</html>\n\n\n", "HTML", true},
+      {"comment after", page + "</html>\n<!-- made at night -->\n", "HTML", false},
+      {"XML end tag across lines", list + "</list\n>\n", "XML", false},
+      {"XML blank line after", list + "</list>\r\n\r\n", "XML", true},
+      {"script without its last line end", script + "exit 0", "SH", true},
+      {"script", script + "exit 0\n", "SH", false},
+      {"Latin-1 script after \"#! \"",
+       "#! /usr/bin/env python3\n# J\xFCrgen wrote this\nprint(1)\n", "SH", false},
+  };
+  for (const auto& c : cases) {
+    for (bool zeros : {true, false}) {
+      if (!zeros && c.beforeZerosOnly) continue;
+      SCOPED_TRACE(c.name + (zeros ? " before zeros" : " before random bytes"));
+      // random bytes that begin with text that is no line end and no blank
+      const std::string after = zeros ? std::string(4096, '\0') : "x" + RandomBytes(4096, 15);
+      std::string image = RandomBytes(65536, 16) + c.bytes + after + RandomBytes(65536, 17);
+      auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+      EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), c.format}}));
     }
+  }
 }

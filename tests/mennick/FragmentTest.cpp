@@ -20,94 +20,100 @@ uint64_t roundUp(uint64_t n) { return (n + kCluster - 1) / kCluster * kCluster; 
 // An image of free ranges with live data between them; `pieces` are laid
 // out so that each file's pieces end one range and begin the next.
 struct FragmentedImage {
-    std::string bytes = RandomBytes(64 * 1024, 61);
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;  // start, length
+  std::string bytes = RandomBytes(64 * 1024, 61);
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // start, length
 
-    // Appends a free range holding `before`, then the first `firstPart` bytes
-    // of `file` at its end; the rest goes at the start of the next range.
-    void beginRange(const std::string& before) {
-        ranges.push_back({bytes.size(), 0});
-        bytes += before;
-    }
-    void endRangeWith(const std::string& head) {
-        bytes += head;
-        ranges.back().second = bytes.size() - ranges.back().first;
-        bytes += RandomBytes(3 * kCluster, static_cast<uint32_t>(bytes.size()));  // live data between the ranges
-    }
-    void finish(const std::string& tail) {
-        bytes += tail;
-        ranges.back().second = bytes.size() - ranges.back().first;
-        bytes += RandomBytes(kCluster, 62);
-    }
-    std::vector<std::string> writeLines(const std::string& out) const {
-        std::vector<std::string> lines;
-        for (const auto& [start, length] : ranges)
-            lines.push_back("-1 -o " + std::to_string(start) + " -l " + std::to_string(length) + " -x 11111 -e disk -p " +
-                            out + "//");
-        return lines;
-    }
+  // Appends a free range holding `before`, then the first `firstPart` bytes
+  // of `file` at its end; the rest goes at the start of the next range.
+  void beginRange(const std::string& before) {
+    ranges.push_back({bytes.size(), 0});
+    bytes += before;
+  }
+  void endRangeWith(const std::string& head) {
+    bytes += head;
+    ranges.back().second = bytes.size() - ranges.back().first;
+    bytes += RandomBytes(3 * kCluster,
+                         static_cast<uint32_t>(bytes.size()));  // live data between the ranges
+  }
+  void finish(const std::string& tail) {
+    bytes += tail;
+    ranges.back().second = bytes.size() - ranges.back().first;
+    bytes += RandomBytes(kCluster, 62);
+  }
+  std::vector<std::string> writeLines(const std::string& out) const {
+    std::vector<std::string> lines;
+    for (const auto& [start, length] : ranges)
+      lines.push_back("-1 -o " + std::to_string(start) + " -l " + std::to_string(length) +
+                      " -x 11111 -e disk -p " + out + "//");
+    return lines;
+  }
 };
 
 // The first `clusters` whole clusters of a file, and the rest padded to a cluster.
-std::string headOf(const std::string& file, uint64_t clusters) { return file.substr(0, clusters * kCluster); }
+std::string headOf(const std::string& file, uint64_t clusters) {
+  return file.substr(0, clusters * kCluster);
+}
 std::string tailOf(const std::string& file, uint64_t clusters) {
-    std::string tail = file.substr(clusters * kCluster);
-    return tail + RandomBytes(roundUp(tail.size()) - tail.size(), 63);
+  std::string tail = file.substr(clusters * kCluster);
+  return tail + RandomBytes(roundUp(tail.size()) - tail.size(), 63);
 }
 
 }  // namespace
 
 TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhole) {
-    const std::string jpeg = ReadFile(SamplePath("JPEG")), docx = ReadFile(SamplePath("DOCX"));
-    const std::string wav = ReadFile(SamplePath("WAV")), pdf = ReadFile(SamplePath("PDF"));
-    ASSERT_GT(jpeg.size(), 2 * kCluster);
-    ASSERT_GT(wav.size(), 3 * kCluster);
-    FragmentedImage image;
-    image.beginRange(RandomBytes(2 * kCluster, 64));
-    image.endRangeWith(headOf(jpeg, 1));
-    image.beginRange(tailOf(jpeg, 1) + RandomBytes(kCluster, 65));
-    image.endRangeWith(headOf(docx, 1));
-    // the WAV runs over three ranges: its middle fills one range whole
-    image.beginRange(tailOf(docx, 1));
-    image.endRangeWith(headOf(wav, 1));
-    image.beginRange(wav.substr(kCluster, 2 * kCluster));
-    image.endRangeWith("");
-    image.beginRange(tailOf(wav, 3) + pdf);
-    image.finish("");
-    const std::string path = MakeTempFolder() + "/fragmented.img";
-    WriteFile(path, image.bytes);
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), docx = ReadFile(SamplePath("DOCX"));
+  const std::string wav = ReadFile(SamplePath("WAV")), pdf = ReadFile(SamplePath("PDF"));
+  ASSERT_GT(jpeg.size(), 2 * kCluster);
+  ASSERT_GT(wav.size(), 3 * kCluster);
+  FragmentedImage image;
+  image.beginRange(RandomBytes(2 * kCluster, 64));
+  image.endRangeWith(headOf(jpeg, 1));
+  image.beginRange(tailOf(jpeg, 1) + RandomBytes(kCluster, 65));
+  image.endRangeWith(headOf(docx, 1));
+  // the WAV runs over three ranges: its middle fills one range whole
+  image.beginRange(tailOf(docx, 1));
+  image.endRangeWith(headOf(wav, 1));
+  image.beginRange(wav.substr(kCluster, 2 * kCluster));
+  image.endRangeWith("");
+  image.beginRange(tailOf(wav, 3) + pdf);
+  image.finish("");
+  const std::string path = MakeTempFolder() + "/fragmented.img";
+  WriteFile(path, image.bytes);
 
-    const std::string out = MakeTempFolder();
-    RunResult run = RunScannerLines(image.writeLines(out), path);
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    const std::multiset<std::string> written = WrittenFiles(out),
-                                     expected = {"JPEG:" + jpeg, "DOCX:" + docx, "WAV:" + wav, "PDF:" + pdf};
-    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  const std::string out = MakeTempFolder();
+  RunResult run = RunScannerLines(image.writeLines(out), path);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  const std::multiset<std::string> written = WrittenFiles(out),
+                                   expected = {"JPEG:" + jpeg, "DOCX:" + docx, "WAV:" + wav,
+                                               "PDF:" + pdf};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 
-    std::vector<std::string> scanLines;
-    for (const auto& [start, length] : image.ranges)
-        scanLines.push_back("-v -o " + std::to_string(start) + " -l " + std::to_string(length) + " -x 11111 -e disk");
-    // a length field names contiguous bytes (the WAV's runs on over the live
-    // data); structures that are checked stop where their bytes do
-    std::set<std::string> formats;
-    for (const FoundLine& line : RunScannerLines(scanLines, path).found) formats.insert(line.format);
-    EXPECT_EQ(formats, (std::set<std::string>{"WAV", "PDF"})) << "scan mode joins no ranges";
+  std::vector<std::string> scanLines;
+  for (const auto& [start, length] : image.ranges)
+    scanLines.push_back("-v -o " + std::to_string(start) + " -l " + std::to_string(length) +
+                        " -x 11111 -e disk");
+  // a length field names contiguous bytes (the WAV's runs on over the live
+  // data); structures that are checked stop where their bytes do
+  std::set<std::string> formats;
+  for (const FoundLine& line : RunScannerLines(scanLines, path).found) formats.insert(line.format);
+  EXPECT_EQ(formats, (std::set<std::string>{"WAV", "PDF"})) << "scan mode joins no ranges";
 }
 
 TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
-    const std::string jpeg = ReadFile(SamplePath("JPEG"));
-    ASSERT_GT(jpeg.size(), 3 * kCluster);
-    FragmentedImage image;
-    image.beginRange(RandomBytes(kCluster, 66));
-    image.endRangeWith(headOf(jpeg, 1));
-    image.beginRange(jpeg.substr(kCluster, 2 * kCluster));
-    image.finish("");
-    const std::string path = MakeTempFolder() + "/cut.img";
-    WriteFile(path, image.bytes);
-    const std::string out = MakeTempFolder();
-    RunScannerLines(image.writeLines(out), path);
-    const std::multiset<std::string> written = WrittenFiles(out), expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
-    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  ASSERT_GT(jpeg.size(), 3 * kCluster);
+  FragmentedImage image;
+  image.beginRange(RandomBytes(kCluster, 66));
+  image.endRangeWith(headOf(jpeg, 1));
+  image.beginRange(jpeg.substr(kCluster, 2 * kCluster));
+  image.finish("");
+  const std::string path = MakeTempFolder() + "/cut.img";
+  WriteFile(path, image.bytes);
+  const std::string out = MakeTempFolder();
+  RunScannerLines(image.writeLines(out), path);
+  const std::multiset<std::string> written = WrittenFiles(out),
+                                   expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
 namespace {
@@ -115,19 +121,19 @@ namespace {
 // A sector boundary of the file that falls inside the data of its largest
 // ZIP member, so that a split there cuts the member in two.
 uint64_t boundaryInsideAMember(const std::string& zip) {
-    auto le = [&](size_t at, int n) {
-        uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
-        return v;
-    };
-    uint64_t best = 0, bestSize = 0;
-    for (size_t at = 0; zip.compare(at, 4, "PK\x03\x04") == 0;) {
-        const uint64_t data = at + 30 + le(at + 26, 2) + le(at + 28, 2), size = le(at + 18, 4);
-        const uint64_t boundary = (data + size - 1) / 512 * 512;
-        if (size > bestSize && boundary > data) best = boundary, bestSize = size;
-        at = data + size;
-    }
-    return best;
+  auto le = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
+    return v;
+  };
+  uint64_t best = 0, bestSize = 0;
+  for (size_t at = 0; zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const uint64_t data = at + 30 + le(at + 26, 2) + le(at + 28, 2), size = le(at + 18, 4);
+    const uint64_t boundary = (data + size - 1) / 512 * 512;
+    if (size > bestSize && boundary > data) best = boundary, bestSize = size;
+    at = data + size;
+  }
+  return best;
 }
 
 }  // namespace
@@ -136,30 +142,33 @@ uint64_t boundaryInsideAMember(const std::string& zip) {
 // whole free range is one run, and the format's own check tells which gap
 // is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU count).
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
-    const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
-    const std::string png = ReadFile(SamplePath("PNG"));
-    const struct {
-        std::string format, file;
-        uint64_t split;
-    } cases[] = {
-        {"DOCX", docx, boundaryInsideAMember(docx)},
-        {"JPEG", jpeg, jpeg.size() / 2 / 512 * 512},  // inside the scan, past the Exif block
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.format);
-        ASSERT_GT(c.split, 0u);
-        std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + png;
-        image += RandomBytes(512 - image.size() % 512, 68) + c.file.substr(c.split) + RandomBytes(65536, 69);
-        const std::string path = MakeTempFolder() + "/split.img";
-        WriteFile(path, image);
-        const std::string out = MakeTempFolder();
-        RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-        EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-        const std::multiset<std::string> written = WrittenFiles(out), expected = {c.format + ":" + c.file, "PNG:" + png};
-        EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
-        // scan mode names contiguous bytes only
-        std::set<std::string> formats;
-        for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found) formats.insert(line.format);
-        EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
-    }
+  const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string png = ReadFile(SamplePath("PNG"));
+  const struct {
+    std::string format, file;
+    uint64_t split;
+  } cases[] = {
+      {"DOCX", docx, boundaryInsideAMember(docx)},
+      {"JPEG", jpeg, jpeg.size() / 2 / 512 * 512},  // inside the scan, past the Exif block
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_GT(c.split, 0u);
+    std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + png;
+    image +=
+        RandomBytes(512 - image.size() % 512, 68) + c.file.substr(c.split) + RandomBytes(65536, 69);
+    const std::string path = MakeTempFolder() + "/split.img";
+    WriteFile(path, image);
+    const std::string out = MakeTempFolder();
+    RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    const std::multiset<std::string> written = WrittenFiles(out),
+                                     expected = {c.format + ":" + c.file, "PNG:" + png};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    // scan mode names contiguous bytes only
+    std::set<std::string> formats;
+    for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found)
+      formats.insert(line.format);
+    EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
+  }
 }

@@ -14,32 +14,32 @@ std::string MennickPath();
 std::string TypesFolder();
 
 class MennickProcess {
-public:
-    explicit MennickProcess(const std::map<std::string, std::string>& env = {});
-    ~MennickProcess();
+ public:
+  explicit MennickProcess(const std::map<std::string, std::string>& env = {});
+  ~MennickProcess();
 
-    void send(const std::string& line);
-    void closeInput();
-    // The next output line; "<timeout>" or "<eof>" when none comes.
-    std::string next();
-    // Lines up to and including the next one that starts with `marker` (or
-    // one of `markers`), progress lines left out; the last is "<timeout>" or
-    // "<eof>" when none comes.
-    std::vector<std::string> until(const std::string& marker);
-    std::vector<std::string> until(const std::vector<std::string>& markers);
-    // Every remaining line, after the input has been closed; then the exit status.
-    std::vector<std::string> rest();
-    int wait();
+  void send(const std::string& line);
+  void closeInput();
+  // The next output line; "<timeout>" or "<eof>" when none comes.
+  std::string next();
+  // Lines up to and including the next one that starts with `marker` (or
+  // one of `markers`), progress lines left out; the last is "<timeout>" or
+  // "<eof>" when none comes.
+  std::vector<std::string> until(const std::string& marker);
+  std::vector<std::string> until(const std::vector<std::string>& markers);
+  // Every remaining line, after the input has been closed; then the exit status.
+  std::vector<std::string> rest();
+  int wait();
 
-private:
-    int pid_ = -1, in_ = -1, out_ = -1;
-    std::string pending_;
+ private:
+  int pid_ = -1, in_ = -1, out_ = -1;
+  std::string pending_;
 };
 
 // A found-file line read the way the program reads it.
 struct FoundLine {
-    uint64_t start = 0, length = 0;
-    std::string extension, format, source;
+  uint64_t start = 0, length = 0;
+  std::string extension, format, source;
 };
 bool IsFoundLine(const std::string& line);
 FoundLine ParseFoundLine(const std::string& line);
@@ -47,8 +47,8 @@ bool IsProgressLine(const std::string& line);
 
 // A file placed in a built image, from the image's list <image>.tsv.
 struct Placed {
-    uint64_t start, length;
-    std::string format, sample, state;
+  uint64_t start, length;
+  std::string format, sample, state;
 };
 std::vector<Placed> PlacedFiles(const std::string& image);
 // The names in a folder, without the hidden ones.
@@ -58,7 +58,8 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // "FORMAT:bytes": each missing or extra file with its format and size, and
 // for an extra one the offset where it leaves the missing file of its format
 // that it follows longest. Empty when they are the same.
-std::string WrittenDifference(const std::multiset<std::string>& written, const std::multiset<std::string>& expected);
+std::string WrittenDifference(const std::multiset<std::string>& written,
+                              const std::multiset<std::string>& expected);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);

@@ -22,14 +22,15 @@ std::string fixturesFolder() { return std::string(TOVRIN_SOURCE_DIR) + "/tests/f
 
 // Every file of a folder whose name ends with `suffix`, name and text, in name order.
 std::string folderText(const std::string& folder, const std::string& suffix) {
-    std::vector<std::string> names;
-    for (const std::string& name : FilesIn(folder))
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            names.push_back(name);
-    std::sort(names.begin(), names.end());
-    std::string text;
-    for (const std::string& name : names) text += name + "\n" + ReadFile(folder + "/" + name);
-    return text;
+  std::vector<std::string> names;
+  for (const std::string& name : FilesIn(folder))
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(name);
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += name + "\n" + ReadFile(folder + "/" + name);
+  return text;
 }
 
 }  // namespace
@@ -37,50 +38,53 @@ std::string folderText(const std::string& folder, const std::string& suffix) {
 // Every test case runs in a process of its own: the samples are built once
 // per version of the scripts and the catalogue, under a lock, and shared.
 const Fixture& Samples() {
-    static const Fixture fixture = [] {
-        const std::string arguments = "--variants " + std::to_string(kVariants);
-        size_t version = std::hash<std::string>()(folderText(fixturesFolder(), ".py") +
-                                                  folderText(TypesFolder(), ".type") + arguments);
-        std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick";
-        std::string root = parent + "/fixture-" + std::to_string(version);
-        Fixture f{root + "/samples", root + "/images"};
-        ::mkdir(parent.c_str(), 0755);
-        ::mkdir(root.c_str(), 0755);
-        int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        ::flock(lock, LOCK_EX);
-        if (ReadFile(root + "/done").empty()) {
-            std::string command = "python3 '" + fixturesFolder() + "/make_samples.py' '" + TypesFolder() + "' '" +
-                                  f.samples + "' " + arguments + " && python3 '" + fixturesFolder() +
-                                  "/make_images.py' '" + f.samples + "' '" + f.images + "'";
-            if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot build the sample files: " + command);
-            WriteFile(root + "/done", "yes");
-        }
-        ::close(lock);
-        return f;
-    }();
-    return fixture;
+  static const Fixture fixture = [] {
+    const std::string arguments = "--variants " + std::to_string(kVariants);
+    size_t version = std::hash<std::string>()(folderText(fixturesFolder(), ".py") +
+                                              folderText(TypesFolder(), ".type") + arguments);
+    std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick";
+    std::string root = parent + "/fixture-" + std::to_string(version);
+    Fixture f{root + "/samples", root + "/images"};
+    ::mkdir(parent.c_str(), 0755);
+    ::mkdir(root.c_str(), 0755);
+    int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ::flock(lock, LOCK_EX);
+    if (ReadFile(root + "/done").empty()) {
+      std::string command = "python3 '" + fixturesFolder() + "/make_samples.py' '" + TypesFolder() +
+                            "' '" + f.samples + "' " + arguments + " && python3 '" +
+                            fixturesFolder() + "/make_images.py' '" + f.samples + "' '" + f.images +
+                            "'";
+      if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("cannot build the sample files: " + command);
+      WriteFile(root + "/done", "yes");
+    }
+    ::close(lock);
+    return f;
+  }();
+  return fixture;
 }
 
 std::vector<std::pair<std::string, std::string>> SampleList() {
-    std::ifstream manifest(Samples().samples + "/manifest.tsv");
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (std::string file, format; manifest >> file >> format;) rows.emplace_back(file, format);
-    return rows;
+  std::ifstream manifest(Samples().samples + "/manifest.tsv");
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (std::string file, format; manifest >> file >> format;) rows.emplace_back(file, format);
+  return rows;
 }
 
 std::string SamplePath(const std::string& format) {
-    for (const auto& [file, name] : SampleList())
-        if (name == format) return Samples().samples + "/" + file;
-    return {};
+  for (const auto& [file, name] : SampleList())
+    if (name == format) return Samples().samples + "/" + file;
+  return {};
 }
 
 std::vector<CatalogueFormat> CatalogueFormats() {
-    mennick::Catalog catalog;
-    std::string error;
-    if (!catalog.load(TypesFolder(), error)) throw std::runtime_error(error);
-    std::vector<CatalogueFormat> formats;
-    for (const mennick::Format& format : catalog.formats()) formats.push_back({format.name, format.category});
-    return formats;
+  mennick::Catalog catalog;
+  std::string error;
+  if (!catalog.load(TypesFolder(), error)) throw std::runtime_error(error);
+  std::vector<CatalogueFormat> formats;
+  for (const mennick::Format& format : catalog.formats())
+    formats.push_back({format.name, format.category});
+  return formats;
 }
 
 }  // namespace mennick_test

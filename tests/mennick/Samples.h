@@ -10,8 +10,8 @@
 namespace mennick_test {
 
 struct Fixture {
-    std::string samples;  // folder with <FORMAT>-<n>.<ext> and manifest.tsv
-    std::string images;   // folder with raw.img, fat.img and their .tsv lists
+  std::string samples;  // folder with <FORMAT>-<n>.<ext> and manifest.tsv
+  std::string images;   // folder with raw.img, fat.img and their .tsv lists
 };
 const Fixture& Samples();
 
@@ -22,8 +22,8 @@ std::string SamplePath(const std::string& format);
 
 // The catalogue's formats, as the scanner reads them from its definitions.
 struct CatalogueFormat {
-    std::string name;
-    int category;
+  std::string name;
+  int category;
 };
 std::vector<CatalogueFormat> CatalogueFormats();
 

@@ -13,8 +13,8 @@
 namespace mennick_test {
 
 struct RunResult {
-    std::vector<FoundLine> found;
-    std::vector<std::string> errors;  // "Dastrel,Error,..." lines
+  std::vector<FoundLine> found;
+  std::vector<std::string> errors;  // "Dastrel,Error,..." lines
 };
 
 // Sends `options` (without -a, which is added) and, when the scanner asks

@@ -13,15 +13,15 @@
 using namespace mennick_test;
 
 TEST(MennickScanRunHelper, SendsTheSourceWhenAPathInTheOptionsHoldsTheListOption) {
-    const auto [file, format] = SampleList().front();
-    const std::string sample = ReadFile(Samples().samples + "/" + file);
-    const std::string folder = MakeTempFolder(), out = folder + "/out-z";
-    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-    const std::string image = folder + "/one.img";
-    WriteFile(image, RandomBytes(65536, 41) + sample + RandomBytes(4096, 42));
+  const auto [file, format] = SampleList().front();
+  const std::string sample = ReadFile(Samples().samples + "/" + file);
+  const std::string folder = MakeTempFolder(), out = folder + "/out-z";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  const std::string image = folder + "/one.img";
+  WriteFile(image, RandomBytes(65536, 41) + sample + RandomBytes(4096, 42));
 
-    RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", image);
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    const std::multiset<std::string> written = WrittenFiles(out), expected = {format + ":" + sample};
-    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", image);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  const std::multiset<std::string> written = WrittenFiles(out), expected = {format + ":" + sample};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }

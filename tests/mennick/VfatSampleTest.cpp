@@ -10,18 +10,20 @@
 #include <sys/stat.h>
 
 TEST(MennickVfatSample, EveryDeletedFileIsRecoveredByteExact) {
-    struct stat info {};
-    if (::stat("/usr/share/forensics-samples/fs.vfat.xz", &info) != 0)
-        GTEST_SKIP() << "package forensics-samples-vfat is not installed";
-    const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR + "/bench/mennick/vfat_recovery.py' --bundle '" +
-                                TOVRIN_BUNDLE_DIR + "/Resources' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(pipe);
-    std::string output;
-    std::array<char, 4096> piece{};
-    while (size_t n = std::fread(piece.data(), 1, piece.size(), pipe.get())) output.append(piece.data(), n);
-    int exact = -1, deleted = -1;
-    ASSERT_EQ(std::sscanf(output.c_str(), "Mennick %d of %d", &exact, &deleted), 2) << output;
-    EXPECT_GE(deleted, 16);
-    EXPECT_EQ(exact, deleted);
+  struct stat info {};
+  if (::stat("/usr/share/forensics-samples/fs.vfat.xz", &info) != 0)
+    GTEST_SKIP() << "package forensics-samples-vfat is not installed";
+  const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR +
+                              "/bench/mennick/vfat_recovery.py' --bundle '" + TOVRIN_BUNDLE_DIR +
+                              "/Resources' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  ASSERT_TRUE(pipe);
+  std::string output;
+  std::array<char, 4096> piece{};
+  while (size_t n = std::fread(piece.data(), 1, piece.size(), pipe.get()))
+    output.append(piece.data(), n);
+  int exact = -1, deleted = -1;
+  ASSERT_EQ(std::sscanf(output.c_str(), "Mennick %d of %d", &exact, &deleted), 2) << output;
+  EXPECT_GE(deleted, 16);
+  EXPECT_EQ(exact, deleted);
 }

@@ -18,57 +18,57 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Outcome {
-    int signal = 0;  // the signal that ended the child, 0 when it exited
-    bool fileLeft = false;
+  int signal = 0;  // the signal that ended the child, 0 when it exited
+  bool fileLeft = false;
 };
 
 // The child makes "File1.jpg" in `folder`, writes into it, and raises
 // `signal` while the file is marked as being written (or after).
 Outcome runChild(const fs::path& folder, int signal, bool stillWriting) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        mennick::RemoveWritingFileOnSignal();
-        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        const int fd = ::openat(folderFd, "File1.jpg", O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (folderFd < 0 || fd < 0) _exit(3);
-        {
-            mennick::WritingFile writing(folderFd, "File1.jpg");
-            if (::write(fd, "\xff\xd8\xff", 3) != 3) _exit(4);
-            if (stillWriting) ::raise(signal);
-            ::close(fd);
-        }
-        ::raise(signal);
-        _exit(0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    mennick::RemoveWritingFileOnSignal();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::openat(folderFd, "File1.jpg", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (folderFd < 0 || fd < 0) _exit(3);
+    {
+      mennick::WritingFile writing(folderFd, "File1.jpg");
+      if (::write(fd, "\xff\xd8\xff", 3) != 3) _exit(4);
+      if (stillWriting) ::raise(signal);
+      ::close(fd);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome outcome;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.fileLeft = fs::exists(folder / "File1.jpg");
-    return outcome;
+    ::raise(signal);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome outcome;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.fileLeft = fs::exists(folder / "File1.jpg");
+  return outcome;
 }
 
 }  // namespace
 
 TEST(QuickRecoveryRunScannerSignal, TheFileBeingWrittenIsRemoved) {
-    struct Case {
-        const char* what;
-        int signal;
-        bool stillWriting;
-        bool fileLeft;
-    };
-    const Case cases[] = {
-        {"SIGTERM while writing", SIGTERM, true, false},
-        {"SIGHUP while writing", SIGHUP, true, false},
-        {"SIGTERM after the file was finished", SIGTERM, false, true},
-        {"SIGHUP after the file was finished", SIGHUP, false, true},
-    };
-    for (const Case& c : cases) {
-        std::string pattern = (fs::temp_directory_path() / "tovrin-signal-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        const Outcome outcome = runChild(pattern, c.signal, c.stillWriting);
-        EXPECT_EQ(outcome.signal, c.signal) << c.what << ": the signal still ends the scanner";
-        EXPECT_EQ(outcome.fileLeft, c.fileLeft) << c.what;
-        fs::remove_all(pattern);
-    }
+  struct Case {
+    const char* what;
+    int signal;
+    bool stillWriting;
+    bool fileLeft;
+  };
+  const Case cases[] = {
+      {"SIGTERM while writing", SIGTERM, true, false},
+      {"SIGHUP while writing", SIGHUP, true, false},
+      {"SIGTERM after the file was finished", SIGTERM, false, true},
+      {"SIGHUP after the file was finished", SIGHUP, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string pattern = (fs::temp_directory_path() / "tovrin-signal-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const Outcome outcome = runChild(pattern, c.signal, c.stillWriting);
+    EXPECT_EQ(outcome.signal, c.signal) << c.what << ": the signal still ends the scanner";
+    EXPECT_EQ(outcome.fileLeft, c.fileLeft) << c.what;
+    fs::remove_all(pattern);
+  }
 }

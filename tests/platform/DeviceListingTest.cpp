@@ -13,15 +13,21 @@ TEST(DeviceListing, AnswersTheProgramsListingsInSortedMacForm) {
   FakeSystem system;
   FakeSystem::BuildStandardMachine(system);
   const auto paths = system.paths();
-  struct Case { const char* command; const char* answer; };
+  struct Case {
+    const char* command;
+    const char* answer;
+  };
   const Case cases[] = {
-      {"ls /dev/disk*", "/dev/disk1\n/dev/disk12\n/dev/disk12s1\n/dev/disk5\n/dev/disk5s1\n/dev/disk5s2\n"},
-      {"ls /dev/rdisk*", "/dev/rdisk1\n/dev/rdisk12\n/dev/rdisk12s1\n/dev/rdisk5\n/dev/rdisk5s1\n/dev/rdisk5s2\n"},
+      {"ls /dev/disk*",
+       "/dev/disk1\n/dev/disk12\n/dev/disk12s1\n/dev/disk5\n/dev/disk5s1\n/dev/disk5s2\n"},
+      {"ls /dev/rdisk*",
+       "/dev/rdisk1\n/dev/rdisk12\n/dev/rdisk12s1\n/dev/rdisk5\n/dev/rdisk5s1\n/dev/rdisk5s2\n"},
       {"ls /dev/disk?", "/dev/disk1\n/dev/disk5\n"},  // one digit only, whole disks only
       {"ls /dev/disk5s2", "/dev/disk5s2\n"},
       {" ls /dev/disk12 ", "/dev/disk12\n"},
       {"ls /dev/disk5s3", "ls: cannot access '/dev/disk5s3': No such file or directory\n"},
-      {"ls /dev/disk13", "ls: cannot access '/dev/disk13': No such file or directory\n"},  // empty loop device
+      {"ls /dev/disk13",
+       "ls: cannot access '/dev/disk13': No such file or directory\n"},  // empty loop device
   };
   for (const Case& c : cases) {
     const auto answer = AnswerDeviceListing(paths, c.command);
@@ -33,8 +39,9 @@ TEST(DeviceListing, AnswersTheProgramsListingsInSortedMacForm) {
 TEST(DeviceListing, LeavesEveryOtherCommandToTheShell) {
   FakeSystem system;
   FakeSystem::BuildStandardMachine(system);
-  for (const char* command : {"ls /dev/sdb1", "ls /dev/", "ls /dev/disk5;reboot", "ls -l /dev/disk*", "mount",
-                              "ls /dev/disk* /tmp", "echo ls /dev/disk*", "ls /dev/rdisk5"})
+  for (const char* command :
+       {"ls /dev/sdb1", "ls /dev/", "ls /dev/disk5;reboot", "ls -l /dev/disk*", "mount",
+        "ls /dev/disk* /tmp", "echo ls /dev/disk*", "ls /dev/rdisk5"})
     EXPECT_FALSE(AnswerDeviceListing(system.paths(), command)) << command;
 }
 
@@ -52,12 +59,13 @@ TEST(DeviceListing, InstalledInTheProgramsShellsItAnswersInsteadOfLs) {
   platform::InstallIntoProgramShells("/nonexistent/Tovrin.app/Contents/");
   fw::Shell shell;
   shell.Execute("echo \"$BLOCK_SIZE $PATH\"");
-  EXPECT_EQ(shell.Result().rfind("512 /nonexistent/Tovrin.app/Contents/Platform/bin:", 0), 0u) << shell.Result();
+  EXPECT_EQ(shell.Result().rfind("512 /nonexistent/Tovrin.app/Contents/Platform/bin:", 0), 0u)
+      << shell.Result();
   shell.Execute("ls /dev/disk?");
   EXPECT_EQ(shell.Result(), "/dev/disk1\r/dev/disk5\r");
   shell.Execute("ls /dev/disk13");
   EXPECT_NE(shell.Result().find("ls:"), std::string::npos);  // the device node has gone
-  shell.Execute("echo ls /dev/disk?");  // not a listing: bash runs it
+  shell.Execute("echo ls /dev/disk?");                       // not a listing: bash runs it
   EXPECT_EQ(shell.Result(), "ls /dev/disk?\r");
   fw::Shell::setCommandInterceptor({});
 }

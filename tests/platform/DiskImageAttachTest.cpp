@@ -33,7 +33,8 @@ struct Detach {
 const std::string kHdid = std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin/hdid";
 
 TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
-  if (geteuid() != 0) GTEST_SKIP() << "attaching through losetup needs root; run the tests as root to cover it";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "attaching through losetup needs root; run the tests as root to cover it";
   if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
     GTEST_SKIP() << "no loop devices on this system (/dev/loop-control or losetup missing)";
   if (RunBash("command -v sfdisk mkfs.vfat | wc -l") != "2\n")
@@ -42,16 +43,19 @@ TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
   FakeSystem scratch;  // only its folder: names resolve against the real system
   const std::string image = scratch.root() + "/card image.img";
   setenv("IMAGE", image.c_str(), 1);
-  ASSERT_EQ(RunBash("set -e; truncate -s 40M \"$IMAGE\"; "
-                    "printf 'label: dos\\nstart=2048, type=c\\n' | sfdisk -q \"$IMAGE\"; "
-                    "mkfs.vfat -F 32 -n HOLIDAY --offset 2048 \"$IMAGE\" 39936 >/dev/null 2>&1; echo made"),
-            "made\n");
+  ASSERT_EQ(
+      RunBash(
+          "set -e; truncate -s 40M \"$IMAGE\"; "
+          "printf 'label: dos\\nstart=2048, type=c\\n' | sfdisk -q \"$IMAGE\"; "
+          "mkfs.vfat -F 32 -n HOLIDAY --offset 2048 \"$IMAGE\" 39936 >/dev/null 2>&1; echo made"),
+      "made\n");
 
   const platform::ProcessResult attached = platform::RunProgram(kHdid, {"-nomount", image});
   const Detach detach{image};
   ASSERT_EQ(attached.exitCode, 0) << attached.errors;
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(attached.output, match, std::regex("^/dev/(disk[0-9]+) +\tFDisk_partition_scheme")))
+  ASSERT_TRUE(std::regex_search(attached.output, match,
+                                std::regex("^/dev/(disk[0-9]+) +\tFDisk_partition_scheme")))
       << attached.output;
   const std::string disk = match[1];
   const std::string partition = disk + "s1";
@@ -64,7 +68,8 @@ TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
   ASSERT_FALSE(diskNode.empty());
   ASSERT_FALSE(partitionNode.empty());
   EXPECT_EQ(platform::ReadBytes(diskNode, 0, 4096), platform::ReadBytes(image, 0, 4096));
-  EXPECT_EQ(platform::ReadBytes(partitionNode, 0, 4096), platform::ReadBytes(image, 2048 * 512, 4096));
+  EXPECT_EQ(platform::ReadBytes(partitionNode, 0, 4096),
+            platform::ReadBytes(image, 2048 * 512, 4096));
   EXPECT_EQ(platform::ReadBytes(partitionNode, 0, 512)->substr(71, 7), "HOLIDAY");
   EXPECT_TRUE(platform::FindByBsdName(system, disk)->readOnly);
 
@@ -74,18 +79,19 @@ TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
   unsetenv("TOVRIN_MOUNTINFO");
   unsetenv("TOVRIN_UDEV_DB");
   const std::string bin = std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin/";
-  EXPECT_NE(RunBash(bin + "diskutil info " + partition).find("File System:              MS-DOS FAT32"),
-            std::string::npos);
+  EXPECT_NE(
+      RunBash(bin + "diskutil info " + partition).find("File System:              MS-DOS FAT32"),
+      std::string::npos);
   EXPECT_NE(RunBash(bin + "ioreg -c IOMedia | grep -B 9 '\"BSD Name\" = \"" + disk + "\"'")
                 .find("Apple UDIF read-only Media"),
             std::string::npos);
-
 }
 
 TEST(DiskImageAttach, OrdinaryUserWithoutUdisksGetsAClearMessage) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run hdid as an ordinary user";
   if (platform::FindSystemProgram("udisksctl"))
-    GTEST_SKIP() << "udisksctl is installed: an ordinary user's attach would really go through udisks";
+    GTEST_SKIP()
+        << "udisksctl is installed: an ordinary user's attach would really go through udisks";
   FakeSystem scratch;
   scratch.write("plain.img", std::string(4096, '\0'));
   const std::string image = scratch.root() + "/plain.img";
@@ -103,20 +109,25 @@ TEST(DiskImageAttach, OrdinaryUserWithoutUdisksGetsAClearMessage) {
   close(errors[1]);
   std::string message;
   char buffer[1024];
-  for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(got));
+  for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, size_t(got));
   close(errors[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(message, "hdid: could not attach " + image +
-                         ": attaching a disk image needs administrator rights or the udisks service (udisksctl, "
-                         "package udisks2), and neither is available\n");
+  EXPECT_EQ(
+      message,
+      "hdid: could not attach " + image +
+          ": attaching a disk image needs administrator rights or the udisks service (udisksctl, "
+          "package udisks2), and neither is available\n");
 }
 
 TEST(DiskImageAttach, RefusesWhatIsNotAnImageFile) {
-  const platform::ProcessResult missing = platform::RunProgram(kHdid, {"-nomount", "/nonexistent/x.img"});
+  const platform::ProcessResult missing =
+      platform::RunProgram(kHdid, {"-nomount", "/nonexistent/x.img"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.errors, "hdid: could not attach /nonexistent/x.img: /nonexistent/x.img: no such file\n");
+  EXPECT_EQ(missing.errors,
+            "hdid: could not attach /nonexistent/x.img: /nonexistent/x.img: no such file\n");
   const platform::ProcessResult folder = platform::RunProgram(kHdid, {"-nomount", "/tmp"});
   EXPECT_EQ(folder.errors, "hdid: could not attach /tmp: /tmp: not a disk image file\n");
 }

@@ -17,7 +17,8 @@ std::string Describe(const std::optional<PartitionTable>& table) {
   if (!table) return "no table";
   std::string text = table->scheme;
   for (const PartitionEntry& entry : table->entries)
-    text += " | " + std::to_string(entry.number) + " " + entry.type + (entry.uuid.empty() ? "" : " " + entry.uuid);
+    text += " | " + std::to_string(entry.number) + " " + entry.type +
+            (entry.uuid.empty() ? "" : " " + entry.uuid);
   return text;
 }
 
@@ -25,13 +26,15 @@ class DiskProbe : public ::testing::Test {
  protected:
   void SetUp() override {
     if (RunBash("command -v sfdisk mkfs.vfat mkfs.ext4 | wc -l") != "3\n")
-      GTEST_SKIP() << "sfdisk, mkfs.vfat and mkfs.ext4 are needed (packages fdisk, dosfstools, e2fsprogs)";
+      GTEST_SKIP()
+          << "sfdisk, mkfs.vfat and mkfs.ext4 are needed (packages fdisk, dosfstools, e2fsprogs)";
     system_.write("images/.keep", "");
     folder_ = system_.root() + "/images/";
   }
   std::string make(const std::string& name, const std::string& commands) {
     const std::string path = folder_ + name;
-    const std::string out = RunBash("set -e; cd '" + folder_ + "'; truncate -s 40M " + name + "; " + commands);
+    const std::string out =
+        RunBash("set -e; cd '" + folder_ + "'; truncate -s 40M " + name + "; " + commands);
     EXPECT_TRUE(std::filesystem::exists(path)) << out;
     return path;
   }
@@ -40,9 +43,10 @@ class DiskProbe : public ::testing::Test {
 };
 
 TEST_F(DiskProbe, ReadsMbrTypesAndLeavesTheFileSystemToThePartition) {
-  const std::string image = make("mbr.img",
-                                 "printf 'label: dos\\nstart=2048, size=32768, type=c\\nstart=34816, type=83\\n' | "
-                                 "sfdisk -q mbr.img; mkfs.vfat -F 32 --offset 2048 mbr.img 16384 >/dev/null");
+  const std::string image =
+      make("mbr.img",
+           "printf 'label: dos\\nstart=2048, size=32768, type=c\\nstart=34816, type=83\\n' | "
+           "sfdisk -q mbr.img; mkfs.vfat -F 32 --offset 2048 mbr.img 16384 >/dev/null");
   EXPECT_EQ(Describe(ReadPartitionTable(image, 512)), "dos | 1 0xc | 2 0x83");
   EXPECT_FALSE(ProbeFileSystem(image));  // the whole disk holds a table, not a volume
 }
@@ -51,18 +55,27 @@ TEST_F(DiskProbe, ReadsGptTypesAndIdentifiers) {
   const std::string image = make(
       "gpt.img",
       "printf 'label: gpt\\nstart=2048, size=20480, type=48465300-0000-11AA-AA11-00306543ECAC, "
-      "uuid=5F3C9A2E-1B7D-4E8A-9C21-0D4F6B8A7E31\\nstart=22528, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\\n' | "
+      "uuid=5F3C9A2E-1B7D-4E8A-9C21-0D4F6B8A7E31\\nstart=22528, "
+      "type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\\n' | "
       "sfdisk -q gpt.img");
-  const std::string described = Describe(ReadPartitionTable(image, 512));  // the second identifier is random
-  EXPECT_TRUE(described.starts_with("gpt | 1 48465300-0000-11aa-aa11-00306543ecac 5f3c9a2e-1b7d-4e8a-9c21-0d4f6b8a7e31"
-                                    " | 2 ebd0a0a2-b9e5-4433-87c0-68b6b72699c7 "))
+  const std::string described =
+      Describe(ReadPartitionTable(image, 512));  // the second identifier is random
+  EXPECT_TRUE(described.starts_with(
+      "gpt | 1 48465300-0000-11aa-aa11-00306543ecac 5f3c9a2e-1b7d-4e8a-9c21-0d4f6b8a7e31"
+      " | 2 ebd0a0a2-b9e5-4433-87c0-68b6b72699c7 "))
       << described;
 }
 
 TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
-  struct Case { const char* name; const char* command; const char* type; const char* version; };
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* type;
+    const char* version;
+  };
   const Case cases[] = {
-      {"fat12.img", "truncate -s 1M fat12.img; mkfs.vfat -F 12 fat12.img >/dev/null", "vfat", "FAT12"},
+      {"fat12.img", "truncate -s 1M fat12.img; mkfs.vfat -F 12 fat12.img >/dev/null", "vfat",
+       "FAT12"},
       {"fat16.img", "mkfs.vfat -F 16 fat16.img >/dev/null", "vfat", "FAT16"},
       {"fat32.img", "mkfs.vfat -F 32 fat32.img >/dev/null", "vfat", "FAT32"},
       // Fewer clusters than a FAT16 volume may have: the FAT32 layout still makes it FAT32.
@@ -75,7 +88,8 @@ TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
     ASSERT_TRUE(kind) << c.name;
     EXPECT_EQ(kind->type, c.type) << c.name;
     EXPECT_EQ(kind->version, c.version) << c.name;
-    EXPECT_EQ(Describe(ReadPartitionTable(folder_ + c.name, 512)), "no table") << c.name;  // a FAT boot sector is no table
+    EXPECT_EQ(Describe(ReadPartitionTable(folder_ + c.name, 512)), "no table")
+        << c.name;  // a FAT boot sector is no table
   }
   EXPECT_FALSE(ProbeFileSystem(make("zero.img", "")));
 

@@ -19,7 +19,8 @@ TEST(MountTable, EscapesAreDecodedButLineEndsStayEscaped) {
 
 TEST(MountTable, ParsesOptionalFieldsAndSkipsBrokenLines) {
   const auto entries = ParseMountInfo(
-      "40 27 8:17 / /media/user/MY\\040DISK rw,nosuid shared:5 master:2 - vfat /dev/sdb1 rw,fmask=0022\n"
+      "40 27 8:17 / /media/user/MY\\040DISK rw,nosuid shared:5 master:2 - vfat /dev/sdb1 "
+      "rw,fmask=0022\n"
       "garbage line\n"
       "41 27 0:50 / /mnt rw - tmpfs tmpfs\n"
       "\n");

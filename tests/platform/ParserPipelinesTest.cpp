@@ -18,7 +18,9 @@ using fw::ReplaceAllB;
 using fw::Trim;
 
 // The synchronous shell delivers output lines ending in carriage returns.
-std::string Shell(const std::string& commandLine) { return ReplaceAllB(RunBash(commandLine), "\n", "\r"); }
+std::string Shell(const std::string& commandLine) {
+  return ReplaceAllB(RunBash(commandLine), "\n", "\r");
+}
 
 const std::string kBullet = "\xE2\x80\xA2";
 
@@ -38,8 +40,9 @@ using Block = std::map<std::string, std::string>;
 
 // Property blocks by the name after "BSD Name=", each key=value line stored.
 std::vector<std::pair<std::string, Block>> PropertyBlocks() {
-  const std::string text = CleanPropertyText(Shell(
-      "ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ -A 30|grep \\|\\ \\} -B 30|grep -v +-o"));
+  const std::string text =
+      CleanPropertyText(Shell("ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ "
+                              "-A 30|grep \\|\\ \\} -B 30|grep -v +-o"));
   std::vector<std::pair<std::string, Block>> blocks;
   for (const std::string& piece : fw::Split(text, kBullet)) {
     const size_t at = piece.find("BSD Name=");
@@ -48,7 +51,8 @@ std::vector<std::pair<std::string, Block>> PropertyBlocks() {
     Block block;
     for (const std::string& line : fw::Split(piece, "\r")) {
       const size_t equals = line.find('=');
-      if (equals != std::string::npos) block[Trim(line.substr(0, equals))] = line.substr(equals + 1);
+      if (equals != std::string::npos)
+        block[Trim(line.substr(0, equals))] = line.substr(equals + 1);
     }
     blocks.emplace_back(piece.substr(start, piece.find('\r', start) - start), block);
   }
@@ -74,10 +78,12 @@ std::string DriveTitle(const std::string& disk) {
 
 std::string SerialOf(const std::string& title) {
   std::string serial = Trim(NthField(
-      Shell("ioreg -c ATADeviceNub|grep -A10 -B10 \"" + title + "\"|grep \"device serial\""), "\"", 4));
+      Shell("ioreg -c ATADeviceNub|grep -A10 -B10 \"" + title + "\"|grep \"device serial\""), "\"",
+      4));
   if (serial.empty())
-    serial = Trim(NthField(
-        Shell("ioreg -c AppleAHCIDiskDriver|grep -A10 -B10 \"" + title + "\"|grep \"Serial Number\""), "\"", 4));
+    serial = Trim(NthField(Shell("ioreg -c AppleAHCIDiskDriver|grep -A10 -B10 \"" + title +
+                                 "\"|grep \"Serial Number\""),
+                           "\"", 4));
   return serial;
 }
 
@@ -91,10 +97,11 @@ VolumeFormat VolumeFormatOf(const std::string& name) {
                                    "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep Leaf"),
                              "\r", 1);
   if (result.leafLine.find("Yes") == std::string::npos) return result;
-  result.contentHint = Trim(ReplaceAllB(NthField(Shell("ioreg -w 0 -c IOMedia |grep -A 25 -B 25 -m 1 " + name +
-                                                       "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep Content\\ Hint"),
-                                                 " = ", 2),
-                                        "\"", ""));
+  result.contentHint = Trim(
+      ReplaceAllB(NthField(Shell("ioreg -w 0 -c IOMedia |grep -A 25 -B 25 -m 1 " + name +
+                                 "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep Content\\ Hint"),
+                           " = ", 2),
+                  "\"", ""));
   if (fw::eqNoCase(result.contentHint, "Apple_HFS") ||
       fw::eqNoCase(result.contentHint, "48465300-0000-11AA-AA11-00306543ECAC")) {
     result.kind = "applehfs";
@@ -137,17 +144,29 @@ TEST_F(ParserPipelines, BuilderFindsOneWholeBlockPerMediumWithItsValues) {
     EXPECT_EQ(block.count("Content Hint"), 1u) << name;
     EXPECT_EQ(block.count("IOBusyInterest"), 1u) << name;
   }
-  ASSERT_EQ(names, (std::vector<std::string>{"disk1", "disk5", "disk5s1", "disk5s2", "disk12", "disk12s1"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"disk1", "disk5", "disk5s1", "disk5s2", "disk12",
+                                             "disk12s1"}));
 
-  struct Expect { size_t block; const char* key; const char* value; };
+  struct Expect {
+    size_t block;
+    const char* key;
+    const char* value;
+  };
   const Expect expectations[] = {
-      {0, "Leaf", "Yes"},        {0, "Whole", "Yes"},     {0, "Content", ""},
+      {0, "Leaf", "Yes"},
+      {0, "Whole", "Yes"},
+      {0, "Content", ""},
       {0, "Size", "1000204886016"},
-      {1, "Content", "FDisk_partition_scheme"},           {1, "Leaf", "No"},
-      {1, "Preferred Block Size", "512"},                 {1, "Writable", "Yes"},
-      {2, "Content", "DOS_FAT_32"},                       {2, "Whole", "No"},
-      {2, "Size", "2147483648"},                          {3, "Content Hint", "DOS_FAT_16"},
-      {4, "Content", "GUID_partition_scheme"},            {4, "Writable", "No"},
+      {1, "Content", "FDisk_partition_scheme"},
+      {1, "Leaf", "No"},
+      {1, "Preferred Block Size", "512"},
+      {1, "Writable", "Yes"},
+      {2, "Content", "DOS_FAT_32"},
+      {2, "Whole", "No"},
+      {2, "Size", "2147483648"},
+      {3, "Content Hint", "DOS_FAT_16"},
+      {4, "Content", "GUID_partition_scheme"},
+      {4, "Writable", "No"},
       {5, "Content", "48465300-0000-11AA-AA11-00306543ECAC"},
       {5, "UUID", "5F3C9A2E-1B7D-4E8A-9C21-0D4F6B8A7E31"},
   };
@@ -171,7 +190,12 @@ TEST_F(ParserPipelines, DriveTitlesAndSerialNumbersComeFromTheRegistryQueries) {
 }
 
 TEST_F(ParserPipelines, VolumeFormatReadsLeafContentHintAndFileSystem) {
-  struct Case { const char* name; const char* leaf; const char* hint; const char* kind; };
+  struct Case {
+    const char* name;
+    const char* leaf;
+    const char* hint;
+    const char* kind;
+  };
   const Case cases[] = {
       {"disk1", "Yes", "", ""},  // ext4 on a whole disk
       {"disk5", "No", "", ""},
@@ -196,7 +220,8 @@ TEST_F(ParserPipelines, MountListingGivesTheMountPointWithItsBlanks) {
 
 TEST(ShellSetup, DfCountsInHalfKilobyteBlocksWithTheShellVariables) {
   std::string assignments;
-  for (const auto& [name, value] : platform::ShellVariables()) assignments += name + "=" + value + " ";
+  for (const auto& [name, value] : platform::ShellVariables())
+    assignments += name + "=" + value + " ";
   // The total size of "/" does not change while the test runs; its use may.
   const std::string listing = Shell(assignments + "df /");
   const std::string reference = Shell("df -B 512 /");
@@ -209,7 +234,8 @@ TEST(ShellSetup, DfCountsInHalfKilobyteBlocksWithTheShellVariables) {
   EXPECT_FALSE(totalBlocks(listing).empty());
   EXPECT_EQ(totalBlocks(listing), totalBlocks(reference));
 
-  EXPECT_EQ(platform::PlatformBinFolder("/opt/Tovrin.app/Contents/"), "/opt/Tovrin.app/Contents/Platform/bin");
+  EXPECT_EQ(platform::PlatformBinFolder("/opt/Tovrin.app/Contents/"),
+            "/opt/Tovrin.app/Contents/Platform/bin");
 }
 
 }  // namespace

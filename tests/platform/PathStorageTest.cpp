@@ -30,18 +30,25 @@ class QuickRecoveryRunStorage : public ::testing::Test {
                   "50 27 0:40 / /srv rw - btrfs /dev/sdb2 rw\n"
                   "51 27 0:41 / /net rw - nfs server:/export rw\n");
     numbers_ = {
-        {"/", {8, 0}},          {"/media/stick", {8, 17}}, {"/mnt/mapped", {253, 0}},
-        {"/mnt/array", {9, 0}}, {"/mnt/image", {259, 0}},  {"/home/user/Pictures/card image.img", {8, 17}},
-        {"/run/user", {0, 25}}, {"/srv", {0, 40}},         {"/net", {0, 41}},
+        {"/", {8, 0}},
+        {"/media/stick", {8, 17}},
+        {"/mnt/mapped", {253, 0}},
+        {"/mnt/array", {9, 0}},
+        {"/mnt/image", {259, 0}},
+        {"/home/user/Pictures/card image.img", {8, 17}},
+        {"/run/user", {0, 25}},
+        {"/srv", {0, 40}},
+        {"/net", {0, 41}},
     };
   }
 
   PathStorage storageOf(const std::string& path) {
-    return StorageOfPath(system_.paths(), path, [this](const std::string& p) -> std::optional<DeviceNumber> {
-      const auto it = numbers_.find(p);
-      if (it == numbers_.end()) return std::nullopt;
-      return it->second;
-    });
+    return StorageOfPath(system_.paths(), path,
+                         [this](const std::string& p) -> std::optional<DeviceNumber> {
+                           const auto it = numbers_.find(p);
+                           if (it == numbers_.end()) return std::nullopt;
+                           return it->second;
+                         });
   }
 
   bool touches(const std::string& path, const std::string& bsdName) {

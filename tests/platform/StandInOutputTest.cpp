@@ -15,7 +15,8 @@ class StandIns : public ::testing::Test {
     system_.exportEnvironment();
   }
   static std::string expected(const std::string& name) {
-    return platform::ReadTextFile(std::string(PLATFORM_EXPECTED_DIR) + "/" + name).value_or("(missing " + name + ")");
+    return platform::ReadTextFile(std::string(PLATFORM_EXPECTED_DIR) + "/" + name)
+        .value_or("(missing " + name + ")");
   }
   FakeSystem system_;
 };
@@ -25,12 +26,14 @@ TEST_F(StandIns, IoregPrintsTheExpectedRegistryForEachClass) {
   EXPECT_EQ(RunBash("ioreg -c IOMedia"), expected("ioreg-IOMedia.txt"));
   EXPECT_EQ(RunBash("ioreg -c ATADeviceNub"), expected("ioreg-ATADeviceNub.txt"));
   EXPECT_EQ(RunBash("ioreg -c AppleAHCIDiskDriver"), expected("ioreg-AppleAHCIDiskDriver.txt"));
-  EXPECT_EQ(RunBash("ioreg -c IOUSBDevice"), "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n");
+  EXPECT_EQ(RunBash("ioreg -c IOUSBDevice"),
+            "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n");
 }
 
 TEST_F(StandIns, DiskutilInfoPrintsTheExpectedTextForEachDevice) {
   for (const char* name : {"disk5", "disk5s1", "disk5s2", "disk12", "disk12s1"})
-    EXPECT_EQ(RunBash(std::string("diskutil info ") + name), expected(std::string("diskutil-info-") + name + ".txt"))
+    EXPECT_EQ(RunBash(std::string("diskutil info ") + name),
+              expected(std::string("diskutil-info-") + name + ".txt"))
         << name;
 }
 
@@ -45,9 +48,11 @@ TEST_F(StandIns, MountWithArgumentsIsTheSystemsMount) {
 TEST_F(StandIns, DisktoolAnswersWithoutMountingAnything) {
   EXPECT_EQ(RunBash("disktool -g disk5s1"), "disk5s1: the volume has no text encoding\n");
   EXPECT_EQ(RunBash("disktool -g disk5s2"), "disk5s2 has no mounted volume\n");
-  EXPECT_EQ(RunBash("disktool -m disk5"), "disk5 was left unmounted: devices are only read, never mounted\n");
+  EXPECT_EQ(RunBash("disktool -m disk5"),
+            "disk5 was left unmounted: devices are only read, never mounted\n");
   // A mounted HFS+ volume reports the encoding that marks it as HFS.
-  system_.write("proc/self/mountinfo", "50 1 259:0 / /media/user/Photos ro - hfsplus /dev/loop0p1 ro\n");
+  system_.write("proc/self/mountinfo",
+                "50 1 259:0 / /media/user/Photos ro - hfsplus /dev/loop0p1 ro\n");
   EXPECT_EQ(RunBash("disktool -g disk12s1"), "The volume encoding is 0\n");
 }
 
@@ -57,7 +62,8 @@ TEST_F(StandIns, DeviceNameArgumentsAreCheckedBeforeUse) {
     const std::string info = RunBash(std::string("diskutil info ") + name + "; echo status=$?");
     EXPECT_NE(info.find("Could not find disk: "), std::string::npos) << name;
     EXPECT_TRUE(info.ends_with("status=1\n")) << info;
-    EXPECT_NE(RunBash(std::string("disktool -g ") + name).find("disktool: no such device: "), std::string::npos)
+    EXPECT_NE(RunBash(std::string("disktool -g ") + name).find("disktool: no such device: "),
+              std::string::npos)
         << name;
   }
   EXPECT_FALSE(platform::PathExists("x"));

@@ -35,14 +35,16 @@ TEST(VarnholtCodec, OutputDependsOnKeyAndEveryEarlierByte) {
   const std::string a = VarnholtEncode("aaaaaaaa", key);
   const std::string b = VarnholtEncode("baaaaaaa", key);
   for (size_t i = 0; i < a.size(); ++i) EXPECT_NE(a[i], b[i]) << i;
-  EXPECT_NE(VarnholtDecode(VarnholtEncode("secret settings", key), "ABCDEFGHIJKLMNOQ"), "secret settings");
+  EXPECT_NE(VarnholtDecode(VarnholtEncode("secret settings", key), "ABCDEFGHIJKLMNOQ"),
+            "secret settings");
 }
 
 // The transform is part of the stored preferences format: it must never change.
 TEST(VarnholtCodec, KnownAnswer) {
   const std::string encoded = VarnholtEncode("ABCDEFGHIJKLMNOP", "MFHGWYTZDKQRVLNB");
   std::string hex;
-  for (unsigned char byte : encoded) hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
+  for (unsigned char byte : encoded)
+    hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
   EXPECT_EQ(hex, "0bf421a2c7e928455504f9feb72a9632");
 }
 

@@ -52,11 +52,13 @@ TEST_F(PasswordWindow, ShowsItsTextsAndAcceptsTheRightPassword) {
     message = window->st[0]->Text();
     user = window->efield[0]->text().toStdString();
     title = window->windowTitle().toStdString();
-    passwordHidden = window->efield[1]->echoMode() == QLineEdit::Password && window->efield[0]->isReadOnly();
+    passwordHidden =
+        window->efield[1]->echoMode() == QLineEdit::Password && window->efield[0]->isReadOnly();
   });
   hand.answerPasswordWindow({Action::TypeAndOk, kRight});
   EXPECT_TRUE(open());
-  EXPECT_EQ(message, VarnAppGlobals::kApplication_Name() + " requires that you type your password.");
+  EXPECT_EQ(message,
+            VarnAppGlobals::kApplication_Name() + " requires that you type your password.");
   EXPECT_EQ(user, getpwuid(getuid())->pw_name);
   EXPECT_EQ(title, gVarnholtLanguageStrings::kCaption_Authenticate());
   EXPECT_TRUE(passwordHidden);
@@ -75,7 +77,8 @@ TEST_F(PasswordWindow, AWrongTryClearsTheFieldAndTheNextTryIsNotConfusedByIt) {
   // Each try had its own sudo with one answer; sudo's second prompt after
   // the refusal was not answered with the no-password marker.
   EXPECT_EQ(FakeSudo::instance().received(), (std::vector<std::string>{kWrong, kRight}));
-  EXPECT_NE(log.text().find("Resetting Password from the Authentication Window"), std::string::npos);
+  EXPECT_NE(log.text().find("Resetting Password from the Authentication Window"),
+            std::string::npos);
   expectNoPasswordLeft();
 }
 
@@ -112,12 +115,18 @@ TEST_F(PasswordWindow, SplitPromptIsAnsweredOnce) {
 // File menu's Close item give up without quitting. Each ends the probe's
 // shell, also while a try is still running.
 TEST_F(PasswordWindow, CancelQuitsWhileTheCloseBoxAndCloseItemOnlyGiveUp) {
-  const struct { const char* name; std::function<void(gAuthenticateWindow&)> dismiss; bool duringTry; bool quits; } ways[] = {
+  const struct {
+    const char* name;
+    std::function<void(gAuthenticateWindow&)> dismiss;
+    bool duringTry;
+    bool quits;
+  } ways[] = {
       {"Cancel", [](gAuthenticateWindow& w) { w.pb[0]->click(); }, false, true},
       {"Escape", [](gAuthenticateWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false, true},
       {"close box", [](gAuthenticateWindow& w) { w.close(); }, false, false},
       {"close box during a try", [](gAuthenticateWindow& w) { w.close(); }, true, false},
-      {"Close item during a try", [](gAuthenticateWindow& w) { w.HandleMenu("FileClose"); }, true, false},
+      {"Close item during a try", [](gAuthenticateWindow& w) { w.HandleMenu("FileClose"); }, true,
+       false},
   };
   hand.cancelWhenOutOfAnswers = false;
   for (const auto& way : ways) {
@@ -162,6 +171,7 @@ TEST_F(PasswordWindow, AnAccountWithoutAdminRightsIsToldAndQuits) {
     EXPECT_FALSE(open());
     EXPECT_TRUE(gDoQuit);
     EXPECT_EQ(gRootPass, std::string(kNoPasswordMarkerAlternate));
-    EXPECT_EQ(hand.messages, std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
+    EXPECT_EQ(hand.messages,
+              std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
   }
 }

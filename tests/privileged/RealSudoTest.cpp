@@ -39,8 +39,8 @@ CommandRun run(const std::string& command) {
 // Runs one case of this program as the account.
 CommandRun runCase(const ThrowawayAccount& account, const std::string& testCase) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return run("runuser -u " + account.name() + " -- env " + kInnerPassword + "='" + account.password() + "' '" + self +
-             "' --gtest_filter=RealSudoAccount." + testCase);
+  return run("runuser -u " + account.name() + " -- env " + kInnerPassword + "='" +
+             account.password() + "' '" + self + "' --gtest_filter=RealSudoAccount." + testCase);
 }
 
 // Inside the account: a shell that runs `id -u` through sudo.
@@ -48,7 +48,8 @@ class RealSudoAccount : public testing::Test {
  protected:
   void SetUp() override {
     const char* password = getenv(kInnerPassword);
-    if (!password) GTEST_SKIP() << "runs as a throwaway account, started by RealSudo.AsAThrowawayAccount";
+    if (!password)
+      GTEST_SKIP() << "runs as a throwaway account, started by RealSudo.AsAThrowawayAccount";
     password_ = password;
     resetProgramState();
     shell.KillWhenDone = true;
@@ -56,7 +57,8 @@ class RealSudoAccount : public testing::Test {
   }
   void TearDown() override {
     if (password_.empty()) return;  // skipped
-    for (const auto& line : lines) EXPECT_EQ(line.find(password_), std::string::npos) << "a line shows the password";
+    for (const auto& line : lines)
+      EXPECT_EQ(line.find(password_), std::string::npos) << "a line shows the password";
     EXPECT_EQ(log.text().find(password_), std::string::npos) << "the log shows the password";
     EXPECT_FALSE(contains(lines, "command not found"));
     shell.KillYourself("Test");
@@ -81,11 +83,12 @@ TEST(RealSudo, AsAThrowawayAccount) {
   if (!std::filesystem::exists("/usr/sbin/useradd")) GTEST_SKIP() << "useradd is not installed";
   ThrowawayAccount account("tovrin" + std::to_string(getpid()), {"/usr/bin/true", "/usr/bin/id"});
   ASSERT_EQ(account.failure(), "");
-  for (const char* testCase :
-       {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow", "CommandNotAllowedIsToldAndQuits"}) {
+  for (const char* testCase : {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow",
+                               "CommandNotAllowedIsToldAndQuits"}) {
     const CommandRun result = runCase(account, testCase);
     EXPECT_EQ(result.status, 0) << testCase << "\n" << result.output;
-    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n" << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n"
+                                                                            << result.output;
   }
 }
 
@@ -115,5 +118,6 @@ TEST_F(RealSudoAccount, CommandNotAllowedIsToldAndQuits) {
   runUntilAllDone();
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_TRUE(gVarnholtGlobals1::gDoQuit);
-  EXPECT_EQ(hand.messages, std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
+  EXPECT_EQ(hand.messages,
+            std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
 }

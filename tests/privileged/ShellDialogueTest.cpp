@@ -42,7 +42,9 @@ struct Owner {
     shell.OnDone([this] { events.push_back("Done"); });
     shell.OnReadyToStart([this] { events.push_back("ReadyToStart"); });
   }
-  int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
   std::vector<std::string> lines;
   std::vector<std::string> events;
 };
@@ -51,30 +53,27 @@ enum class Until { AllDone, Ended, Ready };
 
 struct Case {
   const char* name;
-  const char* mode;                      // of the fake sudo
-  std::string stored;                    // gRootPass before Initialise
-  std::vector<std::string> commands;     // queued
-  std::vector<ModalHand::Answer> window; // answers to the password window
+  const char* mode;                       // of the fake sudo
+  std::string stored;                     // gRootPass before Initialise
+  std::vector<std::string> commands;      // queued
+  std::vector<ModalHand::Answer> window;  // answers to the password window
   Until until;
   // What the shell writes; tokens: EXPORT, PROBE, RIGHT, WRONG, TOOL, CLOSE.
   std::vector<std::string> sent;
-  std::vector<std::string> received;     // answers the fake sudo read, window's included
-  std::vector<std::string> lines;        // reach GotLine in this order (others may come between)
+  std::vector<std::string> received;  // answers the fake sudo read, window's included
+  std::vector<std::string> lines;     // reach GotLine in this order (others may come between)
   int passwordWindows;
   bool quits;
-  std::string message;                   // the message box's text, when one is shown
+  std::string message;  // the message box's text, when one is shown
 };
 
 const std::string kTool = "sudo -p Password: echo tool-output";
 
 std::string expand(const std::string& token) {
   const std::map<std::string, std::string> tokens = {
-      {"EXPORT", "export PS1=\"\"\n"},
-      {"PROBE", gAuthenticatedShell::ProbeLine() + "\n"},
-      {"RIGHT", kRight + "\n"},
-      {"WRONG", kWrong + "\n"},
-      {"TOOL", kTool + ";echo DONEXT\n"},
-      {"CLOSE", "echo ALLDONE;sudo -k\n"}};
+      {"EXPORT", "export PS1=\"\"\n"},    {"PROBE", gAuthenticatedShell::ProbeLine() + "\n"},
+      {"RIGHT", kRight + "\n"},           {"WRONG", kWrong + "\n"},
+      {"TOOL", kTool + ";echo DONEXT\n"}, {"CLOSE", "echo ALLDONE;sudo -k\n"}};
   const auto found = tokens.find(token);
   return found == tokens.end() ? token : found->second;
 }
@@ -83,42 +82,163 @@ const std::string kMarker(gVarnholtGlobals1::kNoPasswordMarker);
 const std::string kNoAdmin(privileged::kNoAdminAccessMessage);
 
 const Case kCases[] = {
-    {"no password needed", "nopassword", kRight, {kTool}, {}, Until::AllDone,
-     {"EXPORT", "PROBE", "TOOL", "CLOSE"}, {}, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "tool-output", "ALLDONE"},
-     0, false, ""},
-    {"right password stored", "password", kRight, {kTool}, {}, Until::AllDone,
-     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kRight, kRight}, {"tool-output", "ALLDONE"}, 0, false,
+    {"no password needed",
+     "nopassword",
+     kRight,
+     {kTool},
+     {},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "TOOL", "CLOSE"},
+     {},
+     {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "tool-output", "ALLDONE"},
+     0,
+     false,
      ""},
-    {"prompt split across reads", "split", kRight, {kTool}, {}, Until::AllDone,
-     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kRight, kRight}, {"tool-output", "ALLDONE"}, 0, false,
+    {"right password stored",
+     "password",
+     kRight,
+     {kTool},
+     {},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     0,
+     false,
      ""},
-    {"wrong password stored: the window proves the right one", "password", kWrong, {kTool},
-     {{Action::TypeAndOk, kRight}}, Until::AllDone, {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
-     {kWrong, kRight, kRight, kRight}, {"tool-output", "ALLDONE"}, 1, false, ""},
-    {"window refuses a wrong try, then proves the right one", "password", kWrong, {kTool},
-     {{Action::TypeAndOk, kWrong}, {Action::TypeAndOk, kRight}}, Until::AllDone,
-     {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kWrong, kWrong, kRight, kRight, kRight},
-     {"tool-output", "ALLDONE"}, 1, false, ""},
-    {"no password known: the window is asked, not sudo", "password", kMarker, {kTool},
-     {{Action::TypeAndOk, kRight}}, Until::AllDone, {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
-     {kRight, kRight, kRight}, {"tool-output", "ALLDONE"}, 1, false, ""},
-    {"no password known, window cancelled", "password", kMarker, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
-     {"EXPORT", "PROBE"}, {}, {}, 1, true, ""},
+    {"prompt split across reads",
+     "split",
+     kRight,
+     {kTool},
+     {},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     0,
+     false,
+     ""},
+    {"wrong password stored: the window proves the right one",
+     "password",
+     kWrong,
+     {kTool},
+     {{Action::TypeAndOk, kRight}},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kWrong, kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     1,
+     false,
+     ""},
+    {"window refuses a wrong try, then proves the right one",
+     "password",
+     kWrong,
+     {kTool},
+     {{Action::TypeAndOk, kWrong}, {Action::TypeAndOk, kRight}},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "WRONG", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kWrong, kWrong, kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     1,
+     false,
+     ""},
+    {"no password known: the window is asked, not sudo",
+     "password",
+     kMarker,
+     {kTool},
+     {{Action::TypeAndOk, kRight}},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     1,
+     false,
+     ""},
+    {"no password known, window cancelled",
+     "password",
+     kMarker,
+     {kTool},
+     {{Action::Cancel, ""}},
+     Until::Ended,
+     {"EXPORT", "PROBE"},
+     {},
+     {},
+     1,
+     true,
+     ""},
     // The close box gives up the shell but does not quit the program.
-    {"no password known, window closed by its close box", "password", kMarker, {kTool}, {{Action::CloseBox, ""}},
-     Until::Ended, {"EXPORT", "PROBE"}, {}, {}, 1, false, ""},
-    {"wrong password stored, window cancelled", "password", kWrong, {kTool}, {{Action::Cancel, ""}}, Until::Ended,
-     {"EXPORT", "PROBE", "WRONG"}, {kWrong}, {}, 1, true, ""},
-    {"sudo gives up at once: the proved password goes to a new probe", "giveup", kWrong, {kTool},
-     {{Action::TypeAndOk, kRight}}, Until::AllDone,
-     {"EXPORT", "PROBE", "WRONG", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"}, {kWrong, kRight, kRight, kRight},
-     {"tool-output", "ALLDONE"}, 1, false, ""},
-    {"not in the sudoers file", "notinsudoers", kRight, {kTool}, {}, Until::Ended, {"EXPORT", "PROBE", "RIGHT"},
-     {kRight}, {}, 0, true, kNoAdmin},
-    {"not allowed to execute", "notallowed", kRight, {kTool}, {}, Until::Ended, {"EXPORT", "PROBE", "RIGHT"},
-     {kRight}, {}, 0, true, kNoAdmin},
-    {"nothing queued: ready to start", "password", kRight, {}, {}, Until::Ready, {"EXPORT", "PROBE", "RIGHT"},
-     {kRight}, {}, 0, false, ""},
+    {"no password known, window closed by its close box",
+     "password",
+     kMarker,
+     {kTool},
+     {{Action::CloseBox, ""}},
+     Until::Ended,
+     {"EXPORT", "PROBE"},
+     {},
+     {},
+     1,
+     false,
+     ""},
+    {"wrong password stored, window cancelled",
+     "password",
+     kWrong,
+     {kTool},
+     {{Action::Cancel, ""}},
+     Until::Ended,
+     {"EXPORT", "PROBE", "WRONG"},
+     {kWrong},
+     {},
+     1,
+     true,
+     ""},
+    {"sudo gives up at once: the proved password goes to a new probe",
+     "giveup",
+     kWrong,
+     {kTool},
+     {{Action::TypeAndOk, kRight}},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "WRONG", "PROBE", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kWrong, kRight, kRight, kRight},
+     {"tool-output", "ALLDONE"},
+     1,
+     false,
+     ""},
+    {"not in the sudoers file",
+     "notinsudoers",
+     kRight,
+     {kTool},
+     {},
+     Until::Ended,
+     {"EXPORT", "PROBE", "RIGHT"},
+     {kRight},
+     {},
+     0,
+     true,
+     kNoAdmin},
+    {"not allowed to execute",
+     "notallowed",
+     kRight,
+     {kTool},
+     {},
+     Until::Ended,
+     {"EXPORT", "PROBE", "RIGHT"},
+     {kRight},
+     {},
+     0,
+     true,
+     kNoAdmin},
+    {"nothing queued: ready to start",
+     "password",
+     kRight,
+     {},
+     {},
+     Until::Ready,
+     {"EXPORT", "PROBE", "RIGHT"},
+     {kRight},
+     {},
+     0,
+     false,
+     ""},
 };
 
 class ShellDialogue : public testing::TestWithParam<Case> {
@@ -128,9 +248,12 @@ class ShellDialogue : public testing::TestWithParam<Case> {
 
 bool reached(Until until, const gAuthenticatedShell& shell, const Owner& owner) {
   switch (until) {
-    case Until::AllDone: return contains(owner.lines, "ALLDONE");
-    case Until::Ended: return !shell.IsRunning() && owner.count("Done") > 0;
-    case Until::Ready: return owner.count("ReadyToStart") > 0;
+    case Until::AllDone:
+      return contains(owner.lines, "ALLDONE");
+    case Until::Ended:
+      return !shell.IsRunning() && owner.count("Done") > 0;
+    case Until::Ready:
+      return owner.count("ReadyToStart") > 0;
   }
   return false;
 }
@@ -161,7 +284,8 @@ TEST_P(ShellDialogue, WritesAnswersAndRaises) {
   shell.commandslist = c.commands;
   Owner owner(shell);
   shell.Initialise();
-  ASSERT_TRUE(runEventsUntil([&] { return reached(c.until, shell, owner); })) << testing::PrintToString(owner.events);
+  ASSERT_TRUE(runEventsUntil([&] { return reached(c.until, shell, owner); }))
+      << testing::PrintToString(owner.events);
 
   std::vector<std::string> sent;
   for (const auto& token : c.sent) sent.push_back(expand(token));
@@ -170,7 +294,8 @@ TEST_P(ShellDialogue, WritesAnswersAndRaises) {
   EXPECT_TRUE(inOrder(owner.lines, c.lines)) << testing::PrintToString(owner.lines);
   EXPECT_EQ(hand.passwordWindows, c.passwordWindows);
   EXPECT_EQ(gVarnholtGlobals1::gDoQuit, c.quits);
-  EXPECT_EQ(hand.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  EXPECT_EQ(hand.messages,
+            c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
   if (c.quits || c.until == Until::Ended) {
     EXPECT_FALSE(shell.IsRunning());
   }
@@ -192,7 +317,8 @@ TEST_P(ShellDialogue, WritesAnswersAndRaises) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellDialogue, testing::ValuesIn(kCases), [](const auto& info) {
   std::string name;
-  for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  for (const char* c = info.param.name; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 });
 
@@ -222,10 +348,13 @@ TEST_F(ShellRuns, BootCdRunProbesWithoutSudoAndClosesWithoutDroppingATicket) {
   shell.KillWhenDone = true;
   start("password", {"echo cd-tool"});
   ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
-  EXPECT_EQ(shell.sent, (std::vector<std::string>{"export PS1=\"\"\n",
-                                                  "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION\n",
-                                                  "echo cd-tool;echo DONEXT\n", "echo ALLDONE\n"}));
-  EXPECT_TRUE(inOrder(owner.lines, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "cd-tool", "ALLDONE"}));
+  EXPECT_EQ(shell.sent,
+            (std::vector<std::string>{
+                "export PS1=\"\"\n",
+                "echo AUTHENTICATED ; echo AUTHENTIKILL ; echo PROCESSEDAUTHENTICATION\n",
+                "echo cd-tool;echo DONEXT\n", "echo ALLDONE\n"}));
+  EXPECT_TRUE(
+      inOrder(owner.lines, {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "cd-tool", "ALLDONE"}));
   EXPECT_FALSE(FakeSudo::instance().prompted());
 }
 
@@ -255,7 +384,9 @@ TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
   start("nopassword", {"sudo -p Password: sleep 60"});
   const pid_t bash = shell.PID();
   // The tool runs once the terminal's foreground job is no longer bash.
-  ASSERT_TRUE(runEventsUntil([&] { return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash; }));
+  ASSERT_TRUE(runEventsUntil([&] {
+    return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash;
+  }));
   const pid_t tool = shell.ForegroundProcessGroup();
   shell.KillYourself("Scan Shell");
   EXPECT_FALSE(shell.IsRunning());
@@ -272,16 +403,21 @@ TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
 }
 
 TEST(CheckLine, FindsTheMarkerOnlyAtTheLinesFirstOrSecondByte) {
-  const struct { const char* line; const char* marker; bool found; } cases[] = {
+  const struct {
+    const char* line;
+    const char* marker;
+    bool found;
+  } cases[] = {
       {"AUTHENTICATED", "AUTHENTICATED", true},
-      {"\nAUTHENTICATED", "AUTHENTICATED", true},       // after the line feed of CR LF
+      {"\nAUTHENTICATED", "AUTHENTICATED", true},  // after the line feed of CR LF
       {"\n\nAUTHENTICATED", "AUTHENTICATED", false},
       {"echo AUTHENTICATED ; sudo -k", "AUTHENTICATED", false},  // a command that mentions it
       {"xAUTHENTICATED AUTHENTICATED", "AUTHENTICATED", true},
       {"yx AUTHENTICATED", "AUTHENTICATED", false},
-      {"authenticated", "AUTHENTICATED", false},         // bytes, not letters
+      {"authenticated", "AUTHENTICATED", false},  // bytes, not letters
       {"", "DONEXT", false},
       {"DONE", "DONEXT", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(gAuthenticatedShell::CheckLine(c.line, c.marker), c.found) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(gAuthenticatedShell::CheckLine(c.line, c.marker), c.found) << c.line;
 }

@@ -19,7 +19,9 @@ namespace privileged_test {
 
 namespace {
 
-void writeFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void writeFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -37,7 +39,8 @@ std::filesystem::path newTemporaryFolder() {
 }  // namespace
 
 FakeSudo::FakeSudo() : folder_(newTemporaryFolder()) {
-  std::filesystem::copy_file(std::filesystem::path(TOVRIN_SOURCE_DIR) / "tests/privileged/fake-sudo.sh", folder_ / "sudo");
+  std::filesystem::copy_file(
+      std::filesystem::path(TOVRIN_SOURCE_DIR) / "tests/privileged/fake-sudo.sh", folder_ / "sudo");
   fw::ShellEnvironment::prependPath(folder_.string());
 }
 
@@ -113,8 +116,12 @@ void ModalHand::look() {
       QTest::keyClicks(window->efield[1], QString::fromStdString(answer.password));
       window->pb[1]->click();
       break;
-    case Action::Cancel: window->pb[0]->click(); break;
-    case Action::CloseBox: window->close(); break;
+    case Action::Cancel:
+      window->pb[0]->click();
+      break;
+    case Action::CloseBox:
+      window->close();
+      break;
   }
 }
 

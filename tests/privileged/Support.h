@@ -64,7 +64,7 @@ class ModalHand {
   // A password window that finds no answer left is cancelled, so that a test
   // never waits on it.
   bool cancelWhenOutOfAnswers = true;
-  int passwordWindows = 0;  // password windows seen
+  int passwordWindows = 0;            // password windows seen
   std::vector<std::string> messages;  // texts of the message boxes answered
   std::vector<std::string> typed;     // what was typed into password windows
 

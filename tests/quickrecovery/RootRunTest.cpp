@@ -65,12 +65,14 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
       const std::string name = "PIC" + std::to_string(i) + ".BMP";
       const fs::path file = work_ / name;
       std::ofstream(file, std::ios::binary) << RandomBmp(sizes[i].first, sizes[i].second, 40 + i);
-      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/" + name);
+      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() +
+                 "' ::/" + name);
       (i % 2 == 0 ? deleted_ : kept_).insert(readFile(file));
       fs::remove(file);
     }
     for (unsigned i = 0; i < std::size(sizes); i += 2)
-      RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) + ".BMP");
+      RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" +
+                 std::to_string(i) + ".BMP");
   }
 
   // Attaches an image; its device name, with a drive record.
@@ -170,7 +172,8 @@ TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
 TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
   const fs::path small = work_ / "small.img";
-  RunCommand("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() + "'");
+  RunCommand("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() +
+             "'");
   attach(small, false);
   const fs::path target = mountLoop(loops_.back(), "ext4", false);
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
@@ -178,7 +181,8 @@ TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   runWindow(window, target);
   EXPECT_TRUE(window.isVisible()) << "the window stays open";
   ASSERT_FALSE(messages().empty());
-  EXPECT_EQ(messages().back().rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u) << messages().back();
+  EXPECT_EQ(messages().back().rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u)
+      << messages().back();
   EXPECT_NE(messages().back().find(target.string()), std::string::npos) << "names the folder";
 }
 

@@ -49,7 +49,8 @@ class ScriptedWindow : public PellmarUndeleteWindow {
   }
 };
 
-std::string freeRangeLine(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t count) {
+std::string freeRangeLine(const std::vector<std::pair<uint64_t, uint64_t>>& ranges,
+                          uint64_t count) {
   char field[21];
   std::string line = "VDB,Blankspace";
   snprintf(field, sizeof field, "%020llu", static_cast<unsigned long long>(count));
@@ -65,7 +66,8 @@ std::string freeRangeLine(const std::vector<std::pair<uint64_t, uint64_t>>& rang
 
 // A written line matches when equal, or, for an expectation ending "*", when it begins so.
 bool matches(const std::string& written, const std::string& expected) {
-  if (!expected.empty() && expected.back() == '*') return written.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
+  if (!expected.empty() && expected.back() == '*')
+    return written.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
   return written == expected;
 }
 
@@ -113,10 +115,13 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
     std::vector<Step> steps;
   };
   const std::string saved0 = T::kText_NoFileSaved();
-  const std::string salvageLine = "-1 -o 0 -l 4026531840 -t 4026531840 -b 512 -x 11111 -e disk  -a *";
+  const std::string salvageLine =
+      "-1 -o 0 -l 4026531840 -t 4026531840 -b 512 -x 11111 -e disk  -a *";
   const std::string rangeLines = freeRangeLine({{100, 50}, {300, 20}, {1000, 10}}, 3);
   const Script scripts[] = {
-      {"salvage to the end", "disk5", "Salvage",
+      {"salvage to the end",
+       "disk5",
+       "Salvage",
        {{"<start>", {}, true, "Searching", "0"},
         {"Dastrel,prompt:", {salvageLine}, true},
         {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
@@ -126,13 +131,17 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"Dastrel,2097152,Finished", {}, true, nullptr, nullptr, true},
         {"ALLDONE", {}, true, nullptr, nullptr, true},
         {"<done>", {}, true, nullptr, nullptr, true}}},
-      {"three free ranges, nothing written at the map's end", "disk5s1", "Undelete",
+      {"three free ranges, nothing written at the map's end",
+       "disk5s1",
+       "Undelete",
        {{"<start>", {}, true, "Searching"},
         {"VDB,blockSize,4096", {}, true},
         {"VDB,totalBlocks,1000", {}, true},
         {rangeLines, {}, true},
         {"Quorrel,COMPLETED", {}, true},
-        {"Dastrel,prompt:", {"-1 -o 51200 -b 512 -l 25600 -x 11111 -e disk  -t 2147483648  -a *"}, true},
+        {"Dastrel,prompt:",
+         {"-1 -o 51200 -b 512 -l 25600 -x 11111 -e disk  -t 2147483648  -a *"},
+         true},
         {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
         {"Dastrel,prompt:", {"-1 -o 153600 -b 512 -l 10240 *"}, true},
         {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
@@ -140,25 +149,54 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,0,Finished", {}, true, nullptr, nullptr, true}}},
-      {"an error line ends the run with the scanner's message", "disk5", "Salvage",
+      {"an error line ends the run with the scanner's message",
+       "disk5",
+       "Salvage",
        {{"<start>", {}, true},
         {"Dastrel,prompt:", {salvageLine}, true},
-        {"Dastrel,Error,cannot write JPEG/File1.jpg: File too large", {}, false, nullptr, nullptr, false, false,
+        {"Dastrel,Error,cannot write JPEG/File1.jpg: File too large",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
          T::kText_ScannerError("cannot write JPEG/File1.jpg: File too large")},
         {"Dastrel,prompt:", {}, false}}},
-      {"ALLDONE and the shell's end without Finished", "disk5", "Salvage",
+      {"ALLDONE and the shell's end without Finished",
+       "disk5",
+       "Salvage",
        {{"<start>", {}, true},
         {"Dastrel,prompt:", {salvageLine}, true},
         {"ALLDONE", {}, true},
         {"<done>", {}, false, nullptr, nullptr, false, false, T::kText_ToolEndedUnfinished()}}},
-      {"the block map fails", "disk5s1", "Undelete",
+      {"the block map fails",
+       "disk5s1",
+       "Undelete",
        {{"<start>", {}, true},
-        {"Quorrel,ERROR,not a FAT or HFS+ volume", {}, false, nullptr, nullptr, false, false,
+        {"Quorrel,ERROR,not a FAT or HFS+ volume",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
          T::kText_FreeSpaceUnreadable("not a FAT or HFS+ volume")}}},
-      {"no map at all before the scanner asks", "disk5s1", "Undelete",
+      {"no map at all before the scanner asks",
+       "disk5s1",
+       "Undelete",
        {{"<start>", {}, true},
-        {"Dastrel,prompt:", {}, false, nullptr, nullptr, false, false, T::kText_FreeSpaceUnreadable("")}}},
-      {"a fatal read error, then a prompt", "disk5s1", "Undelete",
+        {"Dastrel,prompt:",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
+         T::kText_FreeSpaceUnreadable("")}}},
+      {"a fatal read error, then a prompt",
+       "disk5s1",
+       "Undelete",
        {{"<start>", {}, true},
         {"VDB,blockSize,512", {}, true},
         {rangeLines, {}, true},
@@ -167,21 +205,41 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"FATALDISKERROR:read error at 51712", {}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,512,Finished", {}, true, nullptr, nullptr, true},
-        {"<completion>", {}, false, nullptr, nullptr, false, false, T::kText_DeviceReadFailed("read error at 51712")}}},
-      {"the output disk is full, then Finished", "disk5", "Salvage",
+        {"<completion>",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
+         T::kText_DeviceReadFailed("read error at 51712")}}},
+      {"the output disk is full, then Finished",
+       "disk5",
+       "Salvage",
        {{"<start>", {}, true},
         {"Dastrel,prompt:", {salvageLine}, true},
         {"Dastrel,65536,DiskFull", {}, true, nullptr, nullptr, false, true},
         {"Dastrel,65536,Finished", {}, true, nullptr, nullptr, false, true},
-        {"<full>", {}, false, nullptr, nullptr, false, false, L::kText_InsufficientSpaceOnThisDisk()}}},
-      {"a count beyond the records present", "disk5s1", "Undelete",
+        {"<full>",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
+         L::kText_InsufficientSpaceOnThisDisk()}}},
+      {"a count beyond the records present",
+       "disk5s1",
+       "Undelete",
        {{"<start>", {}, true},
         {"VDB,blockSize,512", {}, true},
         {freeRangeLine({{8, 8}}, 900), {}, true},
         {"Quorrel,COMPLETED", {}, true},
         {"Dastrel,prompt:", {"-1 -o 4096 -b 512 -l 4096 *"}, true},
         {"Dastrel,prompt:", {"q"}, true}}},
-      {"Stop acts at once, and a later line ends the shell", "disk5", "Salvage",
+      {"Stop acts at once, and a later line ends the shell",
+       "disk5",
+       "Salvage",
        {{"<start>", {}, true},
         {"<stop>", {}, false, nullptr, nullptr, false, false, T::kText_RunStopped()},
         {"Dastrel,prompt:", {}, false}}},
@@ -211,9 +269,11 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
       } else {
         window.gAuthenticatedShell1_GotLine(step.in);
       }
-      const std::vector<std::string> writes(window.written.begin() + writtenBefore, window.written.end());
+      const std::vector<std::string> writes(window.written.begin() + writtenBefore,
+                                            window.written.end());
       ASSERT_EQ(writes.size(), step.writes.size());
-      for (size_t w = 0; w < writes.size(); ++w) EXPECT_TRUE(matches(writes[w], step.writes[w])) << writes[w];
+      for (size_t w = 0; w < writes.size(); ++w)
+        EXPECT_TRUE(matches(writes[w], step.writes[w])) << writes[w];
       EXPECT_EQ(window.myprogress != nullptr, step.sheet);
       if (window.myprogress && step.status) {
         EXPECT_EQ(window.myprogress->status->Text(), step.status);
@@ -221,7 +281,8 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
       if (window.myprogress && step.files) {
         EXPECT_EQ(window.myprogress->filecount->Text(), step.files);
       }
-      EXPECT_EQ(window.Timer_CompletedScanning.Mode() == fw::TimerMode::Single, step.completionArmed);
+      EXPECT_EQ(window.Timer_CompletedScanning.Mode() == fw::TimerMode::Single,
+                step.completionArmed);
       EXPECT_EQ(window.Timer_RanOutOfSpace.Mode() == fw::TimerMode::Single, step.fullArmed);
       const auto shown = messages();
       if (step.message.empty()) {
@@ -242,8 +303,9 @@ TEST_F(QuickRecoveryRun, WalkBookkeepingAndTheFilterTakenAtStart) {
   ScriptedWindow window("disk5s1", "Undelete");
   start(window, output_.string());
   PellmarUndeleteWindow::SetSalvageFilter("00100");  // another window's click, during the run
-  for (const std::string& line : {std::string("VDB,blockSize,4096"), freeRangeLine({{100, 50}, {300, 20}, {1000, 10}}, 3),
-                                  std::string("Quorrel,COMPLETED")})
+  for (const std::string& line :
+       {std::string("VDB,blockSize,4096"), freeRangeLine({{100, 50}, {300, 20}, {1000, 10}}, 3),
+        std::string("Quorrel,COMPLETED")})
     window.gAuthenticatedShell1_GotLine(line);
   const double expectedSkipped[] = {100 * 512.0, 250 * 512.0, 930 * 512.0};
   for (const double skipped : expectedSkipped) {
@@ -253,7 +315,8 @@ TEST_F(QuickRecoveryRun, WalkBookkeepingAndTheFilterTakenAtStart) {
   }
   // The percentage: the scanner's bytes plus what lies before the ranges.
   window.gAuthenticatedShell1_GotLine("Dastrel,5120,FilesCreated,1");
-  EXPECT_EQ(window.myprogress->ProgressBar1->Value(), static_cast<int>((5120 + 930 * 512.0) / 2147483648.0 * 100));
+  EXPECT_EQ(window.myprogress->ProgressBar1->Value(),
+            static_cast<int>((5120 + 930 * 512.0) / 2147483648.0 * 100));
 }
 
 TEST_F(QuickRecoveryRun, StartChecksBeforeAnythingIsMade) {
@@ -286,7 +349,8 @@ TEST_F(QuickRecoveryRun, StartChecksBeforeAnythingIsMade) {
     start(window, output_.string());
     EXPECT_EQ(window.Output_Folder->Name(), first + " 1");
     EXPECT_EQ(first.rfind("Salvage ", 0), 0u);
-    EXPECT_EQ(window.gAuthenticatedShell1.commandslist.size(), 1u) << "the stopped run's queue is gone";
+    EXPECT_EQ(window.gAuthenticatedShell1.commandslist.size(), 1u)
+        << "the stopped run's queue is gone";
     EXPECT_EQ(window.work.DastrelLines1.size(), 1u);
     EXPECT_EQ(window.work.DastrelLines1[0].substr(window.work.DastrelLines1[0].size() - 3), "///");
   }
@@ -300,7 +364,8 @@ TEST_F(QuickRecoveryRun, OutputPathNearTheLineLimit) {
   const size_t base = probe.work.DastrelLines1[0].size();
   probe.Progress_Stop();
   fs::remove_all(probe.Output_Folder->Path());
-  for (const auto& [extra, accepted] : {std::pair{4095 - base - 1, true}, std::pair{4095 - base + 1, false}}) {
+  for (const auto& [extra, accepted] :
+       {std::pair{4095 - base - 1, true}, std::pair{4095 - base + 1, false}}) {
     // extra bytes of path: "/" and a name, in pieces of at most 200 bytes.
     fs::path folder = output_ / (accepted ? "a" : "b");
     size_t added = 2;
@@ -326,12 +391,14 @@ TEST_F(QuickRecoveryRun, AFolderOnTheScannedDiskIsRefused) {
   // The scanned disk is the one that holds the test's temporary folder.
   struct stat info {};
   ASSERT_EQ(stat(output_.c_str(), &info), 0);
-  const std::string number = std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+  const std::string number =
+      std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
   system_.addDisk("vdz", 40, number, 2097152, false, false);
   addDriveRecord("disk40", {{"Size", "1073741824"}, {"Preferred Block Size", "512"}});
   ScriptedWindow window("disk40", "Salvage");
   start(window, output_.string());
-  if (major(info.st_dev) == 0) GTEST_SKIP() << "the temporary folder has an anonymous device number";
+  if (major(info.st_dev) == 0)
+    GTEST_SKIP() << "the temporary folder has an anonymous device number";
   EXPECT_EQ(window.myprogress, nullptr);
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back(), L::kText_CannotSaveToSalvagedDisk());

@@ -12,10 +12,12 @@ void QuickRecoveryFixture::SetUp() {
   system_.exportEnvironment();
   fw::PictureStore::setFolder(TOVRIN_BUNDLE_DIR "/Resources");
   gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-  addDriveRecord("disk5", {{"Size", "4026531840"}, {"Preferred Block Size", "512"}, {"Whole", "Yes"}});
+  addDriveRecord("disk5",
+                 {{"Size", "4026531840"}, {"Preferred Block Size", "512"}, {"Whole", "Yes"}});
   addDriveRecord("disk5s1", {{"Size", "2147483648"}, {"Preferred Block Size", "512"}});
   PellmarFunctions::gPrefs_SalvageFilter.clear();
-  quickrecovery::Companions() = {[] {}, [this](const fw::FolderItem&) {
+  quickrecovery::Companions() = {[] {},
+                                 [this](const fw::FolderItem&) {
                                    ++renames_;
                                    return renameSucceeds_;
                                  }};

@@ -19,7 +19,8 @@ class QuickRecoveryFixture : public ::testing::Test {
   void TearDown() override;
 
   // A drive record in the program's drive list.
-  static void addDriveRecord(const std::string& name, const std::map<std::string, std::string>& properties);
+  static void addDriveRecord(const std::string& name,
+                             const std::map<std::string, std::string>& properties);
   // The messages the program showed, in order.
   std::vector<std::string> messages() const;
 

@@ -70,14 +70,17 @@ TEST_F(QuickRecoveryWindow, PickerClicksSetTheFilterAndRepaintEveryOpenPicker) {
                           {3, "00010"}, {4, "00001"}, {0, "11111"}};
   for (const Click& click : clicks) {
     const int paintsBefore = secondPicker.paints;
-    QTest::mouseClick(first.ListBox1->viewport(), Qt::LeftButton, {}, QPoint(click.cell * 100 + 50, 50));
+    QTest::mouseClick(first.ListBox1->viewport(), Qt::LeftButton, {},
+                      QPoint(click.cell * 100 + 50, 50));
     EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, click.filter) << "cell " << click.cell;
     EXPECT_TRUE(runEventsUntil([&] { return secondPicker.paints > paintsBefore; }, 5000))
         << "the second window's picker repaints after a click on cell " << click.cell;
     for (int cell = 0; cell < 5; ++cell) {
       const bool chosen = click.filter[cell] == '1';
-      EXPECT_EQ(cellShownChosen(first, cell), chosen) << "first window, cell " << cell << " after " << click.cell;
-      EXPECT_EQ(cellShownChosen(second, cell), chosen) << "second window, cell " << cell << " after " << click.cell;
+      EXPECT_EQ(cellShownChosen(first, cell), chosen)
+          << "first window, cell " << cell << " after " << click.cell;
+      EXPECT_EQ(cellShownChosen(second, cell), chosen)
+          << "second window, cell " << cell << " after " << click.cell;
     }
   }
 }
@@ -103,9 +106,12 @@ TEST_F(QuickRecoveryWindow, ANewWindowResetsTheFilterForEveryWindow) {
 }
 
 TEST_F(QuickRecoveryWindow, ConstructionReadsTheTitleAndTheDriveRecord) {
-  addDriveRecord("disk6", {{"Size", "700000000"}, {"Preferred Block Size", "2048"}, {"IOMediaIcon", "cd.icns"}});
+  addDriveRecord(
+      "disk6",
+      {{"Size", "700000000"}, {"Preferred Block Size", "2048"}, {"IOMediaIcon", "cd.icns"}});
   addDriveRecord("disk7", {{"Preferred Block Size", "512"}, {"IOMediaIcon", "DVD-RW.icns"}});
-  addDriveRecord("disk8", {{"Size", "1000"}, {"Preferred Block Size", "512"}, {"Content", "Apple_HFS"}});
+  addDriveRecord("disk8",
+                 {{"Size", "1000"}, {"Preferred Block Size", "512"}, {"Content", "Apple_HFS"}});
   struct Case {
     const char* device;
     const char* title;
@@ -120,7 +126,7 @@ TEST_F(QuickRecoveryWindow, ConstructionReadsTheTitleAndTheDriveRecord) {
       {"disk5", "Salvage", false, "512", "disk ", 4026531840.0},
       {"disk5", "Undelete ", false, "512", "disk ", 4026531840.0},
       {"disk6", "Salvage", false, "2048", "CD ", 700000000.0},
-      {"disk7", "Salvage", false, "512", "disk ", 0.0},  // no "Size"
+      {"disk7", "Salvage", false, "512", "disk ", 0.0},      // no "Size"
       {"disk8", "Undelete", true, "4096", "disk ", 1000.0},  // HFS
   };
   for (const Case& c : cases) {
@@ -185,35 +191,49 @@ TEST_F(QuickRecoveryWindow, SheetThrottlesEachFieldOnItsOwnClock) {
   };
   const Step steps[] = {
       {100.0, Total, 1000, "", "-", "0", 0, "Preparing"},
-      {100.0, Bytes, 500, "", "500 Bytes", "0", 0, "Preparing"},        // the first of each shows
+      {100.0, Bytes, 500, "", "500 Bytes", "0", 0, "Preparing"},  // the first of each shows
       {100.0, Files, 3, "", "500 Bytes", "3", 0, "Preparing"},
-      {100.5, Files, 4, "", "500 Bytes", "3", 0, "Preparing"},          // within a second: dropped
+      {100.5, Files, 4, "", "500 Bytes", "3", 0, "Preparing"},  // within a second: dropped
       {100.6, Status, 0, "Searching", "500 Bytes", "3", 0, "Searching"},
-      {101.0, Bytes, 600, "", "500 Bytes", "3", 0, "Searching"},        // exactly one second: dropped
-      {101.0, Bytes, 0, "", "", "3", 0, "Searching"},                   // 0 empties at once
-      {101.1, Bytes, 2000, "", "1,000 Bytes", "3", 0, "Searching"},     // bounded by the total
+      {101.0, Bytes, 600, "", "500 Bytes", "3", 0, "Searching"},     // exactly one second: dropped
+      {101.0, Bytes, 0, "", "", "3", 0, "Searching"},                // 0 empties at once
+      {101.1, Bytes, 2000, "", "1,000 Bytes", "3", 0, "Searching"},  // bounded by the total
       {101.7, Status, 0, "Processing", "1,000 Bytes", "3", 0, "Processing"},
       {101.7, Maximum, 100, "", "1,000 Bytes", "3", 0, "Processing"},
       {101.7, Value, 40, "", "1,000 Bytes", "3", 40, "Processing"},
       {101.8, Value, 41, "", "1,000 Bytes", "3", 40, "Processing"},
-      {50.0, Files, 9, "", "1,000 Bytes", "9", 40, "Processing"},       // the clock went back: shown
+      {50.0, Files, 9, "", "1,000 Bytes", "9", 40, "Processing"},  // the clock went back: shown
       {50.5, Files, 10, "", "1,000 Bytes", "9", 40, "Processing"},
       {51.2, Files, 11, "", "1,000 Bytes", "11", 40, "Processing"},
       {51.2, Total, 0, "", "1,000 Bytes", "11", 40, "Processing"},
-      {53.0, Bytes, 5000, "", "1,000 Bytes", "11", 40, "Processing"},   // still bounded by 1000
+      {53.0, Bytes, 5000, "", "1,000 Bytes", "11", 40, "Processing"},  // still bounded by 1000
       {53.0, Bad, 7, "", "1,000 Bytes", "11", 40, "Processing"},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& step = steps[i];
     now = step.at;
     switch (step.setter) {
-      case Bytes: sheet.SetByteCount(step.value); break;
-      case Files: sheet.SetFileCount(static_cast<int32_t>(step.value)); break;
-      case Value: sheet.SetProgressValue(static_cast<int32_t>(step.value)); break;
-      case Status: sheet.SetStatus(step.status); break;
-      case Total: sheet.SetTotalSize(step.value); break;
-      case Bad: sheet.SetBadBlockCount(static_cast<int32_t>(step.value)); break;
-      case Maximum: sheet.SetProgressMaximum(static_cast<int32_t>(step.value)); break;
+      case Bytes:
+        sheet.SetByteCount(step.value);
+        break;
+      case Files:
+        sheet.SetFileCount(static_cast<int32_t>(step.value));
+        break;
+      case Value:
+        sheet.SetProgressValue(static_cast<int32_t>(step.value));
+        break;
+      case Status:
+        sheet.SetStatus(step.status);
+        break;
+      case Total:
+        sheet.SetTotalSize(step.value);
+        break;
+      case Bad:
+        sheet.SetBadBlockCount(static_cast<int32_t>(step.value));
+        break;
+      case Maximum:
+        sheet.SetProgressMaximum(static_cast<int32_t>(step.value));
+        break;
     }
     EXPECT_EQ(sheet.bytecount->Text(), step.expectBytes) << "step " << i;
     EXPECT_EQ(sheet.filecount->Text(), step.expectFiles) << "step " << i;

@@ -5,5 +5,7 @@
 
 struct FakeClock {
   double now = 1'700'000'000.0;  // whole seconds: buckets start where the test says
-  salvage::WallClock clock() { return [this] { return now; }; }
+  salvage::WallClock clock() {
+    return [this] { return now; };
+  }
 };

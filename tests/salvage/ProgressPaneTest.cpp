@@ -18,7 +18,8 @@ constexpr uint64_t MiB = 1048576;
 
 std::string timeOfDay(double seconds) {
   return QLocale()
-      .toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000)).time(), QLocale::LongFormat)
+      .toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000)).time(),
+                QLocale::LongFormat)
       .toStdString();
 }
 
@@ -66,7 +67,8 @@ TEST_F(ProgressWindowPane, TimeLeftCountsHoursPastADay) {
     auto p = pane(true, 5 + c.leftSeconds);  // 5 bytes in the only bucket: 1 byte a second
     at(0);
     p->mUpdate(5, "", "", "");
-    EXPECT_EQ(p->value(4), c.shown + " (" + timeOfDay(time.now + static_cast<double>(c.leftSeconds)) + ")");
+    EXPECT_EQ(p->value(4),
+              c.shown + " (" + timeOfDay(time.now + static_cast<double>(c.leftSeconds)) + ")");
   }
 }
 
@@ -116,7 +118,8 @@ TEST_F(ProgressWindowPane, TheBarAndTheFrameFollowThePercentage) {
     uint64_t done;  // of 1000
     int bar;
     int frame;
-  } cases[] = {{0, 0, 0}, {34, 3, 0}, {35, 3, 1}, {400, 40, 11}, {500, 50, 14}, {999, 99, 28}, {1000, 100, 28}};
+  } cases[] = {{0, 0, 0},     {34, 3, 0},    {35, 3, 1},     {400, 40, 11},
+               {500, 50, 14}, {999, 99, 28}, {1000, 100, 28}};
   for (const auto& c : cases) {
     auto p = pane(true, 1000);
     p->mUpdate(c.done, "", "", "");

@@ -30,10 +30,12 @@ TEST_F(ProgressWindowTest, ShowsAtOnceWithTheJobsTitleAndRows) {
   EXPECT_EQ(bytes.windowTitle(), "Scanning disk3s1");
   EXPECT_EQ(bytes.Width(), 400);
   EXPECT_EQ(bytes.Height(), 460);
-  const char* headers[] = {"Completed", "Total Size", "Remaining", "Data/Second", "Time Remaining", "Bad Blocks", "Found"};
+  const char* headers[] = {"Completed",      "Total Size", "Remaining", "Data/Second",
+                           "Time Remaining", "Bad Blocks", "Found"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(bytes.pane().header(i), headers[i]) << i;
   EXPECT_EQ(bytes.stopButton()->text(), "Stop");
-  EXPECT_EQ(bytes.stopButton()->toolTip(), "Click here to cancel this action and close this window.");
+  EXPECT_EQ(bytes.stopButton()->toolTip(),
+            "Click here to cancel this action and close this window.");
 
   ProgressWindow items("Saving results", false, 41, "", "", time.clock());
   EXPECT_EQ(items.pane().header(3), "Files/Second");
@@ -96,7 +98,8 @@ TEST_F(ProgressWindowTest, PicturesAtZeroFortyAndAHundredPercent) {
     window.mUpdate(done, "4.0 KB", "1,250", "");
     window.pane().Timer1_Action();
     EXPECT_EQ(window.pane().barValue(), percent);
-    const QString path = QString("%1/progress-window-%2.png").arg(folder).arg(percent, 3, 10, QChar('0'));
+    const QString path =
+        QString("%1/progress-window-%2.png").arg(folder).arg(percent, 3, 10, QChar('0'));
     EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   }
 }

@@ -12,7 +12,7 @@ TEST(ToolLines, ToolDevicePathGivesTheCheckedNodeOrARefusal) {
   FakeSystem system;
   FakeSystem::BuildStandardMachine(system);
   system.addDisk("cciss!c0d0", 40, "104:0", 2048, false, false);  // a node in a folder of /dev
-  system.addDisk("odd$disk", 41, "105:0", 2048, false, false);     // a kernel name no driver gives
+  system.addDisk("odd$disk", 41, "105:0", 2048, false, false);    // a kernel name no driver gives
   const platform::SystemPaths paths = system.paths();
   const struct {
     const char* name;
@@ -33,6 +33,7 @@ TEST(ToolLines, ToolDevicePathGivesTheCheckedNodeOrARefusal) {
     const platform::ToolDevice device = ToolDevicePath(paths, c.name);
     EXPECT_EQ(device.path, c.path) << c.name;
     EXPECT_EQ(device.usable(), c.path.size() > 0) << c.name;
-    EXPECT_NE(device.refusal.find(c.refusalHolds), std::string::npos) << c.name << ": " << device.refusal;
+    EXPECT_NE(device.refusal.find(c.refusalHolds), std::string::npos)
+        << c.name << ": " << device.refusal;
   }
 }

@@ -30,10 +30,11 @@ struct ToolRun {
 };
 
 ToolRun run(const QString& program, const QStringList& arguments, const std::string& input = "",
-        const QStringList& environment = {}) {
+            const QStringList& environment = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& setting : environment) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+  for (const QString& setting : environment)
+    env.insert(setting.section('=', 0, 0), setting.section('=', 1));
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(program, arguments);
@@ -57,7 +58,8 @@ std::map<ToolLineKind, std::vector<std::string>> byKind(const std::vector<std::s
 // The scan's option line for one free range.
 std::string rangeOptionLine(const FreeRange& range, uint64_t deviceSize) {
   return "-v -o " + std::to_string(range.start) + " -b 512 -l " + std::to_string(range.length) +
-         " -x 11111 -e disk -t " + std::to_string(deviceSize) + "  -a " + kResources.toStdString() + "/MennickTypes//";
+         " -x 11111 -e disk -t " + std::to_string(deviceSize) + "  -a " + kResources.toStdString() +
+         "/MennickTypes//";
 }
 
 class ToolLinesFromTools : public testing::Test {
@@ -65,7 +67,8 @@ class ToolLinesFromTools : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     image = folder.filePath("fat.img");
-    const ToolRun made = run("bash", {QString(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh", "fat16", image});
+    const ToolRun made = run(
+        "bash", {QString(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh", "fat16", image});
     ASSERT_EQ(made.exitCode, 0) << fw::Join(made.lines, "\n");
 
     // Small enough for one cluster: wherever the file system puts it, it lies in one piece.
@@ -105,7 +108,8 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
   const ToolRun map = run(kResources + "/Quorrel", {image});
   ASSERT_EQ(map.exitCode, 0);
   auto mapKinds = byKind(map.lines);
-  EXPECT_EQ(mapKinds.count(ToolLineKind::Other), 0u) << fw::Join(mapKinds[ToolLineKind::Other], "\n");
+  EXPECT_EQ(mapKinds.count(ToolLineKind::Other), 0u)
+      << fw::Join(mapKinds[ToolLineKind::Other], "\n");
   ASSERT_EQ(mapKinds[ToolLineKind::BlockSize].size(), 1u);
   EXPECT_EQ(ReadBlockRatio(mapKinds[ToolLineKind::BlockSize][0]), 2u);  // 1024-byte clusters
   EXPECT_EQ(mapKinds[ToolLineKind::EmbeddedStart].size(), 1u);
@@ -126,7 +130,8 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
       ASSERT_GE(range.start, ranges.back().start + ranges.back().length) << k;
     }
     const auto at = static_cast<uint64_t>(pictureAt);
-    pictureIsFree |= range.start <= at && at + static_cast<uint64_t>(picture.size()) <= range.start + range.length;
+    pictureIsFree |= range.start <= at &&
+                     at + static_cast<uint64_t>(picture.size()) <= range.start + range.length;
     ranges.push_back(range);
   }
   EXPECT_TRUE(pictureIsFree);
@@ -134,13 +139,16 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
 
   std::string input;
   for (const FreeRange& range : ranges)
-    input += rangeOptionLine(range, static_cast<uint64_t>(bytes.size())) + "\n" + SourceLine(image.toStdString()) + "\n";
+    input += rangeOptionLine(range, static_cast<uint64_t>(bytes.size())) + "\n" +
+             SourceLine(image.toStdString()) + "\n";
   input += "q\n";
   const ToolRun scan = run(kResources + "/Mennick", {}, input);
   ASSERT_EQ(scan.exitCode, 0);
   auto scanKinds = byKind(scan.lines);
-  EXPECT_EQ(scanKinds.count(ToolLineKind::Other), 0u) << fw::Join(scanKinds[ToolLineKind::Other], "\n");
-  EXPECT_EQ(scanKinds.count(ToolLineKind::ScannerError), 0u) << fw::Join(scanKinds[ToolLineKind::ScannerError], "\n");
+  EXPECT_EQ(scanKinds.count(ToolLineKind::Other), 0u)
+      << fw::Join(scanKinds[ToolLineKind::Other], "\n");
+  EXPECT_EQ(scanKinds.count(ToolLineKind::ScannerError), 0u)
+      << fw::Join(scanKinds[ToolLineKind::ScannerError], "\n");
   EXPECT_EQ(scanKinds[ToolLineKind::OptionPrompt].size(), ranges.size() + 1);
   EXPECT_EQ(scanKinds[ToolLineKind::SourcePrompt].size(), ranges.size());
   ASSERT_FALSE(scanKinds[ToolLineKind::Progress].empty());
@@ -150,7 +158,8 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
   ASSERT_EQ(scanKinds[ToolLineKind::Finished].size(), 1u);
   EXPECT_EQ(ClassifyToolLine(scan.lines.back()), ToolLineKind::Finished);
 
-  ASSERT_EQ(scanKinds[ToolLineKind::FoundFile].size(), 1u) << fw::Join(scanKinds[ToolLineKind::FoundFile], "\n");
+  ASSERT_EQ(scanKinds[ToolLineKind::FoundFile].size(), 1u)
+      << fw::Join(scanKinds[ToolLineKind::FoundFile], "\n");
   const FoundFileLine found = ReadFoundFile(scanKinds[ToolLineKind::FoundFile][0]);
   EXPECT_EQ(found.start, static_cast<uint64_t>(pictureAt));
   EXPECT_EQ(found.length, static_cast<uint64_t>(picture.size()));
@@ -174,9 +183,9 @@ TEST_F(ToolLinesFromTools, FailuresOfTheToolsAreLinesOfTheirOwn) {
   EXPECT_EQ(ClassifyToolLine(map.lines[1]), ToolLineKind::MapCompleted);
 
   const std::string types = " -a " + kResources.toStdString() + "/MennickTypes//";
-  const std::string input = "-v -k" + types + "\n" +                                  // an option it does not know
-                            "-v -o 0 -l 4096" + types + "\n" + SourceLine(folder.filePath("gone").toStdString()) + "\n" +
-                            "q\n";
+  const std::string input = "-v -k" + types + "\n" +  // an option it does not know
+                            "-v -o 0 -l 4096" + types + "\n" +
+                            SourceLine(folder.filePath("gone").toStdString()) + "\n" + "q\n";
   const ToolRun scan = run(kResources + "/Mennick", {}, input);
   auto kinds = byKind(scan.lines);
   ASSERT_EQ(kinds[ToolLineKind::ScannerError].size(), 1u) << fw::Join(scan.lines, "\n");

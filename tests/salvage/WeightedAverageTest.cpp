@@ -40,7 +40,10 @@ TEST(ProgressWindowRate, TheNewestBucketStaysOutOfTheMeanUnlessItIsTheOnlyOne) {
       {"updates inside one bucket add up", {{0, 100}, {1, 300}, {4.99, 1000}}, {1000}, 200},
       {"an update at t + 5 opens the next", {{0, 100}, {5, 600}}, {100, 500}, 20},
       {"a pause makes no bucket", {{0, 1000}, {60, 2000}, {65, 2500}}, {1000, 1000, 500}, 200},
-      {"a fall adds nothing, a later rise counts from it", {{0, 1000}, {5, 400}, {10, 500}}, {1000, 0, 100}, 100},
+      {"a fall adds nothing, a later rise counts from it",
+       {{0, 1000}, {5, 400}, {10, 500}},
+       {1000, 0, 100},
+       100},
       {"nothing done yet", {{0, 0}}, {0}, 0},
       {"fractions count by their whole part", {{0, 10.9}, {5, 20.2}}, {10, 10}, 2},
   };

@@ -20,7 +20,8 @@ namespace {
 const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
 
 // Runs `whileOpen` on the box once it is shown, and returns the dialog's answer.
-bool withOpenDialog(const std::function<bool()>& show, const std::function<void(gDialogWindow&)>& whileOpen) {
+bool withOpenDialog(const std::function<bool()>& show,
+                    const std::function<void(gDialogWindow&)>& whileOpen) {
   QTimer::singleShot(0, [&] {
     auto* dialog = dynamic_cast<gDialogWindow*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -40,7 +41,8 @@ void press(gDialogWindow& dialog, Qt::Key key, const QString& text = {}) {
 // Counts the times a window becomes the active one.
 class ActivationCounter : public QObject {
  public:
-  ActivationCounter(int& count, QWidget* window) : QObject(window), count_(count), window_(window) {}
+  ActivationCounter(int& count, QWidget* window)
+      : QObject(window), count_(count), window_(window) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::ActivationChange && window_->isActiveWindow()) ++count_;
     return false;
@@ -109,7 +111,8 @@ TEST_F(DialogTest, OtherKeysLeaveTheBoxOpen) {
 }
 
 TEST_F(DialogTest, TheOKCaptionInAnyCaseLeavesOneButtonOnTheRight) {
-  for (const std::string& other : {gVarnholtLanguageStrings::kCaption_OK(), std::string("ok"), std::string("Ok")}) {
+  for (const std::string& other :
+       {gVarnholtLanguageStrings::kCaption_OK(), std::string("ok"), std::string("Ok")}) {
     withOpenDialog([&] { return gDialogFunctions::Global_Dialog("", "OK", other); },
                    [&](gDialogWindow& d) {
                      EXPECT_FALSE(d.PushButton3[0]->isVisible()) << other;
@@ -124,9 +127,9 @@ TEST_F(DialogTest, TheOKCaptionInAnyCaseLeavesOneButtonOnTheRight) {
 TEST_F(DialogTest, TheQuitQuestionShowsCancelOnTheLeftAndQuitOnTheRight) {
   withOpenDialog(
       [] {
-        return gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_Areyousureyouwishtoquit(),
-                                               gVarnholtLanguageStrings::kCaption_Quit(),
-                                               gVarnholtLanguageStrings::kCaption_Cancel());
+        return gDialogFunctions::Global_Dialog(
+            gVarnholtLanguageStrings::kCaption_Areyousureyouwishtoquit(),
+            gVarnholtLanguageStrings::kCaption_Quit(), gVarnholtLanguageStrings::kCaption_Cancel());
       },
       [](gDialogWindow& d) {
         EXPECT_EQ(d.PushButton3[0]->text(), "Cancel");
@@ -139,8 +142,12 @@ TEST_F(DialogTest, TheQuitQuestionShowsCancelOnTheLeftAndQuitOnTheRight) {
 }
 
 TEST_F(DialogTest, HeightGrowsTwentyPointsPerStartedTextWidth) {
-  const struct { double width; int height; } rows[] = {{0, 220}, {1, 240}, {280, 240}, {281, 260}, {560, 260}, {561, 280}};
-  for (const auto& row : rows) EXPECT_EQ(gDialogFunctions::DialogHeightForWidth(row.width), row.height) << row.width;
+  const struct {
+    double width;
+    int height;
+  } rows[] = {{0, 220}, {1, 240}, {280, 240}, {281, 260}, {560, 260}, {561, 280}};
+  for (const auto& row : rows)
+    EXPECT_EQ(gDialogFunctions::DialogHeightForWidth(row.width), row.height) << row.width;
   EXPECT_EQ(gDialogFunctions::DialogHeight(""), 220);
 
   // Line breaks count only by their width: paragraphs do not add lines.
@@ -148,7 +155,8 @@ TEST_F(DialogTest, HeightGrowsTwentyPointsPerStartedTextWidth) {
   QImage scratch(10, 10, QImage::Format_RGB32);
   fw::Graphics g(&scratch);
   g.setTextFont("SmallSystem");
-  EXPECT_EQ(gDialogFunctions::DialogHeight(paragraphs), gDialogFunctions::DialogHeightForWidth(g.StringWidth(paragraphs)));
+  EXPECT_EQ(gDialogFunctions::DialogHeight(paragraphs),
+            gDialogFunctions::DialogHeightForWidth(g.StringWidth(paragraphs)));
   EXPECT_EQ(gDialogFunctions::DialogHeight(paragraphs), 240);
 }
 
@@ -209,8 +217,12 @@ TEST_F(DialogTest, TwoNestedBoxesBothReturnAndTheFirstWaitsBehind) {
 // The box as the user sees it: its icon, the message and both buttons.
 TEST_F(DialogTest, ScreenshotShowsIconTextAndButtons) {
   QImage shot;
-  withOpenDialog([] { return gDialogFunctions::Global_Dialog("The disk could not be read.", "Try Again", "Cancel"); },
-                 [&](gDialogWindow& d) { shot = d.grab().toImage(); });
+  withOpenDialog(
+      [] {
+        return gDialogFunctions::Global_Dialog("The disk could not be read.", "Try Again",
+                                               "Cancel");
+      },
+      [&](gDialogWindow& d) { shot = d.grab().toImage(); });
   ASSERT_FALSE(shot.isNull());
   const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);

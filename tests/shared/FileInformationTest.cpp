@@ -27,7 +27,9 @@ class FileInformationTest : public ::testing::Test {
   }
   void TearDown() override { fw::PictureStore::setFolder({}); }
   fs::path root() const { return folder.path().toStdString(); }
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(root() / name, std::ios::binary) << bytes; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(root() / name, std::ios::binary) << bytes;
+  }
   QTemporaryDir folder;
 };
 
@@ -40,7 +42,8 @@ TEST_F(FileInformationTest, NoteOfAFileListsFifteenPropertiesBetweenEmptyLines) 
   write("notes.txt", "123456789");
   const std::string note = g::Str_NoteFile(fw::FolderItem(root() / "notes.txt"));
   const auto lines = fw::Split(note, "\r");
-  ASSERT_EQ(lines.size(), 18u) << note;  // empty first line, 15 properties, empty last line, after the last CR
+  ASSERT_EQ(lines.size(), 18u)
+      << note;  // empty first line, 15 properties, empty last line, after the last CR
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "Name : notes.txt");
   EXPECT_EQ(lines[4], "Header : 123456789");
@@ -68,7 +71,8 @@ TEST_F(FileInformationTest, NoteOfAFolderCountsItsItemsAndHasNoHeader) {
 TEST_F(FileInformationTest, HeaderHoldsAtMost32BytesAndACarriageReturnBreaksItsLine) {
   write("long", std::string(40, 'x'));
   write("cr", "a\rb");
-  EXPECT_EQ(fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "long")), "\r")[4], "Header : " + std::string(32, 'x'));
+  EXPECT_EQ(fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "long")), "\r")[4],
+            "Header : " + std::string(32, 'x'));
   const auto lines = fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "cr")), "\r");
   EXPECT_EQ(lines[4], "Header : a");
   EXPECT_EQ(lines[5], "b");
@@ -81,10 +85,13 @@ TEST_F(FileInformationTest, IconsFallBackToTheProgramsPicturesAndMissingItemsHav
   write("file", "x");
   EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root() / "missing"), 128), nullptr);
   EXPECT_EQ(fsi::FS_GetIconMask(std::nullopt, 128), nullptr);
-  EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root() / "file"), 32), fw::PictureStore::get("icondocument"));
-  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root() / "file"), 32), fw::PictureStore::get("icondocumentmask"));
+  EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root() / "file"), 32),
+            fw::PictureStore::get("icondocument"));
+  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root() / "file"), 32),
+            fw::PictureStore::get("icondocumentmask"));
   EXPECT_EQ(fsi::FS_GetIconImage(fw::FolderItem(root()), 32), fw::PictureStore::get("iconfolder"));
-  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root()), 32), fw::PictureStore::get("iconfoldermask"));
+  EXPECT_EQ(fsi::FS_GetIconMask(fw::FolderItem(root()), 32),
+            fw::PictureStore::get("iconfoldermask"));
 }
 
 // The colour of the darkest pixel in the text area of a panel.
@@ -115,8 +122,15 @@ TEST_F(FileInformationTest, HiddenItemsAreGreyAndOthersBlack) {
 
 TEST_F(FileInformationTest, UsageBarFillsByTheFlooredPercentage) {
   const QColor green(60, 170, 70), grey(175, 175, 175);
-  auto near = [](QColor a, QColor b) { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) < 30; };
-  const struct { uint64_t total; double free; int filled; bool leftGreen, rightGreen; } rows[] = {
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) < 30;
+  };
+  const struct {
+    uint64_t total;
+    double free;
+    int filled;
+    bool leftGreen, rightGreen;
+  } rows[] = {
       {1000, 1000, 0, false, false},  // unused
       {1000, 0, 271, true, true},     // full
       {1000, 621, 100, true, false},  // 37.9 % shows 37 %
@@ -128,7 +142,8 @@ TEST_F(FileInformationTest, UsageBarFillsByTheFlooredPercentage) {
     fsi::FS_DrawUsageBar(g, row.total, row.free);
     const QImage& out = panel.pixels();
     EXPECT_EQ(near(out.pixel(95, 90), green), row.leftGreen) << row.total << "/" << row.free;
-    EXPECT_EQ(near(out.pixel(104 + 271 + 5, 90), green), row.rightGreen) << row.total << "/" << row.free;
+    EXPECT_EQ(near(out.pixel(104 + 271 + 5, 90), green), row.rightGreen)
+        << row.total << "/" << row.free;
     if (row.filled > 0) {
       EXPECT_TRUE(near(out.pixel(104 + row.filled - 2, 90), green));
     }

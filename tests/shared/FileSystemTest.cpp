@@ -48,14 +48,19 @@ class FolderTest : public ::testing::Test {
 TEST_F(FolderTest, PlainAndQuotedPathsMarkFoldersWithOneSlash) {
   touch(root() / "a b" / "note.txt");
   fs::create_directories(root() / "Tool.app");
-  const fw::FolderItem dir(root() / "a b"), file(root() / "a b" / "note.txt"), app(root() / "Tool.app");
+  const fw::FolderItem dir(root() / "a b"), file(root() / "a b" / "note.txt"),
+      app(root() / "Tool.app");
   const std::string quotedDir = g::Str_EscapeChars((root() / "a b").string());
-  const struct { const char* what; std::string got, expected; } rows[] = {
+  const struct {
+    const char* what;
+    std::string got, expected;
+  } rows[] = {
       {"folder", g::FS_FolderItemToUnescapedUnixPath(dir), (root() / "a b").string() + "/"},
       {"file", g::FS_FolderItemToUnescapedUnixPath(file), (root() / "a b" / "note.txt").string()},
       {"bundle", g::FS_FolderItemToUnescapedUnixPath(app), (root() / "Tool.app").string() + "/"},
       {"quoted folder", g::FS_FolderItemToEscapedUnixPath(dir), quotedDir + "/"},
-      {"quoted file", g::FS_FolderItemToEscapedUnixPath(file), g::Str_EscapeChars(file.POSIXPath())},
+      {"quoted file", g::FS_FolderItemToEscapedUnixPath(file),
+       g::Str_EscapeChars(file.POSIXPath())},
       {"boot volume", g::FS_FolderItemToEscapedUnixPath(fw::FolderItem("/")), "$'/'/"},
       {"none", g::FS_FolderItemToUnescapedUnixPath(std::nullopt), ""},
       {"none quoted", g::FS_FolderItemToEscapedUnixPath(std::nullopt), ""},
@@ -70,7 +75,10 @@ TEST(MountOutput, TheDeviceFieldMustMatchWholeAndMountPointsKeepTheirBlanks) {
       "/dev/disk2s1 on /media/first (msdos, local)\r"
       "/dev/disk2s1 on /media/second (msdos, local)\r"
       "/dev/disk3 on /media/broken\r";
-  const struct { const char* device; std::optional<std::string> mountPoint; } rows[] = {
+  const struct {
+    const char* device;
+    std::optional<std::string> mountPoint;
+  } rows[] = {
       {"disk1s1", "/media/My Disk on Tour (2024)"},
       {"disk1s10", "/media/Ten"},
       {"disk1", std::nullopt},
@@ -78,11 +86,15 @@ TEST(MountOutput, TheDeviceFieldMustMatchWholeAndMountPointsKeepTheirBlanks) {
       {"disk3", std::nullopt},
       {"disk9", std::nullopt},
   };
-  for (const auto& row : rows) EXPECT_EQ(g::MountPointInMountOutput(output, row.device), row.mountPoint) << row.device;
+  for (const auto& row : rows)
+    EXPECT_EQ(g::MountPointInMountOutput(output, row.device), row.mountPoint) << row.device;
 }
 
 TEST_F(FolderTest, UniqueNamesCountUpFromOneAndLogEachCandidate) {
-  const struct { std::vector<std::string> taken; std::string name, expected; } rows[] = {
+  const struct {
+    std::vector<std::string> taken;
+    std::string name, expected;
+  } rows[] = {
       {{"photo.jpg", "photo 1.jpg"}, "photo.jpg", "photo 2.jpg"},
       {{"x.txt"}, "x.txt", "x 1.txt"},
       {{"a.b.c"}, "a.b.c", "a.b 1.c"},
@@ -109,9 +121,12 @@ TEST_F(FolderTest, UniqueNamesCountUpFromOneAndLogEachCandidate) {
 }
 
 TEST(FileNames, ExtensionsAndCleanNames) {
-  const struct { const char* name; const char* extension; } rows[] = {
-      {"archive.tar.gz", "gz"}, {"file.", ""}, {"README", ""}, {".profile", "profile"}};
-  for (const auto& row : rows) EXPECT_EQ(g::FS_GetExtension(fw::FolderItem(fs::path("/x") / row.name)), row.extension);
+  const struct {
+    const char* name;
+    const char* extension;
+  } rows[] = {{"archive.tar.gz", "gz"}, {"file.", ""}, {"README", ""}, {".profile", "profile"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(g::FS_GetExtension(fw::FolderItem(fs::path("/x") / row.name)), row.extension);
   EXPECT_EQ(g::FS_GetExtension(std::nullopt), "");
   EXPECT_EQ(g::FS_MakeCleanFileName("a:b/c"), "a-b-c");
 }
@@ -140,9 +155,10 @@ TEST_F(FolderTest, FlagsOwnerAndGroup) {
 }
 
 TEST_F(FolderTest, AppVersionComesFromTheLastGetInfoString) {
-  touch(root() / "Tool.app/Contents/Info.plist",
-        "<dict>\n<key>CFBundleGetInfoString</key>\n<string>1.0</string>\n"
-        "<key>CFBundleGetInfoString</key>\n   <string>Tool 7.0.1, (c) Makers</string>  \n</dict>\n");
+  touch(
+      root() / "Tool.app/Contents/Info.plist",
+      "<dict>\n<key>CFBundleGetInfoString</key>\n<string>1.0</string>\n"
+      "<key>CFBundleGetInfoString</key>\n   <string>Tool 7.0.1, (c) Makers</string>  \n</dict>\n");
   EXPECT_EQ(g::FS_GetAppVersion(fw::FolderItem(root() / "Tool.app")), "Tool 7.0.1, (c) Makers");
   fs::create_directories(root() / "Bare.app");
   EXPECT_EQ(g::FS_GetAppVersion(fw::FolderItem(root() / "Bare.app")), "");
@@ -155,7 +171,8 @@ TEST_F(FolderTest, TheResourcesFolderIsFoundBesideTheExecutableOrReported) {
     DialogCatcher dialogs;
     const fw::FolderItem missing = g::FS_GetResourcesFolder();
     EXPECT_EQ(missing.Path(), root() / "Tovrin.app/Contents/Resources");
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Critical Error: The Resources Folder Was not Found"});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"Critical Error: The Resources Folder Was not Found"});
   }
   fs::create_directories(root() / "Tovrin.app/Contents/Resources");
   DialogCatcher dialogs;
@@ -166,7 +183,8 @@ TEST_F(FolderTest, TheResourcesFolderIsFoundBesideTheExecutableOrReported) {
 TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
   const fs::path resources = root() / "Tovrin.app/Contents/Resources";
   const fs::path marker = root() / "launched";
-  touch(resources / "Lumbrey.app/Contents/MacOS/Lumbrey", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+  touch(resources / "Lumbrey.app/Contents/MacOS/Lumbrey",
+        "#!/bin/sh\ntouch '" + marker.string() + "'\n");
   fs::permissions(resources / "Lumbrey.app/Contents/MacOS/Lumbrey", fs::perms::owner_all);
   g::SetExecutableFile(root() / "Tovrin.app/Contents/MacOS/Tovrin");
 
@@ -174,7 +192,8 @@ TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
   EXPECT_TRUE(g::FS_LaunchVarnApp("Lumbrey.app"));
   QElapsedTimer waited;
   waited.start();
-  while (!fs::exists(marker) && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!fs::exists(marker) && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(fs::exists(marker)) << "the companion ran";
 
   EXPECT_FALSE(g::FS_LaunchVarnApp("Corvatch.app"));
@@ -182,8 +201,9 @@ TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
   UrlCatcher desktop("file");  // the desktop shows the bundle's folder
   EXPECT_FALSE(g::FS_LaunchVarnApp("Broken.app")) << "showing the folder starts no program";
   EXPECT_EQ(desktop.opened.size(), 1u);
-  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Critical Error: Corvatch.app could not be located",
-                                                        "Critical Error: Broken.app could not be launched by MBS"}));
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{"Critical Error: Corvatch.app could not be located",
+                                      "Critical Error: Broken.app could not be launched by MBS"}));
 }
 
 TEST(TempFolder, IsAPrivateFolderOfTheUser) {

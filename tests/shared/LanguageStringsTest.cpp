@@ -27,7 +27,8 @@ const std::vector<Text>& sharedTexts() {
       {T::kCaption_Quit, "kCaption_Quit", "Quit"},
       {T::kCaption_Help, "kCaption_Help", "Help"},
       {T::kCaption_ShowHelp, "kCaption_ShowHelp", "Show Help"},
-      {T::kCaption_PreparingToProcess88Items, "kCaption_PreparingToProcess88Items", "Preparing to process 88 items."},
+      {T::kCaption_PreparingToProcess88Items, "kCaption_PreparingToProcess88Items",
+       "Preparing to process 88 items."},
       {T::kCaption_Close, "kCaption_Close", "Close"},
       {T::kCaption_Save, "kCaption_Save", "Save"},
       {T::kCaption_Password, "kCaption_Password", "Password"},
@@ -106,14 +107,16 @@ const std::vector<Text>& sharedTexts() {
       {T::kCaption_WindowClosed, "kCaption_WindowClosed", "Window Closed"},
       {T::kCaption_WindowOpened, "kCaption_WindowOpened", "Window Opened"},
       {T::kCaption_Expert, "kCaption_Expert", "Expert"},
-      {T::kCaption_WelcomeToApplicationName, "kCaption_WelcomeToApplicationName", "Welcome to #kApplication_Name"},
+      {T::kCaption_WelcomeToApplicationName, "kCaption_WelcomeToApplicationName",
+       "Welcome to #kApplication_Name"},
       {T::kCaption_FileTypesToInclude, "kCaption_FileTypesToInclude", "File Types To Include"},
       {T::kCaption_NotMounted, "kCaption_NotMounted", "Not Mounted"},
       {T::kCaption_RecoverDeletedFiles, "kCaption_RecoverDeletedFiles", "Recover Deleted Files"},
       {T::kCaption_SalvageAllFiles, "kCaption_SalvageAllFiles", "Salvage All Files"},
       {T::kCaption_ExploreADrive, "kCaption_ExploreADrive", "Explore A Drive"},
       {T::kCaption_VisitWebsite, "kCaption_VisitWebsite", "Visit the Varnholt website"},
-      {T::kCaption_Areyousureyouwishtoquit, "kCaption_Areyousureyouwishtoquit", "Are you sure you wish to quit the program ?"},
+      {T::kCaption_Areyousureyouwishtoquit, "kCaption_Areyousureyouwishtoquit",
+       "Are you sure you wish to quit the program ?"},
       {T::kCaption_Explore, "kCaption_Explore", "Explore"},
       {T::kCaption_SupportFileFormats, "kCaption_SupportFileFormats", "Supported File Formats..."},
       {T::kCaption_Serial, "kCaption_Serial", "Serial"},
@@ -126,53 +129,115 @@ const std::vector<Text>& sharedTexts() {
       {T::kCaption_FileResult, "kCaption_FileResult", "File"},
       {T::kCaption_ProcessFiles, "kCaption_ProcessFiles", "Process"},
       {T::kCaption_FilesSecond, "kCaption_FilesSecond", "Files/Second"},
-      {T::kCaption_TypeSearchHere, "kCaption_TypeSearchHere", "Type here to narrow down your search."},
+      {T::kCaption_TypeSearchHere, "kCaption_TypeSearchHere",
+       "Type here to narrow down your search."},
       {T::KCaption_PerMinute, "KCaption_PerMinute", "ZZ per minute"},
-      {T::kCaption_NotAvailableOnCD, "kCaption_NotAvailableOnCD", "This feature is not available when booted from the boot CD."},
-      {T::kCaption_EntireDeviceAllFiles, "kCaption_EntireDeviceAllFiles", "Entire Device (All Files)"},
-      {T::kCaption_FastScanBlockByBlock, "kCaption_FastScanBlockByBlock", "Fast Scan (Block by block)"},
+      {T::kCaption_NotAvailableOnCD, "kCaption_NotAvailableOnCD",
+       "This feature is not available when booted from the boot CD."},
+      {T::kCaption_EntireDeviceAllFiles, "kCaption_EntireDeviceAllFiles",
+       "Entire Device (All Files)"},
+      {T::kCaption_FastScanBlockByBlock, "kCaption_FastScanBlockByBlock",
+       "Fast Scan (Block by block)"},
       {T::kCaption_SlowScanByteByByte, "kCaption_SlowScanByteByByte", "Slow Scan (Byte by byte)"},
-      {T::kText_UnableToContinueDueToAnUnexpectedError, "kText_UnableToContinueDueToAnUnexpectedError", "Unable to continue due to an unexpected error."},
-      {T::kText_InsufficientSpaceOnThisDisk, "kText_InsufficientSpaceOnThisDisk", "Insufficient space on this volume."},
-      {T::kText_VarnholtCopyright, "kText_VarnholtCopyright", "Copyright (c) Varnholt. All rights reserved."},
+      {T::kText_UnableToContinueDueToAnUnexpectedError,
+       "kText_UnableToContinueDueToAnUnexpectedError",
+       "Unable to continue due to an unexpected error."},
+      {T::kText_InsufficientSpaceOnThisDisk, "kText_InsufficientSpaceOnThisDisk",
+       "Insufficient space on this volume."},
+      {T::kText_VarnholtCopyright, "kText_VarnholtCopyright",
+       "Copyright (c) Varnholt. All rights reserved."},
       {T::kText_DiskFull, "kText_DiskFull", "The disk is full."},
-      {T::kText_RequiresPassphrase, "kText_RequiresPassphrase", "#kApplication_Name requires that you type your password."},
+      {T::kText_RequiresPassphrase, "kText_RequiresPassphrase",
+       "#kApplication_Name requires that you type your password."},
       {T::kText_AndXXXOthers, "kText_AndXXXOthers", "- And XXX Others"},
-      {T::kText_CannotSaveToSalvagedDisk, "kText_CannotSaveToSalvagedDisk", "Cannot save to the disk that is being salvaged. Please select another drive or partition."},
-      {T::kText_SelectADrive, "kText_SelectADrive", "Select the device you want to work with from the list."},
-      {T::kText_NoDevicesAvailable, "kText_NoDevicesAvailable", "There are no suitable devices detected. Please check  your device is connected. Apple iPods must have \"disk use\" enabled in order for this program to use them."},
-      {T::kText_NewVersion, "kText_NewVersion", "A new version of this software is available for download. Would you like to view the web page for the new version ?"},
-      {T::kText_DisableFutureChecksForNewVersions, "kText_DisableFutureChecksForNewVersions", "Disable future checks for new versions."},
+      {T::kText_CannotSaveToSalvagedDisk, "kText_CannotSaveToSalvagedDisk",
+       "Cannot save to the disk that is being salvaged. Please select another drive or partition."},
+      {T::kText_SelectADrive, "kText_SelectADrive",
+       "Select the device you want to work with from the list."},
+      {T::kText_NoDevicesAvailable, "kText_NoDevicesAvailable",
+       "There are no suitable devices detected. Please check  your device is connected. Apple "
+       "iPods must have \"disk use\" enabled in order for this program to use them."},
+      {T::kText_NewVersion, "kText_NewVersion",
+       "A new version of this software is available for download. Would you like to view the web "
+       "page for the new version ?"},
+      {T::kText_DisableFutureChecksForNewVersions, "kText_DisableFutureChecksForNewVersions",
+       "Disable future checks for new versions."},
       {T::kText_FilesFound, "kText_FilesFound", "Number of files found: 0"},
-      {T::kText_DescriptionUndelete, "kText_DescriptionUndelete", "Use this mode if you have recently accidentally deleted a file and you would like retrieve that file. You will be given the choice of what type of files to search for then they will be recovered to another drive."},
-      {T::kText_DescriptionSalvage, "kText_DescriptionSalvage", "Use this mode if you have a drive that is not able to be mounted and you would like to recover all recognized file formats. All files found will be saved to another drive."},
-      {T::kText_DescriptionSalvageExpert, "kText_DescriptionSalvageExpert", "Use this mode if you would like to explore a volume. You will be given the option of exploring free space or the entire volume. You can then select and preview which files you would like to save to another drive."},
-      {T::kText_DescriptionSalvageFilter, "kText_DescriptionSalvageFilter", "Select the file types you would like to include by clicking on the buttons above."},
-      {T::kText_FileToLargeToPreview, "kText_FileToLargeToPreview", "This file is too large to preview."},
-      {T::kText_SelectAFolderOnAnotherDrive, "kText_SelectAFolderOnAnotherDrive", "Please select an output folder. This folder must be on a different drive."},
+      {T::kText_DescriptionUndelete, "kText_DescriptionUndelete",
+       "Use this mode if you have recently accidentally deleted a file and you would like retrieve "
+       "that file. You will be given the choice of what type of files to search for then they will "
+       "be recovered to another drive."},
+      {T::kText_DescriptionSalvage, "kText_DescriptionSalvage",
+       "Use this mode if you have a drive that is not able to be mounted and you would like to "
+       "recover all recognized file formats. All files found will be saved to another drive."},
+      {T::kText_DescriptionSalvageExpert, "kText_DescriptionSalvageExpert",
+       "Use this mode if you would like to explore a volume. You will be given the option of "
+       "exploring free space or the entire volume. You can then select and preview which files you "
+       "would like to save to another drive."},
+      {T::kText_DescriptionSalvageFilter, "kText_DescriptionSalvageFilter",
+       "Select the file types you would like to include by clicking on the buttons above."},
+      {T::kText_FileToLargeToPreview, "kText_FileToLargeToPreview",
+       "This file is too large to preview."},
+      {T::kText_SelectAFolderOnAnotherDrive, "kText_SelectAFolderOnAnotherDrive",
+       "Please select an output folder. This folder must be on a different drive."},
       {T::kText_88MoreFilesNeeded, "kText_88MoreFilesNeeded", "88 more files needed"},
-      {T::kText_UnableToDetermineCommonPattern, "kText_UnableToDetermineCommonPattern", "Unable to find enough common information to create a database entry for this file type. It is suggested that you retry with a larger set of example files."},
-      {T::kText_AddFilesToCreateTypeEntry, "kText_AddFilesToCreateTypeEntry", "To add a new file format drag 10 or more examples of the file type you want to add to this window or use the \"open\" menu (command - o)."},
-      {T::kText_CannotAddExtentionsMismatch, "kText_CannotAddExtentionsMismatch", "Some files cannot be added because their file extension does not match the rest of the files in the list"},
-      {T::kText_CannotAddDuplicates, "kText_CannotAddDuplicates", "Some files cannot be added because they are the same as the files already in the list."},
-      {T::kText_CannotAddSmallFiles, "kText_CannotAddSmallFiles", "Some files cannot be added because they are too small to be used. Files must be larger than 256 bytes in size."},
-      {T::kText_CannotAddUnreadableFiles, "kText_CannotAddUnreadableFiles", "Some files cannot be added because they cannot be read. Please check the permissions."},
-      {T::kText_SalvageSelectFileFormats, "kText_SalvageSelectFileFormats", "Select the file formats you want to search for from the list above. Use the shift key or command key to select multiple formats.\r\rIf you do not select any formats then ALL of the listed formats will be searched for."},
-      {T::kText_SalvageFilesNotBundles, "kText_SalvageFilesNotBundles", "The file type you are trying to add is a bundle (a folder that is made to look like a file) and cannot be added."},
-      {T::kText_SalvageWantToRename, "kText_SalvageWantToRename", "The salvage process is completed and the files have been saved to your selected destination. \r\rWould you like this software to attempt to rebuild filenames based on the content of these files ? This step is optional and does not affect the number of files that have been recovered, it may also be stopped at any time without the loss of data."},
-      {T::kText_SalvageSaveResults, "kText_SalvageSaveResults", "Would you like to save the results of this scan to a data file ? Saving this data file gives you a quick and easy way to return to your results without having to rescan for lost files."},
-      {T::kText_SalvageInstructions, "kText_SalvageInstructions", "The salvage function is a multi-stage process. \r\rUse the scan button to search for files that can be recovered. The scan will create a list of files categorized by file type. \rOnce the scan is complete you can select a file or a group of files to salvage."},
+      {T::kText_UnableToDetermineCommonPattern, "kText_UnableToDetermineCommonPattern",
+       "Unable to find enough common information to create a database entry for this file type. It "
+       "is suggested that you retry with a larger set of example files."},
+      {T::kText_AddFilesToCreateTypeEntry, "kText_AddFilesToCreateTypeEntry",
+       "To add a new file format drag 10 or more examples of the file type you want to add to this "
+       "window or use the \"open\" menu (command - o)."},
+      {T::kText_CannotAddExtentionsMismatch, "kText_CannotAddExtentionsMismatch",
+       "Some files cannot be added because their file extension does not match the rest of the "
+       "files in the list"},
+      {T::kText_CannotAddDuplicates, "kText_CannotAddDuplicates",
+       "Some files cannot be added because they are the same as the files already in the list."},
+      {T::kText_CannotAddSmallFiles, "kText_CannotAddSmallFiles",
+       "Some files cannot be added because they are too small to be used. Files must be larger "
+       "than 256 bytes in size."},
+      {T::kText_CannotAddUnreadableFiles, "kText_CannotAddUnreadableFiles",
+       "Some files cannot be added because they cannot be read. Please check the permissions."},
+      {T::kText_SalvageSelectFileFormats, "kText_SalvageSelectFileFormats",
+       "Select the file formats you want to search for from the list above. Use the shift key or "
+       "command key to select multiple formats.\r\rIf you do not select any formats then ALL of "
+       "the listed formats will be searched for."},
+      {T::kText_SalvageFilesNotBundles, "kText_SalvageFilesNotBundles",
+       "The file type you are trying to add is a bundle (a folder that is made to look like a "
+       "file) and cannot be added."},
+      {T::kText_SalvageWantToRename, "kText_SalvageWantToRename",
+       "The salvage process is completed and the files have been saved to your selected "
+       "destination. \r\rWould you like this software to attempt to rebuild filenames based on the "
+       "content of these files ? This step is optional and does not affect the number of files "
+       "that have been recovered, it may also be stopped at any time without the loss of data."},
+      {T::kText_SalvageSaveResults, "kText_SalvageSaveResults",
+       "Would you like to save the results of this scan to a data file ? Saving this data file "
+       "gives you a quick and easy way to return to your results without having to rescan for lost "
+       "files."},
+      {T::kText_SalvageInstructions, "kText_SalvageInstructions",
+       "The salvage function is a multi-stage process. \r\rUse the scan button to search for files "
+       "that can be recovered. The scan will create a list of files categorized by file type. "
+       "\rOnce the scan is complete you can select a file or a group of files to salvage."},
       {T::kText_Need10MoreFiles, "kText_Need10MoreFiles", "10 more files needed"},
-      {T::kText_ButtonCancel, "kText_ButtonCancel", "Click here to cancel this action and close this window."},
-      {T::kText_ButtonSalvageScan, "kText_ButtonSalvageScan", "Click here to begin a scan for files."},
-      {T::kText_ButtonSalvage, "kText_ButtonSalvage", "Click here to salvage all recognized files."},
-      {T::kText_CheckboxDisableFutureChecks, "kText_CheckboxDisableFutureChecks", "Use this checkbox to disable future checks for new versions."},
-      {T::kText_ButtonUndelete, "kText_ButtonUndelete", "Click here to undelete files from the drive selected in the popup menu."},
-      {T::kText_ButtonExpertSalvage, "kText_ButtonExpertSalvage", "Click here to open the salvage window in expert mode."},
-      {T::kText_ButtonFileFormats, "kText_ButtonFileFormats", "Press this button to select and manage the file formats that will be scanned for."},
-      {T::kText_ButtonImportScan, "kText_ButtonImportScan", "Press this button to import the results that were saved by a prior scan."},
-      {T::kText_ButtonStartScan, "kText_ButtonStartScan", "Press this button to begin a scan for files that may be salvaged."},
-      {T::kText_ButtonSalvageSelected, "kText_ButtonSalvageSelected", "Press this button to salvage the files that are selected in the list above"},
+      {T::kText_ButtonCancel, "kText_ButtonCancel",
+       "Click here to cancel this action and close this window."},
+      {T::kText_ButtonSalvageScan, "kText_ButtonSalvageScan",
+       "Click here to begin a scan for files."},
+      {T::kText_ButtonSalvage, "kText_ButtonSalvage",
+       "Click here to salvage all recognized files."},
+      {T::kText_CheckboxDisableFutureChecks, "kText_CheckboxDisableFutureChecks",
+       "Use this checkbox to disable future checks for new versions."},
+      {T::kText_ButtonUndelete, "kText_ButtonUndelete",
+       "Click here to undelete files from the drive selected in the popup menu."},
+      {T::kText_ButtonExpertSalvage, "kText_ButtonExpertSalvage",
+       "Click here to open the salvage window in expert mode."},
+      {T::kText_ButtonFileFormats, "kText_ButtonFileFormats",
+       "Press this button to select and manage the file formats that will be scanned for."},
+      {T::kText_ButtonImportScan, "kText_ButtonImportScan",
+       "Press this button to import the results that were saved by a prior scan."},
+      {T::kText_ButtonStartScan, "kText_ButtonStartScan",
+       "Press this button to begin a scan for files that may be salvaged."},
+      {T::kText_ButtonSalvageSelected, "kText_ButtonSalvageSelected",
+       "Press this button to salvage the files that are selected in the list above"},
   };
   return texts;
 }
@@ -195,9 +260,12 @@ TEST_F(LanguageStrings, EveryTextIsLookedUpUnderItsModuleAndName) {
     EXPECT_EQ(text.constant(), "translated gVarnholtLanguageStrings." + text.key);
   EXPECT_EQ(T::KCaption_PerMinute(), "translated gVarnholtLanguageStrings.KCaption_PerMinute");
   EXPECT_EQ(VarnAppGlobals::kApplication_Name(), "translated VarnAppGlobals.kApplication_Name");
-  EXPECT_EQ(VarnAppGlobals::kApplication_URLforVersion(), "translated VarnAppGlobals.kApplication_URLforVersion");
-  EXPECT_EQ(VarnAppGlobals::kApplication_URLforUpgrade(), "translated VarnAppGlobals.kApplication_URLforUpgrade");
-  EXPECT_EQ(Globals::kApplication_MainWindowText(), "translated Globals.kApplication_MainWindowText");
+  EXPECT_EQ(VarnAppGlobals::kApplication_URLforVersion(),
+            "translated VarnAppGlobals.kApplication_URLforVersion");
+  EXPECT_EQ(VarnAppGlobals::kApplication_URLforUpgrade(),
+            "translated VarnAppGlobals.kApplication_URLforUpgrade");
+  EXPECT_EQ(Globals::kApplication_MainWindowText(),
+            "translated Globals.kApplication_MainWindowText");
 }
 
 TEST_F(LanguageStrings, KeysWithoutTranslationKeepTheirDefault) {
@@ -216,18 +284,23 @@ TEST_F(LanguageStrings, KeysWithoutTranslationKeepTheirDefault) {
 TEST_F(LanguageStrings, ApplicationConstants) {
   EXPECT_EQ(VarnAppGlobals::kApplication_Name(), "Tovrin 7");
   EXPECT_EQ(VarnAppGlobals::kApplication_URLforVersion(), "/TovrinVersion.txt");
-  EXPECT_EQ(VarnAppGlobals::kApplication_URLforUpgrade(), "/OSX_Software/Undelete/Data_Recovery/Tovrin");
+  EXPECT_EQ(VarnAppGlobals::kApplication_URLforUpgrade(),
+            "/OSX_Software/Undelete/Data_Recovery/Tovrin");
   const std::string intro = Globals::kApplication_MainWindowText();
   EXPECT_TRUE(intro.starts_with(
-      "#kApplication_Name is your ultimate tool for recovering files from your digital media.\r\rThere are three "
-      "modes of operation available. Each can be selected from the buttons on the right side of this window. Please "
-      "take the time to read about each one and make sure you have selected the right device from the popup menu "
+      "#kApplication_Name is your ultimate tool for recovering files from your digital "
+      "media.\r\rThere are three "
+      "modes of operation available. Each can be selected from the buttons on the right side of "
+      "this window. Please "
+      "take the time to read about each one and make sure you have selected the right device from "
+      "the popup menu "
       "before proceeding.\r\rOnline support is available by sending an email to "));
   EXPECT_TRUE(intro.ends_with("."));
 }
 
 TEST_F(LanguageStrings, PlaceholdersAsCallersReplaceThem) {
-  EXPECT_EQ(fw::ReplaceAll(T::kCaption_About(), "#kApplication_Name", VarnAppGlobals::kApplication_Name()),
+  EXPECT_EQ(fw::ReplaceAll(T::kCaption_About(), "#kApplication_Name",
+                           VarnAppGlobals::kApplication_Name()),
             "About Tovrin 7");
   EXPECT_EQ(fw::ReplaceAll(T::kText_88MoreFilesNeeded(), "88", "7"), "7 more files needed");
   EXPECT_EQ(fw::ReplaceAll(T::kText_FilesFound(), "0", "1,200"), "Number of files found: 1,200");
@@ -240,7 +313,10 @@ TEST_F(LanguageStrings, ConcatenateJoinsBytesInOrder) {
   EXPECT_EQ(T::concatenate("", "", "", "", ""), "");
   EXPECT_EQ(T::concatenate("a", "", "b"), "ab");
   EXPECT_EQ(T::concatenate("Size", " : ", "12", "\r"), "Size : 12\r");
-  EXPECT_EQ(T::concatenate("\xC3\xA9", std::string("\0x", 2), "\xFF", "d", "e"), std::string("\xC3\xA9\0x\xFF" "de", 7));
+  EXPECT_EQ(T::concatenate("\xC3\xA9", std::string("\0x", 2), "\xFF", "d", "e"),
+            std::string("\xC3\xA9\0x\xFF"
+                        "de",
+                        7));
 }
 
 }  // namespace

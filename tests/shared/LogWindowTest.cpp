@@ -129,7 +129,8 @@ TEST_F(LogTest, LogWindowIsAFloatingResizableWindowWithItsTextAreaLockedToTheEdg
   EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(window.EditField1->geometry(), QRect(0, 0, 300, 280));
   window.setContentSize(400, 350);
-  EXPECT_EQ(window.EditField1->geometry(), QRect(0, 0, 400, 330)) << "keeps its 20-pixel strip at the bottom";
+  EXPECT_EQ(window.EditField1->geometry(), QRect(0, 0, 400, 330))
+      << "keeps its 20-pixel strip at the bottom";
 }
 
 }  // namespace

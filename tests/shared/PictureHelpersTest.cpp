@@ -42,7 +42,10 @@ class ReflectedIconTest : public ::testing::Test {
 };
 
 TEST_F(ReflectedIconTest, BoxesPaintHalfSizeIconsWithQuarterHeightReflectionsBelow) {
-  const struct { int left, top, size; QRect icon, reflection; } boxes[] = {
+  const struct {
+    int left, top, size;
+    QRect icon, reflection;
+  } boxes[] = {
       {8, 8, 128, {8, 8, 64, 64}, {8, 72, 64, 32}},
       {5, 5, 128, {5, 5, 64, 64}, {5, 69, 64, 32}},
       {28, 4, 64, {28, 4, 32, 32}, {28, 36, 32, 16}},
@@ -52,16 +55,21 @@ TEST_F(ReflectedIconTest, BoxesPaintHalfSizeIconsWithQuarterHeightReflectionsBel
     fw::Picture canvas(200, 200);
     fw::Graphics g = canvas.graphics();
     const fw::Picture image = twoTone(128);
-    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &image, &black, box.left, box.top, box.size, box.size);
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &image, &black, box.left, box.top, box.size,
+                                                  box.size);
     const QImage& out = canvas.pixels();
-    EXPECT_TRUE(box.icon.united(box.reflection).contains(paintedArea(out))) << box.left << "," << box.top;
-    EXPECT_EQ(QColor(out.pixel(box.icon.left() + 2, box.icon.top() + 2)), QColor(Qt::blue)) << "icon's top";
-    EXPECT_EQ(QColor(out.pixel(box.icon.left() + 2, box.icon.bottom() - 2)), QColor(Qt::red)) << "icon's bottom";
+    EXPECT_TRUE(box.icon.united(box.reflection).contains(paintedArea(out)))
+        << box.left << "," << box.top;
+    EXPECT_EQ(QColor(out.pixel(box.icon.left() + 2, box.icon.top() + 2)), QColor(Qt::blue))
+        << "icon's top";
+    EXPECT_EQ(QColor(out.pixel(box.icon.left() + 2, box.icon.bottom() - 2)), QColor(Qt::red))
+        << "icon's bottom";
     const QColor reflectionTop(out.pixel(box.reflection.left() + 2, box.reflection.top()));
     EXPECT_GT(reflectionTop.red(), 100) << "the reflection starts with the icon's bottom row";
     EXPECT_LT(reflectionTop.blue(), reflectionTop.red());
     const QColor reflectionBottom(out.pixel(box.reflection.left() + 2, box.reflection.bottom()));
-    EXPECT_GT(reflectionBottom.lightness(), reflectionTop.lightness()) << "the reflection fades towards the bottom";
+    EXPECT_GT(reflectionBottom.lightness(), reflectionTop.lightness())
+        << "the reflection fades towards the bottom";
     EXPECT_GT(reflectionBottom.green(), 200) << "nearly transparent at its bottom edge";
   }
 }

@@ -10,8 +10,8 @@
 namespace {
 
 namespace globals = gVarnholtGlobals1;
-using PreferencesModule1::WriteResult;
 using globals::Prefs_MakeLine;
+using PreferencesModule1::WriteResult;
 
 const std::string kPassword = "Hunter2-Sup3r";
 
@@ -44,7 +44,8 @@ TEST_F(Preferences, ThePasswordNeverReachesTheFile) {
   const std::optional<std::string> body = PreferencesModule1::Prefs_DecodeFile(file);
   ASSERT_TRUE(body);
   EXPECT_EQ(body->find(kPassword), std::string::npos);
-  EXPECT_EQ(*body, Prefs_MakeLine("gRootPass", "BlankKeyMarkerZeds") + Prefs_MakeLine("gPrefs_LastVersion", "7.0.1") +
+  EXPECT_EQ(*body, Prefs_MakeLine("gRootPass", "BlankKeyMarkerZeds") +
+                       Prefs_MakeLine("gPrefs_LastVersion", "7.0.1") +
                        Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "false"));
 }
 
@@ -53,7 +54,8 @@ TEST_F(Preferences, HookRecordsAreAppendedAndReadBack) {
   ASSERT_TRUE(PreferencesModule1::Global_WritePrefs(hooks_));
   checkPrefs();
   ASSERT_EQ(otherRecords_.size(), 1u);
-  EXPECT_EQ(otherRecords_[0], std::make_pair(std::string("gOwnSetting"), std::string("value \r 1")));
+  EXPECT_EQ(otherRecords_[0],
+            std::make_pair(std::string("gOwnSetting"), std::string("value \r 1")));
 }
 
 TEST_F(Preferences, EachWriteReplacesThePrivateFileUnderANewKey) {
@@ -62,7 +64,8 @@ TEST_F(Preferences, EachWriteReplacesThePrivateFileUnderANewKey) {
   ASSERT_TRUE(PreferencesModule1::Global_WritePrefs(hooks_));
   const std::string second = rawFile();
   EXPECT_NE(first.substr(0, 16), second.substr(0, 16));
-  EXPECT_EQ(PreferencesModule1::Prefs_DecodeFile(first), PreferencesModule1::Prefs_DecodeFile(second));
+  EXPECT_EQ(PreferencesModule1::Prefs_DecodeFile(first),
+            PreferencesModule1::Prefs_DecodeFile(second));
 
   struct stat status {};
   ASSERT_EQ(stat(prefsFile().c_str(), &status), 0);
@@ -70,7 +73,9 @@ TEST_F(Preferences, EachWriteReplacesThePrivateFileUnderANewKey) {
   ASSERT_EQ(stat(prefsFile().parent_path().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(prefsFile().parent_path())) ++entries;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(prefsFile().parent_path()))
+    ++entries;
   EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 
@@ -95,7 +100,8 @@ TEST_F(Preferences, TheFixedKeyIsASetting) {
   unsetenv("TOVRIN_PREFS_KEY");
   globals::gPrefsDisableFutureVersionChecks = false;
   checkPrefs();
-  EXPECT_FALSE(globals::gPrefsDisableFutureVersionChecks) << "a file reads only under the key it was written with";
+  EXPECT_FALSE(globals::gPrefsDisableFutureVersionChecks)
+      << "a file reads only under the key it was written with";
 }
 
 TEST_F(Preferences, AMissingFileGivesTheDefaults) {
@@ -103,7 +109,8 @@ TEST_F(Preferences, AMissingFileGivesTheDefaults) {
   checkPrefs();
   EXPECT_EQ(globals::gRootPass, "BlankKeyMarkerZeds");
   EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
-  EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks) << "the defaults leave the web-check switch alone";
+  EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks)
+      << "the defaults leave the web-check switch alone";
   EXPECT_EQ(defaultHookCalls_, 2);
   EXPECT_EQ(upgradeHookCalls_, 0);
 }
@@ -119,11 +126,22 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
   const std::string current = Prefs_MakeLine("gPrefs_LastVersion", "7.0.1");
   const Case cases[] = {
       {"empty password", Prefs_MakeLine("gRootPass", "") + current, false, 0, {}},
-      {"key in capitals", Prefs_MakeLine("GROOTPASS", "x") + Prefs_MakeLine("gprefsdisablefutureversionchecks", "TRUE") + current,
-       true, 0, {}},
-      {"later record wins", Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "TRUE") +
-                                Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "FALSE") + current, false, 0, {}},
-      {"other key to the hook", Prefs_MakeLine("Other", std::string("v\0w", 3)) + current, false, 0,
+      {"key in capitals",
+       Prefs_MakeLine("GROOTPASS", "x") +
+           Prefs_MakeLine("gprefsdisablefutureversionchecks", "TRUE") + current,
+       true,
+       0,
+       {}},
+      {"later record wins",
+       Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "TRUE") +
+           Prefs_MakeLine("gPrefsDisableFutureVersionChecks", "FALSE") + current,
+       false,
+       0,
+       {}},
+      {"other key to the hook",
+       Prefs_MakeLine("Other", std::string("v\0w", 3)) + current,
+       false,
+       0,
        {{"Other", std::string("v\0w", 3)}}},
       {"older version", Prefs_MakeLine("gPrefs_LastVersion", "6.2"), false, 1, {}},
       {"no version record", Prefs_MakeLine("gRootPass", "p"), false, 1, {}},
@@ -137,7 +155,8 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
     otherRecords_.clear();
     writeFileWithBody(c.body);
     checkPrefs();
-    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass)) << "a password never comes from the file";
+    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass))
+        << "a password never comes from the file";
     EXPECT_EQ(globals::gPrefsDisableFutureVersionChecks, c.disableChecks);
     EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
     EXPECT_EQ(upgradeHookCalls_, c.upgrades);
@@ -148,7 +167,8 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
 TEST_F(Preferences, AnUnusableFolderIsReportedAndNothingIsWritten) {
   std::ofstream(config_ / "Tovrin") << "a file where the folder belongs";
   std::vector<std::string> reported;
-  PreferencesModule1::SetWriteFailureReporter([&](const std::string& message) { reported.push_back(message); });
+  PreferencesModule1::SetWriteFailureReporter(
+      [&](const std::string& message) { reported.push_back(message); });
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);
   EXPECT_FALSE(result);
   EXPECT_EQ(result.status, WriteResult::Status::Failed);
@@ -192,13 +212,15 @@ TEST_F(Preferences, AFullDiskKeepsTheOldFileAndSaysSo) {
   }
 
   std::vector<std::string> reported;
-  PreferencesModule1::SetWriteFailureReporter([&](const std::string& message) { reported.push_back(message); });
+  PreferencesModule1::SetWriteFailureReporter(
+      [&](const std::string& message) { reported.push_back(message); });
   globals::gPrefsDisableFutureVersionChecks = false;
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);
   EXPECT_EQ(result.status, WriteResult::Status::DiskFull);
   EXPECT_EQ(reported, std::vector<std::string>{"The disk is full."});
   EXPECT_EQ(rawFile(), before);
-  EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks == false) << "settings in memory are untouched";
+  EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks == false)
+      << "settings in memory are untouched";
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_TRUE(entry.path().filename() == "filler" || entry.path() == prefsFile()) << entry.path();
 }

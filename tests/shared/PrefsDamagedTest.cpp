@@ -33,12 +33,15 @@ TEST(PrefsBody, DamagedBodiesAreWalkedWithinTheirBounds) {
       {"record and two trailing bytes", good + bytes({0, 1}), {{"k", "v"}, {"", ""}}},
       {"record and three trailing bytes", good + bytes({0, 0, 1}), {{"k", "v"}, {"", ""}}},
       {"key longer than the body", bytes({0, 0, 0, 10}) + "ab", {{"ab", ""}}},
-      {"value longer than the body", bytes({0, 0, 0, 1}) + "k" + bytes({0, 0, 0, 100}) + "xyz", {{"k", "xyz"}}},
+      {"value longer than the body",
+       bytes({0, 0, 0, 1}) + "k" + bytes({0, 0, 0, 100}) + "xyz",
+       {{"k", "xyz"}}},
       {"value length cut short", bytes({0, 0, 0, 1}) + "k" + bytes({0, 0}), {{"k", ""}}},
       {"key length just below 2^31", bytes({0x7F, 0xFF, 0xFF, 0xFF}) + "abc", {{"abc", ""}}},
       {"key length 2^31", bytes({0x80, 0, 0, 0}) + "abc", {}},
       {"key length 2^32-1", bytes({0xFF, 0xFF, 0xFF, 0xFF}) + "abc", {}},
-      {"value length 2^31 after a good record", good + bytes({0, 0, 0, 1}) + "k" + bytes({0x80, 0, 0, 0}) + "x",
+      {"value length 2^31 after a good record",
+       good + bytes({0, 0, 0, 1}) + "k" + bytes({0x80, 0, 0, 0}) + "x",
        {{"k", "v"}}},
       {"zero-length records", std::string(16, '\0'), {{"", ""}, {"", ""}}},
   };
@@ -90,13 +93,15 @@ TEST_F(DamagedPrefsFile, AKeyWithoutBodyAppliesNothing) {
 TEST_F(DamagedPrefsFile, DamagedBodiesInAFileAreReadSafely) {
   const std::string huge = bytes({0xFF, 0xFF, 0xFF, 0xF0});
   const std::string past = bytes({0x7F, 0, 0, 0});
-  for (const std::string& body : {huge + "gRootPass", globals::Prefs_MakeLine("gRootPass", "p") + past + "xy",
-                                  globals::Prefs_MakeLine("gRootPass", "p") + bytes({0, 2})}) {
+  for (const std::string& body :
+       {huge + "gRootPass", globals::Prefs_MakeLine("gRootPass", "p") + past + "xy",
+        globals::Prefs_MakeLine("gRootPass", "p") + bytes({0, 2})}) {
     globals::gRootPass.clear();
     writeFileWithBody(body);
     checkPrefs();
     EXPECT_EQ(globals::gPrefs_LastVersion, "7.0.1");
-    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass)) << "never a password from the file";
+    EXPECT_TRUE(globals::IsNoPasswordMarker(globals::gRootPass))
+        << "never a password from the file";
   }
 }
 

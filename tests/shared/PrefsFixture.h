@@ -29,7 +29,9 @@ class PrefsFixture : public ::testing::Test {
     gVarnholtGlobals1::gPrefsDisableFutureVersionChecks = false;
     hooks_.defaultPrefs = [this] { ++defaultHookCalls_; };
     hooks_.upgradePrefs = [this] { ++upgradeHookCalls_; };
-    hooks_.checkPrefs = [this](const std::string& key, const std::string& value) { otherRecords_.emplace_back(key, value); };
+    hooks_.checkPrefs = [this](const std::string& key, const std::string& value) {
+      otherRecords_.emplace_back(key, value);
+    };
     hooks_.writePrefs = [this] { return extraRecords_; };
   }
 

@@ -8,12 +8,14 @@ namespace {
 namespace globals = gVarnholtGlobals1;
 
 TEST(ProgramState, StartValuesBeforeStartUp) {
-  for (const std::string* text : {&globals::gRootPass, &globals::gSudo, &globals::gSudoKill, &globals::gCLIRoot,
-                                  &globals::cr, &globals::colon, &globals::comma, &globals::space, &globals::tab,
-                                  &globals::gPrefs_LastVersion, &ShellModule::gCLIPath})
+  for (const std::string* text :
+       {&globals::gRootPass, &globals::gSudo, &globals::gSudoKill, &globals::gCLIRoot, &globals::cr,
+        &globals::colon, &globals::comma, &globals::space, &globals::tab,
+        &globals::gPrefs_LastVersion, &ShellModule::gCLIPath})
     EXPECT_TRUE(text->empty());
-  for (bool flag : {globals::gCDBuild, globals::gDoQuit, globals::gDoneStartup, globals::gApplication_IsFront,
-                    globals::gLogToScreen, globals::gPrefsDisableFutureVersionChecks})
+  for (bool flag :
+       {globals::gCDBuild, globals::gDoQuit, globals::gDoneStartup, globals::gApplication_IsFront,
+        globals::gLogToScreen, globals::gPrefsDisableFutureVersionChecks})
     EXPECT_FALSE(flag);
   EXPECT_TRUE(globals::logfilestream.empty());
   EXPECT_EQ(globals::gElfDataCentral, nullptr);

@@ -35,7 +35,10 @@ TEST(Records, MakeNumbers) {
 }
 
 TEST(Records, ReturnLongReadsByLength) {
-  struct Case { std::string data; uint64_t expected; };
+  struct Case {
+    std::string data;
+    uint64_t expected;
+  };
   const Case cases[] = {
       {bytes({0xFF, 0xFF, 0xFF, 0xFF}), 0xFFFFFFFFu},
       {bytes({0xFF}), 255},
@@ -49,15 +52,18 @@ TEST(Records, ReturnLongReadsByLength) {
       {bytes({1, 2, 3, 4, 5, 6, 7}), 0},
       {bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Str_ReturnLong(c.data), c.expected) << c.data.size() << " bytes";
+  for (const Case& c : cases)
+    EXPECT_EQ(Str_ReturnLong(c.data), c.expected) << c.data.size() << " bytes";
   EXPECT_EQ(Str_ReturnLong(Str_MakeLongLong(0xFEDCBA9876543210u)), 0xFEDCBA9876543210u);
 }
 
 TEST(Records, Booleans) {
   EXPECT_EQ(Str_MakeBoolean(true), "true");
   EXPECT_EQ(Str_MakeBoolean(false), "false");
-  for (const char* yes : {"true", "TRUE", "True", "tRuE"}) EXPECT_TRUE(Str_ReturnBoolean(yes)) << yes;
-  for (const char* no : {"false", "", "yes", "1", " true", "true ", "truex"}) EXPECT_FALSE(Str_ReturnBoolean(no)) << no;
+  for (const char* yes : {"true", "TRUE", "True", "tRuE"})
+    EXPECT_TRUE(Str_ReturnBoolean(yes)) << yes;
+  for (const char* no : {"false", "", "yes", "1", " true", "true ", "truex"})
+    EXPECT_FALSE(Str_ReturnBoolean(no)) << no;
   for (bool value : {true, false}) EXPECT_EQ(Str_ReturnBoolean(Str_MakeBoolean(value)), value);
 }
 

@@ -21,23 +21,28 @@ class EnglishLocale : public ::testing::Test {
 };
 
 TEST(StrPad, CutsOrPadsToExactlyTheLength) {
-  struct Case { std::string text; int32_t length; int32_t pad; std::string expected; };
+  struct Case {
+    std::string text;
+    int32_t length;
+    int32_t pad;
+    std::string expected;
+  };
   const Case cases[] = {
-      {"abc", 0, 48, ""},
-      {"abcdef", 3, 48, "abc"},
-      {"abc", 3, 48, "abc"},
-      {"1", 5, 48, "10000"},
-      {"", 2, 48, "00"},
-      {"ab", 37, 32, "ab" + std::string(35, ' ')},
+      {"abc", 0, 48, ""},    {"abcdef", 3, 48, "abc"}, {"abc", 3, 48, "abc"},
+      {"1", 5, 48, "10000"}, {"", 2, 48, "00"},        {"ab", 37, 32, "ab" + std::string(35, ' ')},
       {"abc", -4, 48, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Str_Pad(c.text, c.length, c.pad), c.expected) << c.text << " " << c.length;
+  for (const Case& c : cases)
+    EXPECT_EQ(Str_Pad(c.text, c.length, c.pad), c.expected) << c.text << " " << c.length;
 }
 
 using StrFormatByteCount = EnglishLocale;
 
 TEST_F(StrFormatByteCount, UnitFollowsTheMagnitude) {
-  struct Case { double bytes; const char* expected; };
+  struct Case {
+    double bytes;
+    const char* expected;
+  };
   const Case cases[] = {
       {0, "0 Bytes"},
       {1023, "1,023 Bytes"},
@@ -77,7 +82,10 @@ TEST(StrAsciify, ReplacesBytesOutside32To127) {
 }
 
 TEST(StrEscapeChars, Examples) {
-  struct Case { std::string text; std::string expected; };
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
   const Case cases[] = {
       {"", "$''"},
       {"/", "$'/'"},

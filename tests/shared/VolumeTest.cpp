@@ -24,7 +24,8 @@ std::string media(const std::string& name, const std::string& hint, bool leaf, b
   };
   std::string out = "  +-o " + name + " Media  <class IOMedia, id 0x1>\n" + bar + "| {\n";
   out += property("Content Hint", "\"" + hint + "\"") + property("Content", "\"" + hint + "\"");
-  for (const char* key : {"Ejectable", "Removable", "Whole", "Writable"}) out += property(key, "No");
+  for (const char* key : {"Ejectable", "Removable", "Whole", "Writable"})
+    out += property(key, "No");
   out += property("Leaf", leaf ? "Yes" : "No") + property("BSD Name", "\"" + name + "\"");
   for (int i = 0; i < 12; ++i) out += property("Other " + std::to_string(i), "0");
   return out + bar + "| }\n" + bar + "| \n";
@@ -33,28 +34,31 @@ std::string media(const std::string& name, const std::string& hint, bool leaf, b
 class VolumeFormatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string registry = "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n" +
-                                 media("disk1", "GUID_partition_scheme", false, false) +
-                                 media("disk1s2", "48465300-0000-11AA-AA11-00306543ECAC", true, false) +
-                                 media("disk1s10", "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7", true, false) +
-                                 media("disk2", "", true, true);
+    const std::string registry =
+        "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n" +
+        media("disk1", "GUID_partition_scheme", false, false) +
+        media("disk1s2", "48465300-0000-11AA-AA11-00306543ECAC", true, false) +
+        media("disk1s10", "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7", true, false) +
+        media("disk2", "", true, true);
     std::ofstream(folder.filePath("ioreg").toStdString()) << registry;
     // Answers the stand-ins from the fixture; the pipelines run as written.
-    fw::Shell::setCommandInterceptor([this](std::string_view command) -> std::optional<std::string> {
-      std::string line(command);
-      if (line.starts_with("ioreg -w 0 -c IOMedia ")) {
-        line.replace(0, 22, "cat " + folder.filePath("ioreg").toStdString() + " ");
-      } else if (line.starts_with("diskutil info ")) {
-        const std::string device = line.substr(14, line.find('|') - 14);
-        line = "echo '   File System:              " + fileSystems[device] + "' " + line.substr(line.find('|'));
-      } else {
-        return std::nullopt;
-      }
-      commands.push_back(std::string(command));
-      fw::Shell shell;
-      shell.Execute(line);
-      return shell.Result();
-    });
+    fw::Shell::setCommandInterceptor(
+        [this](std::string_view command) -> std::optional<std::string> {
+          std::string line(command);
+          if (line.starts_with("ioreg -w 0 -c IOMedia ")) {
+            line.replace(0, 22, "cat " + folder.filePath("ioreg").toStdString() + " ");
+          } else if (line.starts_with("diskutil info ")) {
+            const std::string device = line.substr(14, line.find('|') - 14);
+            line = "echo '   File System:              " + fileSystems[device] + "' " +
+                   line.substr(line.find('|'));
+          } else {
+            return std::nullopt;
+          }
+          commands.push_back(std::string(command));
+          fw::Shell shell;
+          shell.Execute(line);
+          return shell.Result();
+        });
   }
   void TearDown() override { fw::Shell::setCommandInterceptor({}); }
 
@@ -64,10 +68,15 @@ class VolumeFormatTest : public ::testing::Test {
 };
 
 TEST_F(VolumeFormatTest, KindsComeFromTheLeafTheHintOrDiskutil) {
-  const struct { const char* device; const char* fileSystem; const char* kind; size_t commandsRun; } rows[] = {
-      {"disk1", "", "", 1},                  // not a leaf
-      {"disk1s2", "", "applehfs", 2},        // HFS+ partition type, diskutil not asked
-      {"disk1s1", "NTFS", "", 1},            // no such partition: "disk1s10" is another device
+  const struct {
+    const char* device;
+    const char* fileSystem;
+    const char* kind;
+    size_t commandsRun;
+  } rows[] = {
+      {"disk1", "", "", 1},            // not a leaf
+      {"disk1s2", "", "applehfs", 2},  // HFS+ partition type, diskutil not asked
+      {"disk1s1", "NTFS", "", 1},      // no such partition: "disk1s10" is another device
       {"disk1s10", "MS-DOS FAT32", "msdos", 3},
       {"disk1s10", "NTFS", "ntfs", 3},
       {"disk1s10", "Journaled HFS+", "applehfs", 3},
@@ -90,8 +99,10 @@ TEST_F(VolumeFormatTest, NamesThatAreNotDeviceNamesRunNothing) {
 }
 
 TEST(Volumes, PartitionNamesAndTheWindowsStandIns) {
-  const struct { const char* name; bool partition; } rows[] = {
-      {"disk0", false}, {"disk12", false}, {"disk0s2", true}, {"disk12s10", true}};
+  const struct {
+    const char* name;
+    bool partition;
+  } rows[] = {{"disk0", false}, {"disk12", false}, {"disk0s2", true}, {"disk12s10", true}};
   for (const auto& row : rows) EXPECT_EQ(g::FS_IsPartition(row.name), row.partition) << row.name;
   EXPECT_EQ(g::FS_WindowsGetDriveType(std::nullopt), "Unknown");
   EXPECT_EQ(g::FS_WindowsGetVolumeName(std::nullopt), "");
@@ -113,11 +124,13 @@ TEST(Volumes, SizesOfAVolumeAndOfItemsOnIt) {
 }
 
 TEST(Volumes, APathThroughALinkBelongsToTheVolumeTheLinkLeadsTo) {
-  QTemporaryDir here;                          // on the temporary folder's file system
+  QTemporaryDir here;                             // on the temporary folder's file system
   QTemporaryDir there("/dev/shm/tovrin-XXXXXX");  // on a memory file system
-  struct stat hereInfo {}, thereInfo {};
+  struct stat hereInfo {
+  }, thereInfo{};
   if (!there.isValid() || ::stat(here.path().toUtf8().constData(), &hereInfo) != 0 ||
-      ::stat(there.path().toUtf8().constData(), &thereInfo) != 0 || hereInfo.st_dev == thereInfo.st_dev)
+      ::stat(there.path().toUtf8().constData(), &thereInfo) != 0 ||
+      hereInfo.st_dev == thereInfo.st_dev)
     GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
   const std::filesystem::path target = there.path().toStdString();
   std::filesystem::create_directory(target / "inside");
@@ -148,11 +161,19 @@ TEST(Volumes, TheFirstVolumeIsTheRootThenOnlyMountsOfListedDevices) {
   machine.write("proc/self/mountinfo",
                 "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
                 "27 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
-                "29 27 0:26 / " + machine.root() + "/net rw,relatime - autofs /etc/auto.net rw,fd=7\n"
-                "40 27 8:17 / " + escaped + " rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n");
+                "29 27 0:26 / " +
+                    machine.root() +
+                    "/net rw,relatime - autofs /etc/auto.net rw,fd=7\n"
+                    "40 27 8:17 / " +
+                    escaped + " rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n");
   const platform::SystemPaths paths = machine.paths();
-  const struct { const char* name; std::string value; } overrides[] = {{"TOVRIN_SYSFS_ROOT", paths.sysfsRoot},
-      {"TOVRIN_DEV_ROOT", paths.devRoot}, {"TOVRIN_MOUNTINFO", paths.mountInfo}, {"TOVRIN_UDEV_DB", paths.udevData}};
+  const struct {
+    const char* name;
+    std::string value;
+  } overrides[] = {{"TOVRIN_SYSFS_ROOT", paths.sysfsRoot},
+                   {"TOVRIN_DEV_ROOT", paths.devRoot},
+                   {"TOVRIN_MOUNTINFO", paths.mountInfo},
+                   {"TOVRIN_UDEV_DB", paths.udevData}};
   for (const auto& variable : overrides) setenv(variable.name, variable.value.c_str(), 1);
 
   ASSERT_TRUE(g::FS_VolumeFolderItem(0));

@@ -81,7 +81,8 @@ TEST(MenuBar1, EveryMenuItemCaptionAndShortcutInOrder) {
       EXPECT_EQ(item->shortcut(), QKeySequence(row.shortcut));
     }
   }
-  EXPECT_TRUE(MenuBar1::MenuBar1().item("HelpMenu")->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+  EXPECT_TRUE(
+      MenuBar1::MenuBar1().item("HelpMenu")->shortcuts().contains(QKeySequence(Qt::Key_F1)));
   EXPECT_EQ(&MenuBar1::MenuBar1(), &fw::MenuBar::shared()) << "one menu bar for the whole program";
 }
 
@@ -118,7 +119,8 @@ TEST(FileTypes, TheEightDeclaredTypes) {
       {"html", "html (*.html)", "", ""},
       {"TestFile", "TestFile (*)", "", ""},
       {"text/plain",
-       "text/plain (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 *.m3 *.mak *.text "
+       "text/plain (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 "
+       "*.m3 *.mak *.text "
        "*.txt)",
        "TEXT", "????"},
       {"special/any", "special/any (*)", "????", "????"},

@@ -50,7 +50,8 @@ TEST(SplashWindow, KeysAndClicksCloseItButAModifierAloneDoesNot) {
       {"Control alone", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Control); }, false},
       {"a letter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_A); }, true},
       {"Escape", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }, true},
-      {"a click", [](QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(300, 220)); }, true},
+      {"a click", [](QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(300, 220)); },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,7 +93,8 @@ TEST(SplashWindow, OnlyControlAndShiftTogetherArmTheLogQuestion) {
 TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
   resetProgramState();
   holdKeys(Qt::ControlModifier | Qt::ShiftModifier);
-  const std::filesystem::path chosen = std::filesystem::path(temporaryFolder()).parent_path() / "my log.txt";
+  const std::filesystem::path chosen =
+      std::filesystem::path(temporaryFolder()).parent_path() / "my log.txt";
   struct {
     QString accept, reject, suggested, filter, folder;
     bool splashClosedUnderIt = false;
@@ -116,7 +118,8 @@ TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
   EXPECT_EQ(seen.reject, "Cancel");
   EXPECT_TRUE(seen.suggested.endsWith("/Tovrin 7 Logs")) << seen.suggested.toStdString();
   EXPECT_TRUE(seen.filter.startsWith("text/plain (*.asc")) << seen.filter.toStdString();
-  const QString expectedFolder = gVarnholtGlobals1::FS_GetMountAbilityStatus() ? QDir::homePath() : "/Volumes";
+  const QString expectedFolder =
+      gVarnholtGlobals1::FS_GetMountAbilityStatus() ? QDir::homePath() : "/Volumes";
   EXPECT_EQ(seen.folder, expectedFolder) << "not the folder the program was started from";
   EXPECT_TRUE(seen.splashClosedUnderIt);
   EXPECT_FALSE(gStartupWindow::IsOpen());

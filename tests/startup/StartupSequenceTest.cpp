@@ -51,7 +51,8 @@ TEST(StartupSequence, RunsInOrderAndShowsTheMainWindowLast) {
 
   gDriveFunctions::gDrives.reset();
   struct {
-    bool shown = false, modal = false, prefsRead = false, toolPathsSet = true, mainWindow = true, drives = false;
+    bool shown = false, modal = false, prefsRead = false, toolPathsSet = true, mainWindow = true,
+         drives = false;
     std::string about, webCheck;
   } atSplash;
   pressAKeyOnTheSplashWhenShown([&] {
@@ -99,7 +100,8 @@ TEST(StartupSequence, ChecksOnStartANewCheckAndSayDisable) {
   EXPECT_EQ(webCheckText(), "Disable Web Check");
   ASSERT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), nullptr);
   EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore);
-  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller()->Delayed, nullptr) << "connects one second later";
+  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller()->Delayed, nullptr)
+      << "connects one second later";
 }
 
 TEST(StartupSequence, QuitFlagMeansNoMainWindow) {
@@ -133,14 +135,16 @@ TEST(WebCheck, TogglesTheCaptionAndThePreference) {
   EXPECT_TRUE(globals::gPrefsDisableFutureVersionChecks);
   EXPECT_EQ(webCheckText(), "Enable Web Check");
   EXPECT_TRUE(storedChecksDisabled());
-  EXPECT_EQ(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore) << "switching off leaves the check alone";
+  EXPECT_EQ(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore)
+      << "switching off leaves the check alone";
 
   webCheck->trigger();  // and on again
   EXPECT_FALSE(globals::gPrefsDisableFutureVersionChecks);
   EXPECT_EQ(webCheckText(), "Disable Web Check");
   EXPECT_FALSE(storedChecksDisabled());
   ASSERT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), nullptr);
-  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore) << "switching on starts a fresh check";
+  EXPECT_NE(ETPhoneHomeModule::ETPhoneHomeCaller(), callerBefore)
+      << "switching on starts a fresh check";
   EXPECT_FALSE(ETPhoneHomeModule::ETPhoneHomeCaller()->HasOpenedWindow());
 }
 
@@ -151,12 +155,14 @@ TEST(ApplicationClose, RemovesPreviewFilesAndWritesThePreferences) {
   resetProgramState();
   const std::filesystem::path folder = temporaryFolder();
   std::filesystem::create_directories(folder);
-  for (const char* name : {"789012347891", "789012347891.jpg", "path.txt", "keep.txt", "x789012347891"})
+  for (const char* name :
+       {"789012347891", "789012347891.jpg", "path.txt", "keep.txt", "x789012347891"})
     std::ofstream(folder / name) << "x";
   TestApp::instance().Event_Close();
   for (const char* gone : {"789012347891", "789012347891.jpg", "path.txt"})
     EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
-  for (const char* kept : {"keep.txt", "x789012347891"}) EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+  for (const char* kept : {"keep.txt", "x789012347891"})
+    EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
   EXPECT_TRUE(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()));
 }
 
@@ -170,7 +176,8 @@ TEST(ApplicationCloseDeathTest, WritesThePreferencesWithoutATemporaryFolder) {
         unsetenv("XDG_RUNTIME_DIR");
         setenv("TMPDIR", "/nonexistent/tovrin-missing", 1);
         TestApp::instance().Event_Close();
-        leaveTestProgram(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()) ? 0 : 1);
+        leaveTestProgram(std::filesystem::exists(*PreferencesModule1::Global_GetPrefsFile()) ? 0
+                                                                                             : 1);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -194,7 +201,8 @@ TEST(UnhandledException, AThrowingHandlerLeavesTheProgramRunning) {
   ASSERT_TRUE(runEventsUntil([&] { return later; }));
   EXPECT_EQ(reached, 1);
   EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(TestApp::instance().Event_UnhandledException(std::make_exception_ptr(std::runtime_error("x"))));
+  EXPECT_TRUE(TestApp::instance().Event_UnhandledException(
+      std::make_exception_ptr(std::runtime_error("x"))));
   EXPECT_EQ(visibleWindows<gDialogWindow>(), 0) << "no message";
   window.Close();
 }
@@ -223,7 +231,8 @@ TEST(HelpCommands, VisitWebsiteOpensTheAddressAndHelpOnTheBootCdSaysSo) {
 // in the bundle, and every page there is reached from the index.
 TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
   resetProgramState();
-  const std::filesystem::path help = std::filesystem::path(TOVRIN_BUNDLE_DIR) / "Resources" / "HelpFiles";
+  const std::filesystem::path help =
+      std::filesystem::path(TOVRIN_BUNDLE_DIR) / "Resources" / "HelpFiles";
   {
     fw::DialogSeam seam;
     MenuBar1::MenuBar1().item("HelpMenu")->trigger();
@@ -243,11 +252,13 @@ TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
     for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
       const std::string target = (*at)[1];
       if (target.empty()) continue;
-      EXPECT_TRUE(std::filesystem::is_regular_file(help / target)) << page << " links to " << target;
+      EXPECT_TRUE(std::filesystem::is_regular_file(help / target))
+          << page << " links to " << target;
       reached.insert(target);
     }
   }
-  for (const std::string& page : pages) EXPECT_TRUE(reached.count(page)) << page << " is reached from no page";
+  for (const std::string& page : pages)
+    EXPECT_TRUE(reached.count(page)) << page << " is reached from no page";
 }
 
 // Started without any display, the program says in one line what it needs
@@ -255,9 +266,12 @@ TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
 TEST(ProgramStart, WithoutADisplayItSaysWhatItNeeds) {
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    environment.remove(name);
   program.setProcessEnvironment(environment);
-  program.start(QString::fromStdString((std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin").string()), {});
+  program.start(QString::fromStdString(
+                    (std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin").string()),
+                {});
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);

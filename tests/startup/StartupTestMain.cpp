@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     TestApp application(argc, argv);
-    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin");
+    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
+                                         "Tovrin");
     resetProgramState();
     result = RUN_ALL_TESTS();
   }

@@ -22,7 +22,6 @@ class TestApp : public MyApp {
   static TestApp& instance() { return static_cast<TestApp&>(App()); }
 };
 
-
 // Program-wide flags and settings as they are before start-up; no window
 // open; the preferences file removed; the version server unreachable.
 void resetProgramState();

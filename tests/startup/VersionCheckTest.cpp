@@ -31,7 +31,8 @@ class VersionServer {
       : pieces_(std::move(pieces)), close_(close) {
     EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
-    setenv("TOVRIN_VERSION_SERVER", ("127.0.0.1:" + std::to_string(server_.serverPort())).c_str(), 1);
+    setenv("TOVRIN_VERSION_SERVER", ("127.0.0.1:" + std::to_string(server_.serverPort())).c_str(),
+           1);
   }
   std::string request;
   bool answered = false;
@@ -63,8 +64,8 @@ class VersionServer {
 };
 
 std::string httpReply(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // Lets a reply that must open nothing settle: the server has answered and the
@@ -97,14 +98,22 @@ TEST(VersionCheck, RepliesThatOpenTheWindowAndRepliesThatDoNot) {
     bool opens;
   } cases[] = {
       {"newer, with a length", {httpReply("Current Version: 7.1\r\n")}, false, true},
-      {"newer, the marker split over two reads", {"HTTP/1.1 200 OK\r\n\r\nCurrent Ver", "sion: 8.0\r\n"}, true, true},
-      {"newer, the body split after the header", {"HTTP/1.1 200 OK\r\nContent-Length: 22\r\n\r\nCurrent", " Version: 8.0\r\n"},
-       false, true},
+      {"newer, the marker split over two reads",
+       {"HTTP/1.1 200 OK\r\n\r\nCurrent Ver", "sion: 8.0\r\n"},
+       true,
+       true},
+      {"newer, the body split after the header",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 22\r\n\r\nCurrent", " Version: 8.0\r\n"},
+       false,
+       true},
       {"the same version", {httpReply("Current Version: 7.0.1\r\n")}, false, false},
       {"only a third part differs", {httpReply("Current Version: 7.0.2\r\n")}, false, false},
       {"a beta of any version", {httpReply("Current Version: 6.0b2\r\n")}, false, true},
       {"no marker", {httpReply("Not Found\r\n")}, false, false},
-      {"the marker twice", {httpReply("Current Version: 8.0\r\nCurrent Version: 9.0\r\n")}, false, false},
+      {"the marker twice",
+       {httpReply("Current Version: 8.0\r\nCurrent Version: 9.0\r\n")},
+       false,
+       false},
       {"the marker beyond the size limit", {std::string(70 * 1024, 'x'), body8}, true, false},
       {"a dropped connection", {"HTTP/1.1 200 OK\r\n"}, true, false},
   };
@@ -160,15 +169,17 @@ TEST(VersionCheck, ComparisonOfVersionTexts) {
     const char* server;
     bool newer;
   } cases[] = {
-      {"7.0.1", " 7.1\r\n", true},       {"7.0.1", " 8\r\n", true},       {"7.0.1", "7.0.1", false},
-      {"7.0.1", "7.0.1", false},         {"7.0.1", " 7.0.2\r\n", false},  {"7.9", "7.10", false},
-      {"7.0.1", " 6.9\r\n", false},      {"2.0b3", "1.0b4", true},        {"7.0.1", " 5.0b1", true},
-      {"7.0.1", " 7.0 beta", true},      {"7.0.1", "\r\n7.5", true},      {"7.0b2", "7.0b2", false},
-      {"7.0b2", "7.0b1", false},         {"7.0.1", "", false},
+      {"7.0.1", " 7.1\r\n", true},  {"7.0.1", " 8\r\n", true},      {"7.0.1", "7.0.1", false},
+      {"7.0.1", "7.0.1", false},    {"7.0.1", " 7.0.2\r\n", false}, {"7.9", "7.10", false},
+      {"7.0.1", " 6.9\r\n", false}, {"2.0b3", "1.0b4", true},       {"7.0.1", " 5.0b1", true},
+      {"7.0.1", " 7.0 beta", true}, {"7.0.1", "\r\n7.5", true},     {"7.0b2", "7.0b2", false},
+      {"7.0b2", "7.0b1", false},    {"7.0.1", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ETPhoneHomeModule::IsNewerVersion(c.build, c.server), c.newer) << c.build << " vs " << c.server;
-  EXPECT_EQ(ETPhoneHomeModule::ServerVersionText("x current version: 9"), " 9") << "the marker ignores case";
+    EXPECT_EQ(ETPhoneHomeModule::IsNewerVersion(c.build, c.server), c.newer)
+        << c.build << " vs " << c.server;
+  EXPECT_EQ(ETPhoneHomeModule::ServerVersionText("x current version: 9"), " 9")
+      << "the marker ignores case";
   EXPECT_FALSE(ETPhoneHomeModule::ServerVersionText("Current Version: 1 Current Version: 2"));
 }
 
@@ -185,7 +196,8 @@ TEST(NewVersionWindow, BoxButtonAndClosing) {
     EXPECT_EQ(globals::gPrefsDisableFutureVersionChecks, disabled);
     EXPECT_EQ(storedChecksDisabled(), disabled);
   }
-  EXPECT_EQ(MenuItems::FileWebCheck()->text(), "Web Check") << "the menu changes when the window closes";
+  EXPECT_EQ(MenuItems::FileWebCheck()->text(), "Web Check")
+      << "the menu changes when the window closes";
   window->Close();
   EXPECT_EQ(MenuItems::FileWebCheck()->text(), "Enable Web Check");
 

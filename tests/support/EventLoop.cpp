@@ -5,7 +5,9 @@
 #include <fstream>
 #include <string>
 
-bool runEventsUntil(const std::function<bool()>& done, int limitMs) { return QTest::qWaitFor(done, limitMs); }
+bool runEventsUntil(const std::function<bool()>& done, int limitMs) {
+  return QTest::qWaitFor(done, limitMs);
+}
 
 bool processAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -32,10 +32,11 @@ class FakeSystem {
   void exportEnvironment() const;
 
   void write(const std::string& relativePath, const std::string& content) const;
-  void addDisk(const std::string& name, unsigned sequence, const std::string& number, unsigned long long sectors,
-               bool removable, bool readOnly) const;
+  void addDisk(const std::string& name, unsigned sequence, const std::string& number,
+               unsigned long long sectors, bool removable, bool readOnly) const;
   void addPartition(const std::string& disk, const std::string& name, unsigned partition,
-                    const std::string& number, unsigned long long start, unsigned long long sectors) const;
+                    const std::string& number, unsigned long long start,
+                    unsigned long long sectors) const;
   void addUdev(const std::string& number, const std::vector<std::string>& properties) const;
 
  private:

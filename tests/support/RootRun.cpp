@@ -20,7 +20,8 @@ void RootRunFixture::SetUp() {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: loop devices and the real sudo";
   if (RunCommand("command -v losetup mkfs.vfat mcopy mkfs.ext4 sudo | wc -l") != "5\n")
     GTEST_SKIP() << "needs losetup, mkfs.vfat, mtools, mkfs.ext4 and sudo";
-  for (const char* name : {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
+  for (const char* name :
+       {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO", "TOVRIN_UDEV_DB"})
     unsetenv(name);
   std::string pattern = (fs::temp_directory_path() / "tovrin-root-run-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -38,17 +39,21 @@ void RootRunFixture::TearDown() {
 }
 
 std::string RootRunFixture::attachLoop(const fs::path& image, bool readOnly) {
-  std::string loop = RunCommand(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" + image.string() + "'");
+  std::string loop = RunCommand(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" +
+                                image.string() + "'");
   while (!loop.empty() && loop.back() == '\n') loop.pop_back();
   EXPECT_EQ(loop.rfind("/dev/loop", 0), 0u) << loop;
   loops_.push_back(loop);
   return loop;
 }
 
-fs::path RootRunFixture::mountLoop(const std::string& loop, const std::string& type, bool readOnly) {
+fs::path RootRunFixture::mountLoop(const std::string& loop, const std::string& type,
+                                   bool readOnly) {
   const fs::path point = work_ / ("mnt" + std::to_string(mounts_.size()));
   fs::create_directory(point);
-  EXPECT_EQ(::mount(loop.c_str(), point.c_str(), type.c_str(), readOnly ? MS_RDONLY : 0, nullptr), 0) << loop;
+  EXPECT_EQ(::mount(loop.c_str(), point.c_str(), type.c_str(), readOnly ? MS_RDONLY : 0, nullptr),
+            0)
+      << loop;
   mounts_.push_back(point);
   return point;
 }

@@ -26,12 +26,15 @@ std::string randomPassword() {
 // A sudoers entry must not hold a character that the file's grammar reads.
 bool plainPath(const std::string& path) {
   return !path.empty() && path[0] == '/' &&
-         path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") == std::string::npos;
+         path.find_first_not_of(
+             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+             std::string::npos;
 }
 
 // useradd and userdel refuse at once while another run holds the account
 // files' lock (tests run side by side): they are asked again a while.
-platform::ProcessResult accountTool(const std::string& tool, const std::vector<std::string>& arguments) {
+platform::ProcessResult accountTool(const std::string& tool,
+                                    const std::vector<std::string>& arguments) {
   platform::ProcessResult result;
   for (int attempt = 0; attempt < 100; ++attempt) {
     result = platform::RunProgram(tool, arguments);
@@ -65,7 +68,8 @@ ThrowawayAccount::ThrowawayAccount(std::string name, const std::vector<std::stri
   std::ofstream(sudoers_) << name_ << " ALL=(root) " << commands << "\n";
   fs::permissions(sudoers_, fs::perms::owner_read | fs::perms::group_read);
   const auto checked = platform::RunProgram("/usr/sbin/visudo", {"-c", "-q", "-f", sudoers_});
-  if (checked.exitCode != 0) failure_ = "visudo refuses the entry: " + checked.output + checked.errors;
+  if (checked.exitCode != 0)
+    failure_ = "visudo refuses the entry: " + checked.output + checked.errors;
   if (const passwd* entry = getpwnam(name_.c_str())) {
     uid_ = entry->pw_uid;
     gid_ = entry->pw_gid;

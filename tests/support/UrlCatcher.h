@@ -11,7 +11,9 @@
 class UrlCatcher : public QObject {
   Q_OBJECT
  public:
-  explicit UrlCatcher(const char* scheme) : scheme_(scheme) { QDesktopServices::setUrlHandler(scheme_, this, "open"); }
+  explicit UrlCatcher(const char* scheme) : scheme_(scheme) {
+    QDesktopServices::setUrlHandler(scheme_, this, "open");
+  }
   ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
   std::vector<std::string> opened;
 

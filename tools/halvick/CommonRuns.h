@@ -14,8 +14,8 @@ inline constexpr size_t kMinIdentifier = 2;
 inline constexpr size_t kMaxIdentifier = 64;
 
 struct Run {
-    size_t offset;
-    std::vector<uint8_t> bytes;
+  size_t offset;
+  std::vector<uint8_t> bytes;
 };
 
 // Every maximal run of positions below the shortest window's length where all

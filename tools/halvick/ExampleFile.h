@@ -17,30 +17,30 @@ inline constexpr size_t kHeadSize = 4096 + 64;
 inline constexpr size_t kTailSize = 4096;
 
 class ExampleFile {
-public:
-    // Opens and reads `path`; on failure `error` says why and the result is empty.
-    static std::optional<ExampleFile> Open(const std::string& path, std::string& error);
+ public:
+  // Opens and reads `path`; on failure `error` says why and the result is empty.
+  static std::optional<ExampleFile> Open(const std::string& path, std::string& error);
 
-    ExampleFile(ExampleFile&& other) noexcept;
-    ExampleFile& operator=(ExampleFile&&) = delete;
-    ~ExampleFile();
+  ExampleFile(ExampleFile&& other) noexcept;
+  ExampleFile& operator=(ExampleFile&&) = delete;
+  ~ExampleFile();
 
-    uint64_t size() const { return size_; }
-    const std::vector<uint8_t>& head() const { return head_; }
-    const std::vector<uint8_t>& tail() const { return tail_; }  // the last min(size, 4096) bytes
+  uint64_t size() const { return size_; }
+  const std::vector<uint8_t>& head() const { return head_; }
+  const std::vector<uint8_t>& tail() const { return tail_; }  // the last min(size, 4096) bytes
 
-    // Where `needle` first occurs at or after `from`, reading the file in
-    // bounded windows; empty when it does not occur or the file cannot be read.
-    std::optional<uint64_t> findFirst(const std::vector<uint8_t>& needle, uint64_t from) const;
+  // Where `needle` first occurs at or after `from`, reading the file in
+  // bounded windows; empty when it does not occur or the file cannot be read.
+  std::optional<uint64_t> findFirst(const std::vector<uint8_t>& needle, uint64_t from) const;
 
-private:
-    ExampleFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    bool readAt(uint64_t offset, size_t length, std::vector<uint8_t>& out) const;
+ private:
+  ExampleFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  bool readAt(uint64_t offset, size_t length, std::vector<uint8_t>& out) const;
 
-    int fd_;
-    uint64_t size_;
-    std::vector<uint8_t> head_;
-    std::vector<uint8_t> tail_;
+  int fd_;
+  uint64_t size_;
+  std::vector<uint8_t> head_;
+  std::vector<uint8_t> tail_;
 };
 
 }  // namespace halvick

@@ -9,8 +9,8 @@
 namespace halvick {
 
 struct ExampleList {
-    std::vector<std::string> paths;
-    std::vector<std::string> problems;  // one message per line that is not "-f PATH"
+  std::vector<std::string> paths;
+  std::vector<std::string> problems;  // one message per line that is not "-f PATH"
 };
 
 ExampleList ReadExampleList(std::istream& input);

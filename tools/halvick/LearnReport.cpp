@@ -5,45 +5,49 @@ namespace {
 
 // Fields are separated by ","; a message never carries one, nor a line end.
 std::string oneField(std::string text) {
-    for (char& c : text)
-        if (c == ',' || c == '\r' || c == '\n') c = ' ';
-    return text;
+  for (char& c : text)
+    if (c == ',' || c == '\r' || c == '\n') c = ' ';
+  return text;
 }
 
 }  // namespace
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : bytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
 }
 
-std::string ProgressLine(int percent) { return "Halvick,progress," + std::to_string(percent) + "\n"; }
+std::string ProgressLine(int percent) {
+  return "Halvick,progress," + std::to_string(percent) + "\n";
+}
 
-std::string ErrorLine(const std::string& message) { return "Halvick,Error," + oneField(message) + "\n"; }
+std::string ErrorLine(const std::string& message) {
+  return "Halvick,Error," + oneField(message) + "\n";
+}
 
 std::string ExamplesLine(size_t used, size_t given) {
-    return "Halvick,Examples," + std::to_string(used) + "," + std::to_string(given) + "\n";
+  return "Halvick,Examples," + std::to_string(used) + "," + std::to_string(given) + "\n";
 }
 
 std::string ResultLines(const Learned& learned) {
-    if (!learned.failure.empty()) return "Halvick,Failed," + oneField(learned.failure) + "\n";
-    std::string lines;
-    for (size_t i = 0; i < learned.starts.size(); ++i) {
-        const Run& r = learned.starts[i];
-        lines += "Halvick,SOFIdentifier," + std::to_string(i) + "," + std::to_string(r.offset) + "," +
-                 std::to_string(r.bytes.size()) + "," + HexBytes(r.bytes) + "\n";
-    }
-    for (size_t i = 0; i < learned.ends.size(); ++i) {
-        const EndIdentifier& e = learned.ends[i];
-        lines += "Halvick,EOFIdentifier," + std::to_string(i) + "," + std::to_string(e.extra) + "," +
-                 std::to_string(e.bytes.size()) + "," + HexBytes(e.bytes) + "\n";
-    }
-    return lines;
+  if (!learned.failure.empty()) return "Halvick,Failed," + oneField(learned.failure) + "\n";
+  std::string lines;
+  for (size_t i = 0; i < learned.starts.size(); ++i) {
+    const Run& r = learned.starts[i];
+    lines += "Halvick,SOFIdentifier," + std::to_string(i) + "," + std::to_string(r.offset) + "," +
+             std::to_string(r.bytes.size()) + "," + HexBytes(r.bytes) + "\n";
+  }
+  for (size_t i = 0; i < learned.ends.size(); ++i) {
+    const EndIdentifier& e = learned.ends[i];
+    lines += "Halvick,EOFIdentifier," + std::to_string(i) + "," + std::to_string(e.extra) + "," +
+             std::to_string(e.bytes.size()) + "," + HexBytes(e.bytes) + "\n";
+  }
+  return lines;
 }
 
 std::string FinishedLine() { return "Halvick,Finished\n"; }

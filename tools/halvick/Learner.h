@@ -28,14 +28,14 @@ inline constexpr size_t kMaxEndIdentifiers = 4;
 inline constexpr size_t kMaxEndCandidates = 16;
 
 struct EndIdentifier {
-    size_t extra;  // bytes after the identifier up to the file's end
-    std::vector<uint8_t> bytes;
+  size_t extra;  // bytes after the identifier up to the file's end
+  std::vector<uint8_t> bytes;
 };
 
 struct Learned {
-    std::vector<Run> starts;
-    std::vector<EndIdentifier> ends;
-    std::string failure;  // empty when a pattern was learned
+  std::vector<Run> starts;
+  std::vector<EndIdentifier> ends;
+  std::string failure;  // empty when a pattern was learned
 };
 
 // `progress` receives whole percentages from 0 to 100.

@@ -11,29 +11,29 @@
 namespace {
 
 void print(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main() {
-    halvick::ExampleList list = halvick::ReadExampleList(std::cin);
-    for (const std::string& problem : list.problems) print(halvick::ErrorLine(problem));
-    std::vector<halvick::ExampleFile> examples;
-    for (size_t i = 0; i < list.paths.size(); ++i) {
-        std::string error;
-        if (auto file = halvick::ExampleFile::Open(list.paths[i], error))
-            examples.push_back(std::move(*file));
-        else
-            print(halvick::ErrorLine("example left out: " + error));
-    }
-    print(halvick::ExamplesLine(examples.size(), list.paths.size()));
-    int shown = -1;
-    const halvick::Learned learned = halvick::Learn(examples, [&](int percent) {
-        if (percent != shown) print(halvick::ProgressLine(shown = percent));
-    });
-    print(halvick::ResultLines(learned));
-    print(halvick::FinishedLine());
-    return learned.failure.empty() ? 0 : 1;
+  halvick::ExampleList list = halvick::ReadExampleList(std::cin);
+  for (const std::string& problem : list.problems) print(halvick::ErrorLine(problem));
+  std::vector<halvick::ExampleFile> examples;
+  for (size_t i = 0; i < list.paths.size(); ++i) {
+    std::string error;
+    if (auto file = halvick::ExampleFile::Open(list.paths[i], error))
+      examples.push_back(std::move(*file));
+    else
+      print(halvick::ErrorLine("example left out: " + error));
+  }
+  print(halvick::ExamplesLine(examples.size(), list.paths.size()));
+  int shown = -1;
+  const halvick::Learned learned = halvick::Learn(examples, [&](int percent) {
+    if (percent != shown) print(halvick::ProgressLine(shown = percent));
+  });
+  print(halvick::ResultLines(learned));
+  print(halvick::FinishedLine());
+  return learned.failure.empty() ? 0 : 1;
 }

@@ -5,27 +5,27 @@
 namespace mennick {
 
 CandidateTable::CandidateTable(const std::vector<Format>& formats) {
-    for (const Format& format : formats) {
-        for (const Signature& sig : format.signatures) {
-            auto group = std::find_if(groups_.begin(), groups_.end(),
-                                      [&](const Group& g) { return g.offset == sig.offset; });
-            if (group == groups_.end()) {
-                groups_.push_back({sig.offset, std::vector<int32_t>(65536, -1)});
-                group = groups_.end() - 1;
-            }
-            int32_t& head = group->head[sig.bytes[0] | sig.bytes[1] << 8];
-            entries_.push_back({&sig, &format, head});
-            head = static_cast<int32_t>(entries_.size() - 1);
-            span_ = std::max(span_, sig.offset + sig.bytes.size());
-        }
+  for (const Format& format : formats) {
+    for (const Signature& sig : format.signatures) {
+      auto group = std::find_if(groups_.begin(), groups_.end(),
+                                [&](const Group& g) { return g.offset == sig.offset; });
+      if (group == groups_.end()) {
+        groups_.push_back({sig.offset, std::vector<int32_t>(65536, -1)});
+        group = groups_.end() - 1;
+      }
+      int32_t& head = group->head[sig.bytes[0] | sig.bytes[1] << 8];
+      entries_.push_back({&sig, &format, head});
+      head = static_cast<int32_t>(entries_.size() - 1);
+      span_ = std::max(span_, sig.offset + sig.bytes.size());
     }
+  }
 }
 
 bool CandidateTable::matches(const Signature& s, const uint8_t* at, size_t available) {
-    if (available < s.bytes.size()) return false;
-    for (size_t i = 2; i < s.bytes.size(); ++i)
-        if ((at[i] & s.mask[i]) != s.bytes[i]) return false;
-    return true;
+  if (available < s.bytes.size()) return false;
+  for (size_t i = 2; i < s.bytes.size(); ++i)
+    if ((at[i] & s.mask[i]) != s.bytes[i]) return false;
+  return true;
 }
 
 }  // namespace mennick

@@ -12,45 +12,45 @@
 namespace mennick {
 
 class CandidateTable {
-public:
-    // formats: every format with signatures; each becomes a family.
-    explicit CandidateTable(const std::vector<Format>& formats);
+ public:
+  // formats: every format with signatures; each becomes a family.
+  explicit CandidateTable(const std::vector<Format>& formats);
 
-    // Bytes a position needs after it to be tested completely.
-    size_t span() const { return span_; }
+  // Bytes a position needs after it to be tested completely.
+  size_t span() const { return span_; }
 
-    // Calls f(const Format& family) once for each family whose signature
-    // matches at p, where `available` bytes follow p.
-    template <class F>
-    void forEachMatch(const uint8_t* p, size_t available, F&& f) const {
-        const Format* last = nullptr;
-        for (const Group& group : groups_) {
-            if (available < group.offset + 2u) continue;
-            const uint8_t* at = p + group.offset;
-            for (int32_t i = group.head[at[0] | at[1] << 8]; i >= 0; i = entries_[i].next) {
-                const Entry& e = entries_[i];
-                if (e.family == last || !matches(*e.signature, at, available - group.offset)) continue;
-                last = e.family;
-                f(*e.family);
-            }
-        }
+  // Calls f(const Format& family) once for each family whose signature
+  // matches at p, where `available` bytes follow p.
+  template <class F>
+  void forEachMatch(const uint8_t* p, size_t available, F&& f) const {
+    const Format* last = nullptr;
+    for (const Group& group : groups_) {
+      if (available < group.offset + 2u) continue;
+      const uint8_t* at = p + group.offset;
+      for (int32_t i = group.head[at[0] | at[1] << 8]; i >= 0; i = entries_[i].next) {
+        const Entry& e = entries_[i];
+        if (e.family == last || !matches(*e.signature, at, available - group.offset)) continue;
+        last = e.family;
+        f(*e.family);
+      }
     }
+  }
 
-private:
-    struct Entry {
-        const Signature* signature;
-        const Format* family;
-        int32_t next;
-    };
-    struct Group {
-        uint32_t offset;
-        std::vector<int32_t> head;
-    };
-    static bool matches(const Signature& s, const uint8_t* at, size_t available);
+ private:
+  struct Entry {
+    const Signature* signature;
+    const Format* family;
+    int32_t next;
+  };
+  struct Group {
+    uint32_t offset;
+    std::vector<int32_t> head;
+  };
+  static bool matches(const Signature& s, const uint8_t* at, size_t available);
 
-    std::vector<Group> groups_;
-    std::vector<Entry> entries_;
-    size_t span_ = 0;
+  std::vector<Group> groups_;
+  std::vector<Entry> entries_;
+  size_t span_ = 0;
 };
 
 }  // namespace mennick

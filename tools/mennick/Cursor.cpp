@@ -18,64 +18,64 @@ constexpr size_t kMaxPeek = 64 * 1024;
 
 Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
     : source_(source), start_(start), fillSize_(kFirstFill) {
-    uint64_t end = source.size();
-    limit_ = start >= end ? 0 : std::min(maxLength, end - start);
+  uint64_t end = source.size();
+  limit_ = start >= end ? 0 : std::min(maxLength, end - start);
 }
 
 void Cursor::noteIfPastTheSource(uint64_t end) {
-    if (end > limit_ && start_ + limit_ >= source_.size()) source_.noteRanOut();
+  if (end > limit_ && start_ + limit_ >= source_.size()) source_.noteRanOut();
 }
 
 bool Cursor::ensure(size_t n) {
-    if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
-    if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_) return true;
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
-    fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
-    if (capacity_ < wanted) {  // grows without zeroing what is read over at once
-        capacity_ = std::max(wanted, capacity_ * 2);
-        buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
-    }
-    size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
-    bufferPos_ = pos_;
-    bufferLength_ = got;
-    if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
-    return n <= got;
+  if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
+  if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_) return true;
+  size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
+  fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
+  if (capacity_ < wanted) {  // grows without zeroing what is read over at once
+    capacity_ = std::max(wanted, capacity_ * 2);
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  }
+  size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
+  bufferPos_ = pos_;
+  bufferLength_ = got;
+  if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
+  return n <= got;
 }
 
 bool Cursor::seek(uint64_t offset) {
-    if (offset > limit_) return noteIfPastTheSource(offset), false;
-    pos_ = offset;
-    return true;
+  if (offset > limit_) return noteIfPastTheSource(offset), false;
+  pos_ = offset;
+  return true;
 }
 
 bool Cursor::read(void* out, size_t n) {
-    auto* dst = static_cast<uint8_t*>(out);
-    while (n > 0) {
-        size_t piece = std::min(n, kCursorBuffer);
-        if (!ensure(piece)) return false;
-        std::memcpy(dst, buffer_.get() + (pos_ - bufferPos_), piece);
-        pos_ += piece;
-        dst += piece;
-        n -= piece;
-    }
-    return true;
+  auto* dst = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    size_t piece = std::min(n, kCursorBuffer);
+    if (!ensure(piece)) return false;
+    std::memcpy(dst, buffer_.get() + (pos_ - bufferPos_), piece);
+    pos_ += piece;
+    dst += piece;
+    n -= piece;
+  }
+  return true;
 }
 
 const uint8_t* Cursor::peek(size_t n) {
-    if (n > kMaxPeek || !ensure(n)) return nullptr;
-    return buffer_.get() + (pos_ - bufferPos_);
+  if (n > kMaxPeek || !ensure(n)) return nullptr;
+  return buffer_.get() + (pos_ - bufferPos_);
 }
 
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }
 
-#define MENNICK_CURSOR_INT(name, type, size)   \
-    bool Cursor::name(type& v) {              \
-        const uint8_t* p = peek(size);        \
-        if (!p) return false;                 \
-        v = mennick::name(p);                 \
-        pos_ += size;                         \
-        return true;                          \
-    }
+#define MENNICK_CURSOR_INT(name, type, size) \
+  bool Cursor::name(type& v) {               \
+    const uint8_t* p = peek(size);           \
+    if (!p) return false;                    \
+    v = mennick::name(p);                    \
+    pos_ += size;                            \
+    return true;                             \
+  }
 MENNICK_CURSOR_INT(be16, uint16_t, 2)
 MENNICK_CURSOR_INT(be32, uint32_t, 4)
 MENNICK_CURSOR_INT(le16, uint16_t, 2)
@@ -83,27 +83,27 @@ MENNICK_CURSOR_INT(le32, uint32_t, 4)
 #undef MENNICK_CURSOR_INT
 
 bool Cursor::findByte(uint8_t b) {
-    while (ensure(1)) {
-        const uint8_t* from = buffer_.get() + (pos_ - bufferPos_);
-        size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
-        if (const void* hit = std::memchr(from, b, length)) {
-            pos_ += static_cast<const uint8_t*>(hit) - from;
-            return true;
-        }
-        pos_ += length;
+  while (ensure(1)) {
+    const uint8_t* from = buffer_.get() + (pos_ - bufferPos_);
+    size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
+    if (const void* hit = std::memchr(from, b, length)) {
+      pos_ += static_cast<const uint8_t*>(hit) - from;
+      return true;
     }
-    return false;
+    pos_ += length;
+  }
+  return false;
 }
 
 bool Cursor::find(std::string_view needle) {
-    if (needle.empty()) return true;
-    while (findByte(static_cast<uint8_t>(needle[0]))) {
-        const uint8_t* p = peek(needle.size());
-        if (!p) return false;
-        if (std::memcmp(p, needle.data(), needle.size()) == 0) return true;
-        ++pos_;
-    }
-    return false;
+  if (needle.empty()) return true;
+  while (findByte(static_cast<uint8_t>(needle[0]))) {
+    const uint8_t* p = peek(needle.size());
+    if (!p) return false;
+    if (std::memcmp(p, needle.data(), needle.size()) == 0) return true;
+    ++pos_;
+  }
+  return false;
 }
 
 }  // namespace mennick

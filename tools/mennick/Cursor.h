@@ -12,57 +12,57 @@
 namespace mennick {
 
 class Cursor {
-public:
-    Cursor(Source& source, uint64_t start, uint64_t maxLength);
+ public:
+  Cursor(Source& source, uint64_t start, uint64_t maxLength);
 
-    uint64_t pos() const { return pos_; }
-    uint64_t limit() const { return limit_; }
-    bool atEnd() { return !ensure(1); }
+  uint64_t pos() const { return pos_; }
+  uint64_t limit() const { return limit_; }
+  bool atEnd() { return !ensure(1); }
 
-    bool seek(uint64_t offset);
-    // Whether the file may hold `length` bytes from `offset` (offsets from
-    // its start); past the limit it may not, and when the limit is the
-    // source's end that is noted (the file may go on elsewhere).
-    bool holds(uint64_t offset, uint64_t length) {
-        if (offset <= limit_ && length <= limit_ - offset) return true;
-        noteIfPastTheSource(UINT64_MAX);
-        return false;
-    }
-    bool holds(uint64_t end) { return holds(0, end); }
-    bool skip(uint64_t count) {
-        if (count > limit_ - pos_) return noteIfPastTheSource(UINT64_MAX), false;
-        return seek(pos_ + count);
-    }
-    bool read(void* out, size_t n);
-    // Points at n bytes at the current position without moving (n <= 64 KiB);
-    // nullptr when fewer remain.
-    const uint8_t* peek(size_t n);
+  bool seek(uint64_t offset);
+  // Whether the file may hold `length` bytes from `offset` (offsets from
+  // its start); past the limit it may not, and when the limit is the
+  // source's end that is noted (the file may go on elsewhere).
+  bool holds(uint64_t offset, uint64_t length) {
+    if (offset <= limit_ && length <= limit_ - offset) return true;
+    noteIfPastTheSource(UINT64_MAX);
+    return false;
+  }
+  bool holds(uint64_t end) { return holds(0, end); }
+  bool skip(uint64_t count) {
+    if (count > limit_ - pos_) return noteIfPastTheSource(UINT64_MAX), false;
+    return seek(pos_ + count);
+  }
+  bool read(void* out, size_t n);
+  // Points at n bytes at the current position without moving (n <= 64 KiB);
+  // nullptr when fewer remain.
+  const uint8_t* peek(size_t n);
 
-    bool u8(uint8_t& v);
-    bool be16(uint16_t& v);
-    bool be32(uint32_t& v);
-    bool le16(uint16_t& v);
-    bool le32(uint32_t& v);
+  bool u8(uint8_t& v);
+  bool be16(uint16_t& v);
+  bool be32(uint32_t& v);
+  bool le16(uint16_t& v);
+  bool le32(uint32_t& v);
 
-    // Moves to the next occurrence of byte b at or after the position.
-    bool findByte(uint8_t b);
-    // Moves to the next occurrence of `needle` at or after the position.
-    bool find(std::string_view needle);
+  // Moves to the next occurrence of byte b at or after the position.
+  bool findByte(uint8_t b);
+  // Moves to the next occurrence of `needle` at or after the position.
+  bool find(std::string_view needle);
 
-private:
-    bool ensure(size_t n);
-    // A request that ends past the limit, where the limit is the source's end.
-    void noteIfPastTheSource(uint64_t end);
+ private:
+  bool ensure(size_t n);
+  // A request that ends past the limit, where the limit is the source's end.
+  void noteIfPastTheSource(uint64_t end);
 
-    Source& source_;
-    uint64_t start_;
-    uint64_t limit_;
-    uint64_t pos_ = 0;
-    std::unique_ptr<uint8_t[]> buffer_;
-    size_t capacity_ = 0;
-    uint64_t bufferPos_ = 0;
-    size_t bufferLength_ = 0;
-    size_t fillSize_;
+  Source& source_;
+  uint64_t start_;
+  uint64_t limit_;
+  uint64_t pos_ = 0;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  uint64_t bufferPos_ = 0;
+  size_t bufferLength_ = 0;
+  size_t fillSize_;
 };
 
 }  // namespace mennick

@@ -8,26 +8,26 @@
 namespace mennick {
 
 class Device {
-public:
-    virtual ~Device() = default;
-    // Reads up to n bytes at offset; returns the count read (short only at the
-    // end of the source) or -1 with errno set.
-    virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
-    virtual uint64_t size() const = 0;
+ public:
+  virtual ~Device() = default;
+  // Reads up to n bytes at offset; returns the count read (short only at the
+  // end of the source) or -1 with errno set.
+  virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
+  virtual uint64_t size() const = 0;
 };
 
 // A device node or regular file opened read-only.
 class FileDevice final : public Device {
-public:
-    ~FileDevice() override;
-    // Opens path; on failure returns false and fills `reason`.
-    bool open(const std::string& path, std::string& reason);
-    ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
-    uint64_t size() const override { return size_; }
+ public:
+  ~FileDevice() override;
+  // Opens path; on failure returns false and fills `reason`.
+  bool open(const std::string& path, std::string& reason);
+  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  uint64_t size() const override { return size_; }
 
-private:
-    int fd_ = -1;
-    uint64_t size_ = 0;
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
 };
 
 }  // namespace mennick

@@ -14,30 +14,31 @@ namespace mennick {
 
 // The device up to `end`: reads past it find the end.
 class EndedDevice final : public Device {
-public:
-    EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
-    ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
-    uint64_t size() const override { return end_; }
+ public:
+  EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
+  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  uint64_t size() const override { return end_; }
 
-private:
-    Device& device_;
-    uint64_t end_;
+ private:
+  Device& device_;
+  uint64_t end_;
 };
 
 struct Range {
-    uint64_t start = 0, length = 0;
+  uint64_t start = 0, length = 0;
 };
 
 // Ranges of the device, joined in order: offset 0 is the first range's start.
 class JoinedDevice final : public Device {
-public:
-    JoinedDevice(Device& device, const std::vector<Range>& ranges) : device_(device), ranges_(ranges) {}
-    ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
-    uint64_t size() const override;
+ public:
+  JoinedDevice(Device& device, const std::vector<Range>& ranges)
+      : device_(device), ranges_(ranges) {}
+  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  uint64_t size() const override;
 
-private:
-    Device& device_;
-    const std::vector<Range>& ranges_;
+ private:
+  Device& device_;
+  const std::vector<Range>& ranges_;
 };
 
 }  // namespace mennick

@@ -13,44 +13,46 @@ constexpr size_t kMaxKeptHits = 65536;
 }  // namespace
 
 uint64_t ForwardSearch::next(uint64_t from, uint64_t to) {
-    if (from < searchedFrom_ || from > searchedTo_) {  // a stretch of its own
-        hits_.clear();
-        searchedFrom_ = searchedTo_ = from;
+  if (from < searchedFrom_ || from > searchedTo_) {  // a stretch of its own
+    hits_.clear();
+    searchedFrom_ = searchedTo_ = from;
+  }
+  auto hit = std::lower_bound(hits_.begin(), hits_.end(), from);
+  if (hit == hits_.end()) {
+    if (!searchOn(to)) {
+      if (to >= source_.size()) source_.noteRanOut();  // the mark may lie past the source's end
+      return kNone;
     }
-    auto hit = std::lower_bound(hits_.begin(), hits_.end(), from);
-    if (hit == hits_.end()) {
-        if (!searchOn(to)) {
-            if (to >= source_.size()) source_.noteRanOut();  // the mark may lie past the source's end
-            return kNone;
-        }
-        hit = std::lower_bound(hits_.begin(), hits_.end(), from);
-    }
-    return *hit + needle_.size() <= to ? *hit : kNone;
+    hit = std::lower_bound(hits_.begin(), hits_.end(), from);
+  }
+  return *hit + needle_.size() <= to ? *hit : kNone;
 }
 
 bool ForwardSearch::searchOn(uint64_t to) {
-    const size_t n = needle_.size();
-    const size_t before = hits_.size();
-    std::vector<uint8_t> piece;
-    while (hits_.size() == before && searchedTo_ + n <= to) {
-        piece.resize(static_cast<size_t>(std::min<uint64_t>(kSearchPiece, to - searchedTo_)));
-        const size_t got = source_.read(searchedTo_, piece.data(), piece.size());
-        if (got < n) return false;  // unreadable or the end: searched again next time
-        const uint8_t* const begin = piece.data();
-        for (const uint8_t* at = begin; const void* found = ::memmem(at, got - (at - begin), needle_.data(), n);
-             at = static_cast<const uint8_t*>(found) + 1)
-            hits_.push_back(searchedTo_ + static_cast<uint64_t>(static_cast<const uint8_t*>(found) - begin));
-        // every start whose whole occurrence lies in the piece has been looked at
-        searchedTo_ += got - (n - 1);
-        if (got < piece.size()) break;
-    }
-    const bool found = hits_.size() > before;
-    // only occurrences before the ones just found can go
-    for (size_t old = before; hits_.size() > kMaxKeptHits && old > 0; --old) {
-        searchedFrom_ = hits_.front() + 1;
-        hits_.pop_front();
-    }
-    return found;
+  const size_t n = needle_.size();
+  const size_t before = hits_.size();
+  std::vector<uint8_t> piece;
+  while (hits_.size() == before && searchedTo_ + n <= to) {
+    piece.resize(static_cast<size_t>(std::min<uint64_t>(kSearchPiece, to - searchedTo_)));
+    const size_t got = source_.read(searchedTo_, piece.data(), piece.size());
+    if (got < n) return false;  // unreadable or the end: searched again next time
+    const uint8_t* const begin = piece.data();
+    for (const uint8_t* at = begin;
+         const void* found = ::memmem(at, got - (at - begin), needle_.data(), n);
+         at = static_cast<const uint8_t*>(found) + 1)
+      hits_.push_back(searchedTo_ +
+                      static_cast<uint64_t>(static_cast<const uint8_t*>(found) - begin));
+    // every start whose whole occurrence lies in the piece has been looked at
+    searchedTo_ += got - (n - 1);
+    if (got < piece.size()) break;
+  }
+  const bool found = hits_.size() > before;
+  // only occurrences before the ones just found can go
+  for (size_t old = before; hits_.size() > kMaxKeptHits && old > 0; --old) {
+    searchedFrom_ = hits_.front() + 1;
+    hits_.pop_front();
+  }
+  return found;
 }
 
 }  // namespace mennick

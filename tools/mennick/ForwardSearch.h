@@ -15,26 +15,26 @@ namespace mennick {
 class Source;
 
 class ForwardSearch {
-public:
-    ForwardSearch(Source& source, std::string needle) : source_(source), needle_(std::move(needle)) {}
+ public:
+  ForwardSearch(Source& source, std::string needle) : source_(source), needle_(std::move(needle)) {}
 
-    const std::string& needle() const { return needle_; }
+  const std::string& needle() const { return needle_; }
 
-    // The first occurrence that starts at or after `from` and ends at or
-    // before `to`; kNone when there is none (or it cannot be read).
-    uint64_t next(uint64_t from, uint64_t to);
-    static constexpr uint64_t kNone = UINT64_MAX;
+  // The first occurrence that starts at or after `from` and ends at or
+  // before `to`; kNone when there is none (or it cannot be read).
+  uint64_t next(uint64_t from, uint64_t to);
+  static constexpr uint64_t kNone = UINT64_MAX;
 
-private:
-    // Searches on from searchedTo_ (never past `to`) until an occurrence is
-    // found; false when none is found.
-    bool searchOn(uint64_t to);
+ private:
+  // Searches on from searchedTo_ (never past `to`) until an occurrence is
+  // found; false when none is found.
+  bool searchOn(uint64_t to);
 
-    Source& source_;
-    std::string needle_;
-    // Every occurrence that starts in [searchedFrom_, searchedTo_), in order.
-    uint64_t searchedFrom_ = 0, searchedTo_ = 0;
-    std::deque<uint64_t> hits_;
+  Source& source_;
+  std::string needle_;
+  // Every occurrence that starts in [searchedFrom_, searchedTo_), in order.
+  uint64_t searchedFrom_ = 0, searchedTo_ = 0;
+  std::deque<uint64_t> hits_;
 };
 
 }  // namespace mennick

@@ -19,46 +19,47 @@
 namespace mennick {
 
 class OpenFiles {
-public:
-    // Whether a range of `source` from `start` on follows the ranges held.
-    bool continues(const std::string& source, uint64_t start) const;
-    // Joins the range [start, end) of `source` after the ranges held
-    // (which are dropped first when it does not continue them).
-    void addRange(const std::string& source, uint64_t start, uint64_t end);
-    const std::vector<Range>& ranges() const { return ranges_; }
-    const std::string& source() const { return source_; }
-    bool empty() const { return files_.empty(); }
+ public:
+  // Whether a range of `source` from `start` on follows the ranges held.
+  bool continues(const std::string& source, uint64_t start) const;
+  // Joins the range [start, end) of `source` after the ranges held
+  // (which are dropped first when it does not continue them).
+  void addRange(const std::string& source, uint64_t start, uint64_t end);
+  const std::vector<Range>& ranges() const { return ranges_; }
+  const std::string& source() const { return source_; }
+  bool empty() const { return files_.empty(); }
 
-    // A file of `family` that starts at `pos` of the device, in the last
-    // range, and runs off its end.
-    void add(uint64_t pos, const Format& family);
+  // A file of `family` that starts at `pos` of the device, in the last
+  // range, and runs off its end.
+  void add(uint64_t pos, const Format& family);
 
-    // Parses every open file over the joined ranges (`joined` reads them) and
-    // hands each that closes to `write` (joined offsets; false from it ends
-    // the closing). Returns where the scan of the last range may begin: past
-    // the part of it that closed files have checked.
-    uint64_t close(Source& joined, const Catalog& catalog, const std::function<bool(const FoundFile&)>& write);
+  // Parses every open file over the joined ranges (`joined` reads them) and
+  // hands each that closes to `write` (joined offsets; false from it ends
+  // the closing). Returns where the scan of the last range may begin: past
+  // the part of it that closed files have checked.
+  uint64_t close(Source& joined, const Catalog& catalog,
+                 const std::function<bool(const FoundFile&)>& write);
 
-    // A file still open, cut at the end of the joined ranges.
-    struct CutFile {
-        Format family;  // a copy: the catalogue it came from lives for one run
-        uint64_t start, length;
-    };
-    // The files still open (only those with enough of their structure
-    // checked to be worth writing); then nothing is held.
-    std::vector<CutFile> takeCutFiles();
+  // A file still open, cut at the end of the joined ranges.
+  struct CutFile {
+    Format family;  // a copy: the catalogue it came from lives for one run
+    uint64_t start, length;
+  };
+  // The files still open (only those with enough of their structure
+  // checked to be worth writing); then nothing is held.
+  std::vector<CutFile> takeCutFiles();
 
-private:
-    struct Open {
-        uint64_t start;  // in the joined ranges
-        Format family;   // a copy, as above
-    };
-    uint64_t joinedSize() const;
-    void forgetRanges();
+ private:
+  struct Open {
+    uint64_t start;  // in the joined ranges
+    Format family;   // a copy, as above
+  };
+  uint64_t joinedSize() const;
+  void forgetRanges();
 
-    std::string source_;
-    std::vector<Range> ranges_;
-    std::vector<Open> files_;
+  std::string source_;
+  std::vector<Range> ranges_;
+  std::vector<Open> files_;
 };
 
 }  // namespace mennick

@@ -19,21 +19,21 @@ constexpr size_t kMaxName = 64;
 enum class Mode { None, List, Scan, Write, OneFile };
 
 struct Options {
-    Mode mode = Mode::None;
-    std::optional<uint64_t> offset;       // -o
-    std::optional<uint64_t> length;       // -l (absent or empty: to the end)
-    std::optional<uint64_t> totalSize;    // -t
-    std::optional<uint64_t> blockSize;    // -b
-    std::string categories = "11111";     // -x, five or six characters
-    std::string media;                    // -e
-    std::string typesFolder;              // -a
-    std::string customFile;               // -c
-    std::string oneFileType;              // -h
-    std::string outputPath;               // -p
-    std::string source;                   // -d (the source line)
-    bool mp3Exact = false;                // -u
-    bool writeFlag = false;               // -w
-    bool singleFlag = false;              // -s
+  Mode mode = Mode::None;
+  std::optional<uint64_t> offset;     // -o
+  std::optional<uint64_t> length;     // -l (absent or empty: to the end)
+  std::optional<uint64_t> totalSize;  // -t
+  std::optional<uint64_t> blockSize;  // -b
+  std::string categories = "11111";   // -x, five or six characters
+  std::string media;                  // -e
+  std::string typesFolder;            // -a
+  std::string customFile;             // -c
+  std::string oneFileType;            // -h
+  std::string outputPath;             // -p
+  std::string source;                 // -d (the source line)
+  bool mp3Exact = false;              // -u
+  bool writeFlag = false;             // -w
+  bool singleFlag = false;            // -s
 };
 
 // Parses an option line into `options`; on a fault returns false with a

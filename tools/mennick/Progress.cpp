@@ -8,39 +8,40 @@ namespace mennick {
 Progress::Progress(Console& console) : console_(console), thread_([this] { loop(); }) {}
 
 Progress::~Progress() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
 }
 
 void Progress::report() {
-    console_.line("Dastrel," + std::to_string(totalBytes()) + ",FilesCreated," + std::to_string(files_));
+  console_.line("Dastrel," + std::to_string(totalBytes()) + ",FilesCreated," +
+                std::to_string(files_));
 }
 
 void Progress::addBadBlock() { console_.line("Dastrel,BadBlock," + std::to_string(++badBlocks_)); }
 
 void Progress::beginRun() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    runBytes_ = 0;
-    running_ = true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  runBytes_ = 0;
+  running_ = true;
 }
 
 void Progress::endRun() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
-    report();
-    baseBytes_ += runBytes_.exchange(0);
+  std::lock_guard<std::mutex> lock(mutex_);
+  running_ = false;
+  report();
+  baseBytes_ += runBytes_.exchange(0);
 }
 
 void Progress::loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!quit_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(500));
-        if (running_ && !quit_) report();
-    }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!quit_) {
+    wake_.wait_for(lock, std::chrono::milliseconds(500));
+    if (running_ && !quit_) report();
+  }
 }
 
 }  // namespace mennick

@@ -15,35 +15,35 @@
 namespace mennick {
 
 class Progress {
-public:
-    explicit Progress(Console& console);
-    ~Progress();
+ public:
+  explicit Progress(Console& console);
+  ~Progress();
 
-    void beginRun();
-    void setRunBytes(uint64_t bytes) { runBytes_ = bytes; }
-    void addFile() { ++files_; }
-    uint64_t files() const { return files_; }
-    uint64_t totalBytes() const { return baseBytes_ + runBytes_; }
-    // Prints "Dastrel,BadBlock,<count>" with one more bad block, counted
-    // across runs as the bytes are: the windows take the count as the total.
-    void addBadBlock();
-    // Prints the run's last progress line and adds its bytes to the total.
-    void endRun();
+  void beginRun();
+  void setRunBytes(uint64_t bytes) { runBytes_ = bytes; }
+  void addFile() { ++files_; }
+  uint64_t files() const { return files_; }
+  uint64_t totalBytes() const { return baseBytes_ + runBytes_; }
+  // Prints "Dastrel,BadBlock,<count>" with one more bad block, counted
+  // across runs as the bytes are: the windows take the count as the total.
+  void addBadBlock();
+  // Prints the run's last progress line and adds its bytes to the total.
+  void endRun();
 
-private:
-    void report();
-    void loop();
+ private:
+  void report();
+  void loop();
 
-    Console& console_;
-    std::atomic<uint64_t> baseBytes_{0};
-    std::atomic<uint64_t> runBytes_{0};
-    std::atomic<uint64_t> files_{0};
-    std::atomic<uint64_t> badBlocks_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool running_ = false;
-    bool quit_ = false;
-    std::thread thread_;
+  Console& console_;
+  std::atomic<uint64_t> baseBytes_{0};
+  std::atomic<uint64_t> runBytes_{0};
+  std::atomic<uint64_t> files_{0};
+  std::atomic<uint64_t> badBlocks_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool running_ = false;
+  bool quit_ = false;
+  std::thread thread_;
 };
 
 }  // namespace mennick

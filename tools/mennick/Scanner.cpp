@@ -5,94 +5,100 @@
 namespace mennick {
 
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
-    FoundFile found;
-    table_.forEachMatch(bytes, available, [&](const Format& family) {
-        if (found.length) return;
-        uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
-        source_.takeRanOut();
-        Found result = family.parser(source_, pos, maxLength);
-        Gap gap;
-        if (!result.length) {
-            if (source_.takeRanOut()) {
-                if (onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
-                return;
-            }
-            if (!carveGaps_ || !family.gapCarver || !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
-                return;
-        }
-        found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
-    });
-    return found;
+  FoundFile found;
+  table_.forEachMatch(bytes, available, [&](const Format& family) {
+    if (found.length) return;
+    uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
+    source_.takeRanOut();
+    Found result = family.parser(source_, pos, maxLength);
+    Gap gap;
+    if (!result.length) {
+      if (source_.takeRanOut()) {
+        if (onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
+        return;
+      }
+      if (!carveGaps_ || !family.gapCarver ||
+          !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
+        return;
+    }
+    found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
+  });
+  return found;
 }
 
-void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last) {
-    if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
-    positions_.clear();
-    for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
+void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos,
+                              uint64_t last) {
+  if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
+  positions_.clear();
+  for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
 }
 
 uint64_t Scanner::onGrid(uint64_t at) const {
-    if (at <= origin_) return origin_;
-    return origin_ + (at - origin_ + step_ - 1) / step_ * step_;
+  if (at <= origin_) return origin_;
+  return origin_ + (at - origin_ + step_ - 1) / step_ * step_;
 }
 
-bool Scanner::run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
+bool Scanner::run(uint64_t start, uint64_t end,
+                  const std::function<bool(const FoundFile&)>& onFound,
                   const std::function<void(uint64_t)>& onProgress) {
-    end = std::min(end, source_.size());
-    const size_t span = std::max<size_t>(table_.span(), 1);
-    // the unverified finds the walk is inside: where each ends, and its format
-    struct Inside {
-        uint64_t end;
-        const Format* format;
-    };
-    std::vector<Inside> inside;
-    // the second piece of a file split around other data: skipped when reached
-    uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
-    uint64_t pos = onGrid(start);
-    while (pos < end) {
-        size_t available = 0;
-        const uint8_t* window = source_.window(pos, span, available);
-        if (!window) return false;
-        if (available == 0) break;
-        const uint64_t windowEnd = pos + available;
-        // Positions whose whole span lies in this window; the rest is
-        // carried into the next one.
-        uint64_t last = windowEnd == source_.size() ? windowEnd : windowEnd - std::min<uint64_t>(available, span - 1);
-        last = std::max(std::min(last, end), pos + 1);
-        uint64_t next = 0;
-        positionsToTest(window, available, pos, last);
-        for (uint64_t at : positions_) {
-            if (at >= pieceFrom && at < pieceTo) {
-                next = onGrid(pieceTo);
-                break;
-            }
-            std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
-            if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
-            FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
-            if (!found.length) continue;
-            if (std::any_of(inside.begin(), inside.end(), [&](const Inside& file) { return file.format == found.format; }))
-                continue;  // a part of the file it lies in
-            if (found.format && !onFound(found)) {
-                onProgress(found.end());
-                return true;
-            }
-            if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
-                pieceFrom = found.gap.at + found.gap.length;
-                pieceTo = found.end();
-                next = onGrid(found.gap.at);
-                break;
-            }
-            if (!found.verified) {
-                inside.push_back({at + found.length, found.format});
-                continue;
-            }
-            next = onGrid(found.end());
-            break;
-        }
-        pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
-        onProgress(std::min(pos, end));
+  end = std::min(end, source_.size());
+  const size_t span = std::max<size_t>(table_.span(), 1);
+  // the unverified finds the walk is inside: where each ends, and its format
+  struct Inside {
+    uint64_t end;
+    const Format* format;
+  };
+  std::vector<Inside> inside;
+  // the second piece of a file split around other data: skipped when reached
+  uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
+  uint64_t pos = onGrid(start);
+  while (pos < end) {
+    size_t available = 0;
+    const uint8_t* window = source_.window(pos, span, available);
+    if (!window) return false;
+    if (available == 0) break;
+    const uint64_t windowEnd = pos + available;
+    // Positions whose whole span lies in this window; the rest is
+    // carried into the next one.
+    uint64_t last = windowEnd == source_.size()
+                        ? windowEnd
+                        : windowEnd - std::min<uint64_t>(available, span - 1);
+    last = std::max(std::min(last, end), pos + 1);
+    uint64_t next = 0;
+    positionsToTest(window, available, pos, last);
+    for (uint64_t at : positions_) {
+      if (at >= pieceFrom && at < pieceTo) {
+        next = onGrid(pieceTo);
+        break;
+      }
+      std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
+      if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
+      FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
+      if (!found.length) continue;
+      if (std::any_of(inside.begin(), inside.end(),
+                      [&](const Inside& file) { return file.format == found.format; }))
+        continue;  // a part of the file it lies in
+      if (found.format && !onFound(found)) {
+        onProgress(found.end());
+        return true;
+      }
+      if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
+        pieceFrom = found.gap.at + found.gap.length;
+        pieceTo = found.end();
+        next = onGrid(found.gap.at);
+        break;
+      }
+      if (!found.verified) {
+        inside.push_back({at + found.length, found.format});
+        continue;
+      }
+      next = onGrid(found.end());
+      break;
     }
-    return !source_.fatal();
+    pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
+    onProgress(std::min(pos, end));
+  }
+  return !source_.fatal();
 }
 
 }  // namespace mennick

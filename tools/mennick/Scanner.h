@@ -27,56 +27,59 @@ constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across
 constexpr uint32_t kSectorStep = 512;
 
 struct FoundFile {
-    uint64_t start = 0;
-    uint64_t length = 0;
-    const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
-    bool verified = true;            // see Found::verified
-    Gap gap;                         // bytes inside its span that are not its own (write mode)
-    // Where its bytes end on the source.
-    uint64_t end() const { return start + length + gap.length; }
+  uint64_t start = 0;
+  uint64_t length = 0;
+  const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
+  bool verified = true;            // see Found::verified
+  Gap gap;                         // bytes inside its span that are not its own (write mode)
+  // Where its bytes end on the source.
+  uint64_t end() const { return start + length + gap.length; }
 };
 
 class Scanner {
-public:
-    // Positions are origin + k * step. The origin is 0 for a scan, so that a
-    // run that starts at any offset still tests the source's sector
-    // boundaries; a one-file extraction steps from the file's own start.
-    Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step, uint64_t origin = 0)
-        : source_(source), catalog_(catalog), table_(table), step_(step), origin_(origin % step) {}
+ public:
+  // Positions are origin + k * step. The origin is 0 for a scan, so that a
+  // run that starts at any offset still tests the source's sector
+  // boundaries; a one-file extraction steps from the file's own start.
+  Scanner(Source& source, const Catalog& catalog, const CandidateTable& table, uint32_t step,
+          uint64_t origin = 0)
+      : source_(source), catalog_(catalog), table_(table), step_(step), origin_(origin % step) {}
 
-    // Tests only the positions the pattern search names instead of every
-    // step (the byte-by-byte scan); nullptr goes back to stepping.
-    void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
+  // Tests only the positions the pattern search names instead of every
+  // step (the byte-by-byte scan); nullptr goes back to stepping.
+  void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
 
-    // Files split in two around other data are looked for (write mode).
-    void carveGaps(bool on) { carveGaps_ = on; }
+  // Files split in two around other data are looked for (write mode).
+  void carveGaps(bool on) { carveGaps_ = on; }
 
-    // Called with each candidate whose structure held up to the end of the
-    // source and needed more: a file that may go on elsewhere.
-    void onRunOff(std::function<void(uint64_t pos, const Format& family)> f) { onRunOff_ = std::move(f); }
+  // Called with each candidate whose structure held up to the end of the
+  // source and needed more: a file that may go on elsewhere.
+  void onRunOff(std::function<void(uint64_t pos, const Format& family)> f) {
+    onRunOff_ = std::move(f);
+  }
 
-    // onFound returns false to end the walk; onProgress gets the position
-    // reached. Returns false when the source failed as a whole.
-    bool run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
-             const std::function<void(uint64_t)>& onProgress);
+  // onFound returns false to end the walk; onProgress gets the position
+  // reached. Returns false when the source failed as a whole.
+  bool run(uint64_t start, uint64_t end, const std::function<bool(const FoundFile&)>& onFound,
+           const std::function<void(uint64_t)>& onProgress);
 
-private:
-    // The file starting at pos, if any family's parser accepts it.
-    FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
-    // The positions of the window [pos, pos + available) to test, up to `last`.
-    void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
-    // The first position at or after `at` on the step's grid.
-    uint64_t onGrid(uint64_t at) const;
+ private:
+  // The file starting at pos, if any family's parser accepts it.
+  FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
+  // The positions of the window [pos, pos + available) to test, up to `last`.
+  void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
+  // The first position at or after `at` on the step's grid.
+  uint64_t onGrid(uint64_t at) const;
 
-    Source& source_;
-    const Catalog& catalog_;
-    const CandidateTable& table_;
-    uint32_t step_;
-    uint64_t origin_;  // below step_
-    const PatternScan* patterns_ = nullptr;
-    std::function<void(uint64_t, const Format&)> onRunOff_;
-    bool carveGaps_ = false;
-    std::vector<uint64_t> positions_;
+  Source& source_;
+  const Catalog& catalog_;
+  const CandidateTable& table_;
+  uint32_t step_;
+  uint64_t origin_;  // below step_
+  const PatternScan* patterns_ = nullptr;
+  std::function<void(uint64_t, const Format&)> onRunOff_;
+  bool carveGaps_ = false;
+  std::vector<uint64_t> positions_;
 };
 
 }  // namespace mennick

@@ -16,181 +16,190 @@
 namespace mennick {
 
 void Session::run() {
-    for (;;) {
-        console_.line("Dastrel,prompt:");
-        auto line = console_.readLine(kMaxOptionLine);
-        if (!line) break;
-        if (*line == Console::kTooLong) {
-            ReportError(console_, "option line too long");
-            continue;
-        }
-        std::string text = fw::Trim(*line);
-        if (text == "q") break;
-        if (text.empty()) continue;
-        Options options;
-        std::string error;
-        if (!ParseOptionLine(text, options, error)) {
-            ReportError(console_, error);
-            continue;
-        }
-        if (!perform(options)) break;
+  for (;;) {
+    console_.line("Dastrel,prompt:");
+    auto line = console_.readLine(kMaxOptionLine);
+    if (!line) break;
+    if (*line == Console::kTooLong) {
+      ReportError(console_, "option line too long");
+      continue;
     }
-    writeCutFiles();
-    console_.line("Dastrel," + std::to_string(progress_.totalBytes()) + ",Finished");
+    std::string text = fw::Trim(*line);
+    if (text == "q") break;
+    if (text.empty()) continue;
+    Options options;
+    std::string error;
+    if (!ParseOptionLine(text, options, error)) {
+      ReportError(console_, error);
+      continue;
+    }
+    if (!perform(options)) break;
+  }
+  writeCutFiles();
+  console_.line("Dastrel," + std::to_string(progress_.totalBytes()) + ",Finished");
 }
 
 bool Session::perform(const Options& given) {
-    Options options = given;
-    Catalog catalog;
-    std::string error;
-    if (!catalog.load(options.typesFolder, error)) {
-        ReportError(console_, error);
-        return true;
-    }
-    if (!options.customFile.empty()) addCustomFormats(options.customFile, catalog);
-    if (options.mode == Mode::List) {
-        listFormats(options, catalog);
-        return true;
-    }
-    if (options.mode == Mode::OneFile && !catalog.find(options.oneFileType)) {
-        ReportError(console_, "unknown format " + options.oneFileType);
-        return true;
-    }
-    console_.line("Dastrel,SourceFile,prompt:");
-    auto line = console_.readLine(kMaxOptionLine);
-    if (!line) return false;
-    if (*line == Console::kTooLong || !ParseSourceLine(fw::Trim(*line), options, error)) {
-        ReportError(console_, *line == Console::kTooLong ? "source line too long" : error);
-        return true;
-    }
-    int outputFolder = -1;
-    if (options.mode == Mode::Write) {
-        outputFolder = tovrin::OpenFolderSafely(options.outputPath, error);
-        if (outputFolder < 0) {
-            ReportError(console_, "cannot write into the output folder: " + error);
-            return true;
-        }
-    }
-    scan(options, catalog, outputFolder);
-    if (outputFolder >= 0) ::close(outputFolder);
+  Options options = given;
+  Catalog catalog;
+  std::string error;
+  if (!catalog.load(options.typesFolder, error)) {
+    ReportError(console_, error);
     return true;
+  }
+  if (!options.customFile.empty()) addCustomFormats(options.customFile, catalog);
+  if (options.mode == Mode::List) {
+    listFormats(options, catalog);
+    return true;
+  }
+  if (options.mode == Mode::OneFile && !catalog.find(options.oneFileType)) {
+    ReportError(console_, "unknown format " + options.oneFileType);
+    return true;
+  }
+  console_.line("Dastrel,SourceFile,prompt:");
+  auto line = console_.readLine(kMaxOptionLine);
+  if (!line) return false;
+  if (*line == Console::kTooLong || !ParseSourceLine(fw::Trim(*line), options, error)) {
+    ReportError(console_, *line == Console::kTooLong ? "source line too long" : error);
+    return true;
+  }
+  int outputFolder = -1;
+  if (options.mode == Mode::Write) {
+    outputFolder = tovrin::OpenFolderSafely(options.outputPath, error);
+    if (outputFolder < 0) {
+      ReportError(console_, "cannot write into the output folder: " + error);
+      return true;
+    }
+  }
+  scan(options, catalog, outputFolder);
+  if (outputFolder >= 0) ::close(outputFolder);
+  return true;
 }
 
 void Session::addCustomFormats(const std::string& path, Catalog& catalog) {
-    std::string text, error;
-    if (!ReadCustomFormatFile(path, text, error)) return ReportError(console_, error);
-    std::vector<std::string> problems;
-    for (Format& format : ParseCustomFormats(text, problems)) {
-        const std::string name = format.name;
-        if (!catalog.add(std::move(format), error)) problems.push_back("custom format " + name + " left out: " + error);
-    }
-    for (const std::string& problem : problems) ReportError(console_, problem);
+  std::string text, error;
+  if (!ReadCustomFormatFile(path, text, error)) return ReportError(console_, error);
+  std::vector<std::string> problems;
+  for (Format& format : ParseCustomFormats(text, problems)) {
+    const std::string name = format.name;
+    if (!catalog.add(std::move(format), error))
+      problems.push_back("custom format " + name + " left out: " + error);
+  }
+  for (const std::string& problem : problems) ReportError(console_, problem);
 }
 
 void Session::listFormats(const Options& options, const Catalog& catalog) {
-    CategoryMask mask(options.categories);
-    console_.line("Dastrel,0,TypesList,Start");
-    for (const Format& format : catalog.formats())
-        if (mask.admits(format)) console_.line("Dastrel,0,FileType," + format.name);
-    console_.line("Dastrel,0,TypesList,End");
+  CategoryMask mask(options.categories);
+  console_.line("Dastrel,0,TypesList,Start");
+  for (const Format& format : catalog.formats())
+    if (mask.admits(format)) console_.line("Dastrel,0,FileType," + format.name);
+  console_.line("Dastrel,0,TypesList,End");
 }
 
 void Session::scan(const Options& options, const Catalog& catalog, int outputFolder) {
-    const uint64_t start = options.offset.value_or(0);
-    const uint64_t end = options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
-    const bool writing = options.mode == Mode::Write;
-    if (writing && !openFiles_.continues(options.source, start)) writeCutFiles();
-    progress_.beginRun();
-    FileDevice device;
-    std::string reason;
-    if (!device.open(options.source, reason)) {
-        console_.line("FATALDISKERROR:" + reason);
-        progress_.endRun();
-        return;
-    }
-    const uint64_t blockSize = options.blockSize.value_or(512);
-    // In write mode the run sees its range alone: a file that runs off its
-    // end is kept open for the next range instead of being read on into the
-    // live data that follows it on the device.
-    EndedDevice range(device, end);
-    Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes, blockSize,
-                  [this](uint64_t) { progress_.addBadBlock(); });
-    CategoryMask mask(options.categories);
-    CandidateTable table(catalog.formats());
-
-    std::unique_ptr<FileSink> sink;
-    if (writing)
-        sink = std::make_unique<FolderSink>(console_, progress_, source, outputFolder, nextFileNumber_);
-    else if (options.mode == Mode::OneFile)
-        sink = std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath, options.source);
-    else
-        sink = std::make_unique<ReportSink>(console_, progress_, options.source);
-
-    auto wanted = [&](const Format& format) {
-        return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType) : mask.admits(format);
-    };
-    uint64_t scanFrom = start;
-    if (writing) {
-        openFiles_.addRange(options.source, start, std::min(end, device.size()));
-        openFilesFolder_ = options.outputPath;
-        openFilesCategories_ = options.categories;
-        openFilesBlockSize_ = blockSize;
-        if (!openFiles_.empty()) {
-            JoinedDevice joined(device, openFiles_.ranges());
-            Source joinedSource(joined, kJoinedWindowBytes, blockSize, nullptr);
-            FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
-            bool stopped = false;
-            scanFrom = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
-                if (!wanted(*file.format) || joinedSink.take(file)) return true;
-                stopped = true;
-                return false;
-            });
-            if (stopped) return progress_.endRun();
-            scanFrom = start + (scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
-        }
-    }
-    // A scan tests the source's sector boundaries wherever its run begins (a
-    // resumed scan may begin anywhere); an extraction starts at its file.
-    Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep,
-                    options.mode == Mode::OneFile ? start : 0);
-    if (writing) {
-        scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
-        scanner.carveGaps(true);
-    }
-    std::unique_ptr<PatternScan> patterns;
-    if (mask.byteByByte) {
-        patterns = std::make_unique<PatternScan>(catalog.formats());
-        if (patterns->ready()) scanner.usePatterns(patterns.get());
-        else ReportError(console_, "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
-    }
-    bool readable = scanner.run(
-        scanFrom, end, [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
-        [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
-    if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+  const uint64_t start = options.offset.value_or(0);
+  const uint64_t end =
+      options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
+  const bool writing = options.mode == Mode::Write;
+  if (writing && !openFiles_.continues(options.source, start)) writeCutFiles();
+  progress_.beginRun();
+  FileDevice device;
+  std::string reason;
+  if (!device.open(options.source, reason)) {
+    console_.line("FATALDISKERROR:" + reason);
     progress_.endRun();
+    return;
+  }
+  const uint64_t blockSize = options.blockSize.value_or(512);
+  // In write mode the run sees its range alone: a file that runs off its
+  // end is kept open for the next range instead of being read on into the
+  // live data that follows it on the device.
+  EndedDevice range(device, end);
+  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes, blockSize,
+                [this](uint64_t) { progress_.addBadBlock(); });
+  CategoryMask mask(options.categories);
+  CandidateTable table(catalog.formats());
+
+  std::unique_ptr<FileSink> sink;
+  if (writing)
+    sink = std::make_unique<FolderSink>(console_, progress_, source, outputFolder, nextFileNumber_);
+  else if (options.mode == Mode::OneFile)
+    sink = std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath,
+                                         options.source);
+  else
+    sink = std::make_unique<ReportSink>(console_, progress_, options.source);
+
+  auto wanted = [&](const Format& format) {
+    return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType)
+                                         : mask.admits(format);
+  };
+  uint64_t scanFrom = start;
+  if (writing) {
+    openFiles_.addRange(options.source, start, std::min(end, device.size()));
+    openFilesFolder_ = options.outputPath;
+    openFilesCategories_ = options.categories;
+    openFilesBlockSize_ = blockSize;
+    if (!openFiles_.empty()) {
+      JoinedDevice joined(device, openFiles_.ranges());
+      Source joinedSource(joined, kJoinedWindowBytes, blockSize, nullptr);
+      FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
+      bool stopped = false;
+      scanFrom = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
+        if (!wanted(*file.format) || joinedSink.take(file)) return true;
+        stopped = true;
+        return false;
+      });
+      if (stopped) return progress_.endRun();
+      scanFrom = start + (scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
+    }
+  }
+  // A scan tests the source's sector boundaries wherever its run begins (a
+  // resumed scan may begin anywhere); an extraction starts at its file.
+  Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep,
+                  options.mode == Mode::OneFile ? start : 0);
+  if (writing) {
+    scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
+    scanner.carveGaps(true);
+  }
+  std::unique_ptr<PatternScan> patterns;
+  if (mask.byteByByte) {
+    patterns = std::make_unique<PatternScan>(catalog.formats());
+    if (patterns->ready())
+      scanner.usePatterns(patterns.get());
+    else
+      ReportError(console_,
+                  "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
+  }
+  bool readable = scanner.run(
+      scanFrom, end,
+      [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
+      [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
+  if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+  progress_.endRun();
 }
 
 void Session::writeCutFiles() {
-    if (openFiles_.empty()) return;
-    const std::vector<Range> ranges = openFiles_.ranges();
-    const std::string sourcePath = openFiles_.source();
-    std::vector<OpenFiles::CutFile> cut = openFiles_.takeCutFiles();
-    const CategoryMask mask(openFilesCategories_);
-    std::erase_if(cut, [&](const OpenFiles::CutFile& file) { return !mask.admits(file.family); });
-    if (cut.empty()) return;
-    FileDevice device;
-    std::string error;
-    if (!device.open(sourcePath, error)) return ReportError(console_, "cut files not written: " + error);
-    const int folder = tovrin::OpenFolderSafely(openFilesFolder_, error);
-    if (folder < 0) return ReportError(console_, "cut files not written: " + error);
-    JoinedDevice joined(device, ranges);
-    Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
-    {
-        FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
-        for (const OpenFiles::CutFile& file : cut)
-            if (!sink.take({file.start, file.length, &file.family, true, {}})) break;
-    }
-    ::close(folder);
+  if (openFiles_.empty()) return;
+  const std::vector<Range> ranges = openFiles_.ranges();
+  const std::string sourcePath = openFiles_.source();
+  std::vector<OpenFiles::CutFile> cut = openFiles_.takeCutFiles();
+  const CategoryMask mask(openFilesCategories_);
+  std::erase_if(cut, [&](const OpenFiles::CutFile& file) { return !mask.admits(file.family); });
+  if (cut.empty()) return;
+  FileDevice device;
+  std::string error;
+  if (!device.open(sourcePath, error))
+    return ReportError(console_, "cut files not written: " + error);
+  const int folder = tovrin::OpenFolderSafely(openFilesFolder_, error);
+  if (folder < 0) return ReportError(console_, "cut files not written: " + error);
+  JoinedDevice joined(device, ranges);
+  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  {
+    FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
+    for (const OpenFiles::CutFile& file : cut)
+      if (!sink.take({file.start, file.length, &file.family, true, {}})) break;
+  }
+  ::close(folder);
 }
 
 }  // namespace mennick

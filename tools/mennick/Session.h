@@ -12,28 +12,28 @@
 namespace mennick {
 
 class Session {
-public:
-    explicit Session(Console& console) : console_(console), progress_(console) {}
-    void run();
+ public:
+  explicit Session(Console& console) : console_(console), progress_(console) {}
+  void run();
 
-private:
-    // One run; false when the input ended at the source prompt.
-    bool perform(const Options& options);
-    void listFormats(const Options& options, const Catalog& catalog);
-    // Adds the formats of the custom-format file; every entry left out is reported.
-    void addCustomFormats(const std::string& path, Catalog& catalog);
-    void scan(const Options& options, const Catalog& catalog, int outputFolder);
-    // Writes the files still open from the write runs before, cut where
-    // their ranges end.
-    void writeCutFiles();
+ private:
+  // One run; false when the input ended at the source prompt.
+  bool perform(const Options& options);
+  void listFormats(const Options& options, const Catalog& catalog);
+  // Adds the formats of the custom-format file; every entry left out is reported.
+  void addCustomFormats(const std::string& path, Catalog& catalog);
+  void scan(const Options& options, const Catalog& catalog, int outputFolder);
+  // Writes the files still open from the write runs before, cut where
+  // their ranges end.
+  void writeCutFiles();
 
-    Console& console_;
-    Progress progress_;
-    uint64_t nextFileNumber_ = 1;
-    OpenFiles openFiles_;
-    std::string openFilesFolder_;  // the -p folder of the write run that left them open
-    std::string openFilesCategories_;
-    uint64_t openFilesBlockSize_ = 512;
+  Console& console_;
+  Progress progress_;
+  uint64_t nextFileNumber_ = 1;
+  OpenFiles openFiles_;
+  std::string openFilesFolder_;  // the -p folder of the write run that left them open
+  std::string openFilesCategories_;
+  uint64_t openFilesBlockSize_ = 512;
 };
 
 }  // namespace mennick

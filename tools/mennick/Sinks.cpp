@@ -17,130 +17,135 @@ constexpr int kMaxNameTries = 100000;
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 int writeAll(int fd, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, data, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += done;
-        n -= static_cast<size_t>(done);
+  while (n > 0) {
+    ssize_t done = ::write(fd, data, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
     }
-    return 0;
+    data += done;
+    n -= static_cast<size_t>(done);
+  }
+  return 0;
 }
 
 }  // namespace
 
 std::string FoundFileLine(const FoundFile& file, uint64_t number, const std::string& source) {
-    return "Dastrel," + std::to_string(file.start) + ",filefound," + std::to_string(file.length) + "," +
-           file.format->extension + "," + file.format->name + "," + std::to_string(number) + "," +
-           std::to_string(source.size()) + ",source," + source;
+  return "Dastrel," + std::to_string(file.start) + ",filefound," + std::to_string(file.length) +
+         "," + file.format->extension + "," + file.format->name + "," + std::to_string(number) +
+         "," + std::to_string(source.size()) + ",source," + source;
 }
 
 void ReportError(Console& console, const std::string& message) {
-    console.line("Dastrel,Error," + message);
+  console.line("Dastrel,Error," + message);
 }
 
 void ReportDiskFull(Console& console, Progress& progress) {
-    console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DiskFull");
+  console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DiskFull");
 }
 
 bool ReportSink::take(const FoundFile& file) {
-    progress_.addFile();
-    console_.line(FoundFileLine(file, progress_.files(), source_));
-    return true;
+  progress_.addFile();
+  console_.line(FoundFileLine(file, progress_.files(), source_));
+  return true;
 }
 
 int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
-    std::vector<uint8_t> piece(kCopyPiece);
-    const uint64_t beforeGap = file.gap.length ? file.gap.at - file.start : file.length;
-    for (uint64_t done = 0; done < file.length;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.length - done));
-        if (done < beforeGap) n = static_cast<size_t>(std::min<uint64_t>(n, beforeGap - done));
-        const uint64_t at = file.start + done + (done < beforeGap ? 0 : file.gap.length);
-        size_t got = source.read(at, piece.data(), n);
-        std::memset(piece.data() + got, 0, n - got);
-        if (int error = writeAll(fd, piece.data(), n)) return error;
-        done += n;
-    }
-    return 0;
+  std::vector<uint8_t> piece(kCopyPiece);
+  const uint64_t beforeGap = file.gap.length ? file.gap.at - file.start : file.length;
+  for (uint64_t done = 0; done < file.length;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.length - done));
+    if (done < beforeGap) n = static_cast<size_t>(std::min<uint64_t>(n, beforeGap - done));
+    const uint64_t at = file.start + done + (done < beforeGap ? 0 : file.gap.length);
+    size_t got = source.read(at, piece.data(), n);
+    std::memset(piece.data() + got, 0, n - got);
+    if (int error = writeAll(fd, piece.data(), n)) return error;
+    done += n;
+  }
+  return 0;
 }
 
 FolderSink::~FolderSink() {
-    for (auto& [name, fd] : formatFolders_) ::close(fd);
+  for (auto& [name, fd] : formatFolders_) ::close(fd);
 }
 
 int FolderSink::formatFolder(const Format& format) {
-    auto it = formatFolders_.find(format.name);
-    if (it != formatFolders_.end()) return it->second;
-    int fd = tovrin::OpenOrCreateFolderIn(folderFd_, format.name);
-    if (fd >= 0) formatFolders_[format.name] = fd;
-    return fd;
+  auto it = formatFolders_.find(format.name);
+  if (it != formatFolders_.end()) return it->second;
+  int fd = tovrin::OpenOrCreateFolderIn(folderFd_, format.name);
+  if (fd >= 0) formatFolders_[format.name] = fd;
+  return fd;
 }
 
 bool FolderSink::take(const FoundFile& file) {
-    int folder = formatFolder(*file.format);
-    if (folder < 0) {
-        int error = errno;
-        if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-        ReportError(console_, "cannot make the folder " + file.format->name + ": " + std::strerror(error));
-        return false;
-    }
-    const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
-    std::string name;
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
-        name = "File" + std::to_string(nextNumber_++) + suffix;
-        fd = tovrin::CreateFileIn(folder, name);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        int error = errno;
-        if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-        ReportError(console_, "cannot create " + file.format->name + "/" + name + ": " + std::strerror(error));
-        return false;
-    }
-    int error = 0;
-    {
-        WritingFile writing(folder, name);
-        error = CopyFoundFile(source_, file, fd);
-        if (::close(fd) != 0 && !error) error = errno;
-    }
-    if (error) {
-        ::unlinkat(folder, name.c_str(), 0);  // never leave a cut-short file behind
-        if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-        ReportError(console_, "cannot write " + file.format->name + "/" + name + ": " + std::strerror(error));
-        return false;
-    }
-    progress_.addFile();
-    return true;
+  int folder = formatFolder(*file.format);
+  if (folder < 0) {
+    int error = errno;
+    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+    ReportError(console_,
+                "cannot make the folder " + file.format->name + ": " + std::strerror(error));
+    return false;
+  }
+  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
+  std::string name;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
+    name = "File" + std::to_string(nextNumber_++) + suffix;
+    fd = tovrin::CreateFileIn(folder, name);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    int error = errno;
+    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+    ReportError(console_,
+                "cannot create " + file.format->name + "/" + name + ": " + std::strerror(error));
+    return false;
+  }
+  int error = 0;
+  {
+    WritingFile writing(folder, name);
+    error = CopyFoundFile(source_, file, fd);
+    if (::close(fd) != 0 && !error) error = errno;
+  }
+  if (error) {
+    ::unlinkat(folder, name.c_str(), 0);  // never leave a cut-short file behind
+    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+    ReportError(console_,
+                "cannot write " + file.format->name + "/" + name + ": " + std::strerror(error));
+    return false;
+  }
+  progress_.addFile();
+  return true;
 }
 
 bool OneFileSink::take(const FoundFile& file) {
-    std::string error, name;
-    int folder = tovrin::OpenParentSafely(path_, name, error);
-    int fd = folder >= 0 ? tovrin::CreateFileIn(folder, name) : -1;
-    if (fd < 0) {
-        if (folder >= 0) error = path_ + ": " + std::strerror(errno), ::close(folder);
-        ReportError(console_, "cannot create the output file: " + error);
-        return false;
-    }
-    int failure = 0;
-    {
-        WritingFile writing(folder, name);
-        failure = CopyFoundFile(source_, file, fd);
-        if (::close(fd) != 0 && !failure) failure = errno;
-    }
-    if (failure) ::unlinkat(folder, name.c_str(), 0);
-    ::close(folder);
-    if (failure) {
-        if (diskFull(failure)) ReportDiskFull(console_, progress_);
-        else ReportError(console_, "cannot write the output file: " + std::string(std::strerror(failure)));
-        return false;
-    }
-    progress_.addFile();
-    console_.line(FoundFileLine(file, progress_.files(), sourceText_));
-    return false;  // one file only
+  std::string error, name;
+  int folder = tovrin::OpenParentSafely(path_, name, error);
+  int fd = folder >= 0 ? tovrin::CreateFileIn(folder, name) : -1;
+  if (fd < 0) {
+    if (folder >= 0) error = path_ + ": " + std::strerror(errno), ::close(folder);
+    ReportError(console_, "cannot create the output file: " + error);
+    return false;
+  }
+  int failure = 0;
+  {
+    WritingFile writing(folder, name);
+    failure = CopyFoundFile(source_, file, fd);
+    if (::close(fd) != 0 && !failure) failure = errno;
+  }
+  if (failure) ::unlinkat(folder, name.c_str(), 0);
+  ::close(folder);
+  if (failure) {
+    if (diskFull(failure))
+      ReportDiskFull(console_, progress_);
+    else
+      ReportError(console_, "cannot write the output file: " + std::string(std::strerror(failure)));
+    return false;
+  }
+  progress_.addFile();
+  console_.line(FoundFileLine(file, progress_.files(), sourceText_));
+  return false;  // one file only
 }
 
 }  // namespace mennick

@@ -19,97 +19,98 @@ Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
       onBadBlock_(std::move(onBadBlock)) {}
 
 const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
+  if (fatal()) return nullptr;
+  const uint64_t end = size();
+  if (pos >= end) {
+    available = 0;
+    return buffer_.data();
+  }
+  const uint64_t windowEnd = windowStart_ + windowLength_;
+  const bool inside = pos >= windowStart_ && pos < windowEnd;
+  if (!inside || (windowEnd - pos < need && windowEnd < end)) {
+    size_t carried = 0;
+    if (inside) {  // keep the tail, read only what follows it
+      carried = static_cast<size_t>(windowEnd - pos);
+      std::memmove(buffer_.data(), buffer_.data() + (pos - windowStart_), carried);
+    }
+    windowStart_ = pos;
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - pos));
+    fill(pos + carried, buffer_.data() + carried, wanted - carried);
     if (fatal()) return nullptr;
-    const uint64_t end = size();
-    if (pos >= end) {
-        available = 0;
-        return buffer_.data();
-    }
-    const uint64_t windowEnd = windowStart_ + windowLength_;
-    const bool inside = pos >= windowStart_ && pos < windowEnd;
-    if (!inside || (windowEnd - pos < need && windowEnd < end)) {
-        size_t carried = 0;
-        if (inside) {  // keep the tail, read only what follows it
-            carried = static_cast<size_t>(windowEnd - pos);
-            std::memmove(buffer_.data(), buffer_.data() + (pos - windowStart_), carried);
-        }
-        windowStart_ = pos;
-        size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - pos));
-        fill(pos + carried, buffer_.data() + carried, wanted - carried);
-        if (fatal()) return nullptr;
-        windowLength_ = wanted;
-    }
-    available = static_cast<size_t>(windowStart_ + windowLength_ - pos);
-    return buffer_.data() + (pos - windowStart_);
+    windowLength_ = wanted;
+  }
+  available = static_cast<size_t>(windowStart_ + windowLength_ - pos);
+  return buffer_.data() + (pos - windowStart_);
 }
 
 void Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-    if (n == 0) return;
-    ssize_t got = device_.readAt(offset, out, n);
-    if (got == static_cast<ssize_t>(n)) return;
-    if (got < 0 && deviceGone(errno)) {
-        fatalReason_ = std::strerror(errno);
-        return;
-    }
-    size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-    fillBlockByBlock(offset + good, out + good, n - good);
+  if (n == 0) return;
+  ssize_t got = device_.readAt(offset, out, n);
+  if (got == static_cast<ssize_t>(n)) return;
+  if (got < 0 && deviceGone(errno)) {
+    fatalReason_ = std::strerror(errno);
+    return;
+  }
+  size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+  fillBlockByBlock(offset + good, out + good, n - good);
 }
 
 void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
-    size_t done = 0;
-    while (done < n && !fatal()) {
-        uint64_t at = offset + done;
-        size_t piece = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
-        ssize_t got = device_.readAt(at, out + done, piece);
-        if (got == static_cast<ssize_t>(piece)) {
-            done += piece;
-            continue;
-        }
-        // a short read may be an error after some bytes or the end: the rest tells
-        const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-        if (got > 0) {
-            got = device_.readAt(at + good, out + done + good, piece - good);
-            if (got == static_cast<ssize_t>(piece - good)) {
-                done += piece;
-                continue;
-            }
-        }
-        if (got < 0 && deviceGone(errno)) {
-            fatalReason_ = std::strerror(errno);
-            return;
-        }
-        if (got >= 0) {  // no error, yet the source ends before its size
-            fatalReason_ = "the source ended at byte " + std::to_string(at + good + static_cast<size_t>(got)) +
-                           " of " + std::to_string(size()) + ": it was removed or cut short";
-            return;
-        }
-        std::memset(out + done + good, 0, piece - good);
-        uint64_t block = at / badBlockSize_;
-        if (block != lastBadBlock_) {
-            lastBadBlock_ = block;
-            ++badBlocks_;
-            if (onBadBlock_) onBadBlock_(badBlocks_);
-        }
-        done += piece;
+  size_t done = 0;
+  while (done < n && !fatal()) {
+    uint64_t at = offset + done;
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
+    ssize_t got = device_.readAt(at, out + done, piece);
+    if (got == static_cast<ssize_t>(piece)) {
+      done += piece;
+      continue;
     }
+    // a short read may be an error after some bytes or the end: the rest tells
+    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+    if (got > 0) {
+      got = device_.readAt(at + good, out + done + good, piece - good);
+      if (got == static_cast<ssize_t>(piece - good)) {
+        done += piece;
+        continue;
+      }
+    }
+    if (got < 0 && deviceGone(errno)) {
+      fatalReason_ = std::strerror(errno);
+      return;
+    }
+    if (got >= 0) {  // no error, yet the source ends before its size
+      fatalReason_ = "the source ended at byte " +
+                     std::to_string(at + good + static_cast<size_t>(got)) + " of " +
+                     std::to_string(size()) + ": it was removed or cut short";
+      return;
+    }
+    std::memset(out + done + good, 0, piece - good);
+    uint64_t block = at / badBlockSize_;
+    if (block != lastBadBlock_) {
+      lastBadBlock_ = block;
+      ++badBlocks_;
+      if (onBadBlock_) onBadBlock_(badBlocks_);
+    }
+    done += piece;
+  }
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
-    const uint64_t end = size();
-    if (offset >= end) return 0;
-    n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-    if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-        std::memcpy(out, buffer_.data() + (offset - windowStart_), n);
-        return n;
-    }
-    ssize_t got = device_.readAt(offset, out, n);
-    return got > 0 ? static_cast<size_t>(got) : 0;
+  const uint64_t end = size();
+  if (offset >= end) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
+  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
+    std::memcpy(out, buffer_.data() + (offset - windowStart_), n);
+    return n;
+  }
+  ssize_t got = device_.readAt(offset, out, n);
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 ForwardSearch& Source::search(std::string_view needle) {
-    for (const auto& search : searches_)
-        if (search->needle() == needle) return *search;
-    return *searches_.emplace_back(std::make_unique<ForwardSearch>(*this, std::string(needle)));
+  for (const auto& search : searches_)
+    if (search->needle() == needle) return *search;
+  return *searches_.emplace_back(std::make_unique<ForwardSearch>(*this, std::string(needle)));
 }
 
 }  // namespace mennick

@@ -24,58 +24,58 @@
 namespace mennick {
 
 class Source {
-public:
-    // badBlockSize: the unit in which bad blocks are counted (the -b size).
-    // onBadBlock: called with the running total after each new bad block.
-    Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
-           std::function<void(uint64_t)> onBadBlock);
+ public:
+  // badBlockSize: the unit in which bad blocks are counted (the -b size).
+  // onBadBlock: called with the running total after each new bad block.
+  Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
+         std::function<void(uint64_t)> onBadBlock);
 
-    uint64_t size() const { return device_.size(); }
-    Device& device() { return device_; }
+  uint64_t size() const { return device_.size(); }
+  Device& device() { return device_; }
 
-    // The window from pos on, at least `need` bytes of it unless the source
-    // ends sooner; `available` tells how many bytes follow pos in it.
-    // Returns nullptr when the source has failed as a whole (see fatal()).
-    const uint8_t* window(uint64_t pos, size_t need, size_t& available);
+  // The window from pos on, at least `need` bytes of it unless the source
+  // ends sooner; `available` tells how many bytes follow pos in it.
+  // Returns nullptr when the source has failed as a whole (see fatal()).
+  const uint8_t* window(uint64_t pos, size_t need, size_t& available);
 
-    // Copies up to n bytes at offset; returns how many could be read (short
-    // at the end of the source or at an unreadable block).
-    size_t read(uint64_t offset, void* out, size_t n);
+  // Copies up to n bytes at offset; returns how many could be read (short
+  // at the end of the source or at an unreadable block).
+  size_t read(uint64_t offset, void* out, size_t n);
 
-    // The run's search for `needle`, made on first use.
-    ForwardSearch& search(std::string_view needle);
-    // The stretch of text the text formats found last: [start, end), end at
-    // the first byte that is not text.
-    struct TextRun {
-        uint64_t start = 0, end = 0;
-    };
-    TextRun& lastTextRun() { return lastTextRun_; }
+  // The run's search for `needle`, made on first use.
+  ForwardSearch& search(std::string_view needle);
+  // The stretch of text the text formats found last: [start, end), end at
+  // the first byte that is not text.
+  struct TextRun {
+    uint64_t start = 0, end = 0;
+  };
+  TextRun& lastTextRun() { return lastTextRun_; }
 
-    // A structure parser that needed bytes past the end of the source notes
-    // it: in write mode the file may go on in the next free range.
-    void noteRanOut() { ranOut_ = true; }
-    bool takeRanOut() { return std::exchange(ranOut_, false); }
+  // A structure parser that needed bytes past the end of the source notes
+  // it: in write mode the file may go on in the next free range.
+  void noteRanOut() { ranOut_ = true; }
+  bool takeRanOut() { return std::exchange(ranOut_, false); }
 
-    bool fatal() const { return !fatalReason_.empty(); }
-    const std::string& fatalReason() const { return fatalReason_; }
-    uint64_t badBlocks() const { return badBlocks_; }
+  bool fatal() const { return !fatalReason_.empty(); }
+  const std::string& fatalReason() const { return fatalReason_; }
+  uint64_t badBlocks() const { return badBlocks_; }
 
-private:
-    void fill(uint64_t offset, uint8_t* out, size_t n);
-    void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
+ private:
+  void fill(uint64_t offset, uint8_t* out, size_t n);
+  void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
 
-    Device& device_;
-    std::vector<uint8_t> buffer_;
-    uint64_t windowStart_ = 0;
-    size_t windowLength_ = 0;
-    uint64_t badBlockSize_;
-    std::function<void(uint64_t)> onBadBlock_;
-    uint64_t badBlocks_ = 0;
-    uint64_t lastBadBlock_ = UINT64_MAX;
-    std::string fatalReason_;
-    std::vector<std::unique_ptr<ForwardSearch>> searches_;
-    TextRun lastTextRun_;
-    bool ranOut_ = false;
+  Device& device_;
+  std::vector<uint8_t> buffer_;
+  uint64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
+  uint64_t badBlockSize_;
+  std::function<void(uint64_t)> onBadBlock_;
+  uint64_t badBlocks_ = 0;
+  uint64_t lastBadBlock_ = UINT64_MAX;
+  std::string fatalReason_;
+  std::vector<std::unique_ptr<ForwardSearch>> searches_;
+  TextRun lastTextRun_;
+  bool ranOut_ = false;
 };
 
 }  // namespace mennick

@@ -16,11 +16,11 @@ void RemoveWritingFileOnSignal();
 // lifetime; a file whose writing went well is released by Done() or by the
 // end of the object's life, after its descriptor was closed.
 class WritingFile {
-public:
-    WritingFile(int folderFd, const std::string& name);
-    ~WritingFile();
-    WritingFile(const WritingFile&) = delete;
-    WritingFile& operator=(const WritingFile&) = delete;
+ public:
+  WritingFile(int folderFd, const std::string& name);
+  ~WritingFile();
+  WritingFile(const WritingFile&) = delete;
+  WritingFile& operator=(const WritingFile&) = delete;
 };
 
 }  // namespace mennick

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 int main() {
-    std::signal(SIGPIPE, SIG_IGN);
-    mennick::RemoveWritingFileOnSignal();
-    mennick::Console console(STDIN_FILENO, STDOUT_FILENO);
-    mennick::Session(console).run();
-    return 0;
+  std::signal(SIGPIPE, SIG_IGN);
+  mennick::RemoveWritingFileOnSignal();
+  mennick::Console console(STDIN_FILENO, STDOUT_FILENO);
+  mennick::Session(console).run();
+  return 0;
 }

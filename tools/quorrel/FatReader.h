@@ -12,4 +12,4 @@ bool looksLikeFat(ByteSpan bootSector);
 // Free clusters (FAT entry 0) of the FAT12/16/32 volume that starts at byte 0 of `device`.
 VolumeMap readFatMap(Device& device, ByteSpan bootSector);
 
-} // namespace quorrel
+}  // namespace quorrel

@@ -16,4 +16,4 @@ bool looksLikeHfs(ByteSpan header);
 // inside an HFS wrapper, whose header is `header`.
 VolumeMap readHfsMap(Device& device, ByteSpan header);
 
-} // namespace quorrel
+}  // namespace quorrel

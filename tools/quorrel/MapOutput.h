@@ -15,21 +15,21 @@ namespace quorrel {
 //   Quorrel,ERROR,<reason>        instead of the VDB lines when the volume cannot be mapped
 //   Quorrel,COMPLETED             always last
 class MapOutput {
-public:
-    explicit MapOutput(std::FILE* out) : out_(out) {}
+ public:
+  explicit MapOutput(std::FILE* out) : out_(out) {}
 
-    // Walks the free ranges twice: once to count them, once to print them. Throws
-    // VolumeError (after ending the line) when the second walk fails or finds another count.
-    void printMap(const VolumeMap& map);
-    void printError(const std::string& reason);
-    void printCompleted();
+  // Walks the free ranges twice: once to count them, once to print them. Throws
+  // VolumeError (after ending the line) when the second walk fails or finds another count.
+  void printMap(const VolumeMap& map);
+  void printError(const std::string& reason);
+  void printCompleted();
 
-private:
-    void printLine(const std::string& line);
-    void endLine();
-    void printField(std::uint64_t value);
+ private:
+  void printLine(const std::string& line);
+  void endLine();
+  void printField(std::uint64_t value);
 
-    std::FILE* out_;
+  std::FILE* out_;
 };
 
-} // namespace quorrel
+}  // namespace quorrel

@@ -8,4 +8,4 @@ namespace quorrel {
 // VolumeError for any other content or damaged metadata.
 VolumeMap mapVolume(Device& device);
 
-} // namespace quorrel
+}  // namespace quorrel

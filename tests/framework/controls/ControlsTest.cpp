@@ -27,7 +27,8 @@ struct PagedWindow {
     window.setContentSize(400, 300);
     window.place(pages, 100, 0, 300, 250);
     for (int page = 0; page < 2; ++page) {
-      window.place(previous[page], 110, 200, 100, 30, fw::Window::LockLeft | fw::Window::LockTop, pages->Page(page));
+      window.place(previous[page], 110, 200, 100, 30, fw::Window::LockLeft | fw::Window::LockTop,
+                   pages->Page(page));
       previous[page]->SetCancel(true);
       previous[page]->Action = [this, page] { pressed.push_back("prev " + std::to_string(page)); };
     }
@@ -75,9 +76,12 @@ TEST(FrameworkControlsButtons, RadioButtonsAreGroupedByTheirPageOrBox) {
   auto* box = new fw::GroupBox("Box");
   w.window.place(box, 0, 0, 100, 100);
   fw::RadioButton* inBox = new fw::RadioButton("d");
-  w.window.place(onPage0[0], 110, 10, 80, 20, fw::Window::LockLeft | fw::Window::LockTop, w.pages->Page(0));
-  w.window.place(onPage0[1], 110, 40, 80, 20, fw::Window::LockLeft | fw::Window::LockTop, w.pages->Page(0));
-  w.window.place(onPage1, 110, 10, 80, 20, fw::Window::LockLeft | fw::Window::LockTop, w.pages->Page(1));
+  w.window.place(onPage0[0], 110, 10, 80, 20, fw::Window::LockLeft | fw::Window::LockTop,
+                 w.pages->Page(0));
+  w.window.place(onPage0[1], 110, 40, 80, 20, fw::Window::LockLeft | fw::Window::LockTop,
+                 w.pages->Page(0));
+  w.window.place(onPage1, 110, 10, 80, 20, fw::Window::LockLeft | fw::Window::LockTop,
+                 w.pages->Page(1));
   w.window.place(inBox, 10, 30, 80, 20, fw::Window::LockLeft | fw::Window::LockTop, box);
   int actions = 0;
   onPage0[1]->Action = [&] { ++actions; };
@@ -117,7 +121,11 @@ TEST(FrameworkControlsContainers, AProgressBarWithMaximumZeroIsBusy) {
     int maximum, value;
     bool busy;
     int shownValue;
-  } cases[] = {{0, 0, true, 0}, {0, 50, true, 0}, {100, 40, false, 40}, {10, 12, false, 10}, {100, -5, false, 0}};
+  } cases[] = {{0, 0, true, 0},
+               {0, 50, true, 0},
+               {100, 40, false, 40},
+               {10, 12, false, 10},
+               {100, -5, false, 0}};
   for (const auto& c : cases) {
     bar.SetMaximum(c.maximum);
     bar.SetValue(c.value);

@@ -42,11 +42,12 @@ TEST(FrameworkControlsFileDrops, AWindowGetsTheDroppedPathsInOrder) {
   EXPECT_FALSE(drop(&window, {local("/tmp/a.jpg")})) << "no drops before the window asks for them";
   window.AcceptFileDrop("any");
   window.Show();
-  EXPECT_TRUE(drop(&window, {local("/data/b.jpg"), QUrl("https://example.org/x"), local("/data/Folder"),
-                             local("/data/caf\xc3\xa9.txt")}));
+  EXPECT_TRUE(drop(&window, {local("/data/b.jpg"), QUrl("https://example.org/x"),
+                             local("/data/Folder"), local("/data/caf\xc3\xa9.txt")}));
   EXPECT_FALSE(drop(&window, {QUrl("https://example.org/only")})) << "nothing local, nothing taken";
   ASSERT_EQ(window.drops.size(), 1u);
-  EXPECT_EQ(window.drops[0], (std::vector<std::string>{"/data/b.jpg", "/data/Folder", "/data/caf\xc3\xa9.txt"}));
+  EXPECT_EQ(window.drops[0],
+            (std::vector<std::string>{"/data/b.jpg", "/data/Folder", "/data/caf\xc3\xa9.txt"}));
 }
 
 TEST(FrameworkControlsFileDrops, AControlTakesOnlyFilesOfItsTypes) {

@@ -23,14 +23,15 @@ struct ShownList {
     for (int row = 0; row < list.ListCount(); ++row) texts.push_back(list.Cell(row, c));
     return texts;
   }
-  void click(int row, int column, int x = 3, int y = 3, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  void click(int row, int column, int x = 3, int y = 3,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QRect cell = list.visualRect(list.model()->index(row, column));
     const QPointF at(cell.left() + x, cell.top() + y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, list.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, modifiers);
     QApplication::sendEvent(list.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list.viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, modifiers);
     QApplication::sendEvent(list.viewport(), &release);
   }
   void key(Qt::Key key, const QString& text = {}, QWidget* target = nullptr) {
@@ -49,7 +50,8 @@ TEST(FrameworkControlsListBox, SortIsStableAndAsksTheOwnersComparator) {
   list.SetColumnCount(2);
   // Keys with many equal values; the name column records the insertion order.
   const std::vector<int> keys{3, 1, 2, 1, 3, 2, 1, 3};
-  for (size_t i = 0; i < keys.size(); ++i) list.AddRow({"row" + std::to_string(i), std::to_string(keys[i])});
+  for (size_t i = 0; i < keys.size(); ++i)
+    list.AddRow({"row" + std::to_string(i), std::to_string(keys[i])});
   int calls = 0;
   list.CompareRows = [&](int row1, int row2, int column, int& result) {
     ++calls;
@@ -62,19 +64,23 @@ TEST(FrameworkControlsListBox, SortIsStableAndAsksTheOwnersComparator) {
   list.SetSortedColumn(1);
   list.Sort();
   EXPECT_GT(calls, 0);
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"row1", "row3", "row6", "row2", "row5", "row0", "row4", "row7"}));
+  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"row1", "row3", "row6", "row2", "row5",
+                                                       "row0", "row4", "row7"}));
 
   list.SetColumnSortDirection(1, fw::ListBox::SortDescending);
   list.Sort();
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"row0", "row4", "row7", "row2", "row5", "row1", "row3", "row6"}))
+  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"row0", "row4", "row7", "row2", "row5",
+                                                       "row1", "row3", "row6"}))
       << "equal rows keep their order in either direction";
 
   // A column the owner leaves to the list: cell texts, letter case ignored, equal texts in place.
   list.DeleteAllRows();
-  for (const char* name : {"beta", "Alpha", "alpha", "BETA", "gamma", "ALPHA"}) list.AddRow({name, "0"});
+  for (const char* name : {"beta", "Alpha", "alpha", "BETA", "gamma", "ALPHA"})
+    list.AddRow({name, "0"});
   list.SetSortedColumn(0);
   list.Sort();
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "beta", "BETA", "gamma"}));
+  EXPECT_EQ(shown.column(0),
+            (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "beta", "BETA", "gamma"}));
 }
 
 TEST(FrameworkControlsListBox, AHeadingClickSortsAndASecondOneTurnsTheOrder) {
@@ -120,7 +126,8 @@ TEST(FrameworkControlsListBox, RowTagsFollowTheirRowsThroughInsertsSortsAndRemov
     ASSERT_TRUE(list.RowTag(row).has_value()) << text;
     EXPECT_EQ("file" + std::to_string(std::any_cast<std::uint64_t>(list.RowTag(row))), text);
   }
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"file9", "untagged", "file7", "file3", "file2", "file1", "file0"}));
+  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"file9", "untagged", "file7", "file3",
+                                                       "file2", "file1", "file0"}));
 }
 
 TEST(FrameworkControlsListBox, FoldersGetTheirChildrenFromTheOwnerAndLoseThemWhenCollapsed) {
@@ -146,7 +153,8 @@ TEST(FrameworkControlsListBox, FoldersGetTheirChildrenFromTheOwnerAndLoseThemWhe
   list.SetExpanded(1, true);
   list.SetExpanded(0, true);
   list.SetExpanded(1, true);
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"jpg", "jpg 1-2", "jpg 1", "jpg 2", "jpg a", "pdf", "pdf only"}));
+  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"jpg", "jpg 1-2", "jpg 1", "jpg 2", "jpg a",
+                                                       "pdf", "pdf only"}));
   EXPECT_EQ(list.RowDepth(2), 2);
   EXPECT_EQ(list.RowDepth(4), 1);
   EXPECT_EQ(list.LastIndex(), 3);
@@ -154,9 +162,11 @@ TEST(FrameworkControlsListBox, FoldersGetTheirChildrenFromTheOwnerAndLoseThemWhe
   list.SetExpanded(0, false);
   EXPECT_EQ(shown.column(0), (std::vector<std::string>{"jpg", "pdf", "pdf only"}));
   list.SetExpanded(0, true);  // built anew, collapsed inside
-  EXPECT_EQ(shown.column(0), (std::vector<std::string>{"jpg", "jpg 1-2", "jpg a", "pdf", "pdf only"}));
+  EXPECT_EQ(shown.column(0),
+            (std::vector<std::string>{"jpg", "jpg 1-2", "jpg a", "pdf", "pdf only"}));
   EXPECT_FALSE(list.Expanded(1));
-  EXPECT_EQ(events, (std::vector<std::string>{"expand pdf", "expand jpg", "expand jpg 1-2", "collapse jpg", "expand jpg"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"expand pdf", "expand jpg", "expand jpg 1-2",
+                                              "collapse jpg", "expand jpg"}));
 
   // A click on the folder's triangle toggles it; a click on its text does not.
   shown.click(3, 0, 40);
@@ -224,10 +234,12 @@ TEST(FrameworkControlsListBox, InPlaceEditReportsConfirmationAndTheEndOfEditing)
   list.AddRow({"second", "y"});
   std::vector<std::string> events;
   list.CellAction = [&](int row, int column) {
-    events.push_back("action " + std::to_string(row) + "," + std::to_string(column) + " " + list.Cell(row, column));
+    events.push_back("action " + std::to_string(row) + "," + std::to_string(column) + " " +
+                     list.Cell(row, column));
   };
   list.CellLostFocus = [&](int row, int column) {
-    events.push_back("lost " + std::to_string(row) + "," + std::to_string(column) + " " + list.Cell(row, column));
+    events.push_back("lost " + std::to_string(row) + "," + std::to_string(column) + " " +
+                     list.Cell(row, column));
   };
   const struct {
     Qt::Key key;
@@ -280,8 +292,8 @@ TEST(FrameworkControlsListBox, OwnerPaintsCellsAndTakesClicks) {
   std::vector<std::string> clicks;
   bool consume = true;
   list.CellClick = [&](int row, int column, int x, int y) {
-    clicks.push_back(std::to_string(row) + "," + std::to_string(column) + " at " + std::to_string(x) + "," +
-                     std::to_string(y));
+    clicks.push_back(std::to_string(row) + "," + std::to_string(column) + " at " +
+                     std::to_string(x) + "," + std::to_string(y));
     return consume;
   };
   shown.click(0, 3, 20, 30);
@@ -351,7 +363,8 @@ TEST(FrameworkControlsListBox, AHundredThousandRowsAreAddedAndSorted) {
   list.SetScrollPosition(kRows / 2);
   ASSERT_EQ(list.ListCount(), kRows);
   for (int row = 1; row < kRows; ++row) {
-    const int before = std::any_cast<int>(list.RowTag(row - 1)), here = std::any_cast<int>(list.RowTag(row));
+    const int before = std::any_cast<int>(list.RowTag(row - 1)),
+              here = std::any_cast<int>(list.RowTag(row));
     const auto a = lengths[static_cast<size_t>(before)], b = lengths[static_cast<size_t>(here)];
     ASSERT_TRUE(a < b || (a == b && before < here)) << "row " << row;
   }

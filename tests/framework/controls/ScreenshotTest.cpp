@@ -26,7 +26,8 @@ TEST(FrameworkControlsScreenshot, ListFoldersProgressRadiosAndAGroupBox) {
     if (list->Cell(row, 0) == "JPEG image") {
       list->AddFolder({"JPEG image"});
       list->SetCell(list->LastIndex(), 2, "1-100");
-      for (int i = 0; i < 3; ++i) list->AddRow({"File.jpg", std::to_string(12 + i * 7) + " KB", ""});
+      for (int i = 0; i < 3; ++i)
+        list->AddRow({"File.jpg", std::to_string(12 + i * 7) + " KB", ""});
     }
   };
   for (const auto& [name, count] : std::vector<std::pair<std::string, std::string>>{

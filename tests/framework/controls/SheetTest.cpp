@@ -24,7 +24,8 @@ TEST(FrameworkControlsSheet, HangsOverItsOwnerAndBlocksItUntilClosed) {
   EXPECT_EQ(sheet.parentWidget(), &owner);
   EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
   EXPECT_EQ(QApplication::activeModalWidget(), &sheet);
-  EXPECT_EQ(sheet.frameGeometry().top(), owner.geometry().top()) << "hangs from the owner's title bar";
+  EXPECT_EQ(sheet.frameGeometry().top(), owner.geometry().top())
+      << "hangs from the owner's title bar";
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&sheet, &escape);
   EXPECT_EQ(stops, 1);

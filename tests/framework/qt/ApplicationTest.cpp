@@ -23,7 +23,8 @@ TEST(Application, ExceptionInAnEventHandlerIsDroppedAndTheLoopGoesOn) {
   auto& application = TestApplication::instance();
   const int before = application.unhandled;
   QPushButton button;
-  QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("handler failed"); });
+  QObject::connect(&button, &QPushButton::clicked,
+                   [] { throw std::runtime_error("handler failed"); });
   button.show();
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(application.unhandled, before + 1);

@@ -14,7 +14,10 @@ namespace {
 // An interactive bash whose output is collected as it arrives.
 struct Session {
   Session() {
-    shell.OnDataAvailable([this] { output += shell.ReadAll(); ++dataEvents; });
+    shell.OnDataAvailable([this] {
+      output += shell.ReadAll();
+      ++dataEvents;
+    });
     shell.OnCompleted([this] { ++completed; });
   }
   bool waitFor(const std::string& text) {
@@ -39,7 +42,8 @@ TEST(InteractiveShell, RoundTripsALineWithoutEchoingIt) {
   ASSERT_TRUE(session.shell.WriteLine("echo h\"\"i"));
   ASSERT_TRUE(session.waitFor("hi\r\n"));
   EXPECT_GT(session.dataEvents, 0);
-  EXPECT_EQ(session.output.find("echo"), std::string::npos) << "the terminal echoed: " << session.output;
+  EXPECT_EQ(session.output.find("echo"), std::string::npos)
+      << "the terminal echoed: " << session.output;
   EXPECT_EQ(session.shell.ReadAll(), "");  // the handler took everything
 }
 

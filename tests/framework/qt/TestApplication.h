@@ -13,7 +13,9 @@ class TestApplication : public fw::Application {
   void onUnhandledException(std::exception_ptr) override { ++unhandled; }
   int unhandled = 0;
 
-  static TestApplication& instance() { return *static_cast<TestApplication*>(QCoreApplication::instance()); }
+  static TestApplication& instance() {
+    return *static_cast<TestApplication*>(QCoreApplication::instance());
+  }
 };
 
 #include "tests/support/EventLoop.h"

@@ -20,7 +20,9 @@ namespace {
 
 // Notes that a body is inside its slice, and fails when two are at once.
 struct Slice {
-  explicit Slice(int& inside) : inside_(inside) { EXPECT_EQ(++inside_, 1) << "two bodies ran at once"; }
+  explicit Slice(int& inside) : inside_(inside) {
+    EXPECT_EQ(++inside_, 1) << "two bodies ran at once";
+  }
   ~Slice() { --inside_; }
   int& inside_;
 };
@@ -33,20 +35,28 @@ TEST(Thread, BodiesInterleaveAtYieldsAndNeverRunAtOnce) {
   Thread a, b;
   a.OnRun([&] {
     for (int i = 0; i < 4; ++i) {
-      { Slice slice(inside); order += 'a'; }
+      {
+        Slice slice(inside);
+        order += 'a';
+      }
       Thread::Yield();
     }
   });
   b.OnRun([&] {
     for (int i = 0; i < 4; ++i) {
-      { Slice slice(inside); order += 'b'; }
+      {
+        Slice slice(inside);
+        order += 'b';
+      }
       Thread::Yield();
     }
   });
   a.Run();
   b.Run();
   EXPECT_EQ(a.State(), ThreadState::Running);
-  ASSERT_TRUE(runEventsUntil([&] { return a.State() == ThreadState::NotRunning && b.State() == ThreadState::NotRunning; }));
+  ASSERT_TRUE(runEventsUntil([&] {
+    return a.State() == ThreadState::NotRunning && b.State() == ThreadState::NotRunning;
+  }));
   EXPECT_EQ(order, "abababab");
 }
 
@@ -234,14 +244,19 @@ TEST(Thread, KillingAThreadThatWaitsForACommandStopsTheCommand) {
     shell.Execute("sleep 60 & echo $! > '" + pidFile + "'; wait");
   });
   waiter.Run();
-  ASSERT_TRUE(runEventsUntil([&] { return waiter.State() == ThreadState::Waiting && QFile::exists(QString::fromStdString(pidFile)) && QFile(QString::fromStdString(pidFile)).size() > 0; }));
+  ASSERT_TRUE(runEventsUntil([&] {
+    return waiter.State() == ThreadState::Waiting &&
+           QFile::exists(QString::fromStdString(pidFile)) &&
+           QFile(QString::fromStdString(pidFile)).size() > 0;
+  }));
   waiter.Kill();
   EXPECT_EQ(waiter.State(), ThreadState::NotRunning);
   std::ifstream in(pidFile);
   int sleeper = 0;
   in >> sleeper;
   ASSERT_GT(sleeper, 0);
-  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(sleeper); })) << "the command's child survived";
+  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(sleeper); }))
+      << "the command's child survived";
 }
 
 namespace {
@@ -285,7 +300,8 @@ TEST(Thread, KillFromAHandlerInsideTheBodysModalWindowEndsTheBodyThere) {
 // yield), and from a body that simply returns afterwards.
 TEST(Thread, DeletingTheThreadWhileItsBodyRunsUnwindsTheBody) {
   enum class Where { HandlerInModalWindow, BodyThenYield, BodyThenReturn };
-  for (const Where where : {Where::HandlerInModalWindow, Where::BodyThenYield, Where::BodyThenReturn}) {
+  for (const Where where :
+       {Where::HandlerInModalWindow, Where::BodyThenYield, Where::BodyThenReturn}) {
     SCOPED_TRACE(static_cast<int>(where));
     auto& application = TestApplication::instance();
     const int before = application.unhandled;

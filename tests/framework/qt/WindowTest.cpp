@@ -31,7 +31,8 @@ class RecordingWindow : public fw::Window {
   }
 };
 
-void press(QWidget* w, Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void press(QWidget* w, Qt::Key key, const QString& text = {},
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(w, &event);
 }
@@ -49,7 +50,8 @@ TEST(Window, RaisesOpenOnceAndAsksBeforeClosing) {
   window.refuseClose = false;
   window.Close();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(window.events, (std::vector<std::string>{"open", "cancelclose", "cancelclose", "close"}));
+  EXPECT_EQ(window.events,
+            (std::vector<std::string>{"open", "cancelclose", "cancelclose", "close"}));
 }
 
 TEST(Window, KeysUseTheFrameworkCodesAndModifiersAloneAreIgnored) {
@@ -61,7 +63,8 @@ TEST(Window, KeysUseTheFrameworkCodesAndModifiersAloneAreIgnored) {
   press(&window, Qt::Key_A, "a");
   press(&window, Qt::Key_Shift, {}, Qt::ShiftModifier);
   press(&window, Qt::Key_Control, {}, Qt::ControlModifier);
-  EXPECT_EQ(window.events, (std::vector<std::string>{"open", "key 13", "key 3", "key 27", "key 97"}));
+  EXPECT_EQ(window.events,
+            (std::vector<std::string>{"open", "key 13", "key 3", "key 27", "key 97"}));
   EXPECT_TRUE(window.isVisible()) << "Escape must not close a window by itself";
 }
 
@@ -86,7 +89,9 @@ TEST(Window, LockedControlsFollowTheEdgesTheyAreLockedTo) {
   auto* text = new QWidget;
   auto* button = new QWidget;
   auto* icon = new QWidget;
-  window.place(text, 10, 145, 280, 25, fw::Window::LockLeft | fw::Window::LockTop | fw::Window::LockRight | fw::Window::LockBottom);
+  window.place(
+      text, 10, 145, 280, 25,
+      fw::Window::LockLeft | fw::Window::LockTop | fw::Window::LockRight | fw::Window::LockBottom);
   window.place(button, 160, 175, 130, 30, fw::Window::LockBottom);
   window.place(icon, 86, 9, 128, 128, 0);
   window.setHeight(260);
@@ -109,11 +114,20 @@ TEST(MenuBar, FrontWindowHandlesItsItemsBeforeTheApplication) {
   bar.addItem("File", "File", "FileClose", "Close", QKeySequence("Ctrl+W"));
   bar.addItem("File", "File", "FileWebCheck", "Web Check");
   std::vector<std::string> handled;
-  bar.setApplicationHandler("FileWebCheck", [&] { handled.push_back("app webcheck"); return true; });
-  bar.setApplicationHandler("FileClose", [&] { handled.push_back("app close"); return true; });
+  bar.setApplicationHandler("FileWebCheck", [&] {
+    handled.push_back("app webcheck");
+    return true;
+  });
+  bar.setApplicationHandler("FileClose", [&] {
+    handled.push_back("app close");
+    return true;
+  });
 
   fw::Window window;
-  window.AddMenuHandler("FileClose", [&] { handled.push_back("window close"); return true; });
+  window.AddMenuHandler("FileClose", [&] {
+    handled.push_back("window close");
+    return true;
+  });
   window.Show();
   QApplication::setActiveWindow(&window);
   ASSERT_EQ(QApplication::activeWindow(), &window);

@@ -39,7 +39,8 @@ std::vector<int> toolProcesses() {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const fs::path program = fs::read_symlink(entry.path() / "exe", error);
     if (error || program.parent_path() != resources) continue;
-    if ((program.filename() == "Mennick" || program.filename() == "Quorrel") && processAlive(std::stoi(name)))
+    if ((program.filename() == "Mennick" || program.filename() == "Quorrel") &&
+        processAlive(std::stoi(name)))
       pids.push_back(std::stoi(name));
   }
   return pids;
@@ -74,10 +75,14 @@ class MainWindowActionsOnRealDevices : public RootRunFixture {
     window_->Show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
-    ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive0, photosDisk_) >= 0 &&
-                                            rowOf(window_->drive1, blankDisk_) >= 0; }, 60000))
-        << photosDisk_ << " or " << blankDisk_ << " never listed; front " << gVarnholtGlobals1::gApplication_IsFront
-        << " refills " << window_->CompletedRefills();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+          return rowOf(window_->drive0, photosDisk_) >= 0 &&
+                 rowOf(window_->drive1, blankDisk_) >= 0;
+        },
+        60000))
+        << photosDisk_ << " or " << blankDisk_ << " never listed; front "
+        << gVarnholtGlobals1::gApplication_IsFront << " refills " << window_->CompletedRefills();
   }
 
   void TearDown() override {
@@ -126,7 +131,8 @@ TEST_F(MainWindowActionsOnRealDevices, EachActionButtonOpensItsWorkWindowForTheI
     int button;
     std::string title;
     const char* photo;
-  } cases[] = {{0, texts::kCaption_Undelete(), "recover"}, {1, texts::kCaption_Salvage(), "salvage"}};
+  } cases[] = {{0, texts::kCaption_Undelete(), "recover"},
+               {1, texts::kCaption_Salvage(), "salvage"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     PellmarUndeleteWindow* work = press(c.button, photosDisk_);
@@ -159,7 +165,8 @@ TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLea
   // Cancel: the scan goes on, every window stays.
   fw::MenuBar::shared().choose("FileQuit");
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0], texts::kCaption_Areyousureyouwishtoquit() + "\r\r" + Window1Texts::kText_QuitStopsRecoveries());
+  EXPECT_EQ(messages()[0], texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
+                               Window1Texts::kText_QuitStopsRecoveries());
   EXPECT_TRUE(window_->isVisible());
   ASSERT_TRUE(watched && watched->isVisible());
   EXPECT_TRUE(watched->executing);

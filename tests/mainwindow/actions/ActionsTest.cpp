@@ -22,7 +22,8 @@ namespace texts = gVarnholtLanguageStrings;
 namespace {
 
 std::string quitQuestion() {
-  return texts::kCaption_Areyousureyouwishtoquit() + "\r\r" + Window1Texts::kText_QuitStopsRecoveries();
+  return texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
+         Window1Texts::kText_QuitStopsRecoveries();
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ TEST_F(MainWindowActions, RecoverAndSalvageOpenAQuickRecoveryWindowForTheSelecte
     int button;
     const char* device;
     std::string title;
-  } cases[] = {{0, "disk90s1", texts::kCaption_Undelete()}, {1, "disk91", texts::kCaption_Salvage()}};
+  } cases[] = {{0, "disk90s1", texts::kCaption_Undelete()},
+               {1, "disk91", texts::kCaption_Salvage()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     addDrive(c.device);
@@ -71,7 +73,8 @@ TEST_F(MainWindowActions, AButtonWhoseDeviceHasGoneSaysSoRescansAndOpensNothing)
     EXPECT_EQ(seam.asked[0].text, Window1Texts::kText_DeviceGone());
     EXPECT_TRUE(OpenWindowsBesides(window).empty());
     EXPECT_FALSE(window->PushB[static_cast<size_t>(button)]->isEnabled());
-    EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1) << "the watcher's next tick rebuilds the drive list";
+    EXPECT_EQ(gDriveFunctions::gDriveOldDeviceCount, -1)
+        << "the watcher's next tick rebuilds the drive list";
   }
 }
 
@@ -87,7 +90,8 @@ TEST_F(MainWindowActions, EveryWayOfQuittingAsksFirstThenClosesTheWorkWindows) {
   for (const auto& way : ways) {
     SCOPED_TRACE(way.way);
     addDrive("disk91");
-    const QPointer<PellmarUndeleteWindow> work = PellmarUndeleteWindow::Open("disk91", texts::kCaption_Salvage());
+    const QPointer<PellmarUndeleteWindow> work =
+        PellmarUndeleteWindow::Open("disk91", texts::kCaption_Salvage());
     ASSERT_TRUE(work);
 
     // Cancel: nothing closes.
@@ -108,9 +112,11 @@ TEST_F(MainWindowActions, EveryWayOfQuittingAsksFirstThenClosesTheWorkWindows) {
     EXPECT_EQ(seam.asked.size(), 1u);
     EXPECT_TRUE(!closedMain || !closedMain->isVisible());
     EXPECT_TRUE(!work || !work->isVisible());
-    EXPECT_TRUE(runEventsUntil([&] { return work.isNull(); })) << "closed, the window deletes itself";
+    EXPECT_TRUE(runEventsUntil([&] { return work.isNull(); }))
+        << "closed, the window deletes itself";
 
-    EXPECT_TRUE(runEventsUntil([&] { return closedMain.isNull(); })) << "closed, the main window deletes itself";
+    EXPECT_TRUE(runEventsUntil([&] { return closedMain.isNull(); }))
+        << "closed, the main window deletes itself";
     window = new Window1;  // a fresh main window for the next way
     window->DriveArbiter.SetMode(fw::TimerMode::Off);
     window->Show();

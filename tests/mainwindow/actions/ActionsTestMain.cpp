@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     MyApp application(argc, argv);
-    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" / "Tovrin");
+    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
+                                         "Tovrin");
     result = RUN_ALL_TESTS();
   }
   return result;

@@ -14,7 +14,8 @@ std::vector<PellmarUndeleteWindow*> OpenQuickRecoveryWindows() {
 std::vector<QPointer<QWidget>> OpenWindowsBesides(const QWidget* mainWindow) {
   std::vector<QPointer<QWidget>> windows;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget != mainWindow && widget->isVisible() && !widget->parentWidget()) windows.emplace_back(widget);
+    if (widget != mainWindow && widget->isVisible() && !widget->parentWidget())
+      windows.emplace_back(widget);
   return windows;
 }
 

@@ -40,9 +40,11 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
 
   QTemporaryDir scratch;
   const MountedFatImage fixture(scratch.path());
-  ASSERT_TRUE(fixture.made && fixture.mounted) << "could not mount " << fixture.image << " on " << fixture.loop;
+  ASSERT_TRUE(fixture.made && fixture.mounted)
+      << "could not mount " << fixture.image << " on " << fixture.loop;
   const std::string laterImage = (scratch.path() + "/attached later.img").toStdString();
-  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat12 '" + laterImage + "' && echo made"),
+  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat12 '" +
+                    laterImage + "' && echo made"),
             "made\n");
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const std::vector<std::string> disks = platform::DisksOfImage(paths, fixture.image);
@@ -52,14 +54,16 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   platform::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
   PrepareForTheMainWindow();
   gVarnholtGlobals1::gApplication_IsFront = true;
-  fw::DialogSeam seam;  // a message the test does not expect counts as cancelled, and shows in `asked`
+  fw::DialogSeam
+      seam;  // a message the test does not expect counts as cancelled, and shows in `asked`
   auto* window = new Window1;
   window->Show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
   // The mounted FAT volume: the Recover and Explore lists as a volume, the Salvage list as a disk.
-  ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 120000)) << disk << " never listed";
+  ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 120000))
+      << disk << " never listed";
   EXPECT_TRUE(contains(window->drive0, disk));
   EXPECT_TRUE(contains(window->drive2, disk));
   window->PagePanel1->SetValue(1);
@@ -71,11 +75,14 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   // File > Attach Disk Image, the open dialog answered with the second image.
   seam.Queue(fw::DialogKind::OpenFile, laterImage);
   window->HandleMenu("FileAttachDiskImage");
-  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u) << (seam.asked.size() > 1 ? seam.asked[1].text : "");
+  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u)
+      << (seam.asked.size() > 1 ? seam.asked[1].text : "");
   ASSERT_EQ(seam.asked.size(), 1u) << "no message, and no dialog before";
   const std::string attached = AttachedImages::AttachedDisks()[0];
   // No rescan: the watcher's next tick (every 3 s) starts the build that lists it.
-  EXPECT_TRUE(runEventsUntil([&] { return contains(window->drive1, attached) && contains(window->drive2, attached); }, 120000))
+  EXPECT_TRUE(runEventsUntil(
+      [&] { return contains(window->drive1, attached) && contains(window->drive2, attached); },
+      120000))
       << attached << " not listed";
   photograph(*window, 3, "page3-after-attach");
 

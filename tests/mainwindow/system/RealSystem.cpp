@@ -12,32 +12,37 @@
 #include "platform/ProcessRunner.h"
 #include "tests/support/FakeSystem.h"
 
-std::string RunSystemProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::string RunSystemProgram(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   return fw::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
 }
 
 std::string WhyNoLoopDevices() {
-  if (geteuid() != 0) return "loop devices and mounting need root; run the tests as root to cover them";
+  if (geteuid() != 0)
+    return "loop devices and mounting need root; run the tests as root to cover them";
   if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
     return "no loop devices on this system (/dev/loop-control or losetup missing)";
-  if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n") return "dosfstools and mtools are needed";
+  if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n")
+    return "dosfstools and mtools are needed";
   return "";
 }
 
-MountedFatImage::MountedFatImage(const QString& folder) : image((folder + "/photos.img").toStdString()) {
+MountedFatImage::MountedFatImage(const QString& folder)
+    : image((folder + "/photos.img").toStdString()) {
   mountPoint = (folder + "/mounted").toStdString();
   QDir().mkpath(QString::fromStdString(mountPoint));
-  made = RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat16 '" + image + "' && echo made") ==
-         "made\n";
+  made = RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat16 '" + image +
+                 "' && echo made") == "made\n";
   if (!made) return;
   loop = RunSystemProgram("losetup", {"-r", "-f", "--show", image});
   if (loop.empty()) return;
   // The kernel's FAT driver where there is one, else FAT through FUSE, named
   // after the loop device so that the mount table shows which disk it is.
-  mounted = platform::RunProgram(*platform::FindSystemProgram("mount"), {"-o", "ro", "-t", "vfat", loop, mountPoint})
-                .exitCode == 0 ||
-            RunBash("fusefat -o ro,fsname='" + loop + "' '" + loop + "' '" + mountPoint + "' >/dev/null 2>&1 && echo ok") ==
-                "ok\n";
+  mounted = platform::RunProgram(*platform::FindSystemProgram("mount"),
+                                 {"-o", "ro", "-t", "vfat", loop, mountPoint})
+                    .exitCode == 0 ||
+            RunBash("fusefat -o ro,fsname='" + loop + "' '" + loop + "' '" + mountPoint +
+                    "' >/dev/null 2>&1 && echo ok") == "ok\n";
 }
 
 MountedFatImage::~MountedFatImage() {

@@ -24,101 +24,113 @@ namespace {
 constexpr int kMutationRounds = 200;
 
 struct Family {
-    std::vector<const mennick::Format*> formats;
-    std::vector<std::string> samples;
+  std::vector<const mennick::Format*> formats;
+  std::vector<std::string> samples;
 };
 
 const mennick::Catalog& catalog() {
-    static const mennick::Catalog loaded = [] {
-        mennick::Catalog c;
-        std::string error;
-        if (!c.load(TypesFolder(), error)) throw std::runtime_error(error);
-        return c;
-    }();
-    return loaded;
+  static const mennick::Catalog loaded = [] {
+    mennick::Catalog c;
+    std::string error;
+    if (!c.load(TypesFolder(), error)) throw std::runtime_error(error);
+    return c;
+  }();
+  return loaded;
 }
 
 std::vector<std::string> familyNames() {
-    std::set<std::string> names;
-    for (const mennick::Format& format : catalog().formats()) names.insert(format.parserName);
-    return {names.begin(), names.end()};
+  std::set<std::string> names;
+  for (const mennick::Format& format : catalog().formats()) names.insert(format.parserName);
+  return {names.begin(), names.end()};
 }
 
 Family family(const std::string& parser) {
-    Family f;
-    std::set<std::string> names;
-    for (const mennick::Format& format : catalog().formats())
-        if (format.parserName == parser) f.formats.push_back(&format), names.insert(format.name);
-    for (const auto& [file, format] : SampleList())
-        if (names.count(format)) f.samples.push_back(ReadFile(Samples().samples + "/" + file));
-    return f;
+  Family f;
+  std::set<std::string> names;
+  for (const mennick::Format& format : catalog().formats())
+    if (format.parserName == parser) f.formats.push_back(&format), names.insert(format.name);
+  for (const auto& [file, format] : SampleList())
+    if (names.count(format)) f.samples.push_back(ReadFile(Samples().samples + "/" + file));
+  return f;
 }
 
 // Calls the family's parser on `bytes` from their start; the length found
 // must lie within them.
 void parse(const Family& family, std::string bytes, const std::string& what) {
-    MemoryDevice device(std::move(bytes));
-    mennick::Source source(device, 64 * 1024, 512, nullptr);
-    const mennick::Format& format = *family.formats.front();
-    mennick::Found found = format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
-    EXPECT_LE(found.length, device.size()) << what;
+  MemoryDevice device(std::move(bytes));
+  mennick::Source source(device, 64 * 1024, 512, nullptr);
+  const mennick::Format& format = *family.formats.front();
+  mennick::Found found =
+      format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
+  EXPECT_LE(found.length, device.size()) << what;
 }
 
 // The damage table: calls f(name, damaged copy) for each case, on one copy
 // that is mended again after each.
 template <class F>
 void forEachDamage(const std::string& sample, F&& f) {
-    const size_t size = sample.size();
-    for (size_t cut : {size_t{1}, size_t{2}, size_t{7}, size_t{16}, size_t{100}, size / 3, size / 2, size - 1})
-        if (cut < size) f("cut at " + std::to_string(cut), sample.substr(0, cut));
-    std::string copy = sample;
-    auto changed = [&](const std::string& name, size_t at, const std::string& with) {
-        if (at >= size) return;
-        const size_t n = std::min(with.size(), size - at);
-        copy.replace(at, n, with, 0, n);
-        f(name + " at " + std::to_string(at), copy);
-        copy.replace(at, n, sample, at, n);
-    };
-    for (size_t at = 0; at < 256; at += 4) {
-        changed("zeros", at, std::string(16, '\0'));
-        changed("largest number", at, std::string(4, '\xFF'));
-        changed("sign bit", at, std::string("\x80\x00\x00\x00", 4));
-        changed("bit flip", at, std::string(1, static_cast<char>(sample[at % size] ^ (1 << (at / 4 % 8)))));
-    }
-    for (size_t part = 1; part < 8; ++part) {
-        changed("zero sector", size * part / 8, std::string(512, '\0'));
-        changed("bit flip", size * part / 8, std::string(1, static_cast<char>(sample[size * part / 8] ^ 0x10)));
-    }
-    changed("zeroed second half", size / 2, std::string(size - size / 2, '\0'));
+  const size_t size = sample.size();
+  for (size_t cut :
+       {size_t{1}, size_t{2}, size_t{7}, size_t{16}, size_t{100}, size / 3, size / 2, size - 1})
+    if (cut < size) f("cut at " + std::to_string(cut), sample.substr(0, cut));
+  std::string copy = sample;
+  auto changed = [&](const std::string& name, size_t at, const std::string& with) {
+    if (at >= size) return;
+    const size_t n = std::min(with.size(), size - at);
+    copy.replace(at, n, with, 0, n);
+    f(name + " at " + std::to_string(at), copy);
+    copy.replace(at, n, sample, at, n);
+  };
+  for (size_t at = 0; at < 256; at += 4) {
+    changed("zeros", at, std::string(16, '\0'));
+    changed("largest number", at, std::string(4, '\xFF'));
+    changed("sign bit", at, std::string("\x80\x00\x00\x00", 4));
+    changed("bit flip", at,
+            std::string(1, static_cast<char>(sample[at % size] ^ (1 << (at / 4 % 8)))));
+  }
+  for (size_t part = 1; part < 8; ++part) {
+    changed("zero sector", size * part / 8, std::string(512, '\0'));
+    changed("bit flip", size * part / 8,
+            std::string(1, static_cast<char>(sample[size * part / 8] ^ 0x10)));
+  }
+  changed("zeroed second half", size / 2, std::string(size - size / 2, '\0'));
 }
 
 // One random change: a flipped bit, a byte or number set to an edge value,
 // a cut, a zeroed or repeated stretch.
 void mutate(std::string& bytes, std::mt19937& rng) {
-    if (bytes.empty()) return;
-    auto at = [&] { return rng() % bytes.size(); };
-    switch (rng() % 6) {
-    case 0: bytes[at()] ^= static_cast<char>(1 << rng() % 8); break;
-    case 1: bytes[at()] = static_cast<char>(rng() % 2 ? 0xFF : 0x00); break;
+  if (bytes.empty()) return;
+  auto at = [&] { return rng() % bytes.size(); };
+  switch (rng() % 6) {
+    case 0:
+      bytes[at()] ^= static_cast<char>(1 << rng() % 8);
+      break;
+    case 1:
+      bytes[at()] = static_cast<char>(rng() % 2 ? 0xFF : 0x00);
+      break;
     case 2: {
-        size_t p = at();
-        const uint32_t edge[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, static_cast<uint32_t>(bytes.size())};
-        uint32_t v = edge[rng() % 6];
-        bytes.replace(p, std::min<size_t>(4, bytes.size() - p), reinterpret_cast<const char*>(&v), std::min<size_t>(4, bytes.size() - p));
-        break;
+      size_t p = at();
+      const uint32_t edge[] = {0,          1,          0x7FFFFFFF,
+                               0x80000000, 0xFFFFFFFF, static_cast<uint32_t>(bytes.size())};
+      uint32_t v = edge[rng() % 6];
+      bytes.replace(p, std::min<size_t>(4, bytes.size() - p), reinterpret_cast<const char*>(&v),
+                    std::min<size_t>(4, bytes.size() - p));
+      break;
     }
-    case 3: bytes.resize(at()); break;
+    case 3:
+      bytes.resize(at());
+      break;
     case 4: {
-        size_t p = at(), n = std::min<size_t>(rng() % 4096, bytes.size() - p);
-        std::fill_n(bytes.begin() + static_cast<long>(p), n, '\0');
-        break;
+      size_t p = at(), n = std::min<size_t>(rng() % 4096, bytes.size() - p);
+      std::fill_n(bytes.begin() + static_cast<long>(p), n, '\0');
+      break;
     }
     default: {
-        size_t p = at(), n = std::min<size_t>(rng() % 2048, bytes.size() - p);
-        bytes.insert(at(), bytes.substr(p, n));
-        break;
+      size_t p = at(), n = std::min<size_t>(rng() % 2048, bytes.size() - p);
+      bytes.insert(at(), bytes.substr(p, n));
+      break;
     }
-    }
+  }
 }
 
 }  // namespace
@@ -126,23 +138,24 @@ void mutate(std::string& bytes, std::mt19937& rng) {
 class EachParser : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EachParser, TakesEveryDamageOfTheTableWithinItsBytes) {
-    const Family f = family(GetParam());
-    ASSERT_FALSE(f.samples.empty());
-    for (const std::string& sample : f.samples) {
-        parse(f, sample, "the whole sample");
-        forEachDamage(sample, [&](const std::string& name, const std::string& bytes) { parse(f, bytes, name); });
-    }
+  const Family f = family(GetParam());
+  ASSERT_FALSE(f.samples.empty());
+  for (const std::string& sample : f.samples) {
+    parse(f, sample, "the whole sample");
+    forEachDamage(
+        sample, [&](const std::string& name, const std::string& bytes) { parse(f, bytes, name); });
+  }
 }
 
 TEST_P(EachParser, TakesRandomMutationsWithinItsBytes) {
-    const Family f = family(GetParam());
-    ASSERT_FALSE(f.samples.empty());
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>()(GetParam())));
-    for (int round = 0; round < kMutationRounds; ++round) {
-        std::string bytes = f.samples[rng() % f.samples.size()];
-        for (int changes = 1 + static_cast<int>(rng() % 4); changes > 0; --changes) mutate(bytes, rng);
-        parse(f, std::move(bytes), "round " + std::to_string(round));
-    }
+  const Family f = family(GetParam());
+  ASSERT_FALSE(f.samples.empty());
+  std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>()(GetParam())));
+  for (int round = 0; round < kMutationRounds; ++round) {
+    std::string bytes = f.samples[rng() % f.samples.size()];
+    for (int changes = 1 + static_cast<int>(rng() % 4); changes > 0; --changes) mutate(bytes, rng);
+    parse(f, std::move(bytes), "round " + std::to_string(round));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(MennickDamaged, EachParser, ::testing::ValuesIn(familyNames()),
@@ -155,56 +168,57 @@ std::string le16(uint16_t v) { return std::string(reinterpret_cast<const char*>(
 
 // A stored one-entry ZIP up to its central directory.
 std::string zipWithoutEnd() {
-    const std::string name = "a.txt", data = "lost";
-    std::string local = "PK\x03\x04" + le16(20) + le16(0) + le16(0) + le32(0) + le32(0) + le32(4) + le32(4) +
-                        le16(static_cast<uint16_t>(name.size())) + le16(0) + name + data;
-    std::string central = "PK\x01\x02" + le16(20) + le16(20) + le16(0) + le16(0) + le32(0) + le32(0) + le32(4) +
-                          le32(4) + le16(static_cast<uint16_t>(name.size())) + le16(0) + le16(0) + le16(0) +
-                          le16(0) + le32(0) + le32(0) + name;
-    return local + central;
+  const std::string name = "a.txt", data = "lost";
+  std::string local = "PK\x03\x04" + le16(20) + le16(0) + le16(0) + le32(0) + le32(0) + le32(4) +
+                      le32(4) + le16(static_cast<uint16_t>(name.size())) + le16(0) + name + data;
+  std::string central = "PK\x01\x02" + le16(20) + le16(20) + le16(0) + le16(0) + le32(0) + le32(0) +
+                        le32(4) + le32(4) + le16(static_cast<uint16_t>(name.size())) + le16(0) +
+                        le16(0) + le16(0) + le16(0) + le32(0) + le32(0) + name;
+  return local + central;
 }
 
 mennick::Found parseAlone(const std::string& formatName, MemoryDevice& device) {
-    mennick::Source source(device, 64 * 1024, 512, nullptr);
-    const mennick::Format& format = *catalog().find(formatName);
-    return format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
+  mennick::Source source(device, 64 * 1024, 512, nullptr);
+  const mennick::Format& format = *catalog().find(formatName);
+  return format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
 }
 
 }  // namespace
 
 TEST(MennickDamaged, AZipRecordThatRunsPastTheSourceEndsTheWalk) {
-    const std::string cases[] = {
-        zipWithoutEnd() + "PK\x05\x05" + le16(0xFFFF) + std::string(30, 'x'),  // a signature record
-        zipWithoutEnd() + "PK\x06\x07" + std::string(18, 'x'),                 // a zip64 locator
-    };
-    for (const std::string& bytes : cases) {
-        MemoryDevice device(bytes);
-        EXPECT_EQ(parseAlone("ZIP", device).length, 0u);
-    }
+  const std::string cases[] = {
+      zipWithoutEnd() + "PK\x05\x05" + le16(0xFFFF) + std::string(30, 'x'),  // a signature record
+      zipWithoutEnd() + "PK\x06\x07" + std::string(18, 'x'),                 // a zip64 locator
+  };
+  for (const std::string& bytes : cases) {
+    MemoryDevice device(bytes);
+    EXPECT_EQ(parseAlone("ZIP", device).length, 0u);
+  }
 }
 
 TEST(MennickDamaged, TiffDirectoriesSharingOneHugeArrayAreReadOnce) {
-    // 64 directories, each naming the same array of a million sub-directories
-    constexpr uint32_t kDirectories = 64, kArray = 1 << 20;
-    const uint32_t arrayAt = 8 + kDirectories * 18;
-    std::string tiff = "II*" + std::string(1, '\0') + le32(8);
-    for (uint32_t i = 0; i < kDirectories; ++i) {
-        const uint32_t next = i + 1 < kDirectories ? 8 + (i + 1) * 18 : 0;
-        tiff += le16(1) + le16(330) + le16(4) + le32(kArray) + le32(arrayAt) + le32(next);
-    }
-    for (uint32_t i = 0; i < kArray; ++i) tiff += le32(8 + (i % kDirectories) * 18);
-    MemoryDevice device(tiff);
-    parseAlone("TIFF", device);
-    EXPECT_LE(device.bytesRead, 4 * tiff.size());
+  // 64 directories, each naming the same array of a million sub-directories
+  constexpr uint32_t kDirectories = 64, kArray = 1 << 20;
+  const uint32_t arrayAt = 8 + kDirectories * 18;
+  std::string tiff = "II*" + std::string(1, '\0') + le32(8);
+  for (uint32_t i = 0; i < kDirectories; ++i) {
+    const uint32_t next = i + 1 < kDirectories ? 8 + (i + 1) * 18 : 0;
+    tiff += le16(1) + le16(330) + le16(4) + le32(kArray) + le32(arrayAt) + le32(next);
+  }
+  for (uint32_t i = 0; i < kArray; ++i) tiff += le32(8 + (i % kDirectories) * 18);
+  MemoryDevice device(tiff);
+  parseAlone("TIFF", device);
+  EXPECT_LE(device.bytesRead, 4 * tiff.size());
 }
 
 TEST(MennickDamaged, FlacFramesAreReadOnceWhenTheLargestFrameIsNotGiven) {
-    for (const auto& [file, format] : SampleList()) {
-        if (format != "FLAC") continue;
-        std::string flac = ReadFile(Samples().samples + "/" + file);
-        flac.replace(4 + 4 + 7, 3, std::string(3, '\0'));  // the stream information's largest frame: not known
-        MemoryDevice device(flac);
-        EXPECT_EQ(parseAlone("FLAC", device).length, flac.size()) << file;
-        EXPECT_LE(device.bytesRead, 3 * flac.size()) << file;
-    }
+  for (const auto& [file, format] : SampleList()) {
+    if (format != "FLAC") continue;
+    std::string flac = ReadFile(Samples().samples + "/" + file);
+    flac.replace(4 + 4 + 7, 3,
+                 std::string(3, '\0'));  // the stream information's largest frame: not known
+    MemoryDevice device(flac);
+    EXPECT_EQ(parseAlone("FLAC", device).length, flac.size()) << file;
+    EXPECT_LE(device.bytesRead, 3 * flac.size()) << file;
+  }
 }

@@ -12,28 +12,28 @@ constexpr int kMinFrames = 3;
 
 // The frame length of the header at p, or 0; `key` receives its fixed part.
 uint32_t frameLength(const uint8_t* p, uint32_t& key) {
-    if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0 || ((p[2] >> 2) & 15) >= 13) return 0;
-    const uint32_t length = (p[3] & 3u) << 11 | p[4] << 3 | p[5] >> 5;
-    const uint32_t header = (p[1] & 1) ? 7 : 9;
-    key = uint32_t(p[1]) << 16 | uint32_t(p[2] & 0xFD) << 8 | (p[3] & 0xC0);
-    return length > header ? length : 0;
+  if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0 || ((p[2] >> 2) & 15) >= 13) return 0;
+  const uint32_t length = (p[3] & 3u) << 11 | p[4] << 3 | p[5] >> 5;
+  const uint32_t header = (p[1] & 1) ? 7 : 9;
+  key = uint32_t(p[1]) << 16 | uint32_t(p[2] & 0xFD) << 8 | (p[3] & 0xC0);
+  return length > header ? length : 0;
 }
 
 }  // namespace
 
 Found ParseAdts(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    uint32_t firstKey = 0;
-    int frames = 0;
-    for (const uint8_t* h; (h = c.peek(7));) {
-        uint32_t key = 0, length = frameLength(h, key);
-        if (!length || (frames && key != firstKey)) break;
-        if (!c.peek(length)) break;
-        firstKey = key;
-        c.skip(length);
-        ++frames;
-    }
-    return frames >= kMinFrames ? Found{c.pos(), "AAC"} : Found{};
+  Cursor c(source, start, maxLength);
+  uint32_t firstKey = 0;
+  int frames = 0;
+  for (const uint8_t* h; (h = c.peek(7));) {
+    uint32_t key = 0, length = frameLength(h, key);
+    if (!length || (frames && key != firstKey)) break;
+    if (!c.peek(length)) break;
+    firstKey = key;
+    c.skip(length);
+    ++frames;
+  }
+  return frames >= kMinFrames ? Found{c.pos(), "AAC"} : Found{};
 }
 
 }  // namespace mennick

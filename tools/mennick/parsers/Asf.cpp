@@ -14,41 +14,47 @@ namespace mennick {
 namespace {
 
 using Guid = uint8_t[16];
-constexpr Guid kHeader = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-constexpr Guid kData = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-constexpr Guid kSimpleIndex = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5, 0xCF, 0x11, 0x89, 0xF4, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xCB};
-constexpr Guid kIndex = {0xD3, 0x29, 0xE2, 0xD6, 0xDA, 0x35, 0xD1, 0x11, 0x90, 0x34, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xBE};
-constexpr Guid kVideoMedia = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+constexpr Guid kHeader = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                          0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+constexpr Guid kData = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                        0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+constexpr Guid kSimpleIndex = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5, 0xCF, 0x11,
+                               0x89, 0xF4, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xCB};
+constexpr Guid kIndex = {0xD3, 0x29, 0xE2, 0xD6, 0xDA, 0x35, 0xD1, 0x11,
+                         0x90, 0x34, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xBE};
+constexpr Guid kVideoMedia = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
+                              0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
 constexpr uint64_t kMaxHeaderObject = 16 * 1024 * 1024;
 
 bool is(const uint8_t* p, const Guid& guid) { return std::memcmp(p, guid, 16) == 0; }
 
 bool holdsVideo(Cursor& c, uint64_t headerSize) {
-    std::vector<uint8_t> header(static_cast<size_t>(headerSize));
-    if (!c.read(header.data(), header.size())) return false;
-    std::string_view text(reinterpret_cast<const char*>(header.data()), header.size());
-    return text.find(std::string_view(reinterpret_cast<const char*>(kVideoMedia), 16)) != std::string_view::npos;
+  std::vector<uint8_t> header(static_cast<size_t>(headerSize));
+  if (!c.read(header.data(), header.size())) return false;
+  std::string_view text(reinterpret_cast<const char*>(header.data()), header.size());
+  return text.find(std::string_view(reinterpret_cast<const char*>(kVideoMedia), 16)) !=
+         std::string_view::npos;
 }
 
 }  // namespace
 
 Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    const uint8_t* h = c.peek(30);
-    if (!h || !is(h, kHeader)) return {};
-    const uint64_t headerSize = le64(h + 16);
-    if (headerSize < 30 || headerSize > kMaxHeaderObject) return {};
-    const bool video = holdsVideo(c, headerSize);
-    c.seek(headerSize);
-    bool sawData = false;
-    for (const uint8_t* o; (o = c.peek(24));) {
-        if (!is(o, kData) && !is(o, kSimpleIndex) && !is(o, kIndex)) break;
-        const uint64_t size = le64(o + 16);
-        if (size < 24 || !c.skip(size)) return {};
-        sawData |= is(o, kData);
-    }
-    if (!sawData) return {};
-    return {c.pos(), video ? "WMV" : "WMA", false};
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(30);
+  if (!h || !is(h, kHeader)) return {};
+  const uint64_t headerSize = le64(h + 16);
+  if (headerSize < 30 || headerSize > kMaxHeaderObject) return {};
+  const bool video = holdsVideo(c, headerSize);
+  c.seek(headerSize);
+  bool sawData = false;
+  for (const uint8_t* o; (o = c.peek(24));) {
+    if (!is(o, kData) && !is(o, kSimpleIndex) && !is(o, kIndex)) break;
+    const uint64_t size = le64(o + 16);
+    if (size < 24 || !c.skip(size)) return {};
+    sawData |= is(o, kData);
+  }
+  if (!sawData) return {};
+  return {c.pos(), video ? "WMV" : "WMA", false};
 }
 
 }  // namespace mennick

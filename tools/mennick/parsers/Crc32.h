@@ -10,7 +10,7 @@
 namespace mennick {
 
 inline uint32_t Crc32(const uint8_t* data, size_t length) {
-    return CRC_32OfStrMBS(std::string_view(reinterpret_cast<const char*>(data), length));
+  return CRC_32OfStrMBS(std::string_view(reinterpret_cast<const char*>(data), length));
 }
 
 }  // namespace mennick

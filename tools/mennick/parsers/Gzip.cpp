@@ -13,18 +13,18 @@ constexpr size_t kOutputPiece = 256 * 1024;
 constexpr int kGzipWindow = 15 + 16;  // zlib's gzip mode: header and trailer checked
 
 bool isMemberStart(Cursor& c) {
-    const uint8_t* p = c.peek(10);
-    return p && p[0] == 0x1F && p[1] == 0x8B && p[2] == 8 && (p[3] & 0xE0) == 0;
+  const uint8_t* p = c.peek(10);
+  return p && p[0] == 0x1F && p[1] == 0x8B && p[2] == 8 && (p[3] & 0xE0) == 0;
 }
 
 }  // namespace
 
 Found ParseGzip(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    std::vector<uint8_t> output(kOutputPiece);
-    uint64_t end = 0;
-    while (isMemberStart(c) && InflateStream(c, kGzipWindow, output)) end = c.pos();
-    return end ? Found{end, "GZIP"} : Found{};
+  Cursor c(source, start, maxLength);
+  std::vector<uint8_t> output(kOutputPiece);
+  uint64_t end = 0;
+  while (isMemberStart(c) && InflateStream(c, kGzipWindow, output)) end = c.pos();
+  return end ? Found{end, "GZIP"} : Found{};
 }
 
 }  // namespace mennick

@@ -14,54 +14,54 @@ namespace mennick {
 namespace {
 
 bool isTopLevelBox(std::string_view type) {
-    static constexpr std::string_view kTypes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "uuid",
-                                                  "meta", "pdin", "moof", "mfra", "sidx", "styp", "pnot",
-                                                  "junk", "udta", "prft", "emsg", "ssix"};
-    for (std::string_view known : kTypes)
-        if (type == known) return true;
-    return false;
+  static constexpr std::string_view kTypes[] = {
+      "ftyp", "moov", "mdat", "free", "skip", "wide", "uuid", "meta", "pdin", "moof",
+      "mfra", "sidx", "styp", "pnot", "junk", "udta", "prft", "emsg", "ssix"};
+  for (std::string_view known : kTypes)
+    if (type == known) return true;
+  return false;
 }
 
 std::string_view formatByBrand(std::string_view brand) {
-    if (brand == "qt  ") return "MOV";
-    if (brand == "M4A " || brand == "M4B " || brand == "M4P ") return "M4A";
-    if (brand.starts_with("M4V")) return "M4V";
-    if (brand.starts_with("3gp") || brand.starts_with("3g2")) return "3GP";
-    if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1") return "HEIC";
-    if (brand == "avif" || brand == "crx ") return {};  // pictures in the same boxes, not movies
-    return "MP4";
+  if (brand == "qt  ") return "MOV";
+  if (brand == "M4A " || brand == "M4B " || brand == "M4P ") return "M4A";
+  if (brand.starts_with("M4V")) return "M4V";
+  if (brand.starts_with("3gp") || brand.starts_with("3g2")) return "3GP";
+  if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1") return "HEIC";
+  if (brand == "avif" || brand == "crx ") return {};  // pictures in the same boxes, not movies
+  return "MP4";
 }
 
 }  // namespace
 
 Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    std::string_view format = "MOV";
-    bool sawMovie = false;
-    for (int boxes = 0;; ++boxes) {
-        const uint8_t* h = c.peek(8);
-        if (!h) break;
-        std::string_view type(reinterpret_cast<const char*>(h + 4), 4);
-        if (!isTopLevelBox(type)) break;
-        uint64_t size = be32(h);
-        if (size == 1) {
-            if (!(h = c.peek(16))) break;
-            type = std::string_view(reinterpret_cast<const char*>(h + 4), 4);
-            size = be64(h + 8);
-        }
-        if (size < 8 || !c.holds(c.pos(), size)) break;
-        if (type == "ftyp") {
-            if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
-            format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
-            if (format.empty()) return {};
-        } else if (boxes == 0 && type != "moov" && type != "wide" && type != "mdat" && type != "free" &&
-                   type != "skip") {
-            return {};
-        }
-        sawMovie |= type == "moov" || type == "moof" || (format == "HEIC" && type == "meta");
-        c.skip(size);
+  Cursor c(source, start, maxLength);
+  std::string_view format = "MOV";
+  bool sawMovie = false;
+  for (int boxes = 0;; ++boxes) {
+    const uint8_t* h = c.peek(8);
+    if (!h) break;
+    std::string_view type(reinterpret_cast<const char*>(h + 4), 4);
+    if (!isTopLevelBox(type)) break;
+    uint64_t size = be32(h);
+    if (size == 1) {
+      if (!(h = c.peek(16))) break;
+      type = std::string_view(reinterpret_cast<const char*>(h + 4), 4);
+      size = be64(h + 8);
     }
-    return sawMovie ? Found{c.pos(), format, false} : Found{};
+    if (size < 8 || !c.holds(c.pos(), size)) break;
+    if (type == "ftyp") {
+      if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
+      format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
+      if (format.empty()) return {};
+    } else if (boxes == 0 && type != "moov" && type != "wide" && type != "mdat" && type != "free" &&
+               type != "skip") {
+      return {};
+    }
+    sawMovie |= type == "moov" || type == "moof" || (format == "HEIC" && type == "meta");
+    c.skip(size);
+  }
+  return sawMovie ? Found{c.pos(), format, false} : Found{};
 }
 
 }  // namespace mennick

@@ -16,119 +16,120 @@ namespace mennick {
 namespace {
 
 // The search for the second piece of a picture split around other data.
-constexpr uint64_t kGapStep = 512;          // pieces begin and end on sector boundaries
-constexpr uint64_t kMaxGap = 8ull << 20;    // the most bytes between the pieces
-constexpr uint64_t kBreakReach = 8192;      // how far past the split the data may still decode
-constexpr uint64_t kLeastFirstPiece = 16;   // MCUs decoded before a break worth carving
+constexpr uint64_t kGapStep = 512;         // pieces begin and end on sector boundaries
+constexpr uint64_t kMaxGap = 8ull << 20;   // the most bytes between the pieces
+constexpr uint64_t kBreakReach = 8192;     // how far past the split the data may still decode
+constexpr uint64_t kLeastFirstPiece = 16;  // MCUs decoded before a break worth carving
 constexpr int kMaxGapTries = 1 << 18;
 constexpr size_t kGapWindow = 64 * 1024;
 
 bool isFrameMarker(uint8_t m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+  return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
 // Moves the cursor past the entropy-coded data of one scan, onto the 0xFF of
 // the marker that ends it.
 bool skipEntropyData(Cursor& c) {
-    for (;;) {
-        if (!c.findByte(0xFF)) return false;
-        const uint8_t* p = c.peek(2);
-        if (!p) return false;
-        uint8_t next = p[1];
-        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-            c.skip(2);
-        } else if (next == 0xFF) {
-            c.skip(1);  // fill byte before a marker
-        } else {
-            return true;
-        }
+  for (;;) {
+    if (!c.findByte(0xFF)) return false;
+    const uint8_t* p = c.peek(2);
+    if (!p) return false;
+    uint8_t next = p[1];
+    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+      c.skip(2);
+    } else if (next == 0xFF) {
+      c.skip(1);  // fill byte before a marker
+    } else {
+      return true;
     }
+  }
 }
 
 // Where a baseline scan broke off: the scan, and the states at the starts of
 // the MCUs shortly before the break.
 struct Break {
-    bool found = false;
-    ScanPlan plan;
-    JpegTables tables;  // the plan points into these
-    std::deque<ScanState> before;
-    ScanState at;
+  bool found = false;
+  ScanPlan plan;
+  JpegTables tables;  // the plan points into these
+  std::deque<ScanState> before;
+  ScanState at;
 };
 
 // The plan's tables are the walk's copy; point them at the break's own.
 void retarget(Break& b, const JpegTables& from) {
-    for (ScanPlan::Block& block : b.plan.blocks) {
-        block.dc = &b.tables.dc[static_cast<size_t>(block.dc - from.dc.data())];
-        block.ac = &b.tables.ac[static_cast<size_t>(block.ac - from.ac.data())];
-    }
+  for (ScanPlan::Block& block : b.plan.blocks) {
+    block.dc = &b.tables.dc[static_cast<size_t>(block.dc - from.dc.data())];
+    block.ac = &b.tables.ac[static_cast<size_t>(block.ac - from.ac.data())];
+  }
 }
 
 Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken) {
-    Cursor c(source, start, maxLength);
-    const uint8_t* head = c.peek(3);
-    if (!head || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return {};
-    c.skip(2);
-    JpegTables tables;
-    bool sawFrame = false, sawScan = false;
-    for (;;) {
-        uint8_t b = 0, marker = 0;
-        if (!c.u8(b) || b != 0xFF) return {};
-        do {
-            if (!c.u8(marker)) return {};
-        } while (marker == 0xFF);
-        if (marker == 0xD9) return sawScan ? Found{c.pos(), "JPEG"} : Found{};
-        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD8)) return {};
-        uint16_t length = 0;
-        if (!c.be16(length) || length < 2) return {};
-        const uint8_t* payload = c.peek(length - 2u);
-        if (!payload) {
-            c.skip(length - 2u);  // notes a segment that runs past the source's end
-            return {};
-        }
-        if (isFrameMarker(marker)) {
-            if (length < 8) return {};
-            sawFrame = true;
-            tables.defineFrame(payload, length - 2u, marker == 0xC0 || marker == 0xC1);
-        } else if (marker == 0xC4 && !tables.defineHuffman(payload, length - 2u)) {
-            return {};
-        } else if (marker == 0xDD && length >= 4) {
-            tables.restartInterval = be16(payload);
-        }
-        ScanPlan plan;
-        const bool decodable = marker == 0xDA && PlanScan(tables, payload, length - 2u, plan);
-        c.skip(length - 2u);
-        if (marker != 0xDA) continue;
-        if (!sawFrame) return {};
-        sawScan = true;
-        if (!decodable) {
-            if (!skipEntropyData(c)) return {};
-            continue;
-        }
-        ScanState state;
-        state.bytePos = c.pos();
-        std::deque<ScanState> recent;
-        auto keep = [&](const ScanState& s) {
-            if (!broken) return;
-            recent.push_back(s);
-            while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) recent.pop_front();
-        };
-        if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
-        if (broken && state.mcu >= kLeastFirstPiece) {
-            broken->found = true;
-            broken->tables = tables;
-            broken->plan = plan;
-            broken->before = std::move(recent);
-            broken->at = state;
-            retarget(*broken, tables);
-        }
-        return {};
+  Cursor c(source, start, maxLength);
+  const uint8_t* head = c.peek(3);
+  if (!head || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return {};
+  c.skip(2);
+  JpegTables tables;
+  bool sawFrame = false, sawScan = false;
+  for (;;) {
+    uint8_t b = 0, marker = 0;
+    if (!c.u8(b) || b != 0xFF) return {};
+    do {
+      if (!c.u8(marker)) return {};
+    } while (marker == 0xFF);
+    if (marker == 0xD9) return sawScan ? Found{c.pos(), "JPEG"} : Found{};
+    if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD8)) return {};
+    uint16_t length = 0;
+    if (!c.be16(length) || length < 2) return {};
+    const uint8_t* payload = c.peek(length - 2u);
+    if (!payload) {
+      c.skip(length - 2u);  // notes a segment that runs past the source's end
+      return {};
     }
+    if (isFrameMarker(marker)) {
+      if (length < 8) return {};
+      sawFrame = true;
+      tables.defineFrame(payload, length - 2u, marker == 0xC0 || marker == 0xC1);
+    } else if (marker == 0xC4 && !tables.defineHuffman(payload, length - 2u)) {
+      return {};
+    } else if (marker == 0xDD && length >= 4) {
+      tables.restartInterval = be16(payload);
+    }
+    ScanPlan plan;
+    const bool decodable = marker == 0xDA && PlanScan(tables, payload, length - 2u, plan);
+    c.skip(length - 2u);
+    if (marker != 0xDA) continue;
+    if (!sawFrame) return {};
+    sawScan = true;
+    if (!decodable) {
+      if (!skipEntropyData(c)) return {};
+      continue;
+    }
+    ScanState state;
+    state.bytePos = c.pos();
+    std::deque<ScanState> recent;
+    auto keep = [&](const ScanState& s) {
+      if (!broken) return;
+      recent.push_back(s);
+      while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos)
+        recent.pop_front();
+    };
+    if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
+    if (broken && state.mcu >= kLeastFirstPiece) {
+      broken->found = true;
+      broken->tables = tables;
+      broken->plan = plan;
+      broken->before = std::move(recent);
+      broken->at = state;
+      retarget(*broken, tables);
+    }
+    return {};
+  }
 }
 
 }  // namespace
 
 Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
-    return walkJpeg(source, start, maxLength, nullptr);
+  return walkJpeg(source, start, maxLength, nullptr);
 }
 
 // A picture split in two around other data: its scan broke off a little past
@@ -138,34 +139,36 @@ Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
 // a join is kept when the scan then decodes to its last MCU and the whole
 // picture walks to its end.
 Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-    Break broken;
-    if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty()) return {};
-    std::vector<Range> pieces(2);
-    JoinedDevice joinedDevice(source.device(), pieces);
-    const uint64_t breakAt = start + broken.at.bytePos;
-    const uint64_t firstBoundary = (breakAt - 1) / kGapStep * kGapStep;
-    int tries = 0;
-    for (uint64_t length = kGapStep; length <= kMaxGap && breakAt + length < source.size(); length += kGapStep) {
-        for (uint64_t at = firstBoundary; at + kBreakReach > breakAt && at > start; at -= kGapStep) {
-            // the last MCU that starts before the boundary, with all its bytes before it
-            const ScanState* from = nullptr;
-            for (const ScanState& s : broken.before)
-                if (start + s.bytePos <= at) from = &s;
-            if (!from) break;
-            if (++tries > kMaxGapTries) return {};
-            pieces[0] = {start, at - start};
-            pieces[1] = {at + length, source.size() - at - length};
-            Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
-            Cursor c(joined, 0, std::min(maxLength, joined.size()));
-            ScanState state = *from;
-            if (DecodeScan(c, broken.plan, state) != ScanEnd::Complete) continue;
-            const Found whole = walkJpeg(joined, 0, std::min(maxLength, joined.size()), nullptr);
-            if (!whole.length) continue;
-            gap = {at, length};
-            return whole;
-        }
-    }
+  Break broken;
+  if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
     return {};
+  std::vector<Range> pieces(2);
+  JoinedDevice joinedDevice(source.device(), pieces);
+  const uint64_t breakAt = start + broken.at.bytePos;
+  const uint64_t firstBoundary = (breakAt - 1) / kGapStep * kGapStep;
+  int tries = 0;
+  for (uint64_t length = kGapStep; length <= kMaxGap && breakAt + length < source.size();
+       length += kGapStep) {
+    for (uint64_t at = firstBoundary; at + kBreakReach > breakAt && at > start; at -= kGapStep) {
+      // the last MCU that starts before the boundary, with all its bytes before it
+      const ScanState* from = nullptr;
+      for (const ScanState& s : broken.before)
+        if (start + s.bytePos <= at) from = &s;
+      if (!from) break;
+      if (++tries > kMaxGapTries) return {};
+      pieces[0] = {start, at - start};
+      pieces[1] = {at + length, source.size() - at - length};
+      Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
+      Cursor c(joined, 0, std::min(maxLength, joined.size()));
+      ScanState state = *from;
+      if (DecodeScan(c, broken.plan, state) != ScanEnd::Complete) continue;
+      const Found whole = walkJpeg(joined, 0, std::min(maxLength, joined.size()), nullptr);
+      if (!whole.length) continue;
+      gap = {at, length};
+      return whole;
+    }
+  }
+  return {};
 }
 
 }  // namespace mennick

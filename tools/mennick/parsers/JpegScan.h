@@ -16,35 +16,35 @@
 namespace mennick {
 
 struct JpegTables {
-    struct Huffman {
-        bool defined = false;
-        std::array<int32_t, 18> maxCode{};   // per code length 1-16; -1: no code of that length
-        std::array<int32_t, 17> valueIndex{};
-        std::array<int32_t, 17> minCode{};
-        std::array<uint8_t, 256> values{};
-    };
-    struct Component {
-        uint8_t id = 0, h = 1, v = 1;
-    };
-    std::array<Huffman, 4> dc, ac;
-    std::vector<Component> components;
-    uint32_t width = 0, height = 0;
-    bool baseline = false;  // a sequential Huffman frame (SOF0, SOF1)
-    uint32_t restartInterval = 0;
+  struct Huffman {
+    bool defined = false;
+    std::array<int32_t, 18> maxCode{};  // per code length 1-16; -1: no code of that length
+    std::array<int32_t, 17> valueIndex{};
+    std::array<int32_t, 17> minCode{};
+    std::array<uint8_t, 256> values{};
+  };
+  struct Component {
+    uint8_t id = 0, h = 1, v = 1;
+  };
+  std::array<Huffman, 4> dc, ac;
+  std::vector<Component> components;
+  uint32_t width = 0, height = 0;
+  bool baseline = false;  // a sequential Huffman frame (SOF0, SOF1)
+  uint32_t restartInterval = 0;
 
-    bool defineHuffman(const uint8_t* p, size_t n);
-    bool defineFrame(const uint8_t* p, size_t n, bool sequentialHuffman);
+  bool defineHuffman(const uint8_t* p, size_t n);
+  bool defineFrame(const uint8_t* p, size_t n, bool sequentialHuffman);
 };
 
 // What one scan decodes: the blocks of one MCU, in order, and the MCU count.
 struct ScanPlan {
-    struct Block {
-        const JpegTables::Huffman* dc;
-        const JpegTables::Huffman* ac;
-    };
-    std::vector<Block> blocks;
-    uint64_t mcus = 0;
-    uint32_t restartInterval = 0;
+  struct Block {
+    const JpegTables::Huffman* dc;
+    const JpegTables::Huffman* ac;
+  };
+  std::vector<Block> blocks;
+  uint64_t mcus = 0;
+  uint32_t restartInterval = 0;
 };
 // False when the scan is not one this decoder checks (progressive, lossless,
 // arithmetic coding, tables missing).
@@ -52,11 +52,11 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
 
 // Where a decoding stands at the start of an MCU; positions are the cursor's.
 struct ScanState {
-    uint64_t bytePos = 0;  // the next byte to read
-    uint32_t bits = 0;     // bits read from earlier bytes and not yet used
-    int bitCount = 0;
-    uint64_t mcu = 0;
-    uint8_t nextRestart = 0;
+  uint64_t bytePos = 0;  // the next byte to read
+  uint32_t bits = 0;     // bits read from earlier bytes and not yet used
+  int bitCount = 0;
+  uint64_t mcu = 0;
+  uint8_t nextRestart = 0;
 };
 
 enum class ScanEnd { Complete, Broken };

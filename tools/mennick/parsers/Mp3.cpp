@@ -13,53 +13,55 @@ namespace {
 constexpr int kMinFrames = 6;
 
 struct FrameHeader {
-    uint32_t key = 0;      // version, layer and sampling rate bits
-    uint32_t length = 0;
+  uint32_t key = 0;  // version, layer and sampling rate bits
+  uint32_t length = 0;
 };
 
 bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    int version = (p[1] >> 3) & 3;  // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
-    int layer = (p[1] >> 1) & 3;    // 1: layer III
-    int bitrateIndex = p[2] >> 4, rateIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
-    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
-    static const int kBitratesV1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    static const int kBitratesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-    static const int kRates[] = {44100, 48000, 32000};
-    int rate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    int bitrate = (version == 3 ? kBitratesV1 : kBitratesV2)[bitrateIndex] * 1000;
-    int perFrame = version == 3 ? 144 : 72;
-    out.length = static_cast<uint32_t>(perFrame * bitrate / rate + padding);
-    out.key = (uint32_t(p[1]) & 0x1E) << 8 | (p[2] & 0x0C);
-    return out.length >= 24;
+  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
+  int version = (p[1] >> 3) & 3;  // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
+  int layer = (p[1] >> 1) & 3;    // 1: layer III
+  int bitrateIndex = p[2] >> 4, rateIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
+  if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+    return false;
+  static const int kBitratesV1[] = {0,   32,  40,  48,  56,  64,  80, 96,
+                                    112, 128, 160, 192, 224, 256, 320};
+  static const int kBitratesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  static const int kRates[] = {44100, 48000, 32000};
+  int rate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+  int bitrate = (version == 3 ? kBitratesV1 : kBitratesV2)[bitrateIndex] * 1000;
+  int perFrame = version == 3 ? 144 : 72;
+  out.length = static_cast<uint32_t>(perFrame * bitrate / rate + padding);
+  out.key = (uint32_t(p[1]) & 0x1E) << 8 | (p[2] & 0x0C);
+  return out.length >= 24;
 }
 
 }  // namespace
 
 Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    const uint8_t* p = c.peek(10);
-    if (!p) return {};
-    if (std::memcmp(p, "ID3", 3) == 0) {
-        if (p[3] < 2 || p[3] > 4 || ((p[6] | p[7] | p[8] | p[9]) & 0x80)) return {};
-        uint32_t size = uint32_t(p[6]) << 21 | uint32_t(p[7]) << 14 | uint32_t(p[8]) << 7 | p[9];
-        if (!c.skip(10ull + size + ((p[5] & 0x10) ? 10 : 0))) return {};
-    }
-    int frames = 0;
-    uint32_t key = 0;
-    for (;;) {
-        const uint8_t* h = c.peek(4);
-        FrameHeader frame;
-        if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
-        if (!c.holds(c.pos(), frame.length)) break;
-        key = frame.key;
-        c.skip(frame.length);
-        ++frames;
-    }
-    if (frames < kMinFrames) return {};
-    const uint8_t* tag = c.peek(128);
-    if (tag && std::memcmp(tag, "TAG", 3) == 0) c.skip(128);
-    return {c.pos(), "MP3"};
+  Cursor c(source, start, maxLength);
+  const uint8_t* p = c.peek(10);
+  if (!p) return {};
+  if (std::memcmp(p, "ID3", 3) == 0) {
+    if (p[3] < 2 || p[3] > 4 || ((p[6] | p[7] | p[8] | p[9]) & 0x80)) return {};
+    uint32_t size = uint32_t(p[6]) << 21 | uint32_t(p[7]) << 14 | uint32_t(p[8]) << 7 | p[9];
+    if (!c.skip(10ull + size + ((p[5] & 0x10) ? 10 : 0))) return {};
+  }
+  int frames = 0;
+  uint32_t key = 0;
+  for (;;) {
+    const uint8_t* h = c.peek(4);
+    FrameHeader frame;
+    if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
+    if (!c.holds(c.pos(), frame.length)) break;
+    key = frame.key;
+    c.skip(frame.length);
+    ++frames;
+  }
+  if (frames < kMinFrames) return {};
+  const uint8_t* tag = c.peek(128);
+  if (tag && std::memcmp(tag, "TAG", 3) == 0) c.skip(128);
+  return {c.pos(), "MP3"};
 }
 
 }  // namespace mennick

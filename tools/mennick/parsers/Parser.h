@@ -13,14 +13,14 @@ namespace mennick {
 class Source;
 
 struct Found {
-    uint64_t length = 0;       // 0: not a file of this family
-    std::string_view format;   // the catalogue name of what was found
-    // The structure walk has checked the bytes the file covers (markers,
-    // CRCs, chained headers), or accounts for what lies inside it (a
-    // thumbnail, an archive's members). False where a length field spans
-    // payload nothing checks (pixels, samples, pages, media data): a wrong
-    // length there may cover other files, so the scan goes on inside it.
-    bool verified = true;
+  uint64_t length = 0;      // 0: not a file of this family
+  std::string_view format;  // the catalogue name of what was found
+  // The structure walk has checked the bytes the file covers (markers,
+  // CRCs, chained headers), or accounts for what lies inside it (a
+  // thumbnail, an archive's members). False where a length field spans
+  // payload nothing checks (pixels, samples, pages, media data): a wrong
+  // length there may cover other files, so the scan goes on inside it.
+  bool verified = true;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the
@@ -32,7 +32,7 @@ ParseFn ParserByName(std::string_view name);
 
 // Bytes on the source between two pieces of one file.
 struct Gap {
-    uint64_t at = 0, length = 0;  // on the source
+  uint64_t at = 0, length = 0;  // on the source
 };
 // For a file split in two around other data (write mode only): the file
 // that starts at `start` when a gap is left out, found where the format has

@@ -16,51 +16,51 @@ constexpr std::string_view kEof = "%%EOF";
 
 // True when the bytes at the cursor begin "<n> <n> obj", "xref" or "trailer".
 bool revisionFollows(Cursor& c) {
-    uint64_t keep = c.pos();
-    while (const uint8_t* p = c.peek(1)) {
-        if (!std::isspace(*p)) break;
-        c.skip(1);
-    }
-    char text[32] = {};
-    const uint8_t* p = c.peek(sizeof text);
-    size_t have = p ? sizeof text : 0;
-    if (p) std::memcpy(text, p, have);
-    c.seek(keep);
-    if (have == 0) return false;
-    std::string_view s(text, have);
-    if (s.starts_with("xref") || s.starts_with("trailer")) return true;
-    size_t i = 0;
-    for (int number = 0; number < 2; ++number) {
-        size_t digits = i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-        if (i == digits || i >= s.size() || s[i] != ' ') return false;
-        while (i < s.size() && s[i] == ' ') ++i;
-    }
-    return s.substr(i).starts_with("obj");
+  uint64_t keep = c.pos();
+  while (const uint8_t* p = c.peek(1)) {
+    if (!std::isspace(*p)) break;
+    c.skip(1);
+  }
+  char text[32] = {};
+  const uint8_t* p = c.peek(sizeof text);
+  size_t have = p ? sizeof text : 0;
+  if (p) std::memcpy(text, p, have);
+  c.seek(keep);
+  if (have == 0) return false;
+  std::string_view s(text, have);
+  if (s.starts_with("xref") || s.starts_with("trailer")) return true;
+  size_t i = 0;
+  for (int number = 0; number < 2; ++number) {
+    size_t digits = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == digits || i >= s.size() || s[i] != ' ') return false;
+    while (i < s.size() && s[i] == ' ') ++i;
+  }
+  return s.substr(i).starts_with("obj");
 }
 
 }  // namespace
 
 Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    const uint8_t* h = c.peek(8);
-    if (!h || std::memcmp(h, "%PDF-", 5) != 0 || !std::isdigit(h[5])) return {};
-    // the marks are searched once for all the candidates of a run: a disk with
-    // many headers and no end would otherwise be read once per header
-    ForwardSearch& startxrefs = source.search("startxref");
-    ForwardSearch& eofs = source.search(kEof);
-    const uint64_t limit = start + c.limit();
-    uint64_t end = 0;
-    for (uint64_t from = start;;) {
-        const uint64_t pointer = startxrefs.next(from, limit);
-        const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
-        if (eof == ForwardSearch::kNone) break;
-        end = TakeLineEnd(c, eof - start + kEof.size());
-        c.seek(end);
-        if (!revisionFollows(c)) break;
-        from = start + end;
-    }
-    return end ? Found{end, "PDF"} : Found{};
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(8);
+  if (!h || std::memcmp(h, "%PDF-", 5) != 0 || !std::isdigit(h[5])) return {};
+  // the marks are searched once for all the candidates of a run: a disk with
+  // many headers and no end would otherwise be read once per header
+  ForwardSearch& startxrefs = source.search("startxref");
+  ForwardSearch& eofs = source.search(kEof);
+  const uint64_t limit = start + c.limit();
+  uint64_t end = 0;
+  for (uint64_t from = start;;) {
+    const uint64_t pointer = startxrefs.next(from, limit);
+    const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
+    if (eof == ForwardSearch::kNone) break;
+    end = TakeLineEnd(c, eof - start + kEof.size());
+    c.seek(end);
+    if (!revisionFollows(c)) break;
+    from = start + end;
+  }
+  return end ? Found{end, "PDF"} : Found{};
 }
 
 }  // namespace mennick

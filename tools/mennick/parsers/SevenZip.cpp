@@ -13,17 +13,17 @@ constexpr uint8_t kHeader = 0x01, kEncodedHeader = 0x17;
 }  // namespace
 
 Found ParseSevenZip(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    const uint8_t* h = c.peek(32);
-    if (!h || std::memcmp(h, "7z\xBC\xAF\x27\x1C", 6) != 0 || h[6] != 0) return {};
-    if (Crc32(h + 12, 20) != le32(h + 8)) return {};
-    const uint64_t nextOffset = le64(h + 12), nextSize = le64(h + 20);
-    if (nextSize == 0 || nextOffset > c.limit() - 32 || nextSize > c.limit() - 32 - nextOffset ||
-        !c.seek(32 + nextOffset))
-        return {};
-    const uint8_t* next = c.peek(1);
-    if (!next || (*next != kHeader && *next != kEncodedHeader)) return {};
-    return {32 + nextOffset + nextSize, "7Z"};
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(32);
+  if (!h || std::memcmp(h, "7z\xBC\xAF\x27\x1C", 6) != 0 || h[6] != 0) return {};
+  if (Crc32(h + 12, 20) != le32(h + 8)) return {};
+  const uint64_t nextOffset = le64(h + 12), nextSize = le64(h + 20);
+  if (nextSize == 0 || nextOffset > c.limit() - 32 || nextSize > c.limit() - 32 - nextOffset ||
+      !c.seek(32 + nextOffset))
+    return {};
+  const uint8_t* next = c.peek(1);
+  if (!next || (*next != kHeader && *next != kEncodedHeader)) return {};
+  return {32 + nextOffset + nextSize, "7Z"};
 }
 
 }  // namespace mennick

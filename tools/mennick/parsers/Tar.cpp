@@ -15,58 +15,62 @@ constexpr uint64_t kBlock = 512, kRecord = 20 * kBlock;
 constexpr uint64_t kMaxEntries = 1u << 24;
 
 bool allZero(const uint8_t* p, size_t n) {
-    return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
+  return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
 }
 
 // A numeric field: octal digits, or base-256 when the first byte has its top bit.
 bool readNumber(const uint8_t* field, size_t width, uint64_t& value) {
-    value = 0;
-    if (field[0] & 0x80) {
-        for (size_t i = 1; i < width; ++i) {
-            if (value >> 55) return false;
-            value = value << 8 | field[i];
-        }
-        return (field[0] & 0x7F) == 0;
+  value = 0;
+  if (field[0] & 0x80) {
+    for (size_t i = 1; i < width; ++i) {
+      if (value >> 55) return false;
+      value = value << 8 | field[i];
     }
-    size_t i = 0;
-    while (i < width && field[i] == ' ') ++i;
-    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) value = value << 3 | (field[i] - '0');
-    return i == width || field[i] == 0 || field[i] == ' ';
+    return (field[0] & 0x7F) == 0;
+  }
+  size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i)
+    value = value << 3 | (field[i] - '0');
+  return i == width || field[i] == 0 || field[i] == ' ';
 }
 
 bool checksumHolds(const uint8_t* h) {
-    uint64_t stored = 0;
-    if (!readNumber(h + 148, 8, stored)) return false;
-    uint64_t sum = 8 * ' ';
-    for (size_t i = 0; i < kBlock; ++i)
-        if (i < 148 || i >= 156) sum += h[i];
-    return sum == stored;
+  uint64_t stored = 0;
+  if (!readNumber(h + 148, 8, stored)) return false;
+  uint64_t sum = 8 * ' ';
+  for (size_t i = 0; i < kBlock; ++i)
+    if (i < 148 || i >= 156) sum += h[i];
+  return sum == stored;
 }
 
 }  // namespace
 
 Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
-    Cursor c(source, start, maxLength);
-    for (uint64_t entries = 0; entries < kMaxEntries; ++entries) {
-        const uint8_t* h = c.peek(kBlock);
-        if (!h) return {};
-        if (allZero(h, kBlock)) {
-            if (entries == 0 || !c.skip(kBlock) || !(h = c.peek(kBlock)) || !allZero(h, kBlock)) return {};
-            c.skip(kBlock);
-            uint64_t end = c.pos();
-            // the rest of the record, when it is there and all zeros
-            uint64_t recordEnd = (end + kRecord - 1) / kRecord * kRecord;
-            const uint8_t* rest = recordEnd <= c.limit() ? c.peek(recordEnd - end) : nullptr;
-            return {rest && allZero(rest, recordEnd - end) ? recordEnd : end, "TAR"};
-        }
-        uint64_t size = 0;
-        if (std::memcmp(h + 257, "ustar", 5) != 0 || !checksumHolds(h) || !readNumber(h + 124, 12, size))
-            return {};
-        const uint8_t type = h[156];
-        if (type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6') size = 0;
-        if (size > c.limit() || !c.skip(kBlock + (size + kBlock - 1) / kBlock * kBlock)) return {};
+  Cursor c(source, start, maxLength);
+  for (uint64_t entries = 0; entries < kMaxEntries; ++entries) {
+    const uint8_t* h = c.peek(kBlock);
+    if (!h) return {};
+    if (allZero(h, kBlock)) {
+      if (entries == 0 || !c.skip(kBlock) || !(h = c.peek(kBlock)) || !allZero(h, kBlock))
+        return {};
+      c.skip(kBlock);
+      uint64_t end = c.pos();
+      // the rest of the record, when it is there and all zeros
+      uint64_t recordEnd = (end + kRecord - 1) / kRecord * kRecord;
+      const uint8_t* rest = recordEnd <= c.limit() ? c.peek(recordEnd - end) : nullptr;
+      return {rest && allZero(rest, recordEnd - end) ? recordEnd : end, "TAR"};
     }
-    return {};
+    uint64_t size = 0;
+    if (std::memcmp(h + 257, "ustar", 5) != 0 || !checksumHolds(h) ||
+        !readNumber(h + 124, 12, size))
+      return {};
+    const uint8_t type = h[156];
+    if (type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6')
+      size = 0;
+    if (size > c.limit() || !c.skip(kBlock + (size + kBlock - 1) / kBlock * kBlock)) return {};
+  }
+  return {};
 }
 
 }  // namespace mennick

@@ -15,59 +15,60 @@ bool isBlank(uint8_t b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'
 }  // namespace
 
 uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength) {
-    Source::TextRun& known = source.lastTextRun();
-    if (start >= known.start && start < known.end) return std::min(known.end - start, maxLength);
-    std::vector<uint8_t> piece(kTextPiece);
-    for (uint64_t done = 0; done < maxLength;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), maxLength - done));
-        const size_t got = source.read(start + done, piece.data(), want);
-        const uint8_t* stop = std::find_if_not(piece.data(), piece.data() + got, IsTextByte);
-        done += static_cast<uint64_t>(stop - piece.data());
-        if (stop != piece.data() + got || got < want) {  // the text ends here, whatever the format's limit
-            known = {start, start + done};
-            return done;
-        }
+  Source::TextRun& known = source.lastTextRun();
+  if (start >= known.start && start < known.end) return std::min(known.end - start, maxLength);
+  std::vector<uint8_t> piece(kTextPiece);
+  for (uint64_t done = 0; done < maxLength;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), maxLength - done));
+    const size_t got = source.read(start + done, piece.data(), want);
+    const uint8_t* stop = std::find_if_not(piece.data(), piece.data() + got, IsTextByte);
+    done += static_cast<uint64_t>(stop - piece.data());
+    if (stop != piece.data() + got ||
+        got < want) {  // the text ends here, whatever the format's limit
+      known = {start, start + done};
+      return done;
     }
-    return maxLength;
+  }
+  return maxLength;
 }
 
 uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view mark, bool anyCase) {
-    uint64_t last = 0;
-    const char first = mark[0];
-    c.seek(from);
-    while (c.findByte(static_cast<uint8_t>(first)) && c.pos() + mark.size() <= to) {
-        const uint8_t* p = c.peek(mark.size());
-        if (!p) break;
-        std::string_view here(reinterpret_cast<const char*>(p), mark.size());
-        if (anyCase ? fw::eqNoCase(here, mark) : here == mark) last = c.pos() + mark.size();
-        c.skip(1);
-    }
-    return last;
+  uint64_t last = 0;
+  const char first = mark[0];
+  c.seek(from);
+  while (c.findByte(static_cast<uint8_t>(first)) && c.pos() + mark.size() <= to) {
+    const uint8_t* p = c.peek(mark.size());
+    if (!p) break;
+    std::string_view here(reinterpret_cast<const char*>(p), mark.size());
+    if (anyCase ? fw::eqNoCase(here, mark) : here == mark) last = c.pos() + mark.size();
+    c.skip(1);
+  }
+  return last;
 }
 
 uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase) {
-    const std::string opening = "</" + std::string(name);
-    uint64_t last = 0;
-    c.seek(from);
-    while (c.findByte('<')) {
-        const uint64_t at = c.pos();
-        const uint8_t* p = c.peek(opening.size());
-        if (!p) break;
-        const std::string_view here(reinterpret_cast<const char*>(p), opening.size());
-        if (anyCase ? fw::eqNoCase(here, opening) : here == opening) {
-            // the name must end here: white space up to ">" may follow it, nothing else
-            c.skip(opening.size());
-            uint8_t b = 0;
-            while (c.u8(b) && isBlank(b)) {
-            }
-            if (b == '>') {
-                last = c.pos();
-                continue;
-            }
-        }
-        c.seek(at + 1);
+  const std::string opening = "</" + std::string(name);
+  uint64_t last = 0;
+  c.seek(from);
+  while (c.findByte('<')) {
+    const uint64_t at = c.pos();
+    const uint8_t* p = c.peek(opening.size());
+    if (!p) break;
+    const std::string_view here(reinterpret_cast<const char*>(p), opening.size());
+    if (anyCase ? fw::eqNoCase(here, opening) : here == opening) {
+      // the name must end here: white space up to ">" may follow it, nothing else
+      c.skip(opening.size());
+      uint8_t b = 0;
+      while (c.u8(b) && isBlank(b)) {
+      }
+      if (b == '>') {
+        last = c.pos();
+        continue;
+      }
     }
-    return last;
+    c.seek(at + 1);
+  }
+  return last;
 }
 
 namespace {
@@ -75,73 +76,77 @@ namespace {
 // A line that is not UTF-8 is still text when it reads as Latin-1: no C1
 // controls, and mostly printable ASCII, as random bytes rarely are.
 struct LineCheck {
-    int continuations = 0;  // UTF-8 continuation bytes still due
-    bool utf8 = true, latin1 = true;
-    uint64_t bytes = 0, ascii = 0;
+  int continuations = 0;  // UTF-8 continuation bytes still due
+  bool utf8 = true, latin1 = true;
+  uint64_t bytes = 0, ascii = 0;
 
-    void add(uint8_t b) {
-        ++bytes;
-        ascii += b < 0x80;
-        latin1 &= b < 0x80 || b >= 0xA0;
-        if (continuations) {
-            utf8 &= (b & 0xC0) == 0x80;
-            --continuations;
-        } else if (b >= 0x80) {
-            continuations = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-            utf8 &= continuations > 0;
-        }
+  void add(uint8_t b) {
+    ++bytes;
+    ascii += b < 0x80;
+    latin1 &= b < 0x80 || b >= 0xA0;
+    if (continuations) {
+      utf8 &= (b & 0xC0) == 0x80;
+      --continuations;
+    } else if (b >= 0x80) {
+      continuations = b >= 0xC2 && b <= 0xDF   ? 1
+                      : b >= 0xE0 && b <= 0xEF ? 2
+                      : b >= 0xF0 && b <= 0xF4 ? 3
+                                               : 0;
+      utf8 &= continuations > 0;
     }
-    bool valid() const { return (utf8 && !continuations) || (latin1 && ascii * 4 >= bytes * 3); }
+  }
+  bool valid() const { return (utf8 && !continuations) || (latin1 && ascii * 4 >= bytes * 3); }
 };
 
 }  // namespace
 
 TextLines FindTextLines(Cursor& c, uint64_t from) {
-    TextLines lines{0, from};
-    if (!c.seek(from)) return lines;
-    LineCheck line;
-    uint64_t lineStart = from;
-    for (uint8_t b; c.u8(b);) {
-        line.add(b);
-        if (b != '\n') continue;
-        if (!line.valid()) return lines.validEnd = lineStart, lines;
-        lines.lastLine = lineStart = c.pos();
-        line = {};
-    }
-    lines.validEnd = line.valid() ? c.pos() : lineStart;
-    return lines;
+  TextLines lines{0, from};
+  if (!c.seek(from)) return lines;
+  LineCheck line;
+  uint64_t lineStart = from;
+  for (uint8_t b; c.u8(b);) {
+    line.add(b);
+    if (b != '\n') continue;
+    if (!line.valid()) return lines.validEnd = lineStart, lines;
+    lines.lastLine = lineStart = c.pos();
+    line = {};
+  }
+  lines.validEnd = line.valid() ? c.pos() : lineStart;
+  return lines;
 }
 
 uint64_t TakeLineEnd(Cursor& c, uint64_t end) {
-    if (!c.seek(end)) return end;
-    const uint8_t* p = c.peek(1);
-    if (!p || (*p != '\r' && *p != '\n')) return end;
-    const uint8_t* two = c.peek(2);
-    return end + (two && two[0] == '\r' && two[1] == '\n' ? 2 : 1);
+  if (!c.seek(end)) return end;
+  const uint8_t* p = c.peek(1);
+  if (!p || (*p != '\r' && *p != '\n')) return end;
+  const uint8_t* two = c.peek(2);
+  return end + (two && two[0] == '\r' && two[1] == '\n' ? 2 : 1);
 }
 
 uint64_t TakeMarkupTail(Cursor& c, uint64_t end) {
-    c.seek(end);
-    uint64_t first = 0, last = 0;  // after the first and the last line end of the blanks since `end`
-    for (;;) {
-        const uint8_t* p = c.peek(2);
-        if (!p && !(p = c.peek(1))) return last ? last : end;  // the text stops: zeros or bytes that are no text follow
-        if (isBlank(*p)) {
-            const bool lineEnd = *p == '\n' || (*p == '\r' && !(c.limit() - c.pos() > 1 && p[1] == '\n'));
-            c.skip(1);
-            if (lineEnd) last = c.pos(), first = first ? first : last;
-            continue;
-        }
-        const uint8_t* comment = c.peek(4);
-        if (comment && std::memcmp(comment, "<!--", 4) == 0 && c.find("-->")) {
-            c.skip(3);
-            end = c.pos();
-            first = last = 0;
-            continue;
-        }
-        // more text follows: whether it is the file's or not, one line end is
-        return first ? first : end;
+  c.seek(end);
+  uint64_t first = 0, last = 0;  // after the first and the last line end of the blanks since `end`
+  for (;;) {
+    const uint8_t* p = c.peek(2);
+    if (!p && !(p = c.peek(1)))
+      return last ? last : end;  // the text stops: zeros or bytes that are no text follow
+    if (isBlank(*p)) {
+      const bool lineEnd = *p == '\n' || (*p == '\r' && !(c.limit() - c.pos() > 1 && p[1] == '\n'));
+      c.skip(1);
+      if (lineEnd) last = c.pos(), first = first ? first : last;
+      continue;
     }
+    const uint8_t* comment = c.peek(4);
+    if (comment && std::memcmp(comment, "<!--", 4) == 0 && c.find("-->")) {
+      c.skip(3);
+      end = c.pos();
+      first = last = 0;
+      continue;
+    }
+    // more text follows: whether it is the file's or not, one line end is
+    return first ? first : end;
+  }
 }
 
 }  // namespace mennick

@@ -12,7 +12,9 @@ namespace mennick {
 
 // A byte that text files hold: printable ASCII, 8-bit (UTF-8, Latin-1) and
 // the tab, line-end and form-feed controls.
-inline bool IsTextByte(uint8_t b) { return b >= 0x20 ? b != 0x7F : b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
+inline bool IsTextByte(uint8_t b) {
+  return b >= 0x20 ? b != 0x7F : b == '\t' || b == '\n' || b == '\r' || b == '\f';
+}
 
 // How many bytes of text start at `start` (at most maxLength): up to the
 // first byte that is not text. The run found last is kept for the run of
@@ -34,8 +36,8 @@ uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bo
 // stops (the cursor's limit, or the start of the first line that does not
 // read as text). lastLine is 0 without a line.
 struct TextLines {
-    uint64_t lastLine = 0;
-    uint64_t validEnd = 0;
+  uint64_t lastLine = 0;
+  uint64_t validEnd = 0;
 };
 TextLines FindTextLines(Cursor& c, uint64_t from);
 

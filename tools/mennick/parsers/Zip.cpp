@@ -25,69 +25,70 @@ constexpr uint32_t kEnd64 = 0x06064b50, kLocator64 = 0x07064b50, kDescriptor = 0
 constexpr uint32_t kSignature = 0x05054b50;
 constexpr uint32_t kMaxEntries = 1u << 20;
 // The search for the second piece of an archive split around other data.
-constexpr uint64_t kGapStep = 512;            // pieces begin and end on sector boundaries
-constexpr uint64_t kMaxGap = 64ull << 20;     // the most bytes between the pieces
-constexpr int kMaxGapTries = 1 << 16;         // joins walked, at the most
+constexpr uint64_t kGapStep = 512;         // pieces begin and end on sector boundaries
+constexpr uint64_t kMaxGap = 64ull << 20;  // the most bytes between the pieces
+constexpr int kMaxGapTries = 1 << 16;      // joins walked, at the most
 constexpr size_t kGapWindow = 64 * 1024;
 constexpr size_t kCrcPiece = 64 * 1024;
 constexpr size_t kInflatePiece = 256 * 1024;
 
 struct Kind {
-    bool contentTypes = false, word = false, excel = false, powerpoint = false;
-    std::string_view openDocument;
-    std::string_view name() const {
-        if (!openDocument.empty()) return openDocument;
-        if (contentTypes && word) return "DOCX";
-        if (contentTypes && excel) return "XLSX";
-        if (contentTypes && powerpoint) return "PPTX";
-        return "ZIP";
-    }
-    void note(const std::string& entry) {
-        contentTypes |= entry == "[Content_Types].xml";
-        word |= entry.starts_with("word/");
-        excel |= entry.starts_with("xl/");
-        powerpoint |= entry.starts_with("ppt/");
-    }
+  bool contentTypes = false, word = false, excel = false, powerpoint = false;
+  std::string_view openDocument;
+  std::string_view name() const {
+    if (!openDocument.empty()) return openDocument;
+    if (contentTypes && word) return "DOCX";
+    if (contentTypes && excel) return "XLSX";
+    if (contentTypes && powerpoint) return "PPTX";
+    return "ZIP";
+  }
+  void note(const std::string& entry) {
+    contentTypes |= entry == "[Content_Types].xml";
+    word |= entry.starts_with("word/");
+    excel |= entry.starts_with("xl/");
+    powerpoint |= entry.starts_with("ppt/");
+  }
 };
 
 // Finds the data descriptor that closes an entry whose sizes follow its data:
 // the first descriptor signature whose compressed size matches the distance.
 bool skipToDescriptorEnd(Source& source, uint64_t start, Cursor& c, uint64_t dataStart) {
-    ForwardSearch& descriptors = source.search("PK\x07\x08");
-    for (uint64_t from = start + c.pos();;) {
-        const uint64_t at = descriptors.next(from, start + c.limit());
-        if (at == ForwardSearch::kNone || !c.seek(at - start)) return false;
-        const uint8_t* d = c.peek(24);
-        if (!d) return false;
-        uint64_t distance = c.pos() - dataStart;
-        if (le32(d + 8) == distance) return c.skip(16);
-        if (le64(d + 8) == distance) return c.skip(24);
-        from = at + 1;
-    }
+  ForwardSearch& descriptors = source.search("PK\x07\x08");
+  for (uint64_t from = start + c.pos();;) {
+    const uint64_t at = descriptors.next(from, start + c.limit());
+    if (at == ForwardSearch::kNone || !c.seek(at - start)) return false;
+    const uint8_t* d = c.peek(24);
+    if (!d) return false;
+    uint64_t distance = c.pos() - dataStart;
+    if (le32(d + 8) == distance) return c.skip(16);
+    if (le64(d + 8) == distance) return c.skip(24);
+    from = at + 1;
+  }
 }
 
 // The 64-bit compressed size from a zip64 extra field, when present.
-uint64_t zip64CompressedSize(const uint8_t* extra, uint16_t length, uint32_t size32, uint32_t usize32) {
-    for (uint16_t at = 0; at + 4 <= length;) {
-        uint16_t id = le16(extra + at), size = le16(extra + at + 2);
-        if (at + 4u + size > length) break;
-        if (id == 1) {
-            const uint8_t* field = extra + at + 4;
-            int index = usize32 == 0xFFFFFFFF ? 1 : 0;  // the uncompressed size comes first
-            if (size >= 8u * (index + 1)) return le64(field + 8 * index);
-        }
-        at = static_cast<uint16_t>(at + 4 + size);
+uint64_t zip64CompressedSize(const uint8_t* extra, uint16_t length, uint32_t size32,
+                             uint32_t usize32) {
+  for (uint16_t at = 0; at + 4 <= length;) {
+    uint16_t id = le16(extra + at), size = le16(extra + at + 2);
+    if (at + 4u + size > length) break;
+    if (id == 1) {
+      const uint8_t* field = extra + at + 4;
+      int index = usize32 == 0xFFFFFFFF ? 1 : 0;  // the uncompressed size comes first
+      if (size >= 8u * (index + 1)) return le64(field + 8 * index);
     }
-    return size32;
+    at = static_cast<uint16_t>(at + 4 + size);
+  }
+  return size32;
 }
 
 // The last member the walk read, and where the walk failed (0: it did not).
 struct Walked {
-    uint64_t dataStart = 0, size = 0;
-    uint32_t crc = 0;
-    uint16_t method = 0;
-    bool sizesFollow = false;
-    uint64_t failedAt = 0;
+  uint64_t dataStart = 0, size = 0;
+  uint32_t crc = 0;
+  uint16_t method = 0;
+  bool sizesFollow = false;
+  uint64_t failedAt = 0;
 };
 
 Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked);
@@ -95,129 +96,136 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
 }  // namespace
 
 Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
-    Walked walked;
-    return walkZip(source, start, maxLength, walked);
+  Walked walked;
+  return walkZip(source, start, maxLength, walked);
 }
 
 namespace {
 
 Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked) {
-    Cursor c(source, start, maxLength);
-    Kind kind;
-    uint32_t entries = 0;
-    for (;; ++entries) {
-        const uint8_t* h = c.peek(30);
-        if (!h || entries > kMaxEntries) return {};
-        if (le32(h) != kLocal) break;
-        uint16_t flags = le16(h + 6), method = le16(h + 8);
-        uint32_t crc = le32(h + 14), size32 = le32(h + 18), usize32 = le32(h + 22);
-        uint16_t nameLength = le16(h + 26), extraLength = le16(h + 28);
-        if (nameLength == 0 || (method != 0 && method != 8 && method != 9 && method != 12 &&
-                                method != 14 && method != 93 && method != 95 && method != 99))
-            return {};
-        c.skip(30);
-        const uint8_t* name = c.peek(nameLength + extraLength);
-        if (!name) return {};
-        std::string entryName(reinterpret_cast<const char*>(name), nameLength);
-        uint64_t size = zip64CompressedSize(name + nameLength, extraLength, size32, usize32);
-        kind.note(entryName);
-        c.skip(nameLength + extraLength);
-        uint64_t dataStart = c.pos();
-        walked = {dataStart, size, crc, method, (flags & 8) != 0, 0};
-        if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
-            const uint8_t* mime = c.peek(size);
-            if (mime) kind.openDocument = OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
-        }
-        if ((flags & 8) && size == 0) {
-            if (!skipToDescriptorEnd(source, start, c, dataStart)) return {};
-        } else {
-            if (!c.skip(size)) return {};
-            if (flags & 8) {  // a descriptor follows, with or without its signature
-                const uint8_t* d = c.peek(4);
-                if (d && le32(d) == kDescriptor) c.skip(4);
-                if (!c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12)) return {};
-            }
-        }
+  Cursor c(source, start, maxLength);
+  Kind kind;
+  uint32_t entries = 0;
+  for (;; ++entries) {
+    const uint8_t* h = c.peek(30);
+    if (!h || entries > kMaxEntries) return {};
+    if (le32(h) != kLocal) break;
+    uint16_t flags = le16(h + 6), method = le16(h + 8);
+    uint32_t crc = le32(h + 14), size32 = le32(h + 18), usize32 = le32(h + 22);
+    uint16_t nameLength = le16(h + 26), extraLength = le16(h + 28);
+    if (nameLength == 0 || (method != 0 && method != 8 && method != 9 && method != 12 &&
+                            method != 14 && method != 93 && method != 95 && method != 99))
+      return {};
+    c.skip(30);
+    const uint8_t* name = c.peek(nameLength + extraLength);
+    if (!name) return {};
+    std::string entryName(reinterpret_cast<const char*>(name), nameLength);
+    uint64_t size = zip64CompressedSize(name + nameLength, extraLength, size32, usize32);
+    kind.note(entryName);
+    c.skip(nameLength + extraLength);
+    uint64_t dataStart = c.pos();
+    walked = {dataStart, size, crc, method, (flags & 8) != 0, 0};
+    if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
+      const uint8_t* mime = c.peek(size);
+      if (mime)
+        kind.openDocument =
+            OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
     }
-    if (entries == 0) return {};
-    walked.failedAt = c.pos();  // where the members end: the directory must follow
-    for (uint32_t central = 0;; ++central) {
-        const uint8_t* h = c.peek(46);
-        if (!h || central > kMaxEntries) return {};
-        if (le32(h) != kCentral) break;
-        if (!c.skip(46ull + le16(h + 28) + le16(h + 30) + le16(h + 32))) return {};
-        walked.failedAt = 0;
+    if ((flags & 8) && size == 0) {
+      if (!skipToDescriptorEnd(source, start, c, dataStart)) return {};
+    } else {
+      if (!c.skip(size)) return {};
+      if (flags & 8) {  // a descriptor follows, with or without its signature
+        const uint8_t* d = c.peek(4);
+        if (d && le32(d) == kDescriptor) c.skip(4);
+        if (!c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12)) return {};
+      }
     }
-    for (;;) {
-        const uint8_t* h = c.peek(22);
-        if (!h) return {};
-        uint32_t signature = le32(h);
-        if (signature == kEnd) {
-            if (!c.skip(22ull + le16(h + 20))) return {};
-            walked.failedAt = 0;
-            return {c.pos(), kind.name()};
-        }
-        if (signature == kEnd64) {
-            const uint8_t* r = c.peek(12);
-            if (!r || le64(r + 4) > c.limit() || !c.skip(12 + le64(r + 4))) return {};
-        } else if (signature == kLocator64) {
-            if (!c.skip(20)) return {};
-        } else if (signature == kSignature) {
-            if (!c.skip(6ull + le16(h + 4))) return {};
-        } else {
-            return {};
-        }
+  }
+  if (entries == 0) return {};
+  walked.failedAt = c.pos();  // where the members end: the directory must follow
+  for (uint32_t central = 0;; ++central) {
+    const uint8_t* h = c.peek(46);
+    if (!h || central > kMaxEntries) return {};
+    if (le32(h) != kCentral) break;
+    if (!c.skip(46ull + le16(h + 28) + le16(h + 30) + le16(h + 32))) return {};
+    walked.failedAt = 0;
+  }
+  for (;;) {
+    const uint8_t* h = c.peek(22);
+    if (!h) return {};
+    uint32_t signature = le32(h);
+    if (signature == kEnd) {
+      if (!c.skip(22ull + le16(h + 20))) return {};
+      walked.failedAt = 0;
+      return {c.pos(), kind.name()};
     }
+    if (signature == kEnd64) {
+      const uint8_t* r = c.peek(12);
+      if (!r || le64(r + 4) > c.limit() || !c.skip(12 + le64(r + 4))) return {};
+    } else if (signature == kLocator64) {
+      if (!c.skip(20)) return {};
+    } else if (signature == kSignature) {
+      if (!c.skip(6ull + le16(h + 4))) return {};
+    } else {
+      return {};
+    }
+  }
 }
 
 // Whether the member's CRC-32 holds over the bytes `source` shows: stored
 // members are summed as they are, deflated ones inflated first.
 bool memberCrcHolds(Source& source, const Walked& member) {
-    Cursor c(source, member.dataStart, member.size);
-    uint32_t crc = 0;
-    // zlib's running CRC-32, the one ZIP uses
-    auto add = [&crc](const uint8_t* p, size_t n) { crc = static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(n))); };
-    if (member.method == 0) {
-        for (size_t n; (n = static_cast<size_t>(std::min<uint64_t>(kCrcPiece, c.limit() - c.pos()))) > 0; c.skip(n)) {
-            const uint8_t* p = c.peek(n);
-            if (!p) return false;
-            add(p, n);
-        }
-        return crc == member.crc;
+  Cursor c(source, member.dataStart, member.size);
+  uint32_t crc = 0;
+  // zlib's running CRC-32, the one ZIP uses
+  auto add = [&crc](const uint8_t* p, size_t n) {
+    crc = static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(n)));
+  };
+  if (member.method == 0) {
+    for (size_t n;
+         (n = static_cast<size_t>(std::min<uint64_t>(kCrcPiece, c.limit() - c.pos()))) > 0;
+         c.skip(n)) {
+      const uint8_t* p = c.peek(n);
+      if (!p) return false;
+      add(p, n);
     }
-    std::vector<uint8_t> output(kInflatePiece);
-    return member.method == 8 && InflateStream(c, -15, output, add) && crc == member.crc;
+    return crc == member.crc;
+  }
+  std::vector<uint8_t> output(kInflatePiece);
+  return member.method == 8 && InflateStream(c, -15, output, add) && crc == member.crc;
 }
 
 }  // namespace
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-    Walked split;
-    if (walkZip(source, start, maxLength, split).length || !split.failedAt || split.sizesFollow ||
-        split.failedAt <= split.dataStart)
-        return {};
-    const uint64_t seemingEnd = start + split.failedAt, dataStart = start + split.dataStart;
-    std::vector<Range> pieces(2);
-    JoinedDevice joinedDevice(source.device(), pieces);
-    int tries = 0;
-    for (uint64_t length = kGapStep; length <= kMaxGap && seemingEnd + length + 4 <= source.size(); length += kGapStep) {
-        // after the gap, the split member's end must hold the next signature
-        uint8_t next[4];
-        if (source.read(seemingEnd + length, next, 4) != 4) break;
-        if (le32(next) != kLocal && le32(next) != kCentral) continue;
-        for (uint64_t at = (seemingEnd - 1) / kGapStep * kGapStep; at > dataStart; at -= kGapStep) {
-            if (++tries > kMaxGapTries) return {};
-            pieces[0] = {start, at - start};
-            pieces[1] = {at + length, source.size() - at - length};
-            Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
-            Walked whole;
-            const Found found = walkZip(joined, 0, std::min(maxLength, joined.size()), whole);
-            if (!found.length || !memberCrcHolds(joined, split)) continue;
-            gap = {at, length};
-            return found;
-        }
-    }
+  Walked split;
+  if (walkZip(source, start, maxLength, split).length || !split.failedAt || split.sizesFollow ||
+      split.failedAt <= split.dataStart)
     return {};
+  const uint64_t seemingEnd = start + split.failedAt, dataStart = start + split.dataStart;
+  std::vector<Range> pieces(2);
+  JoinedDevice joinedDevice(source.device(), pieces);
+  int tries = 0;
+  for (uint64_t length = kGapStep; length <= kMaxGap && seemingEnd + length + 4 <= source.size();
+       length += kGapStep) {
+    // after the gap, the split member's end must hold the next signature
+    uint8_t next[4];
+    if (source.read(seemingEnd + length, next, 4) != 4) break;
+    if (le32(next) != kLocal && le32(next) != kCentral) continue;
+    for (uint64_t at = (seemingEnd - 1) / kGapStep * kGapStep; at > dataStart; at -= kGapStep) {
+      if (++tries > kMaxGapTries) return {};
+      pieces[0] = {start, at - start};
+      pieces[1] = {at + length, source.size() - at - length};
+      Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
+      Walked whole;
+      const Found found = walkZip(joined, 0, std::min(maxLength, joined.size()), whole);
+      if (!found.length || !memberCrcHolds(joined, split)) continue;
+      gap = {at, length};
+      return found;
+    }
+  }
+  return {};
 }
 
 }  // namespace mennick
