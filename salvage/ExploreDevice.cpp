@@ -40,13 +40,15 @@ std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::
         "The device " + bsdName + " is no longer in the list of drives. It may have been removed.";
     return std::nullopt;
   }
-  const std::optional<uint64_t> size = decimal(record->GetProperty("Size"));
+  const std::string sizeText = record->GetProperty("Size");
+  const std::optional<uint64_t> size = decimal(sizeText);
   if (!size || *size == 0) {
     refusal = "The size of the device " + bsdName + " is not known, so it cannot be explored.";
     return std::nullopt;
   }
   ExploreDevice device;
   device.thedevice = bsdName;
+  device.sizeText = sizeText;
   device.devsize = *size;
   device.driveTitle = record->GetProperty("Drive Title");
   device.dablocksizeyo = record->GetProperty("Preferred Block Size");

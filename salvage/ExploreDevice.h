@@ -11,10 +11,11 @@ namespace salvage {
 
 struct ExploreDevice {
   std::string thedevice;       // the program's device name ("disk2s1")
-  std::string dablocksizeyo;   // block size in bytes, decimal text
+  std::string sizeText;        // the record's "Size", given to the scanner with -t
   uint64_t devsize = 0;        // bytes
+  std::string dablocksizeyo;   // block size in bytes, decimal text, given with -b
+  std::string myformat;        // media word for the scanner (-e): "disk", "disk " or "CD "
   std::string driveTitle;      // the record's "Drive Title"
-  std::string myformat;        // media word for the scanner: "disk", "disk " or "CD "
   bool freeSpaceScan = false;  // the file system allows a free-space scan
 };
 

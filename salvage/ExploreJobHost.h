@@ -9,33 +9,18 @@
 #include <string>
 
 #include "platform/ToolDevice.h"
+#include "salvage/ExploreDevice.h"
+#include "salvage/FoundFileStore.h"
 #include "salvage/ProgressWindow.h"
 #include "salvage/ToolLines.h"
 
 namespace salvage {
 
-// The window's device, taken from its drive record when the window opened.
-struct ExploreDevice {
-  std::string bsdName;    // thedevice
-  std::string sizeText;   // the record's "Size", given with -t
-  uint64_t size = 0;      // devsize
-  std::string blockSize;  // dablocksizeyo, given with -b
-  std::string media;      // myformat, given with -e: "disk", "disk " or "CD "
-};
-
-// One file of the found-file store.
-struct StoredFile {
-  std::string extension;
-  std::string type;
-  uint64_t start = 0;
-  uint64_t length = 0;
-  std::string source;
-};
-
 class ExploreJobHost {
  public:
   virtual ~ExploreJobHost() = default;
 
+  // The window's device, taken from its drive record when the window opened.
   virtual const ExploreDevice& Device() const = 0;
   // The node the tools read for the window's device, looked up now; refused
   // (with the reason for the user) when the device is gone or is no longer

@@ -21,8 +21,8 @@ std::string typesAndCustom(const ExploreLineParts& parts) {
 }  // namespace
 
 ExploreLineParts ExploreLineParts::Current(const ExploreDevice& device) {
-  ExploreLineParts parts{device.sizeText, device.blockSize, device.media, ShellModule::gCLIPath,
-                         ""};
+  ExploreLineParts parts{device.sizeText, device.dablocksizeyo, device.myformat,
+                         ShellModule::gCLIPath, ""};
   const gVarnholtGlobals1::MaybeItem custom = PellmarFunctions::FS_GetPatternTypes();
   if (custom && custom->Exists())
     parts.customFile = gVarnholtGlobals1::FS_FolderItemToUnescapedUnixPath(custom);

@@ -59,8 +59,8 @@ void ExplorePreview::Preview(size_t index) {
     gDialogFunctions::Global_Dialog(node.refusal);
     return;
   }
-  if (file->source != node.path && !fw::eqNoCase(file->source, "/dev/r" + device.bsdName)) {
-    gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, device.bsdName));
+  if (file->source != node.path && !fw::eqNoCase(file->source, "/dev/r" + device.thedevice)) {
+    gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, device.thedevice));
     return;
   }
   const ExploreLineParts parts = ExploreLineParts::Current(device);

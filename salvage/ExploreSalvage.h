@@ -32,6 +32,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Timer.h"
+#include "salvage/FoundFileStore.h"
 
 class gAuthenticatedShell;
 
@@ -40,13 +41,7 @@ namespace salvage {
 class ProgressWindow;
 
 // One found file as the store holds it.
-struct SalvageRecord {
-  std::string extension;  // without its dot; "none" for a file without one
-  std::string type;       // the format name
-  uint64_t start = 0;     // the first byte's offset in the source
-  uint64_t length = 0;    // bytes
-  std::string source;     // the path the tool reads the file from
-};
+using SalvageRecord = StoredFile;
 
 // What the window hands over at the salvage button.
 struct SalvageRequest {

@@ -68,7 +68,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   const uint64_t resume = mode == Mode::EntireDevice ? resumeAt_.value_or(0) : 0;
   const bool resuming = mode == Mode::EntireDevice && resumeAt_.has_value();
   resumeAt_.reset();
-  if (!resuming && device.size > 0 && scanCovered >= device.size) {
+  if (!resuming && device.devsize > 0 && scanCovered >= device.devsize) {
     host_.Cleanup_Reset();
     scanCovered = 0;
   }
@@ -92,15 +92,15 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   if (mode == Mode::FreeSpace) {
     LogModule::Application_Log("About to scan freespace");
     // Progress is the place on the device that the walk has reached.
-    total_ = device.size;
+    total_ = device.devsize;
     scanskipped = 0;
-    shell_.Queue(BlockMapCommand(node.path, device.blockSize));
+    shell_.Queue(BlockMapCommand(node.path, device.dablocksizeyo));
     shell_.Queue("echo COMPLETED\\,Setup");
   } else {
     LogModule::Application_Log("Setup_StartFullScan 2");
-    offset_ = std::min(resume, device.size);
+    offset_ = std::min(resume, device.devsize);
     scanskipped = offset_;
-    total_ = device.size - offset_;
+    total_ = device.devsize - offset_;
     const std::string line = WholeDeviceOptionLine(parts, offset_, total_, mask_);
     LogModule::Application_Log(" Command " + line);
     work.DastrelLines1.push_back(line);
@@ -111,7 +111,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
 
   running_ = true;
   host_.SetExecuting(true);
-  ProgressWindow& progress = host_.OpenProgress(T::kCaption_ScanTitle(device.bsdName), total_);
+  ProgressWindow& progress = host_.OpenProgress(T::kCaption_ScanTitle(device.thedevice), total_);
   progress.onStop = [this] { Stop(); };
   disp_updatetimer.SetMode(fw::TimerMode::Multiple);
   shell_.Start();
@@ -190,7 +190,7 @@ void ExploreScan::takeProgress(const std::string& line) {
   // The scanner counts its bytes across its runs; the runs before this one
   // covered `scancompleted` of them (or less, where a range ran past the end).
   const uint64_t scanned = ReadProgressBytes(line);
-  const uint64_t size = host_.Device().size;
+  const uint64_t size = host_.Device().devsize;
   if (mode_ == Mode::FreeSpace) {
     const uint64_t inRange = scanned > scancompleted ? scanned - scancompleted : 0;
     done_ = std::min(size, scanskipped + std::min(inRange, size));
@@ -211,7 +211,7 @@ void ExploreScan::takeFoundFile(const std::string& line) {
 void ExploreScan::mUpdate() {
   disp_blocksread = done_;
   disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) *
-                                          fw::Val(host_.Device().blockSize));
+                                          fw::Val(host_.Device().dablocksizeyo));
   disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
 }
 
@@ -227,7 +227,7 @@ void ExploreScan::Timer_CompletedScanning_Action() {
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
   Globals::Application_Completed(L::kCaption_Salvage(),
-                                 gDriveFunctions::Str_NoteDevice(host_.Device().bsdName));
+                                 gDriveFunctions::Str_NoteDevice(host_.Device().thedevice));
   host_.MakeSalvageDefault();
   if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(),
                                       L::kCaption_Cancel()))

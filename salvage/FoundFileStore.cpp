@@ -112,6 +112,11 @@ std::vector<size_t> FoundFileStore::FilesOfGroup(size_t group, size_t first, siz
   return files;
 }
 
+StoredFile FoundFileStore::FileAt(size_t index) const {
+  return {array_extension_[index], array_type_[index], array_start_[index], array_length_[index],
+          array_source_[index]};
+}
+
 std::string FileLabel(std::string_view extension) {
   std::string label = gVarnholtLanguageStrings::kCaption_FileResult();
   if (!fw::eqNoCase(extension, FoundFileStore::kNoExtension)) label += "." + std::string(extension);

@@ -24,6 +24,15 @@
 
 namespace salvage {
 
+// One file of the store.
+struct StoredFile {
+  std::string extension;  // without its dot; "none" for a file without one
+  std::string type;       // the format name
+  uint64_t start = 0;     // the first byte's offset in the source
+  uint64_t length = 0;    // bytes
+  std::string source;     // the path the file is read from
+};
+
 struct FoundFileRef {
   uint64_t generation = 0;  // the store's generation: a Reset ends every older reference
   uint64_t serial = 0;      // the file's number in order of arrival
@@ -55,6 +64,8 @@ class FoundFileStore {
   size_t size() const { return array_start_.size(); }
   bool empty() const { return array_start_.empty(); }
 
+  // The file at `index` (below size()).
+  StoredFile FileAt(size_t index) const;
   const std::vector<std::string>& array_extension() const { return array_extension_; }
   const std::vector<std::string>& array_type() const { return array_type_; }
   const std::vector<uint64_t>& array_start() const { return array_start_; }

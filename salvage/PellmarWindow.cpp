@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <set>
+
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageHandOver.h"
 #include "formats/SalvageState.h"
@@ -21,8 +23,6 @@ namespace L = gVarnholtLanguageStrings;
 
 namespace {
 
-constexpr int kCompletionDelay = 500;
-constexpr int kDisplayPeriod = 2000;
 constexpr int kFrontDelay = 3000;
 constexpr int kKeyUp = 30, kKeyDown = 31;
 
@@ -43,11 +43,7 @@ PellmarWindow* PellmarWindow::Open(const std::string& bsdName) {
 }
 
 PellmarWindow::PellmarWindow(const ExploreDevice& device)
-    : thedevice(device.thedevice),
-      dablocksizeyo(device.dablocksizeyo),
-      devsize(device.devsize),
-      myformat(device.myformat),
-      SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))) {
+    : device(device), SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))) {
   setWindowTitle(
       fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), device.driveTitle)));
   setContentSize(kWidth, kHeight);
@@ -63,11 +59,21 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   for (gAuthenticatedShell* shell :
        {&gAuthenticatedShell1, &gAuthenticatedShell2, &gAuthenticatedShell3})
     shell->KillWhenDone = true;
-  for (fw::Timer* timer : {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace})
-    timer->SetPeriod(kCompletionDelay);
-  disp_updatetimer.OnAction([this] { disp_updatetimer_Action(); });
-  disp_updatetimer.SetPeriod(kDisplayPeriod);
-  disp_updatetimer.SetMode(fw::TimerMode::Multiple);
+  // The Harvest Shell's events go to the salvage, which binds them itself.
+  gAuthenticatedShell1.OnGotLine(
+      [this](const std::string& line) { scan.gAuthenticatedShell1_GotLine(line); });
+  gAuthenticatedShell1.OnDone([this] { scan.gAuthenticatedShell1_Done(); });
+  gAuthenticatedShell2.OnGotLine(
+      [this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
+  gAuthenticatedShell2.OnDone([this] { preview.gAuthenticatedShell2_Done(); });
+  // A salvage holds the job slot while it runs.
+  harvest.windowBusy = [this] { return job_ != Job::None; };
+  harvest.onRunningChanged = [this](bool running) {
+    if (running)
+      BeginJob(Job::Salvage);
+    else if (job_ == Job::Salvage)
+      EndJob();
+  };
   Timer1.OnAction([this] { Timer1_Action(); });
   Timer1.SetPeriod(kFrontDelay);
   Timer1.SetMode(fw::TimerMode::Single);
@@ -75,7 +81,14 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   OpenThread.OnRun([this] { OpenThread_Run(); });
 }
 
-PellmarWindow::~PellmarWindow() = default;
+PellmarWindow::~PellmarWindow() {
+  // The shells outlive the jobs they would call back into.
+  for (gAuthenticatedShell* shell : {&gAuthenticatedShell1, &gAuthenticatedShell2}) {
+    shell->OnGotLine(nullptr);
+    shell->OnDone(nullptr);
+  }
+  harvest.onRunningChanged = nullptr;
+}
 
 void PellmarWindow::CreateControls() {
   const QFont small = fw::Graphics::fontNamed("SmallSystem", 0);
@@ -118,15 +131,16 @@ void PellmarWindow::CreateControls() {
   PushButton4->setToolTip(fw::ToQString(L::kText_ButtonImportScan()));
   PushButton4->Action = [this] { PushButton4_Action(); };
   place(PushButton4, 260, 155, 170, 30);
-  // Starts the scan job, which binds its Action.
   PushButton3 = new fw::PushButton(L::kCaption_StartNewScan());
   PushButton3->setToolTip(fw::ToQString(L::kText_ButtonStartScan()));
+  PushButton3->Action = [this] { PushButton3_Action(); };
   PushButton3->SetDefault(true);
   setDefaultButton(PushButton3);
   place(PushButton3, 442, 155, 170, 30, LockLeft | LockTop | LockRight);
-  // Starts the salvage job, which binds its Action; enabled while rows are selected.
+  // Enabled while rows are selected.
   PushButton1 = new fw::PushButton(L::kCaption_SalvageSelectedFiles());
   PushButton1->setToolTip(fw::ToQString(L::kText_ButtonSalvageSelected()));
+  PushButton1->Action = [this] { PushButton1_Action(); };
   PushButton1->setEnabled(false);
   place(PushButton1, 620, 155, 170, 30, LockTop | LockRight);
   for (fw::PushButton* button : {PushButton2, PushButton4, PushButton3, PushButton1})
@@ -153,7 +167,8 @@ void PellmarWindow::AddMenuHandlers() {
 void PellmarWindow::Event_Open() {
   PellmarFunctions::Salvage_PrelaunchVarnApps();
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
-  if (const gVarnholtGlobals1::MaybeItem volume = gVarnholtGlobals1::FS_FindVolume(thedevice))
+  if (const gVarnholtGlobals1::MaybeItem volume =
+          gVarnholtGlobals1::FS_FindVolume(device.thedevice))
     setWindowTitle(
         fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), volume->Name())));
   Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_WindowOpened(), "");
@@ -172,20 +187,22 @@ bool PellmarWindow::Event_CancelClose() {
   const int answer = gDialogFunctions::Global_Dialog(question, save, cancel, dontSave);
   if (answer == 3) return false;  // Don't Save
   if (answer == 2) return true;   // Cancel
-  if (job_ == Job::Scan) StopScan();
+  scan.Abandon();                 // the files found so far are saved
   closeAfterSave_ = true;
   SaveResults();
   return true;  // the save closes the window when it has finished
 }
 
 void PellmarWindow::Event_Close() {
+  // The jobs end without a word: their tools, their timers, their progress windows.
+  scan.Abandon();
+  preview.Abandon();
+  harvest.Abandon();
   CloseProgress();
   PellmarFunctions::Salvage_RemovePreview();
-  for (fw::Timer* timer : {&Timer_CompletedScanning, &Timer_CompletedSalvage, &Timer_RanOutOfSpace,
-                           &disp_updatetimer, &Timer1})
-    timer->SetMode(fw::TimerMode::Off);
+  Timer1.SetMode(fw::TimerMode::Off);
   // Each body ends its own work in scope guards as it unwinds.
-  for (fw::Thread* thread : {&Thread_GeneralSalvage, &OpenThread, &SaveThread}) thread->Kill();
+  for (fw::Thread* thread : {&OpenThread, &SaveThread}) thread->Kill();
   gAuthenticatedShell1.KillYourself("Scan Shell");
   gAuthenticatedShell2.KillYourself("Preview Shell");
   gAuthenticatedShell3.KillYourself("Harvest Shell");
@@ -199,9 +216,6 @@ bool PellmarWindow::BeginJob(Job job) {
     return false;
   }
   job_ = job;
-  disp_blocksread = 0;
-  disp_badblocks.clear();
-  disp_count.clear();
   updateJobControls();
   return true;
 }
@@ -222,14 +236,29 @@ void PellmarWindow::updateJobControls() {
 void PellmarWindow::CloseProgress() {
   if (!pProgress) return;
   pProgress->Close();
-  pProgress.reset();
+  pProgress.release()->deleteLater();
 }
 
-void PellmarWindow::StopScan() {
-  gAuthenticatedShell1.KillYourself("Scan Shell");
+ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t total) {
   CloseProgress();
-  executing = false;
-  if (job_ == Job::Scan) EndJob();
+  pProgress = std::make_unique<ProgressWindow>(title, true, total, L::kCaption_BadBlocks(),
+                                               L::kCaption_Found());
+  return *pProgress;
+}
+
+void PellmarWindow::SetExecuting(bool running) {
+  executing = running;
+  // The scan takes the job slot with the flag; Executing() kept it from starting otherwise.
+  if (running)
+    BeginJob(Job::Scan);
+  else if (job_ == Job::Scan)
+    EndJob();
+}
+
+void PellmarWindow::MakeSalvageDefault() {
+  PushButton3->SetDefault(false);
+  PushButton1->SetDefault(true);
+  setDefaultButton(PushButton1);
 }
 
 void PellmarWindow::updateFoundCount() {
@@ -255,14 +284,23 @@ void PellmarWindow::Process_FoundFile(const std::string& extension, const std::s
   results.FileAdded(added);
 }
 
+void PellmarWindow::Process_FoundFile(const FoundFileLine& file) {
+  Process_FoundFile(file.extension, file.format, file.start, file.length, file.source);
+}
+
+std::optional<StoredFile> PellmarWindow::FoundFile(size_t index) const {
+  if (index >= store.size()) return std::nullopt;
+  return store.FileAt(index);
+}
+
 void PellmarWindow::Cleanup_Reset() {
   store.Reset();
   CloseProgress();
   results.Clear();
   unsavedResults_ = false;
   executing = true;
-  blocksread = 0;
-  fataldiskerror = false;
+  // Nothing of the earlier scans counts for the next one.
+  scan.StoreEmptied();
 }
 
 bool PellmarWindow::ListBox1_MouseDown(int, int) {
@@ -273,8 +311,28 @@ bool PellmarWindow::ListBox1_MouseDown(int, int) {
 }
 
 void PellmarWindow::ListBox1_Change() {
-  // The preview of a single selected file starts here once it is built.
   updateJobControls();
+  // One file row alone is previewed; a group or range row, or several rows, are not.
+  if (ListBox1->SelCount() != 1) return;
+  if (const std::optional<size_t> index = results.FileIndexOfRow(ListBox1->ListIndex()))
+    preview.Preview(*index);
+}
+
+void PellmarWindow::PushButton3_Action() {
+  scan.PushButton3_Action(
+      RadioButton1[0]->Value() ? ExploreScan::Mode::FreeSpace : ExploreScan::Mode::EntireDevice,
+      RadioButton2[1]->Value());
+}
+
+void PellmarWindow::PushButton1_Action() {
+  // The chosen files as they stand now: the salvage never reads the store again.
+  std::set<size_t> chosen;
+  for (int row = 0; row < ListBox1->ListCount(); ++row)
+    if (ListBox1->Selected(row))
+      for (size_t index : results.FilesOfRow(row)) chosen.insert(index);
+  SalvageRequest request{{}, store.size(), device.thedevice, device.dablocksizeyo, SalvageID};
+  for (size_t index : chosen) request.chosen.push_back(store.FileAt(index));
+  harvest.Start(std::move(request));
 }
 
 bool PellmarWindow::Event_KeyDown(int key) {
@@ -319,18 +377,13 @@ void PellmarWindow::PushButton2_Action() {
 
 void PellmarWindow::PushButton4_Action() { OpenFile(); }
 
-void PellmarWindow::disp_updatetimer_Action() {
-  if (!pProgress || (job_ != Job::Scan && job_ != Job::Salvage)) return;
-  pProgress->mUpdate(disp_blocksread, disp_badblocks, disp_count, "");
-}
-
 void PellmarWindow::Timer1_Action() {
   raise();
   activateWindow();
 }
 
 std::string PellmarWindow::progressTitle(const std::string& job) const {
-  return gVarnholtGlobals1::Str_Hyphenate(job, thedevice);
+  return gVarnholtGlobals1::Str_Hyphenate(job, device.thedevice);
 }
 
 }  // namespace salvage

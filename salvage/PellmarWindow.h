@@ -1,17 +1,19 @@
 // PellmarWindow: the explore window of the Expert mode, one per use of the
 // main window's Explore action, for one device. It holds the device's facts,
 // the scan options, the found-file store and its results list, three
-// privileged shells (scan, preview, copy), its timers and threads, and the
-// progress window of the job that runs.
+// privileged shells, and the jobs that run on them: the scan (Scan Shell),
+// the preview of one found file (Preview Shell) and the salvage of the
+// chosen files (Harvest Shell). The jobs keep their own timers; the window
+// hands each its shell's events and its buttons' presses.
 //
 // One job at a time. A scan, a salvage, an archive save or an archive
 // import holds the window's job slot from BeginJob to EndJob; while it does,
 // the buttons and menu items that would start another job are disabled or
-// refuse (a preview stays allowed, it has a shell of its own). Each job
-// opens its progress window into pProgress (an import keeps its own) and
-// the display timer feeds only a scan's or a salvage's.
+// refuse (a preview stays allowed, it has a shell of its own). A scan and a
+// save show their progress in pProgress, which only they feed; a salvage
+// and an import keep a progress window of their own.
 //
-// Closing the window stops everything first: the five timers, the three
+// Closing the window stops everything first: the jobs, the timers, the
 // threads (a kill unwinds each body, so its scope guards end its work), the
 // three shells and the progress window. With results that were never saved,
 // or a scan running, the user is asked first (Save, Don't Save, Cancel).
@@ -32,13 +34,18 @@
 #include "framework/Window.h"
 #include "privileged/AuthenticatedShell.h"
 #include "salvage/ExploreDevice.h"
+#include "salvage/ExploreJobHost.h"
+#include "salvage/ExplorePreview.h"
+#include "salvage/ExploreSalvage.h"
+#include "salvage/ExploreScan.h"
 #include "salvage/FoundFileStore.h"
+#include "salvage/JobShell.h"
 #include "salvage/ProgressWindow.h"
 #include "salvage/ResultsList.h"
 
 namespace salvage {
 
-class PellmarWindow : public fw::Window {
+class PellmarWindow : public fw::Window, public ExploreJobHost {
  public:
   static constexpr int kWidth = 800, kHeight = 500;
   enum class Job { None, Scan, Salvage, Save, Import };
@@ -51,45 +58,46 @@ class PellmarWindow : public fw::Window {
   ~PellmarWindow() override;
 
   // The device, as the window was built for it.
-  const std::string thedevice;
-  const std::string dablocksizeyo;
-  const uint64_t devsize;
-  const std::string myformat;
+  const ExploreDevice device;  // thedevice, dablocksizeyo, devsize, myformat
   const int32_t SalvageID;
 
-  // State shared with the jobs.
-  bool executing = false;  // a scan or an import runs: a new scan does not start
-  uint64_t blocksread = 0;
-  int32_t BadBlocks = 0;
-  bool fataldiskerror = false;
-  uint64_t disp_blocksread = 0;  // progress values waiting for the display timer
-  std::string disp_badblocks;
-  std::string disp_count;
+  // A scan or an import runs: a new scan does not start.
+  bool executing = false;
   std::unique_ptr<ProgressWindow> pProgress;
   std::optional<fw::FolderItem> savefile;  // the archive last chosen to save or import
 
-  // The job slot. BeginJob is refused (false) while another job holds it;
-  // it clears the display values. EndJob gives the slot back.
+  // The job slot. BeginJob is refused (false) while another job holds it.
+  // EndJob gives the slot back.
   bool BeginJob(Job job);
   void EndJob();
   Job RunningJob() const { return job_; }
-  // Closes and empties pProgress when it holds a window.
-  void CloseProgress();
-  // Ends a running scan at once: the Scan Shell, the progress window, the slot.
-  void StopScan();
 
   // The found-file store and its list.
   FoundFileStore store;
   void Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start,
                          uint64_t length, const std::string& source);
   bool Process_ValidType(const std::string& type) const;
-  void Cleanup_Reset();
+  void Cleanup_Reset() override;
   // Results that came from a scan and were not saved since.
   bool HasUnsavedResults() const { return unsavedResults_; }
 
   // The result archive.
-  void SaveResults();
+  void SaveResults() override;
   void OpenFile();
+
+  // What the scan and the preview use of the window.
+  const ExploreDevice& Device() const override { return device; }
+  platform::ToolDevice ToolDevice() override { return ExploreToolDevice(device); }
+  void Process_FoundFile(const FoundFileLine& file) override;
+  size_t FoundFileCount() const override { return store.size(); }
+  std::optional<StoredFile> FoundFile(size_t index) const override;
+  ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
+  ProgressWindow* Progress() override { return pProgress.get(); }
+  // Closes pProgress and deletes it later: a job's Stop may come from it.
+  void CloseProgress() override;
+  bool Executing() const override { return executing || job_ != Job::None; }
+  void SetExecuting(bool running) override;
+  void MakeSalvageDefault() override;
 
   // Controls.
   fw::GroupBox* GroupBox2 = nullptr;
@@ -105,23 +113,26 @@ class PellmarWindow : public fw::Window {
   fw::StaticText* StaticText1 = nullptr;  // found count
   ResultsList results{*ListBox1, store};
 
-  // Scan Shell, Preview Shell, Harvest Shell; each job binds its own line handler.
+  // Scan Shell, Preview Shell, Harvest Shell, and the jobs that run on them.
   gAuthenticatedShell gAuthenticatedShell1, gAuthenticatedShell2, gAuthenticatedShell3;
-  fw::Timer Timer_CompletedScanning, Timer_CompletedSalvage, Timer_RanOutOfSpace;
-  fw::Timer disp_updatetimer;
+  AuthenticatedJobShell scanPort{gAuthenticatedShell1}, previewPort{gAuthenticatedShell2};
+  ExploreScan scan{*this, scanPort};
+  ExplorePreview preview{*this, previewPort};
+  ExploreSalvage harvest{gAuthenticatedShell3};
   fw::Timer Timer1;
-  fw::Thread Thread_GeneralSalvage, OpenThread, SaveThread;
+  fw::Thread OpenThread, SaveThread;
 
   // Event handlers, public so that tests can raise them.
   bool ListBox1_MouseDown(int x, int y);
   void ListBox1_Change();
+  void PushButton1_Action();
+  void PushButton3_Action();
   bool _EditSelectAll_Action();
   bool _FileSave_Action();
   bool _FileOpen_Action();
   bool _FileClose_Action();
   void PushButton2_Action();
   void PushButton4_Action();
-  void disp_updatetimer_Action();
   void Timer1_Action();
   bool Event_KeyDown(int key) override;
 

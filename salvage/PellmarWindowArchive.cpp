@@ -59,7 +59,7 @@ void PellmarWindow::SaveResults() {
   options.initialFolder = gVarnholtGlobals1::FS_GetOutputDefaultFolder();
   const QLocale locale;
   options.suggestedName = gVarnholtGlobals1::FS_MakeCleanFileName(
-      DeviceBaseName(thedevice) + " " +
+      DeviceBaseName(device.thedevice) + " " +
       locale.toString(now.date(), QLocale::LongFormat).toStdString() + " " +
       locale.toString(now.time(), QLocale::LongFormat).toStdString() + ".dat");
   if (store.empty() || job_ != Job::None) {
@@ -164,9 +164,10 @@ void PellmarWindow::OpenThread_Run() {
         " is not a result archive. The results in the window were left as they are.");
     return;
   }
-  const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
-  if (!device.usable()) {
-    gDialogFunctions::Global_Dialog(device.refusal);
+  // Imported files are read from this window's device, as long as it is the same one.
+  const platform::ToolDevice node = ToolDevice();
+  if (!node.usable()) {
+    gDialogFunctions::Global_Dialog(node.refusal);
     return;
   }
 
@@ -190,7 +191,7 @@ void PellmarWindow::OpenThread_Run() {
     if (!Process_ValidType(file.type))
       ++filtered;
     else {
-      Process_FoundFile(file.extension, file.type, file.start, file.length, device.path);
+      Process_FoundFile(file.extension, file.type, file.start, file.length, node.path);
       if (store.size() == before) ++duplicates;
     }
     progress->mUpdate(reader.Position(), "", number(store.size()), "");

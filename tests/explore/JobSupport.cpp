@@ -13,6 +13,16 @@ namespace explore_test {
 
 namespace fs = std::filesystem;
 
+salvage::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
+  salvage::ExploreDevice device;
+  device.thedevice = name;
+  device.sizeText = std::to_string(size);
+  device.devsize = size;
+  device.dablocksizeyo = "512";
+  device.myformat = "disk ";
+  return device;
+}
+
 void TestHost::Process_FoundFile(const salvage::FoundFileLine& file) {
   auto at = store.end();
   for (auto it = store.begin(); it != store.end(); ++it) {

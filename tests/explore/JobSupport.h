@@ -17,10 +17,13 @@
 
 namespace explore_test {
 
+// A window's device of `size` bytes, with 512-byte blocks and the media word "disk ".
+salvage::ExploreDevice JobDevice(const std::string& name, uint64_t size);
+
 // The window: a store kept in order of start without duplicates, one progress window.
 class TestHost : public salvage::ExploreJobHost {
  public:
-  salvage::ExploreDevice device{"disk5s1", "1048576", 1048576, "512", "disk "};
+  salvage::ExploreDevice device = JobDevice("disk5s1", 1048576);
   platform::ToolDevice node{"/dev/sdb1", ""};
   std::vector<salvage::StoredFile> store;
   bool executing = false;

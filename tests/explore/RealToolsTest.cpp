@@ -91,30 +91,14 @@ class ExploreRealTools : public JobFixture {
     JobFixture::TearDown();
   }
 
-  // FAT16, 16 MiB: six pictures, every other one deleted afterwards. Their
-  // places are found in the image itself.
+  // FAT16, 16 MiB: six pictures, every other one deleted afterwards.
   void makeImage() {
     image_ = fs::path(home_) / "card.img";
-    RunBash("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
-    const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300},
-                                         {90, 64},   {400, 400}, {130, 70}};
-    std::vector<std::string> pictures;
-    for (unsigned i = 0; i < std::size(sizes); ++i) {
-      const fs::path file = fs::path(home_) / ("PIC" + std::to_string(i) + ".BMP");
-      pictures.push_back(RandomBmp(sizes[i].first, sizes[i].second, 70 + i));
-      std::ofstream(file, std::ios::binary) << pictures.back();
-      RunBash("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() + "' ::/");
-      fs::remove(file);
-    }
-    for (unsigned i = 0; i < std::size(sizes); i += 2)
-      RunBash("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" + std::to_string(i) +
-              ".BMP");
-    const std::string bytes = readFile(image_);
-    for (unsigned i = 0; i < pictures.size(); ++i) {
-      const size_t at = bytes.find(pictures[i]);
-      ASSERT_NE(at, std::string::npos);
-      (i % 2 == 0 ? deleted_ : kept_).insert({at, pictures[i].size()});
-      contents_[at] = pictures[i];
+    const std::vector<CardPicture> pictures = MakePictureCard(image_);
+    ASSERT_FALSE(pictures.empty()) << "the FAT image could not be made";
+    for (const CardPicture& picture : pictures) {
+      (picture.deleted ? deleted_ : kept_).insert({picture.start, picture.bytes.size()});
+      contents_[picture.start] = picture.bytes;
     }
   }
 
@@ -122,7 +106,7 @@ class ExploreRealTools : public JobFixture {
   void useImage(Jobs& jobs) {
     privileged_test::FakeSudo::instance().use("nopassword");
     const uint64_t size = fs::file_size(image_);
-    jobs.host.device = {"disk9", std::to_string(size), size, "512", "disk "};
+    jobs.host.device = JobDevice("disk9", size);
     jobs.host.node = {image_.string(), ""};
   }
 
@@ -134,8 +118,7 @@ class ExploreRealTools : public JobFixture {
     loops_.push_back(loop);
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     if (!device) return false;
-    jobs.host.device = {device->bsdName, std::to_string(device->sizeBytes), device->sizeBytes,
-                        "512", "disk "};
+    jobs.host.device = JobDevice(device->bsdName, device->sizeBytes);
     jobs.host.node = salvage::ExploreToolDevice(jobs.host.device);
     return jobs.host.node.usable();
   }

@@ -331,13 +331,12 @@ TEST_F(ExploreScanTranscript, TheToolsReadTheWindowsDeviceOnlyWhileItIsTheSameDe
   system.exportEnvironment();
   const auto partition = platform::FindByBsdName(system.paths(), "disk5s1");
   ASSERT_TRUE(partition);
-  salvage::ExploreDevice device{"disk5s1", std::to_string(partition->sizeBytes),
-                                partition->sizeBytes, "512", "disk "};
+  salvage::ExploreDevice device = JobDevice("disk5s1", partition->sizeBytes);
   const platform::ToolDevice same = salvage::ExploreToolDevice(device);
   EXPECT_TRUE(same.usable()) << same.refusal;
   EXPECT_EQ(same.path, platform::RawDevicePath(system.paths(), "disk5s1"));
-  device.size += 512;  // another disk under the name, or a rewritten partition table
+  device.devsize += 512;  // another disk under the name, or a rewritten partition table
   EXPECT_EQ(salvage::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("disk5s1"));
-  device.bsdName = "disk77";
+  device.thedevice = "disk77";
   EXPECT_FALSE(salvage::ExploreToolDevice(device).usable());
 }

@@ -20,6 +20,7 @@
 #include "salvage/PellmarWindow.h"
 #include "salvage/ResultArchive.h"
 #include "shared/FileSystemHelpers.h"
+#include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
@@ -30,6 +31,7 @@ using Job = PellmarWindow::Job;
 namespace {
 
 constexpr const char* kDevice = "disk5s2";
+constexpr uint64_t kDeviceBytes = 3667968ull * 512;  // as the made-up machine has it
 
 class ExploreWindow : public TempFolder {
  protected:
@@ -38,18 +40,9 @@ class ExploreWindow : public TempFolder {
     FakeSystem::BuildStandardMachine(system);
     system.exportEnvironment();
     fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
-    // Companions that end at once: a window's opening starts them.
-    const std::filesystem::path bundle = folder / "bundle" / "Tovrin.app" / "Contents";
-    for (const char* companion : {"Lumbrey", "Corvatch"}) {
-      const auto executable = bundle / "Resources" / (std::string(companion) + ".app") /
-                              "Contents" / "MacOS" / companion;
-      std::filesystem::create_directories(executable.parent_path());
-      std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
-      std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
-    }
-    gVarnholtGlobals1::SetExecutableFile(bundle / "MacOS" / "Tovrin");
+    UseExploreBundle(folder / "bundle");
     gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-    addRecord(kDevice, "1048576");
+    addRecord(kDevice, std::to_string(kDeviceBytes));
     PellmarFunctions::salvageformats.clear();
     seam = std::make_unique<fw::DialogSeam>();
   }
@@ -114,9 +107,9 @@ TEST_F(ExploreWindow, OpensForTheDeviceWithEmptyResults) {
   PellmarFunctions::gPrefs_SalvageFilter = "01000";
   PellmarWindow& w = open();
   EXPECT_EQ(w.windowTitle(), "Salvage - USB Stick");
-  EXPECT_EQ(w.dablocksizeyo, "512");  // an empty block size is 512
-  EXPECT_EQ(w.devsize, 1048576u);
-  EXPECT_EQ(w.myformat, "CD ");
+  EXPECT_EQ(w.device.dablocksizeyo, "512");  // an empty block size is 512
+  EXPECT_EQ(w.device.devsize, kDeviceBytes);
+  EXPECT_EQ(w.device.myformat, "CD ");
   EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
   EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 0");
   EXPECT_NE(w.RadioButton1[0]->Value(), w.RadioButton1[1]->Value());
@@ -269,7 +262,6 @@ TEST_F(ExploreWindow, OneJobAtATime) {
   ASSERT_TRUE(waitForIdle());
   EXPECT_TRUE(w.PushButton3->isEnabled());
   EXPECT_TRUE(w.BeginJob(Job::Scan));
-  w.disp_count = "12";
   w.EndJob();
 }
 

@@ -1,0 +1,332 @@
+// The explore window's jobs driven through the window itself: its buttons,
+// its list selection and its close, with the real block-map tool, scanner
+// and copy tool reading image files that stand for devices of a made-up
+// machine, through the fake sudo. The card is a FAT volume holding pictures
+// of known bytes, some of them deleted; the large disk holds nothing and is
+// scanned byte by byte, so that its scan lasts.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devices/DriveState.h"
+#include "formats/SalvageState.h"
+#include "framework/DialogSeam.h"
+#include "platform/ToolDevice.h"
+#include "salvage/ExploreTexts.h"
+#include "salvage/PellmarWindow.h"
+#include "salvage/SalvageTexts.h"
+#include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
+#include "tests/explorewindow/ExploreBundle.h"
+#include "tests/framework/TempFolder.h"
+#include "tests/privileged/Support.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/SamplePictures.h"
+
+namespace fs = std::filesystem;
+namespace L = gVarnholtLanguageStrings;
+using salvage::PellmarWindow;
+using Job = PellmarWindow::Job;
+
+namespace {
+
+constexpr const char* kCard = "disk6";  // sdc: the picture card
+constexpr uint64_t kCardBytes = 16u << 20;
+constexpr const char* kLargeDisk = "disk7";  // sdd: nothing on it
+constexpr uint64_t kLargeBytes = uint64_t{4} << 30;
+constexpr int kToolLimitMs = 120000;
+
+using Range = std::pair<uint64_t, uint64_t>;  // start, length
+
+class WindowJobs : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n")
+      GTEST_SKIP() << "needs mkfs.vfat and mtools";
+    FakeSystem::BuildStandardMachine(system);
+    system.addDisk("sdc", 6, "8:32", kCardBytes / 512, true, false);
+    system.addUdev("8:32", {"ID_BUS=usb", "ID_FS_TYPE=vfat", "ID_FS_VERSION=FAT16"});
+    system.addDisk("sdd", 7, "8:48", kLargeBytes / 512, true, false);
+    system.exportEnvironment();
+    const fs::path devices = system.paths().devRoot;
+    fs::create_directories(devices);
+    pictures = MakePictureCard(devices / "sdc");
+    ASSERT_FALSE(pictures.empty()) << "the FAT image could not be made";
+    std::ofstream(devices / "sdd").close();
+    fs::resize_file(devices / "sdd", kLargeBytes);  // sparse
+
+    for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+      if (const char* value = getenv(name)) savedEnvironment_.emplace_back(name, value);
+    fs::create_directories(folder / "data");
+    fs::create_directory(folder / "run");
+    fs::permissions(folder / "run", fs::perms::owner_all);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+
+    UseExploreBundle(folder / "bundle");
+    gVarnholtGlobals1::gCDBuild = false;
+    gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
+    privileged_test::FakeSudo::instance().use("nopassword");
+    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
+    addRecord(kCard, kCardBytes);
+    addRecord(kLargeDisk, kLargeBytes);
+    PellmarFunctions::salvageformats.clear();
+    seam = std::make_unique<fw::DialogSeam>();
+  }
+  void TearDown() override {
+    if (window) {
+      seam->Queue(fw::DialogKind::Message, "Don't Save");
+      window->Close();
+      runEventsUntil([this] { return window.isNull(); });
+    }
+    seam.reset();
+    gDriveFunctions::gDrives.reset();
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+    for (const auto& [name, value] : savedEnvironment_) setenv(name.c_str(), value.c_str(), 1);
+    TempFolder::TearDown();
+  }
+
+  static void addRecord(const std::string& name, uint64_t size) {
+    auto record = std::make_shared<gTypeValueClass>(name);
+    record->SetProperty("Size", std::to_string(size));
+    record->SetProperty("Preferred Block Size", "512");
+    record->SetProperty("Drive Title", "Card Reader");
+    gDriveFunctions::gDrives->AddItem(record);
+  }
+  PellmarWindow& open(const char* device) {
+    window = PellmarWindow::Open(device);
+    EXPECT_TRUE(window);
+    window->preview.showPreview = [this](const fw::FolderItem& file) {
+      shown.push_back(file.POSIXPath());
+    };
+    return *window;
+  }
+  // The card's pictures in the window's store, as a scan would have found them.
+  void storePictures(PellmarWindow& w) {
+    const std::string source = platform::ToolDevicePath(kCard).path;
+    for (const CardPicture& picture : pictures)
+      w.Process_FoundFile("bmp", "BMP", picture.start, picture.bytes.size(), source);
+  }
+  std::set<Range> found(const PellmarWindow& w) const {
+    std::set<Range> ranges;
+    for (size_t i = 0; i < w.store.size(); ++i)
+      ranges.insert({w.store.array_start()[i], w.store.array_length()[i]});
+    return ranges;
+  }
+  std::set<Range> pictureRanges(bool deletedOnly) const {
+    std::set<Range> ranges;
+    for (const CardPicture& picture : pictures)
+      if (picture.deleted || !deletedOnly) ranges.insert({picture.start, picture.bytes.size()});
+    return ranges;
+  }
+  // The list row of the file that starts at `start`, with its group expanded.
+  int fileRow(PellmarWindow& w, uint64_t start) {
+    w.ListBox1->SetExpanded(0, true);
+    for (int row = 0; row < w.ListBox1->ListCount(); ++row) {
+      const std::optional<size_t> index = w.results.FileIndexOfRow(row);
+      if (index && w.store.array_start()[*index] == start) return row;
+    }
+    return -1;
+  }
+  // Processes of this test's tools: their command lines name its bundle. A
+  // process may end while it is looked at.
+  std::vector<std::string> toolProcesses() const {
+    const std::string bundle = (folder / "bundle").string();
+    std::vector<std::string> running;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string pid = entry->path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      const int fd = ::open((entry->path() / "cmdline").c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      std::string line(4096, '\0');
+      const ssize_t got = ::read(fd, line.data(), line.size());
+      ::close(fd);
+      line.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      if (line.find(bundle) != std::string::npos) running.push_back(pid + ": " + line);
+    }
+    return running;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& asked : seam->asked)
+      if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
+    return texts;
+  }
+  // Starts a byte-by-byte scan of the large disk and waits until its tool runs.
+  void startLastingScan(PellmarWindow& w) {
+    w.RadioButton1[1]->SetValue(true);
+    w.RadioButton2[1]->SetValue(true);
+    w.PushButton3->click();
+    ASSERT_TRUE(w.scan.Running());
+    ASSERT_TRUE(runEventsUntil([this] { return !toolProcesses().empty(); }, kToolLimitMs));
+  }
+
+  FakeSystem system;
+  std::vector<CardPicture> pictures;
+  std::unique_ptr<fw::DialogSeam> seam;
+  QPointer<PellmarWindow> window;
+  std::vector<std::string> shown;  // files handed to the previewer
+
+ private:
+  std::vector<std::pair<std::string, std::string>> savedEnvironment_;
+};
+
+class ExploreScanWindow : public WindowJobs {};
+class ExplorePreviewWindow : public WindowJobs {};
+class ExploreSalvageWindow : public WindowJobs {};
+
+TEST_F(ExploreScanWindow, TheScanButtonScansAndFillsTheResultsList) {
+  PellmarWindow& w = open(kCard);
+  struct Case {
+    int extent;  // RadioButton1: free space, entire device
+    std::set<Range> wanted;
+  };
+  for (const Case& c : {Case{0, pictureRanges(true)}, Case{1, pictureRanges(false)}}) {
+    SCOPED_TRACE(c.extent == 0 ? "free space" : "entire device");
+    seam->asked.clear();
+    w.RadioButton1[c.extent]->SetValue(true);
+    w.PushButton3->click();
+    ASSERT_TRUE(w.scan.Running());
+    EXPECT_EQ(w.RunningJob(), Job::Scan);
+    EXPECT_TRUE(w.pProgress);
+    EXPECT_FALSE(w.PushButton3->isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, kToolLimitMs));
+    ASSERT_EQ(messages().size(), 2u) << (messages().empty() ? "" : messages()[0]);
+    EXPECT_EQ(messages()[0], L::kCaption_Completed());
+    EXPECT_EQ(messages()[1], L::kText_SalvageSaveResults());
+    const std::set<Range> ranges = found(w);
+    if (c.extent == 0)
+      EXPECT_EQ(ranges, c.wanted) << "every deleted picture at its range, nothing allocated";
+    else
+      EXPECT_TRUE(std::includes(ranges.begin(), ranges.end(), c.wanted.begin(), c.wanted.end()));
+    EXPECT_EQ(w.RunningJob(), Job::None);
+    EXPECT_FALSE(w.executing);
+    EXPECT_FALSE(w.pProgress);
+    EXPECT_TRUE(w.PushButton3->isEnabled());
+    EXPECT_TRUE(w.PushButton1->isDefault());
+    ASSERT_GE(w.ListBox1->ListCount(), 1);
+    EXPECT_EQ(w.results.FilesOfRow(0).size(), w.store.size());
+    EXPECT_EQ(w.StaticText1->Text(), "Number of files found: " + std::to_string(w.store.size()));
+  }
+}
+
+TEST_F(ExploreScanWindow, StopOrCloseDuringAScanLeavesNoToolRunning) {
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "window closed" : "Stop pressed");
+    seam->asked.clear();
+    PellmarWindow& w = open(kLargeDisk);
+    startLastingScan(w);
+    if (closeWindow) {
+      seam->Queue(fw::DialogKind::Message, "Don't Save");
+      w.Close();
+      ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+    } else {
+      ASSERT_TRUE(w.pProgress);
+      w.pProgress->stopButton()->click();
+      EXPECT_FALSE(w.scan.Running());
+      EXPECT_EQ(w.RunningJob(), Job::None);
+      EXPECT_FALSE(w.pProgress);
+      ASSERT_FALSE(messages().empty());
+      EXPECT_EQ(messages().back().rfind(ExploreTexts::kText_ScanStopped(), 0), 0u)
+          << messages().back();
+    }
+    EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }))
+        << toolProcesses().front();
+    if (window) {
+      window->Close();
+      ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+    }
+  }
+}
+
+TEST_F(ExplorePreviewWindow, OneFileRowAloneIsPreviewed) {
+  PellmarWindow& w = open(kCard);
+  storePictures(w);
+  // A group row, and several rows: no preview, and the salvage button is enabled.
+  w.ListBox1->SetListIndex(0);
+  EXPECT_FALSE(w.preview.Running());
+  EXPECT_TRUE(w.PushButton1->isEnabled());
+  const CardPicture& wanted = pictures[2];
+  const int row = fileRow(w, wanted.start);
+  ASSERT_GT(row, 0);
+  w._EditSelectAll_Action();
+  EXPECT_FALSE(w.preview.Running());
+
+  w.ListBox1->SetListIndex(row);
+  ASSERT_TRUE(w.preview.Running());
+  ASSERT_TRUE(runEventsUntil([&] { return !w.preview.Running(); }, kToolLimitMs));
+  ASSERT_EQ(shown.size(), 1u) << (messages().empty() ? "" : messages().back());
+  EXPECT_EQ(fs::path(shown[0]).filename(), "789012347891.bmp");
+  EXPECT_EQ(FileContents(shown[0]), wanted.bytes);
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+}
+
+TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {
+  PellmarWindow& w = open(kCard);
+  storePictures(w);
+  // Two file rows: the second and the fifth picture in store order.
+  std::vector<CardPicture> ordered = pictures;
+  std::sort(ordered.begin(), ordered.end(),
+            [](const CardPicture& a, const CardPicture& b) { return a.start < b.start; });
+  const int first = fileRow(w, ordered[1].start), second = fileRow(w, ordered[4].start);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  w.ListBox1->DeselectAll();
+  w.ListBox1->SetSelected(first, true);
+  w.ListBox1->SetSelected(second, true);
+  ASSERT_TRUE(runEventsUntil([&] { return !w.preview.Running(); }, kToolLimitMs));
+
+  const fs::path out = folder / "out";
+  fs::create_directory(out);
+  seam->asked.clear();
+  seam->Queue(fw::DialogKind::SelectFolder, out.string());
+  w.PushButton1->click();
+  ASSERT_TRUE(w.harvest.Running());
+  EXPECT_EQ(w.RunningJob(), Job::Salvage);
+  w.PushButton3_Action();  // one job at a time: no scan starts
+  EXPECT_FALSE(w.scan.Running());
+  ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+  EXPECT_EQ(w.RunningJob(), Job::None);
+
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages()[0].rfind("2 of 2 files were copied", 0), 0u) << messages()[0];
+  std::vector<fs::path> dated;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) dated.push_back(entry);
+  ASSERT_EQ(dated.size(), 1u);
+  EXPECT_EQ(dated[0].filename().string().rfind("Salvage ", 0), 0u) << dated[0];
+  EXPECT_EQ(FileContents(dated[0] / "BMP" / "File1.bmp"), ordered[1].bytes);
+  EXPECT_EQ(FileContents(dated[0] / "BMP" / "File2.bmp"), ordered[4].bytes);
+  EXPECT_FALSE(fs::exists(dated[0] / "BMP" / "File3.bmp"));
+}
+
+TEST_F(ExploreSalvageWindow, ASalvageIsRefusedWhileAScanRuns) {
+  PellmarWindow& w = open(kLargeDisk);
+  startLastingScan(w);
+  w.Process_FoundFile("bmp", "BMP", 4096, 512, platform::ToolDevicePath(kLargeDisk).path);
+  w.ListBox1->SetListIndex(0);  // the group row
+  EXPECT_FALSE(w.PushButton1->isEnabled());
+  seam->asked.clear();
+  w.PushButton1_Action();
+  EXPECT_FALSE(w.harvest.Running());
+  ASSERT_EQ(seam->asked.size(), 1u) << "no folder is asked for";
+  EXPECT_EQ(seam->asked[0].text, ExploreSalvageTexts::kText_WindowBusy());
+  EXPECT_TRUE(w.scan.Running());
+}
+
+}  // namespace
