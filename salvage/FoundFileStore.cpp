@@ -55,7 +55,6 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
   insertAt(array_start_, index, start);
   insertAt(array_length_, index, length);
   insertAt(array_source_, index, std::string(source));
-  array_done_.insert(array_done_.begin() + static_cast<std::ptrdiff_t>(index), false);
   insertAt(serial_, index, serial);
   insertAt(groupOf_, index, static_cast<uint32_t>(group));
 
@@ -71,7 +70,6 @@ void FoundFileStore::Reset() {
   array_start_.clear();
   array_length_.clear();
   array_source_.clear();
-  array_done_.clear();
   serial_.clear();
   groupOf_.clear();
   startOfSerial_.clear();

@@ -58,7 +58,7 @@ class FoundFileStore {
 
   AddResult Add(std::string_view extension, std::string_view type, uint64_t start, uint64_t length,
                 std::string_view source);
-  // Empties the store. array_selected is the salvage's and stays as it was.
+  // Empties the store.
   void Reset();
 
   size_t size() const { return array_start_.size(); }
@@ -71,10 +71,6 @@ class FoundFileStore {
   const std::vector<uint64_t>& array_start() const { return array_start_; }
   const std::vector<uint64_t>& array_length() const { return array_length_; }
   const std::vector<std::string>& array_source() const { return array_source_; }
-  // Set by the salvage as it goes; every add puts false at the new index.
-  std::vector<bool>& array_done() { return array_done_; }
-  // Sized and set by the salvage when it starts.
-  std::vector<bool>& array_selected() { return array_selected_; }
 
   FoundFileRef RefAt(size_t index) const { return {generation_, serial_[index]}; }
   // The file's index now; nothing when the reference is from before a Reset.
@@ -93,8 +89,6 @@ class FoundFileStore {
   std::vector<uint64_t> array_start_;
   std::vector<uint64_t> array_length_;
   std::vector<std::string> array_source_;
-  std::vector<bool> array_done_;
-  std::vector<bool> array_selected_;
 
   std::vector<uint64_t> serial_;         // parallel to the arrays
   std::vector<uint32_t> groupOf_;        // parallel to the arrays

@@ -52,7 +52,6 @@ TEST_F(FoundFiles, KeepsStartOrderAndArrivalOrderForEqualStarts) {
   add("GIF", 0);
   EXPECT_EQ(store.array_start(), (std::vector<uint64_t>{0, 100, 500, 500, 900}));
   EXPECT_EQ(store.array_type(), (std::vector<std::string>{"GIF", "JPEG", "JPEG", "PNG", "JPEG"}));
-  EXPECT_EQ(store.array_done().size(), store.size());
 }
 
 TEST_F(FoundFiles, DuplicateRule) {
