@@ -19,10 +19,10 @@
 #include "platform/ToolDevice.h"
 #include "salvage/PellmarWindow.h"
 #include "salvage/ResultArchive.h"
-#include "shared/FileSystemHelpers.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/StandInCompanions.h"
 
 using salvage::PellmarWindow;
 using Job = PellmarWindow::Job;
@@ -39,15 +39,7 @@ class ExploreWindow : public TempFolder {
     system.exportEnvironment();
     fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
     // Companions that end at once: a window's opening starts them.
-    const std::filesystem::path bundle = folder / "bundle" / "Tovrin.app" / "Contents";
-    for (const char* companion : {"Lumbrey", "Corvatch"}) {
-      const auto executable = bundle / "Resources" / (std::string(companion) + ".app") /
-                              "Contents" / "MacOS" / companion;
-      std::filesystem::create_directories(executable.parent_path());
-      std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
-      std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
-    }
-    gVarnholtGlobals1::SetExecutableFile(bundle / "MacOS" / "Tovrin");
+    companions = std::make_unique<StandInCompanions>();
     gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
     addRecord(kDevice, "1048576");
     PellmarFunctions::salvageformats.clear();
@@ -59,6 +51,7 @@ class ExploreWindow : public TempFolder {
       runEventsUntil([this] { return window.isNull(); });
     }
     seam.reset();
+    companions.reset();
     gDriveFunctions::gDrives.reset();
     fw::PictureStore::setFolder({});
     TempFolder::TearDown();
@@ -106,6 +99,7 @@ class ExploreWindow : public TempFolder {
   }
 
   FakeSystem system;
+  std::unique_ptr<StandInCompanions> companions;
   std::unique_ptr<fw::DialogSeam> seam;
   QPointer<PellmarWindow> window;
 };
