@@ -166,17 +166,21 @@ TEST_F(MainWindowActions, AWorkWindowThatRefusesKeepsTheMainWindowOpen) {
   EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainWindowActions, AnExploreWindowKeptForItsUnsavedResultsKeepsTheMainWindowOpen) {
+TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsScan) {
   const StandInCompanions companions;
   addDrive("disk92s1");
   const QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
   ASSERT_TRUE(explore);
   ASSERT_TRUE(explore->BeginJob(salvage::PellmarWindow::Job::Scan));
   explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
-  explore->EndJob();
-  ASSERT_TRUE(explore->HasUnsavedResults());
+  // The progress window is a window of its own, which the explore window owns.
+  explore->pProgress =
+      std::make_unique<salvage::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
+  const QPointer<salvage::ProgressWindow> progress = explore->pProgress.get();
+  bool stopped = false;
+  progress->onStop = [&stopped] { stopped = true; };
 
-  // Quit, then Cancel at the explore window's own question: nothing closes.
+  // Quit, then Cancel at the explore window's own question: nothing closes or stops.
   fw::DialogSeam seam;
   seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
   seam.Queue(fw::DialogKind::Message, texts::kCaption_Cancel());
@@ -187,15 +191,19 @@ TEST_F(MainWindowActions, AnExploreWindowKeptForItsUnsavedResultsKeepsTheMainWin
   EXPECT_TRUE(window->isVisible()) << "the program goes on";
   ASSERT_TRUE(explore);
   EXPECT_TRUE(explore->isVisible());
-  EXPECT_TRUE(explore->HasUnsavedResults());
+  EXPECT_EQ(explore->RunningJob(), salvage::PellmarWindow::Job::Scan);
+  EXPECT_FALSE(stopped) << "the scan the user keeps was stopped";
+  ASSERT_TRUE(progress);
+  EXPECT_TRUE(progress->isVisible());
 
-  // Quit, then Don't Save: the explore window goes, and the main window after it.
+  // Quit, then Don't Save: the explore window goes with its progress window,
+  // and the main window after them.
   seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
   seam.Queue(fw::DialogKind::Message, "Don't Save");
   const QPointer<Window1> closedMain = window;
   fw::MenuBar::shared().choose("FileQuit");
   EXPECT_EQ(seam.asked.size(), 4u);
-  EXPECT_TRUE(runEventsUntil([&] { return explore.isNull(); }));
+  EXPECT_TRUE(runEventsUntil([&] { return explore.isNull() && progress.isNull(); }));
   EXPECT_TRUE(!closedMain || !closedMain->isVisible());
 }
 
