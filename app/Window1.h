@@ -113,7 +113,8 @@ class Window1 : public fw::Window {
   void applyLists(const DeviceLists::Lists& lists);
   void showWhyEmpty(int index);
   void mountEveryDiskOnTheBootCd();
-  // Closes every other window of the program; false when one refused.
+  // Closes every other window of the program, the work windows first;
+  // false when one refused.
   bool closeWorkWindows();
 
   bool refillRequested_ = false;

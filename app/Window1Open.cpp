@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/Window1Texts.h"
 #include "devices/DriveState.h"
 #include "framework/Shell.h"
+#include "quickrecovery/PellmarUndeleteWindow.h"
+#include "salvage/PellmarWindow.h"
 #include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -57,6 +60,15 @@ bool Window1::Event_CancelClose() {
   return !closeWorkWindows();
 }
 
+namespace {
+
+bool isWorkWindow(const fw::Window* window) {
+  return dynamic_cast<const PellmarUndeleteWindow*>(window) ||
+         dynamic_cast<const salvage::PellmarWindow*>(window);
+}
+
+}  // namespace
+
 bool Window1::closeWorkWindows() {
   // Taken first: a closing window may delete itself or open others.
   std::vector<QPointer<fw::Window>> windows;
@@ -66,6 +78,11 @@ bool Window1::closeWorkWindows() {
     if (window && window != this && !window->parentWidget() && window->isVisible())
       windows.emplace_back(window);
   }
+  // The work windows first: each closes the windows it owns (the explore
+  // window its progress window), so one that refuses keeps its job and its
+  // progress running. The program's list of windows comes in no set order.
+  std::stable_partition(windows.begin(), windows.end(),
+                        [](const QPointer<fw::Window>& window) { return isWorkWindow(window); });
   for (const QPointer<fw::Window>& window : windows)
     if (window && window->isVisible() && !window->close()) return false;
   return true;

@@ -1,12 +1,12 @@
 #include "tests/explorewindow/ExploreBundle.h"
 
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "shared/FileSystemHelpers.h"
 #include "shared/Globals.h"
 #include "shared/ProgramState.h"
+#include "tests/support/StandInCompanions.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +16,8 @@ void UseExploreBundle(const fs::path& folder) {
   const std::set<std::string> companions = {"Lumbrey", "Corvatch"};
   fs::create_directories(bundle / "Resources");
   fs::create_directories(bundle / "MacOS");
-  for (const std::string& companion : companions) {
-    const fs::path executable =
-        bundle / "Resources" / (companion + ".app") / "Contents" / "MacOS" / companion;
-    fs::create_directories(executable.parent_path());
-    std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
-    fs::permissions(executable, fs::perms::owner_all);
-  }
+  for (const std::string& companion : companions)
+    WriteStandInCompanion(bundle / "Resources", companion, "exit 0");
   for (const fs::directory_entry& entry : fs::directory_iterator(built / "Resources")) {
     const std::string name = entry.path().filename().string();
     if (companions.count(entry.path().stem().string()) == 0)

@@ -12,6 +12,7 @@
 #include "tests/framework/TempFolder.h"
 #include "tests/shared/DialogCatcher.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/StandInCompanions.h"
 
 namespace {
 
@@ -36,13 +37,10 @@ class HandOverProgram : public TempFolder {
   }
   // A companion that writes its arguments and the folder's listing next to itself.
   fs::path addCompanion(const std::string& name) {
-    const fs::path executable = resources / (name + ".app") / "Contents" / "MacOS" / name;
-    fs::create_directories(executable.parent_path());
-    std::ofstream(executable)
-        << "#!/bin/sh\nls \"$2\" > \"$0.seen\"\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
-           "mv \"$0.args.new\" \"$0.args\"\n";
-    fs::permissions(executable, fs::perms::owner_all);
-    return executable;
+    return WriteStandInCompanion(
+        resources, name,
+        "ls \"$2\" > \"$0.seen\"\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
+        "mv \"$0.args.new\" \"$0.args\"");
   }
   static std::string launchedWith(const fs::path& companion) {
     EXPECT_TRUE(runEventsUntil([&] { return fs::exists(companion.string() + ".args"); }));

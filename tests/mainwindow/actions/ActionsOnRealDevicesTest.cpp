@@ -23,6 +23,7 @@
 #include "tests/mainwindow/system/RealSystem.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
+#include "tests/support/StandInCompanions.h"
 
 namespace fs = std::filesystem;
 namespace texts = gVarnholtLanguageStrings;
@@ -78,7 +79,8 @@ class MainWindowActionsOnRealDevices : public RootRunFixture {
     ASSERT_TRUE(runEventsUntil(
         [&] {
           return rowOf(window_->drive0, photosDisk_) >= 0 &&
-                 rowOf(window_->drive1, blankDisk_) >= 0;
+                 rowOf(window_->drive1, blankDisk_) >= 0 &&
+                 rowOf(window_->drive2, photosDisk_) >= 0;
         },
         60000))
         << photosDisk_ << " or " << blankDisk_ << " never listed; front "
@@ -101,14 +103,12 @@ class MainWindowActionsOnRealDevices : public RootRunFixture {
   }
 
   // Selects the device in the mode's list and presses the mode's action button.
-  PellmarUndeleteWindow* press(int button, const std::string& device) {
+  void press(int button, const std::string& device) {
     const int row = rowOf(window_->DriveNames(button), device);
     EXPECT_GE(row, 0) << device;
     window_->PagePanel1->SetValue(button + 1);
     window_->PopupMenu1[static_cast<size_t>(button)]->SetListIndex(row);
     window_->PushB[static_cast<size_t>(button)]->click();
-    const std::vector<PellmarUndeleteWindow*> opened = OpenQuickRecoveryWindows();
-    return opened.size() == 1 ? opened[0] : nullptr;
   }
 
   std::vector<std::string> messages() const {
@@ -127,31 +127,42 @@ class MainWindowActionsOnRealDevices : public RootRunFixture {
 }  // namespace
 
 TEST_F(MainWindowActionsOnRealDevices, EachActionButtonOpensItsWorkWindowForTheImage) {
+  const StandInCompanions companions;  // the explore window starts them as it opens
   const struct {
     int button;
     std::string title;
     const char* photo;
-  } cases[] = {{0, texts::kCaption_Undelete(), "recover"},
-               {1, texts::kCaption_Salvage(), "salvage"}};
+    std::vector<OpenWorkWindow> (*openWindows)();
+  } cases[] = {
+      {0, texts::kCaption_Undelete(), "recover", OpenWorkWindowsOf<PellmarUndeleteWindow>},
+      {1, texts::kCaption_Salvage(), "salvage", OpenWorkWindowsOf<PellmarUndeleteWindow>},
+      // Titled by the name of the mounted volume.
+      {2, texts::kCaption_Salvage() + " - " + fs::path(photos_->mountPoint).filename().string(),
+       "explore", OpenWorkWindowsOf<salvage::PellmarWindow>},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    PellmarUndeleteWindow* work = press(c.button, photosDisk_);
-    ASSERT_NE(work, nullptr);
-    EXPECT_EQ(work->windowTitle().toStdString(), c.title);
-    EXPECT_EQ(work->thedevice, photosDisk_);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(work));
-    EXPECT_TRUE(Photograph(*work, "actions", c.photo));
+    SCOPED_TRACE(c.photo);
+    press(c.button, photosDisk_);
+    const std::vector<OpenWorkWindow> opened = c.openWindows();
+    ASSERT_EQ(opened.size(), 1u);
+    QWidget& work = *opened[0].window;
+    EXPECT_EQ(work.windowTitle().toStdString(), c.title);
+    EXPECT_EQ(opened[0].device, photosDisk_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&work));
+    EXPECT_TRUE(Photograph(work, "actions", c.photo));
     EXPECT_TRUE(window_->isVisible());
-    work->close();
-    ASSERT_TRUE(runEventsUntil([] { return OpenQuickRecoveryWindows().empty(); }));
+    work.close();
+    ASSERT_TRUE(runEventsUntil([&] { return OpenWindowsBesides(window_).empty(); }));
   }
   EXPECT_TRUE(messages().empty()) << messages()[0];
 }
 
 TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLeavesNoToolRunning) {
   ASSERT_TRUE(toolProcesses().empty()) << "a scanner of this build runs already";
-  PellmarUndeleteWindow* work = press(1, blankDisk_);
-  ASSERT_NE(work, nullptr);
+  press(1, blankDisk_);
+  const std::vector<PellmarUndeleteWindow*> opened = VisibleWindowsOf<PellmarUndeleteWindow>();
+  ASSERT_EQ(opened.size(), 1u);
+  PellmarUndeleteWindow* work = opened[0];
   const QPointer<PellmarUndeleteWindow> watched = work;
   const fs::path out = work_ / "out";
   fs::create_directory(out);

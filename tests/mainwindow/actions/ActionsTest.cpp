@@ -16,6 +16,7 @@
 #include "shared/ProgramState.h"
 #include "tests/mainwindow/actions/WorkWindows.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/StandInCompanions.h"
 
 namespace texts = gVarnholtLanguageStrings;
 
@@ -28,25 +29,34 @@ std::string quitQuestion() {
 
 }  // namespace
 
-TEST_F(MainWindowActions, RecoverAndSalvageOpenAQuickRecoveryWindowForTheSelectedDevice) {
+TEST_F(MainWindowActions, EachActionButtonOpensItsWorkWindowForTheSelectedDevice) {
+  const StandInCompanions companions;  // the explore window starts them as it opens
   const struct {
     int button;
     const char* device;
     std::string title;
-  } cases[] = {{0, "disk90s1", texts::kCaption_Undelete()},
-               {1, "disk91", texts::kCaption_Salvage()}};
+    std::vector<OpenWorkWindow> (*openWindows)();
+  } cases[] = {
+      {0, "disk90s1", texts::kCaption_Undelete(), OpenWorkWindowsOf<PellmarUndeleteWindow>},
+      {1, "disk91", texts::kCaption_Salvage(), OpenWorkWindowsOf<PellmarUndeleteWindow>},
+      {2, "disk92s1", texts::kCaption_Salvage() + " - Stick",
+       OpenWorkWindowsOf<salvage::PellmarWindow>},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    addDrive(c.device);
+    SCOPED_TRACE(c.device);
+    addDrive(c.device, {{"Drive Title", "Stick"}});
     window->PagePanel1->SetValue(c.button + 1);
     listAndSelect(c.button, c.device);
     fw::DialogSeam seam;
     window->PushB[static_cast<size_t>(c.button)]->click();
-    std::vector<PellmarUndeleteWindow*> opened = OpenQuickRecoveryWindows();
+    std::vector<OpenWorkWindow> opened = c.openWindows();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0]->windowTitle().toStdString(), c.title);
-    EXPECT_EQ(opened[0]->thedevice, c.device);
-    EXPECT_EQ(opened[0]->UndeleteMode(), c.button == 0);
+    EXPECT_EQ(OpenWindowsBesides(window).size(), 1u) << "no window of another mode";
+    EXPECT_EQ(opened[0].window->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(opened[0].device, c.device);
+    if (auto* quick = dynamic_cast<PellmarUndeleteWindow*>(opened[0].window)) {
+      EXPECT_EQ(quick->UndeleteMode(), c.button == 0);
+    }
     EXPECT_TRUE(seam.asked.empty()) << seam.asked[0].text;
 
     // The main window stays as it was, and a second press opens a second window.
@@ -54,11 +64,11 @@ TEST_F(MainWindowActions, RecoverAndSalvageOpenAQuickRecoveryWindowForTheSelecte
     EXPECT_EQ(selectedName(c.button), c.device);
     ASSERT_TRUE(window->PushB[static_cast<size_t>(c.button)]->isEnabled());
     window->PushB[static_cast<size_t>(c.button)]->click();
-    opened = OpenQuickRecoveryWindows();
+    opened = c.openWindows();
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0]->thedevice, opened[1]->thedevice);
-    for (PellmarUndeleteWindow* work : opened) work->close();
-    ASSERT_TRUE(runEventsUntil([] { return OpenQuickRecoveryWindows().empty(); }));
+    EXPECT_EQ(opened[0].device, opened[1].device);
+    for (const OpenWorkWindow& work : opened) work.window->close();
+    ASSERT_TRUE(runEventsUntil([&] { return OpenWindowsBesides(window).empty(); }));
   }
 }
 
@@ -154,6 +164,47 @@ TEST_F(MainWindowActions, AWorkWindowThatRefusesKeepsTheMainWindowOpen) {
   fw::MenuBar::shared().choose("FileQuit");
   EXPECT_FALSE(kept.isVisible());
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsScan) {
+  const StandInCompanions companions;
+  addDrive("disk92s1");
+  const QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
+  ASSERT_TRUE(explore);
+  ASSERT_TRUE(explore->BeginJob(salvage::PellmarWindow::Job::Scan));
+  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
+  // The progress window is a window of its own, which the explore window owns.
+  explore->pProgress =
+      std::make_unique<salvage::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
+  const QPointer<salvage::ProgressWindow> progress = explore->pProgress.get();
+  bool stopped = false;
+  progress->onStop = [&stopped] { stopped = true; };
+
+  // Quit, then Cancel at the explore window's own question: nothing closes or stops.
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Cancel());
+  fw::MenuBar::shared().choose("FileQuit");
+  ASSERT_EQ(seam.asked.size(), 2u);
+  EXPECT_EQ(seam.asked[0].text, quitQuestion());
+  EXPECT_NE(seam.asked[1].text, quitQuestion()) << "the explore window asks for itself";
+  EXPECT_TRUE(window->isVisible()) << "the program goes on";
+  ASSERT_TRUE(explore);
+  EXPECT_TRUE(explore->isVisible());
+  EXPECT_EQ(explore->RunningJob(), salvage::PellmarWindow::Job::Scan);
+  EXPECT_FALSE(stopped) << "the scan the user keeps was stopped";
+  ASSERT_TRUE(progress);
+  EXPECT_TRUE(progress->isVisible());
+
+  // Quit, then Don't Save: the explore window goes with its progress window,
+  // and the main window after them.
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  seam.Queue(fw::DialogKind::Message, "Don't Save");
+  const QPointer<Window1> closedMain = window;
+  fw::MenuBar::shared().choose("FileQuit");
+  EXPECT_EQ(seam.asked.size(), 4u);
+  EXPECT_TRUE(runEventsUntil([&] { return explore.isNull() && progress.isNull(); }));
+  EXPECT_TRUE(!closedMain || !closedMain->isVisible());
 }
 
 TEST_F(MainWindowActions, ASheetIsClosedByItsOwnWindowNotByTheMainWindow) {

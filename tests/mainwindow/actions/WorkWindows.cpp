@@ -1,15 +1,8 @@
 #include "tests/mainwindow/actions/WorkWindows.h"
 
+#include "framework/DialogSeam.h"
 #include "quickrecovery/Companions.h"
 #include "tests/support/EventLoop.h"
-
-std::vector<PellmarUndeleteWindow*> OpenQuickRecoveryWindows() {
-  std::vector<PellmarUndeleteWindow*> windows;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* window = dynamic_cast<PellmarUndeleteWindow*>(widget); window && window->isVisible())
-      windows.push_back(window);
-  return windows;
-}
 
 std::vector<QPointer<QWidget>> OpenWindowsBesides(const QWidget* mainWindow) {
   std::vector<QPointer<QWidget>> windows;
@@ -27,7 +20,10 @@ void MainWindowActions::SetUp() {
 }
 
 void MainWindowActions::TearDown() {
+  // Whatever a failed test left open closes without asking anyone.
+  fw::DialogSeam noOneAsked;
   for (const QPointer<QWidget>& other : OpenWindowsBesides(window)) {
+    noOneAsked.Queue(fw::DialogKind::Message, "Don't Save");
     if (auto* refusing = dynamic_cast<RefusingWindow*>(other.data())) refusing->refuse = false;
     if (other) other->close();
   }

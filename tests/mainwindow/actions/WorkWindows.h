@@ -11,10 +11,33 @@
 
 #include "framework/Window.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
+#include "salvage/PellmarWindow.h"
 #include "tests/mainwindow/WindowFixture.h"
 
-// Every visible quick-recovery window.
-std::vector<PellmarUndeleteWindow*> OpenQuickRecoveryWindows();
+// Every visible window of class W.
+template <class W>
+std::vector<W*> VisibleWindowsOf() {
+  std::vector<W*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = dynamic_cast<W*>(widget); window && window->isVisible())
+      windows.push_back(window);
+  return windows;
+}
+
+// A work window on the screen and the device it was opened for.
+struct OpenWorkWindow {
+  QWidget* window;
+  std::string device;
+};
+
+// Every visible work window of class W: PellmarUndeleteWindow (Recover,
+// Salvage) or salvage::PellmarWindow (Expert).
+template <class W>
+std::vector<OpenWorkWindow> OpenWorkWindowsOf() {
+  std::vector<OpenWorkWindow> found;
+  for (W* window : VisibleWindowsOf<W>()) found.push_back({window, window->thedevice});
+  return found;
+}
 
 // Every visible top-level window but the main window.
 std::vector<QPointer<QWidget>> OpenWindowsBesides(const QWidget* mainWindow);
