@@ -17,7 +17,9 @@ std::string RunCommand(std::string_view commandLine) {
 
 std::optional<std::string> QuotedDeviceName(std::string_view bsdName) {
   if (!platform::IsValidBsdName(bsdName)) return std::nullopt;
-  return "'" + std::string(bsdName) + "'";
+  std::string quoted = "'";
+  quoted.append(bsdName).append("'");
+  return quoted;
 }
 
 std::string CollapseBlanks(std::string text) {

@@ -20,7 +20,8 @@ std::string gDrive_IORegName(std::string_view bsdName) {
 std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName,
                          std::string_view serialKey) {
   const std::string nameProperty = "\"BSD Name\" = \"" + std::string(bsdName) + "\"";
-  const std::string serialProperty = "\"" + std::string(serialKey) + "\" = ";
+  std::string serialProperty = "\"";
+  serialProperty.append(serialKey).append("\" = ");
   bool isTheDisk = false;
   std::string serial;
   for (const std::string& line : fw::Split(ioregText, kLineEnd)) {
