@@ -38,7 +38,7 @@ Found ParseCab(Source& source, uint64_t start, uint64_t maxLength) {
     blockReserve = r[3];
     at += 4 + le16(r);
   }
-  uint64_t blocksEnd = 0;
+  uint64_t blocksEnd = 0, blocksWalked = 0;
   for (uint16_t f = 0; f < folders; ++f) {
     const uint64_t folderAt = at + uint64_t{f} * (8 + folderReserve);
     const uint8_t* folder = c.seek(folderAt) ? c.peek(8) : nullptr;
@@ -47,7 +47,9 @@ Found ParseCab(Source& source, uint64_t start, uint64_t maxLength) {
     const uint16_t blocks = le16(folder + 4);
     for (uint16_t b = 0; b < blocks; ++b) {
       const uint8_t* d = c.seek(block) ? c.peek(8) : nullptr;
-      if (!d || le16(d + 4) > kLargestBlock || le16(d + 6) > 32768) return {};
+      // the blocks of a sound cabinet are distinct: more than it holds is a loop
+      if (!d || le16(d + 4) > kLargestBlock || le16(d + 6) > 32768 || ++blocksWalked > size / 8)
+        return {};
       block += 8 + blockReserve + le16(d + 4);
       if (block > size) return {};
     }

@@ -76,11 +76,13 @@ uint64_t clustersInUse(Cursor& c, const Header& h) {
   const uint64_t perBlock = h.clusterSize * 8 / h.refcountBits;
   const uint64_t entries = uint64_t{h.refcountClusters} * h.clusterSize / 8;
   const unsigned bits = h.refcountBits;
-  uint64_t used = 0;
+  uint64_t used = 0, blocksRead = 0;
   for (uint64_t i = 0; i < entries; ++i) {
     if (!c.holds(h.refcountTableAt + 8 * i, 8)) return 0;
     const uint64_t block = readBe64(c, h.refcountTableAt + 8 * i) & kOffsetBits;
     if (!block) continue;
+    // blocks of a sound image are distinct clusters of the file: more is a loop
+    if ((blocksRead += h.clusterSize) > c.limit()) return 0;
     bool read =
         forEachPiece(c, block, h.clusterSize, [&](const uint8_t* p, size_t n, uint64_t done) {
           for (uint64_t k = 0; k < n * 8 / bits; ++k) {
@@ -104,10 +106,11 @@ uint64_t clustersInUse(Cursor& c, const Header& h) {
 bool walkTables(Cursor& c, const Header& h, uint64_t end, uint64_t& compressedEnd) {
   const unsigned sizeShift = 62 - (h.clusterBits - 8);
   if (h.l1At + 8ull * h.l1Entries > end) return false;
+  uint64_t tablesRead = 0;
   for (uint32_t i = 0; i < h.l1Entries; ++i) {
     const uint64_t l2 = readBe64(c, h.l1At + 8ull * i) & kOffsetBits;
     if (!l2) continue;
-    if (l2 + h.clusterSize > end) return false;
+    if (l2 + h.clusterSize > end || (tablesRead += h.clusterSize) > end) return false;
     bool read = forEachPiece(c, l2, h.clusterSize, [&](const uint8_t* p, size_t n, uint64_t) {
       for (size_t k = 0; k + 8 <= n; k += 8) {
         const uint64_t entry = be64(p + k);

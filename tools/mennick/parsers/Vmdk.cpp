@@ -50,10 +50,13 @@ uint64_t endByDirectory(Cursor& c, const Header& h) {
   const uint64_t tables = (h.capacity + tableSpan - 1) / tableSpan;
   if (h.directoryAt == 0 || h.directoryAt >= (1ull << 40)) return 0;
   uint64_t end = std::max(h.overhead * kSector, (h.directoryAt * kSector + 4 * tables));
+  uint64_t tablesRead = 0;
   for (uint64_t t = 0; t < tables; ++t) {
     uint32_t table = 0;
     if (!c.seek(h.directoryAt * kSector + 4 * t) || !c.le32(table)) return 0;
     if (!table) continue;
+    // the tables of a sound image are distinct: more than the file holds is a loop
+    if ((tablesRead += 4ull * h.tableEntries) > c.limit()) return 0;
     const uint64_t tableAt = table * kSector;
     end = std::max<uint64_t>(end, tableAt + 4ull * h.tableEntries);
     for (uint32_t g = 0; g < h.tableEntries; ++g) {
