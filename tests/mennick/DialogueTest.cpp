@@ -57,14 +57,14 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
     std::string mask;
     std::vector<std::string> names;
   } cases[] = {
-      {"01000", {"AAC", "AIFF", "FLAC", "M4A", "MP3", "OGG", "WAV", "WMA"}},
+      {"01000", {"AAC", "AIFF", "APE", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV", "WMA"}},
       {"00100",
        {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PBM", "PGM", "PNG",
         "PPM", "PSD", "RAF", "TIFF", "WebP"}},
       {"00010",
        {"DOC", "DOCX", "ODB", "ODC", "ODF", "ODG", "ODP", "ODS", "ODT", "PDF", "PPT", "PPTX", "RTF",
         "XLS", "XLSX"}},
-      {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "WMV", "WebM"}},
+      {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "WMV", "WebM"}},
       {"00000", {}},
   };
   for (const Case& c : cases) {

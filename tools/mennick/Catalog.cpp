@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kMaxDefinitionFiles = 1024;
 constexpr size_t kMaxDefinitionBytes = 16384;
+// The furthest a signature may lie from the file's start: an ISO 9660 image
+// names itself in its 17th 2048-byte sector.
+constexpr uint32_t kMaxSignatureOffset = 32768;
 
 bool safeWord(const std::string& text, size_t maxLength) {
   if (text.empty() || text.size() > maxLength || text[0] == '.') return false;
@@ -85,8 +88,9 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
       size_t blank2 = value.find(' ');
       std::string offset = value.substr(0, blank2);
       auto [end, ec] = std::from_chars(offset.data(), offset.data() + offset.size(), sig.offset);
-      if (ec != std::errc() || end != offset.data() + offset.size() || sig.offset > 4096 ||
-          blank2 == std::string::npos || !ParseSignatureBytes(value.substr(blank2 + 1), sig))
+      if (ec != std::errc() || end != offset.data() + offset.size() ||
+          sig.offset > kMaxSignatureOffset || blank2 == std::string::npos ||
+          !ParseSignatureBytes(value.substr(blank2 + 1), sig))
         return error = "bad signature " + value, false;
       format.signatures.push_back(std::move(sig));
     } else {

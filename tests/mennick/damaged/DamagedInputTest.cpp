@@ -222,3 +222,38 @@ TEST(MennickDamaged, FlacFramesAreReadOnceWhenTheLargestFrameIsNotGiven) {
     EXPECT_LE(device.bytesRead, 3 * flac.size()) << file;
   }
 }
+
+namespace {
+
+std::string be32(uint32_t v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  return std::string(b, 4);
+}
+std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
+
+// A QCOW2 image of 512-byte clusters: header, refcount table, refcount block
+// (every cluster in use), L1 table and L2 tables; `l2For(i)` gives the
+// cluster that L1 entry i names.
+std::string qcow2(uint32_t l1Entries, uint32_t clusters, uint64_t (*l2For)(uint32_t)) {
+  constexpr uint64_t kCluster = 512;
+  std::string header = "QFI\xFB" + be32(3) + be64(0) + be32(0) + be32(9) + be64(1 << 20) + be32(0) +
+                       be32(l1Entries) + be64(3 * kCluster) + be64(kCluster) + be32(1) + be32(0) +
+                       be64(0) + be64(0) + be64(0) + be64(0) + be32(4) + be32(104);
+  std::string refcountTable = be64(2 * kCluster), refcounts, l1;
+  for (uint32_t i = 0; i < clusters; ++i) refcounts += std::string("\0\1", 2);
+  for (uint32_t i = 0; i < l1Entries; ++i) l1 += be64(l2For(i) * kCluster);
+  auto cluster = [](std::string bytes) { return bytes.append(kCluster - bytes.size(), '\0'); };
+  std::string image = cluster(header) + cluster(refcountTable) + cluster(refcounts) + cluster(l1);
+  return image.append((clusters - 4) * kCluster, '\0');
+}
+
+}  // namespace
+
+TEST(MennickDamaged, Qcow2TablesNamedOverAndOverAreRefusedNotReadOverAndOver) {
+  constexpr uint32_t kTables = 60, kClusters = 4 + kTables;
+  MemoryDevice sound(qcow2(kTables, kClusters, [](uint32_t i) { return uint64_t{4 + i}; }));
+  EXPECT_EQ(parseAlone("QCOW2", sound).length, kClusters * 512u);
+  // every entry names the one table there is
+  MemoryDevice looping(qcow2(kTables, 5, [](uint32_t) { return uint64_t{4}; }));
+  EXPECT_EQ(parseAlone("QCOW2", looping).length, 0u);
+}

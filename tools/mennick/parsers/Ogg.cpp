@@ -1,7 +1,7 @@
 // Ogg (Vorbis, Opus, FLAC and Theora in Ogg): a walk over the pages, each
 // checked by its CRC, from the page that begins the first logical stream
 // until every stream that began has ended; a stream cut short ends with its
-// last whole page.
+// last whole page. A file whose first stream is Opus is named OPUS.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -53,10 +53,12 @@ Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   std::set<uint32_t> open;
   uint64_t end = 0;
+  bool opus = false;
   for (;;) {
     size_t length = pageLength(c);
     if (!length) break;
     const uint8_t* h = c.peek(27);
+    if (end == 0) opus = length >= 35u + h[26] && std::memcmp(h + 27 + h[26], "OpusHead", 8) == 0;
     const uint8_t flags = h[5];
     const uint32_t serial = le32(h + 14);
     if (end == 0 && !(flags & kBeginsStream)) return {};
@@ -70,7 +72,7 @@ Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
     end = c.pos();
     if (open.empty()) break;
   }
-  return end ? Found{end, "OGG"} : Found{};
+  return end ? Found{end, opus ? "OPUS" : "OGG"} : Found{};
 }
 
 }  // namespace mennick

@@ -23,7 +23,17 @@ ParseFn ParserByName(std::string_view name) {
       {"script", ParseScript}, {"sfnt", ParseSfnt},         {"ico", ParseIco},
       {"netpbm", ParseNetpbm},
   };
+  // compressed streams, packages, disc and disk images, and the sound and video formats that
+  // came with them
+  static constexpr Entry kStreamAndImageParsers[] = {
+      {"xz", ParseXz},     {"bzip2", ParseBzip2},   {"zstd", ParseZstd}, {"lz4", ParseLz4},
+      {"deb", ParseDeb},   {"rpm", ParseRpm},       {"cab", ParseCab},   {"iso9660", ParseIso9660},
+      {"vdi", ParseVdi},   {"qcow2", ParseQcow2},   {"vmdk", ParseVmdk}, {"luks", ParseLuks},
+      {"midi", ParseMidi}, {"mpegts", ParseMpegTs}, {"ape", ParseApe},
+  };
   for (const Entry& entry : kParsers)
+    if (entry.name == name) return entry.parse;
+  for (const Entry& entry : kStreamAndImageParsers)
     if (entry.name == name) return entry.parse;
   return nullptr;
 }

@@ -1,8 +1,9 @@
 // ZIP: a walk through the local entries (each by its sizes, or by its data
 // descriptor when the sizes follow the data), the central directory and the
 // end record with its comment. The entry names tell the office documents
-// built on ZIP apart from plain archives (OOXML by their parts, OpenDocument
-// by its media type).
+// and programs built on ZIP apart from plain archives (OOXML by their parts,
+// OpenDocument by its media type, Android packages by their manifest, Java
+// archives by theirs).
 #include "ParserList.h"
 #include "Inflate.h"
 #include "OpenDocument.h"
@@ -34,12 +35,15 @@ constexpr size_t kInflatePiece = 256 * 1024;
 
 struct Kind {
   bool contentTypes = false, word = false, excel = false, powerpoint = false;
+  bool androidManifest = false, javaManifest = false;
   std::string_view openDocument;
   std::string_view name() const {
     if (!openDocument.empty()) return openDocument;
     if (contentTypes && word) return "DOCX";
     if (contentTypes && excel) return "XLSX";
     if (contentTypes && powerpoint) return "PPTX";
+    if (androidManifest) return "APK";
+    if (javaManifest) return "JAR";
     return "ZIP";
   }
   void note(const std::string& entry) {
@@ -47,6 +51,8 @@ struct Kind {
     word |= entry.starts_with("word/");
     excel |= entry.starts_with("xl/");
     powerpoint |= entry.starts_with("ppt/");
+    androidManifest |= entry == "AndroidManifest.xml";
+    javaManifest |= entry == "META-INF/MANIFEST.MF";
   }
 };
 

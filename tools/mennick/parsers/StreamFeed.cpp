@@ -1,0 +1,35 @@
+#include "StreamFeed.h"
+
+#include <algorithm>
+
+namespace mennick {
+namespace {
+constexpr size_t kInputPiece = 64 * 1024;
+}  // namespace
+
+bool FeedStream(Cursor& c,
+                const std::function<Decoded(const uint8_t* in, size_t n, size_t& used)>& decode) {
+  for (;;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kInputPiece, c.limit() - c.pos()));
+    const uint8_t* in = n ? c.peek(n) : nullptr;
+    if (!in) {
+      c.holds(c.pos(), 1);  // notes a stream that runs past the source
+      return false;
+    }
+    size_t used = 0;
+    const Decoded result = decode(in, n, used);
+    c.skip(std::min(used, n));
+    if (result != Decoded::kMore) return result == Decoded::kEnded;
+    if (used == 0) return false;  // a decoder that takes nothing would never end
+  }
+}
+
+Found WalkStreams(Source& source, uint64_t start, uint64_t maxLength, std::string_view format,
+                  const std::function<bool(Cursor& c, bool first)>& next) {
+  Cursor c(source, start, maxLength);
+  uint64_t end = 0;
+  while (next(c, end == 0)) end = c.pos();
+  return end ? Found{end, format} : Found{};
+}
+
+}  // namespace mennick
