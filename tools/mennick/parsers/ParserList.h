@@ -42,6 +42,15 @@ Found ParseScript(Source&, uint64_t start, uint64_t maxLength);
 Found ParseSfnt(Source&, uint64_t start, uint64_t maxLength);
 Found ParseIco(Source&, uint64_t start, uint64_t maxLength);
 Found ParseNetpbm(Source&, uint64_t start, uint64_t maxLength);
+Found ParseEps(Source&, uint64_t start, uint64_t maxLength);
+Found ParseWoff(Source&, uint64_t start, uint64_t maxLength);
+Found ParseEml(Source&, uint64_t start, uint64_t maxLength);
+Found ParseXcf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseX3f(Source&, uint64_t start, uint64_t maxLength);
+Found ParseIndd(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePst(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMobi(Source&, uint64_t start, uint64_t maxLength);
+Found ParseAccess(Source&, uint64_t start, uint64_t maxLength);
 
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
