@@ -3,7 +3,7 @@
 // header page names the engine and its version. The format counts no pages,
 // so the file ends before the first page that is none of the database's
 // page kinds (data, table definition, index, usage map: a kind byte 1 to 5
-// followed by 1), or at the end of the pages that can be read.
+// followed by 1), or after the last whole page that can be read.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -29,7 +29,8 @@ Found ParseAccess(Source& source, uint64_t start, uint64_t maxLength) {
   if (format.empty()) return {};
   const uint64_t page = h[kSignature] == kFirstJet && format == "MDB" ? 2048 : 4096;
   uint64_t pages = 1;
-  for (const uint8_t* p; c.seek(pages * page) && (p = c.peek(2)); ++pages)
+  for (const uint8_t* p; c.holds(pages * page, page) && c.seek(pages * page) && (p = c.peek(2));
+       ++pages)
     if (p[0] == 0 || p[0] > kLastPageKind || p[1] != 1) break;
   if (pages < kMinPages) return {};
   return {pages * page, format, false};

@@ -15,7 +15,8 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kMaxHeaderLine = 64 * 1024;
+// a header line has at most 998 bytes by the mail standard; some programs write longer ones
+constexpr size_t kMaxHeaderLine = 8192;
 constexpr int kMaxHeaderLines = 4096;
 constexpr size_t kMaxBoundary = 200;
 

@@ -3,8 +3,9 @@
 // pixel hierarchy, its levels and their 64x64 tiles. The file ends where
 // the last of these structures ends; a tile's length is that of its data,
 // stored plainly, run-length coded or deflated as the image's compression
-// property says, found by decoding the tile. Pointers are 32-bit up to
-// version 10 and 64-bit from version 11 on.
+// property says, found by decoding the tile (the tiles decoded add up to
+// the file's length at the most, as tiles do not overlap). Pointers are
+// 32-bit up to version 10 and 64-bit from version 11 on.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -127,6 +128,9 @@ class XcfWalk {
       const uint64_t tileWidth = std::min<uint64_t>(kTile, width - i % columns * kTile);
       const uint64_t tileHeight = std::min<uint64_t>(kTile, height - i / columns * kTile);
       if (!c_.seek(tiles[i]) || !tile(tileWidth * tileHeight, bpp)) return false;
+      // the tiles of a file do not overlap: together they are no longer than it
+      tileBytes_ += c_.pos() - tiles[i];
+      if (tileBytes_ > c_.limit()) return false;
       note();
     }
     return true;
@@ -164,7 +168,7 @@ class XcfWalk {
   bool wide_;
   int version_;
   uint8_t compression_ = 0;
-  uint64_t end_ = 0, tiles_ = 0;
+  uint64_t end_ = 0, tiles_ = 0, tileBytes_ = 0;
   std::vector<uint8_t> inflated_ = std::vector<uint8_t>(kInflatePiece);
 };
 
