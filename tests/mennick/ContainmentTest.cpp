@@ -1,7 +1,8 @@
 // Files inside other finds: a carve whose length field spans bytes nothing
 // checks (a WAV's samples) hides no file that starts on a sector boundary in
 // its span; a file its container accounts for (a member stored in a ZIP, a
-// thumbnail in a JPEG's Exif block) stays no find of its own.
+// thumbnail in a JPEG's Exif block, an EPS's preview) stays no find of its
+// own.
 #include "Samples.h"
 #include "ScanRun.h"
 
@@ -51,6 +52,18 @@ std::string jpegWithAlignedThumbnail(const std::string& main) {
          std::string(1, static_cast<char>((exif.size() + 2) & 0xFF)) + exif + main.substr(2);
 }
 
+// An EPS whose binary header names its PostScript and a TIFF preview that
+// begins on a sector boundary of the file.
+std::string epsWithAlignedPreview(const std::string& postScript, const std::string& tiff) {
+  constexpr uint32_t kHeader = 30;
+  const std::string padded =
+      postScript + std::string((512 - (kHeader + postScript.size()) % 512) % 512, '\n');
+  const auto length = static_cast<uint32_t>(padded.size());
+  return "\xC5\xD0\xD3\xC6" + le32(kHeader) + le32(length) + le32(0) + le32(0) +
+         le32(kHeader + length) + le32(static_cast<uint32_t>(tiff.size())) + le16(0xFFFF) + padded +
+         tiff;
+}
+
 std::string imageOf(const std::string& bytes) {
   std::string path = MakeTempFolder() + "/inside.img";
   WriteFile(path, bytes);
@@ -93,6 +106,8 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
   } cases[] = {
       {"a PNG stored in a ZIP", zipStoring(png), "ZIP"},
       {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadFile(SamplePath("JPEG"))), "JPEG"},
+      {"a TIFF preview in an EPS",
+       epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

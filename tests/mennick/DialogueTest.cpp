@@ -58,12 +58,12 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
     std::vector<std::string> names;
   } cases[] = {
       {"01000", {"AAC", "AIFF", "APE", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV", "WMA"}},
-      {"00100",
-       {"ARW", "BMP", "CR2", "CRW", "DNG", "GIF", "HEIC", "JPEG", "NEF", "ORF", "PBM", "PGM", "PNG",
-        "PPM", "PSD", "RAF", "TIFF", "WebP"}},
+      {"00100", {"ARW", "BMP", "CR2", "CR3", "CRW",  "DNG",  "GIF", "HEIC", "JPEG",
+                 "NEF", "NRW", "ORF", "PBM", "PEF",  "PGM",  "PNG", "PPM",  "PSD",
+                 "RAF", "RW2", "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
       {"00010",
-       {"DOC", "DOCX", "ODB", "ODC", "ODF", "ODG", "ODP", "ODS", "ODT", "PDF", "PPT", "PPTX", "RTF",
-        "XLS", "XLSX"}},
+       {"ACCDB", "AI",  "DOC", "DOCX", "EPS", "EPUB", "INDD", "MDB", "MOBI", "ODB", "ODC", "ODF",
+        "ODG",   "ODP", "ODS", "ODT",  "PDF", "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},
       {"00001", {"3GP", "AVI", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "WMV", "WebM"}},
       {"00000", {}},
   };

@@ -102,6 +102,11 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
   const std::string page = "<!DOCTYPE html>\n<html><body>\n<p>lost</p>\n</body>\n";
   const std::string list = "<?xml version=\"1.0\"?>\n<list>\n  <item>1</item>\n";
   const std::string script = "#!/bin/sh\necho one\necho two\n";
+  const std::string mail = "Return-Path: <a@example.org>\nFrom: a@example.org\nSubject: lost\n";
+  const std::string parts =
+      "Content-Type: multipart/mixed;\n boundary=\"b1\"\n\n--b1\n\none\n--b1\n\ntwo\n";
+  const std::string postScript =
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n";
   const struct {
     std::string name, bytes, format;
     bool beforeZerosOnly;  // an end no rule can tell from random text that follows
@@ -116,6 +121,15 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
       {"XML blank line after", list + "</list>\r\n\r\n", "XML", true},
       {"script without its last line end", script + "exit 0", "SH", true},
       {"script", script + "exit 0\n", "SH", false},
+      {"mail of one part", mail + "\nline one\nline two\n", "EML", false},
+      {"mail of one part without its last line end", mail + "\nline one\nline two", "EML", true},
+      {"mail of several parts", mail + parts + "--b1--\r\n", "EML", false},
+      {"mail whose parts hold a line like the closing one", mail + parts + "--b12--\n--b1--\n",
+       "EML", false},
+      {"SVG end tag across lines", "<svg width=\"4\">\n<rect/>\n</svg\n>\n", "SVG", false},
+      {"EPS holding a document of its own",
+       postScript + "%%BeginDocument: a.eps\n" + postScript + "%%EOF\n%%EndDocument\n%%EOF\r\n",
+       "EPS", false},
       {"Latin-1 script after \"#! \"",
        "#! /usr/bin/env python3\n# J\xFCrgen wrote this\nprint(1)\n", "SH", false},
   };
@@ -124,7 +138,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
       if (!zeros && c.beforeZerosOnly) continue;
       SCOPED_TRACE(c.name + (zeros ? " before zeros" : " before random bytes"));
       // random bytes that begin with text that is no line end and no blank
-      const std::string after = zeros ? std::string(4096, '\0') : "x" + RandomBytes(4096, 15);
+      const std::string after =
+          zeros ? std::string(4096, '\0') : std::string("x").append(RandomBytes(4096, 15));
       std::string image = RandomBytes(65536, 16) + c.bytes + after + RandomBytes(65536, 17);
       auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
       EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), c.format}}));

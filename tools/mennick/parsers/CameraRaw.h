@@ -1,6 +1,7 @@
 // Camera raw files built on TIFF, told apart from plain TIFF pictures and
-// from one another by their content: the header (CR2, ORF), the DNG version
-// tag and the camera maker named in the first directory (NEF, ARW).
+// from one another by their content: the header (CR2, ORF, RW2), the DNG
+// version tag and the camera maker and model named in the first directory
+// (NEF, NRW, ARW, PEF, SRW).
 #pragma once
 
 #include "../Cursor.h"
@@ -11,7 +12,7 @@
 namespace mennick {
 
 // Whether the 16-bit number after the byte order mark opens a TIFF or one of
-// the raw formats that use their own number (ORF).
+// the raw formats that use their own number (ORF, RW2).
 bool IsTiffMagic(uint16_t magic);
 
 // The format of a TIFF-structured file: "TIFF" or the raw format's name.

@@ -28,7 +28,8 @@ std::string_view formatByBrand(std::string_view brand) {
   if (brand.starts_with("M4V")) return "M4V";
   if (brand.starts_with("3gp") || brand.starts_with("3g2")) return "3GP";
   if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1") return "HEIC";
-  if (brand == "avif" || brand == "crx ") return {};  // pictures in the same boxes, not movies
+  if (brand == "crx ") return "CR3";  // Canon's raw pictures, in a movie's boxes
+  if (brand == "avif") return {};     // pictures in the same boxes, not movies
   return "MP4";
 }
 

@@ -3,7 +3,8 @@
 // its ">"), then what the grammar lets follow the root: comments and line
 // ends (see TakeMarkupTail). XML names its root by its first element after
 // the prolog (declarations, comments, processing instructions, the
-// document type). Every search stays within the text.
+// document type); an XML document whose root is "svg" is an SVG drawing.
+// Every search stays within the text.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -70,7 +71,7 @@ Found ParseXml(Source& source, uint64_t start, uint64_t maxLength) {
     root += static_cast<char>(b);
   }
   if (root.empty() || root.size() > kMaxRootName) return {};
-  return closeAfterRoot(text, text.pos(), root, false, "XML");
+  return closeAfterRoot(text, text.pos(), root, false, root == "svg" ? "SVG" : "XML");
 }
 
 }  // namespace mennick

@@ -3,6 +3,7 @@
 namespace mennick {
 
 std::string_view OpenDocumentFormat(std::string_view mimeType) {
+  if (mimeType == "application/epub+zip") return "EPUB";
   constexpr std::string_view kPrefix = "application/vnd.oasis.opendocument.";
   struct Kind {
     std::string_view type, format;

@@ -57,6 +57,15 @@ Found ParseMpegTs(Source&, uint64_t start, uint64_t maxLength);
 Found ParseMidi(Source&, uint64_t start, uint64_t maxLength);
 Found ParseApe(Source&, uint64_t start, uint64_t maxLength);
 Found ParseCab(Source&, uint64_t start, uint64_t maxLength);
+Found ParseEps(Source&, uint64_t start, uint64_t maxLength);
+Found ParseWoff(Source&, uint64_t start, uint64_t maxLength);
+Found ParseEml(Source&, uint64_t start, uint64_t maxLength);
+Found ParseXcf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseX3f(Source&, uint64_t start, uint64_t maxLength);
+Found ParseIndd(Source&, uint64_t start, uint64_t maxLength);
+Found ParsePst(Source&, uint64_t start, uint64_t maxLength);
+Found ParseMobi(Source&, uint64_t start, uint64_t maxLength);
+Found ParseAccess(Source&, uint64_t start, uint64_t maxLength);
 
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);

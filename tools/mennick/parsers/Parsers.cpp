@@ -21,7 +21,10 @@ ParseFn ParserByName(std::string_view name) {
       {"tar", ParseTar},       {"mbox", ParseMbox},         {"html", ParseHtml},
       {"xml", ParseXml},       {"elf", ParseElf},           {"pe", ParsePe},
       {"script", ParseScript}, {"sfnt", ParseSfnt},         {"ico", ParseIco},
-      {"netpbm", ParseNetpbm},
+      {"netpbm", ParseNetpbm}, {"eps", ParseEps},           {"woff", ParseWoff},
+      {"eml", ParseEml},       {"xcf", ParseXcf},           {"x3f", ParseX3f},
+      {"indd", ParseIndd},     {"pst", ParsePst},           {"mobi", ParseMobi},
+      {"access", ParseAccess},
   };
   // compressed streams, packages, disc and disk images, and the sound and video formats that
   // came with them

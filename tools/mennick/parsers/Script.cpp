@@ -12,20 +12,12 @@
 namespace mennick {
 namespace {
 constexpr uint64_t kMaxInterpreterLine = 256;
-constexpr size_t kZerosAfter = 8;
 
 bool isPathByte(uint8_t b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '/' ||
          b == '.' || b == '_' || b == '-' || b == '+';
 }
 
-// True when zeros, or the end of the source, follow `end`.
-bool zerosFollow(Source& source, uint64_t end) {
-  uint8_t after[kZerosAfter];
-  const size_t got = source.read(end, after, sizeof after);
-  const bool zeros = std::all_of(after, after + got, [](uint8_t b) { return b == 0; });
-  return zeros && (got == sizeof after || end + got >= source.size());
-}
 }  // namespace
 
 Found ParseScript(Source& source, uint64_t start, uint64_t maxLength) {
@@ -41,11 +33,7 @@ Found ParseScript(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   if (!c.skip(at) || !c.findByte('\n') || c.pos() >= kMaxInterpreterLine) return {};
   const uint64_t firstLineEnd = c.pos() + 1;
-  const TextLines lines = FindTextLines(c, 0);
-  uint64_t end = lines.lastLine;
-  if (lines.validEnd == c.limit() && lines.validEnd > end &&
-      zerosFollow(source, start + lines.validEnd))
-    end = lines.validEnd;
+  const uint64_t end = EndOfTextLines(source, start, c, 0);
   // a script has a line below the interpreter line
   return end > firstLineEnd ? Found{end, "SH"} : Found{};
 }

@@ -10,8 +10,17 @@
 namespace mennick {
 namespace {
 constexpr size_t kTextPiece = 64 * 1024;
+constexpr size_t kZerosAfter = 8;
 
 bool isBlank(uint8_t b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
+
+// True when zeros, or the end of the source, follow `end`.
+bool zerosFollow(Source& source, uint64_t end) {
+  uint8_t after[kZerosAfter];
+  const size_t got = source.read(end, after, sizeof after);
+  const bool zeros = std::all_of(after, after + got, [](uint8_t b) { return b == 0; });
+  return zeros && (got == sizeof after || end + got >= source.size());
+}
 }  // namespace
 
 uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength) {
@@ -114,6 +123,14 @@ TextLines FindTextLines(Cursor& c, uint64_t from) {
   }
   lines.validEnd = line.valid() ? c.pos() : lineStart;
   return lines;
+}
+
+uint64_t EndOfTextLines(Source& source, uint64_t start, Cursor& c, uint64_t from) {
+  const TextLines lines = FindTextLines(c, from);
+  if (lines.validEnd == c.limit() && lines.validEnd > lines.lastLine &&
+      zerosFollow(source, start + lines.validEnd))
+    return lines.validEnd;
+  return lines.lastLine;
 }
 
 uint64_t TakeLineEnd(Cursor& c, uint64_t end) {

@@ -41,6 +41,12 @@ struct TextLines {
 };
 TextLines FindTextLines(Cursor& c, uint64_t from);
 
+// The end of the lines of text from `from` (offsets in the file that starts
+// at `start`): after the last whole line, or after a last line without its
+// line end when zeros follow it (the rest of its cluster) or the source ends
+// there; followed by other bytes such a line cannot be told from them.
+uint64_t EndOfTextLines(Source& source, uint64_t start, Cursor& c, uint64_t from);
+
 // From `end`, takes one following line end ("\r\n", "\n" or "\r") if the
 // bytes there hold one; returns the new end.
 uint64_t TakeLineEnd(Cursor& c, uint64_t end);
