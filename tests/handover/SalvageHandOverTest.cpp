@@ -48,7 +48,8 @@ class HandOverProgram : public TempFolder {
   }
   std::string handedOver() const {
     std::error_code error;
-    return handover::ReadPath(temp, error).value_or("(" + error.message() + ")");
+    return handover::ReadPath(temp, error)
+        .value_or(std::string("(").append(error.message()).append(")"));
   }
 
   fs::path resources, temp;
