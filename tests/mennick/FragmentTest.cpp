@@ -136,25 +136,39 @@ uint64_t boundaryInsideAMember(const std::string& zip) {
   return best;
 }
 
+// The last sample of a format: another file than SamplePath's.
+std::string lastSampleOf(const std::string& format) {
+  std::string path;
+  for (const auto& [file, name] : SampleList())
+    if (name == format) path = Samples().samples + "/" + file;
+  return path;
+}
+
 }  // namespace
 
 // A file split in two with another deleted file between the pieces: the
 // whole free range is one run, and the format's own check tells which gap
-// is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU count).
+// is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU
+// count). A JPEG in the gap decodes with the split picture's tables too, so
+// most wrong gaps run through its data until the picture's MCU count ends.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
-  const std::string png = ReadFile(SamplePath("PNG"));
+  const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
+  ASSERT_NE(jpeg, otherJpeg);
+  const uint64_t jpegSplit = jpeg.size() / 2 / 512 * 512;  // inside the scan, past the Exif block
   const struct {
     std::string format, file;
     uint64_t split;
+    std::string between, betweenFormat;
   } cases[] = {
-      {"DOCX", docx, boundaryInsideAMember(docx)},
-      {"JPEG", jpeg, jpeg.size() / 2 / 512 * 512},  // inside the scan, past the Exif block
+      {"DOCX", docx, boundaryInsideAMember(docx), png, "PNG"},
+      {"JPEG", jpeg, jpegSplit, png, "PNG"},
+      {"JPEG", jpeg, jpegSplit, otherJpeg, "JPEG"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format);
+    SCOPED_TRACE(c.format + " around a " + c.betweenFormat);
     ASSERT_GT(c.split, 0u);
-    std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + png;
+    std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + c.between;
     image +=
         RandomBytes(512 - image.size() % 512, 68) + c.file.substr(c.split) + RandomBytes(65536, 69);
     const std::string path = MakeTempFolder() + "/split.img";
@@ -163,12 +177,13 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
     RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
     const std::multiset<std::string> written = WrittenFiles(out),
-                                     expected = {c.format + ":" + c.file, "PNG:" + png};
+                                     expected = {c.format + ":" + c.file,
+                                                 c.betweenFormat + ":" + c.between};
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
     // scan mode names contiguous bytes only
     std::set<std::string> formats;
     for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found)
       formats.insert(line.format);
-    EXPECT_EQ(formats, (std::set<std::string>{"PNG"}));
+    EXPECT_EQ(formats, (std::set<std::string>{c.betweenFormat}));
   }
 }

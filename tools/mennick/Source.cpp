@@ -14,7 +14,8 @@ bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error =
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
     : device_(device),
-      buffer_(windowBytes),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(windowBytes)),
+      bufferSize_(windowBytes),
       badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
@@ -23,7 +24,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
   const uint64_t end = size();
   if (pos >= end) {
     available = 0;
-    return buffer_.data();
+    return buffer_.get();
   }
   const uint64_t windowEnd = windowStart_ + windowLength_;
   const bool inside = pos >= windowStart_ && pos < windowEnd;
@@ -31,16 +32,16 @@ const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
     size_t carried = 0;
     if (inside) {  // keep the tail, read only what follows it
       carried = static_cast<size_t>(windowEnd - pos);
-      std::memmove(buffer_.data(), buffer_.data() + (pos - windowStart_), carried);
+      std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), carried);
     }
     windowStart_ = pos;
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end - pos));
-    fill(pos + carried, buffer_.data() + carried, wanted - carried);
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(bufferSize_, end - pos));
+    fill(pos + carried, buffer_.get() + carried, wanted - carried);
     if (fatal()) return nullptr;
     windowLength_ = wanted;
   }
   available = static_cast<size_t>(windowStart_ + windowLength_ - pos);
-  return buffer_.data() + (pos - windowStart_);
+  return buffer_.get() + (pos - windowStart_);
 }
 
 void Source::fill(uint64_t offset, uint8_t* out, size_t n) {
@@ -100,7 +101,7 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
   if (offset >= end) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
   if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.data() + (offset - windowStart_), n);
+    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
   ssize_t got = device_.readAt(offset, out, n);

@@ -65,7 +65,9 @@ class Source {
   void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
 
   Device& device_;
-  std::vector<uint8_t> buffer_;
+  // not zeroed: a run over a short free range touches only the pages it reads into
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t bufferSize_;
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
   uint64_t badBlockSize_;

@@ -5,11 +5,13 @@
 // is neither a stuffed zero nor a restart marker. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data.
 #include "ParserList.h"
+#include "JpegBreaks.h"
 #include "JpegScan.h"
 #include "../Bytes.h"
 #include "../DeviceViews.h"
 #include "../Source.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace mennick {
@@ -108,10 +110,11 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     state.bytePos = c.pos();
     std::deque<ScanState> recent;
     auto keep = [&](const ScanState& s) {
-      if (!broken) return;
+      if (!broken) return true;
       recent.push_back(s);
       while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos)
         recent.pop_front();
+      return true;
     };
     if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
@@ -144,25 +147,36 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     return {};
   std::vector<Range> pieces(2);
   JoinedDevice joinedDevice(source.device(), pieces);
+  Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
   const uint64_t breakAt = start + broken.at.bytePos;
-  const uint64_t firstBoundary = (breakAt - 1) / kGapStep * kGapStep;
+  // a piece that ends where the next begins with a marker breaks on the boundary itself
+  const uint64_t firstBoundary = breakAt / kGapStep * kGapStep;
+  JpegBreaks breaks(broken.plan);
   int tries = 0;
   for (uint64_t length = kGapStep; length <= kMaxGap && breakAt + length < source.size();
        length += kGapStep) {
     for (uint64_t at = firstBoundary; at + kBreakReach > breakAt && at > start; at -= kGapStep) {
       // the last MCU that starts before the boundary, with all its bytes before it
-      const ScanState* from = nullptr;
-      for (const ScanState& s : broken.before)
-        if (start + s.bytePos <= at) from = &s;
-      if (!from) break;
+      const auto after =
+          std::upper_bound(broken.before.begin(), broken.before.end(), at - start,
+                           [](uint64_t offset, const ScanState& s) { return offset < s.bytePos; });
+      if (after == broken.before.begin()) break;
       if (++tries > kMaxGapTries) return {};
       pieces[0] = {start, at - start};
       pieces[1] = {at + length, source.size() - at - length};
-      Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
-      Cursor c(joined, 0, std::min(maxLength, joined.size()));
-      ScanState state = *from;
-      if (DecodeScan(c, broken.plan, state) != ScanEnd::Complete) continue;
-      const Found whole = walkJpeg(joined, 0, std::min(maxLength, joined.size()), nullptr);
+      const uint64_t limit = std::min(maxLength, joined.size());
+      Cursor c(joined, 0, limit);
+      ScanState state = *(after - 1);
+      breaks.beginTry(at - start, length + start, start + length + limit);
+      auto onMcu = [&](const ScanState& s) {
+        const uint8_t* next = s.bytePos < at - start ? nullptr : c.peek(2);
+        return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
+      };
+      if (DecodeScan(c, broken.plan, state, onMcu) != ScanEnd::Complete) {
+        breaks.broke(state);
+        continue;
+      }
+      const Found whole = walkJpeg(joined, 0, limit, nullptr);
       if (!whole.length) continue;
       gap = {at, length};
       return whole;

@@ -166,7 +166,7 @@ bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
 }  // namespace
 
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
-                   const std::function<void(const ScanState&)>& onMcu) {
+                   const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
   ScanReader r(c, state);
   for (; state.mcu < plan.mcus; ++state.mcu) {
@@ -179,7 +179,7 @@ ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
       state.bytePos = c.pos();
       state.nextRestart = (state.nextRestart + 1) & 7;
     }
-    if (onMcu) onMcu(state);
+    if (onMcu && !onMcu(state)) return ScanEnd::Broken;
     for (const ScanPlan::Block& block : plan.blocks)
       if (!decodeBlock(r, block)) return ScanEnd::Broken;
   }

@@ -63,9 +63,10 @@ enum class ScanEnd { Complete, Broken };
 
 // Decodes from `state` (the cursor is moved to state.bytePos) to the end of
 // the scan; Complete leaves the cursor on the marker after it. onMcu, when
-// given, sees the state at the start of every MCU. On Broken, `state` is
-// where the data stopped making sense.
+// given, sees the state at the start of every MCU and may end the decoding
+// there as Broken by returning false. On Broken, `state` is where the data
+// stopped making sense.
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
-                   const std::function<void(const ScanState&)>& onMcu = nullptr);
+                   const std::function<bool(const ScanState&)>& onMcu = nullptr);
 
 }  // namespace mennick
