@@ -32,10 +32,15 @@ struct OpenWorkWindow {
 
 // Every visible work window of class W: PellmarUndeleteWindow (Recover,
 // Salvage) or salvage::PellmarWindow (Expert).
+inline const std::string& DeviceOf(const PellmarUndeleteWindow& window) { return window.thedevice; }
+inline const std::string& DeviceOf(const salvage::PellmarWindow& window) {
+  return window.device.thedevice;
+}
+
 template <class W>
 std::vector<OpenWorkWindow> OpenWorkWindowsOf() {
   std::vector<OpenWorkWindow> found;
-  for (W* window : VisibleWindowsOf<W>()) found.push_back({window, window->thedevice});
+  for (W* window : VisibleWindowsOf<W>()) found.push_back({window, DeviceOf(*window)});
   return found;
 }
 
