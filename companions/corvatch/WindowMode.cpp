@@ -1,6 +1,7 @@
 #include "WindowMode.h"
 
 #include "HandOver.h"
+#include "QuitWhenFolderGoes.h"
 #include "RenameWindow.h"
 
 #include <QApplication>
@@ -114,6 +115,8 @@ int RunWindowMode(int argc, char** argv) {
   QApplication application(argc, argv);
   if (NotifyRunningInstance(*folder)) return 0;
   RenameWindow window;
+  // Watched before the socket appears: whoever sees the socket may remove the folder.
+  handover::QuitWhenFolderGoes(*folder, window);
   if (!ListenForLaunches(*folder, window)) {
     std::fprintf(stderr, "Corvatch: cannot listen on %s\n", InstanceSocket(*folder).c_str());
     return 1;

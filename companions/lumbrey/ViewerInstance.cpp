@@ -1,12 +1,12 @@
 #include "ViewerInstance.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLocalSocket>
 
 #include <cstdio>
 
 #include "HandOver.h"
+#include "QuitWhenFolderGoes.h"
 
 namespace lumbrey {
 
@@ -27,7 +27,6 @@ ViewerInstance::ViewerInstance(std::filesystem::path folder)
     }
     ShowHandOver();
   });
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ViewerInstance::folderChanged);
 }
 
 bool ViewerInstance::Start() {
@@ -39,11 +38,12 @@ bool ViewerInstance::Start() {
     running.disconnectFromServer();
     return false;
   }
+  // Watched before the socket appears: whoever sees the socket may remove the folder.
+  handover::QuitWhenFolderGoes(folder_, window_);
   QLocalServer::removeServer(socketPath_);  // a socket left by an instance that crashed
   if (!server_.listen(socketPath_))
     std::fprintf(stderr, "Lumbrey: a second launch cannot reach this one: %s\n",
                  qPrintable(server_.errorString()));
-  watcher_.addPath(QFile::decodeName(folder_.c_str()));
   ShowHandOver();
   return true;
 }
@@ -61,10 +61,6 @@ void ViewerInstance::ShowHandOver() {
   window_.show();
   window_.raise();
   window_.activateWindow();
-}
-
-void ViewerInstance::folderChanged() {
-  if (handover::CheckPrivateFolder(folder_) && !window_.isVisible()) QApplication::quit();
 }
 
 }  // namespace lumbrey

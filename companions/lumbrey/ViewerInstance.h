@@ -8,7 +8,6 @@
 // is open.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QObject>
 
@@ -34,12 +33,9 @@ class ViewerInstance : public QObject {
   void ShowHandOver();
 
  private:
-  void folderChanged();
-
   std::filesystem::path folder_;
   QString socketPath_;
   QLocalServer server_;
-  QFileSystemWatcher watcher_;
   ViewerWindow window_;
 };
 

@@ -26,6 +26,19 @@ QString shownText(const corvatch::RenameWindow& window) {
   return text;
 }
 
+// What the program prepares before it launches Corvatch: its private
+// hand-over folder, and a folder of recovered files.
+struct LaunchScene {
+  const ScratchFolder scratch;
+  const fs::path handoverFolder = scratch.path() / "private";
+  const fs::path recovered = scratch.path() / "Recovered";
+  LaunchScene() {
+    fs::create_directory(handoverFolder);
+    fs::permissions(handoverFolder, fs::perms::owner_all);
+    CopyRecovered(recovered);
+  }
+};
+
 }  // namespace
 
 TEST(CorvatchWindow, ShowsProgressWhileItRunsThenTheSummary) {
@@ -86,12 +99,9 @@ TEST(CorvatchWindow, StopAndCloseEndTheRunAndLoseNothing) {
 }
 
 TEST(CorvatchWindow, OneInstanceWaitsUnseenThenTakesEachHandOver) {
-  const ScratchFolder scratch;
-  const fs::path handoverFolder = scratch.path() / "private";
-  fs::create_directory(handoverFolder);
-  fs::permissions(handoverFolder, fs::perms::owner_all);
-  const fs::path recovered = scratch.path() / "Recovered";
-  CopyRecovered(recovered);
+  const LaunchScene scene;
+  const fs::path& handoverFolder = scene.handoverFolder;
+  const fs::path& recovered = scene.recovered;
   const QStringList arguments = {"--handover", QString::fromStdString(handoverFolder.string())};
 
   // prelaunched: no hand-over yet, it waits
@@ -115,6 +125,37 @@ TEST(CorvatchWindow, OneInstanceWaitsUnseenThenTakesEachHandOver) {
   ASSERT_TRUE(first.waitForFinished(30000));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ContentHashes(recovered), ContentHashes(RecoveredSamples().folder));
+}
+
+// When the program quits it removes its hand-over folder: an instance that
+// shows no window ends then; one that shows a window stays for its user.
+TEST(CorvatchWindow, EndsWithTheProgramsFolderUnlessItShowsAWindow) {
+  for (const bool handedWork : {false, true}) {
+    SCOPED_TRACE(handedWork ? "window shown" : "prelaunched");
+    const LaunchScene scene;
+    const fs::path& handoverFolder = scene.handoverFolder;
+    const fs::path& recovered = scene.recovered;
+    if (handedWork) {
+      ASSERT_FALSE(handover::WritePath(handoverFolder, recovered.string()));
+    }
+    QProcess companion;
+    companion.start(QString::fromStdString(CorvatchPath()),
+                    {"--handover", QString::fromStdString(handoverFolder.string())});
+    ASSERT_TRUE(companion.waitForStarted());
+    ASSERT_TRUE(runEventsUntil([&] {
+      return fs::exists(corvatch::InstanceSocket(handoverFolder)) &&
+             (!handedWork || fs::exists(recovered / "Renamed files.txt"));
+    }));
+
+    fs::remove_all(handoverFolder);
+    if (handedWork) {
+      EXPECT_FALSE(companion.waitForFinished(1000)) << "the window went with the folder";
+      kill(static_cast<pid_t>(companion.processId()), SIGTERM);
+    }
+    ASSERT_TRUE(companion.waitForFinished(30000));
+    EXPECT_EQ(companion.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(companion.exitCode(), 0);
+  }
 }
 
 TEST(CorvatchWindow, AHandOverFolderThatIsNotPrivateIsRefused) {

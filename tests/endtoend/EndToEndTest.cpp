@@ -12,9 +12,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
+#include "platform/BlockDevices.h"
+#include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "tests/endtoend/Cards.h"
+#include "tests/endtoend/RecoveredFiles.h"
 #include "tests/endtoend/UserSession.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +44,45 @@ constexpr Place kActionButton = {750, 520 + kMenuBar + 15};
 constexpr VirtualDesktop::Area kPages = {360, kMenuBar, 530, 560};
 // A dialog as a whole.
 constexpr VirtualDesktop::Area kDialog = {0, 0, 300, 200};
+// The quick-recovery window ("Undelete" or "Salvage"): its Start button, and
+// the part that shows the device and the kinds of files.
+constexpr Place kStartButton = {255, 348 + kMenuBar};
+constexpr VirtualDesktop::Area kWorkWindow = {0, kMenuBar, 510, 406};
+// The work windows of Recover and Salvage, and the names of their run folders.
+const char* const kWorkWindowTitles[2] = {"Undelete", "Salvage"};
+const std::string kFolderDialog = "^Please select an output folder";
+const std::string kRenamerWindow = "^Corvatch$";
+// How long a scan of the card may take before the test gives up on it.
+constexpr auto kRunLimit = std::chrono::minutes(5);
+// The renamer's list of what it renamed, written into the folder it renamed.
+const std::string kRenameLog = "Renamed files.txt";
+
+// The card's row in the Salvage list starts so: the list writes a disk image
+// as its title, its size and its device name.
+std::string salvageRowOf(const std::string& loopDevice) {
+  const auto disk = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
+                                               fs::path(loopDevice).filename().string());
+  if (!disk) return "";
+  return gVarnholtLanguageStrings::kCaption_DiskImage() + " " +
+         gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(disk->sizeBytes)) + " /dev/" +
+         disk->bsdName + " ";
+}
+
+// The contents of the files, each as often as it occurs, leaving one name out.
+std::multiset<std::string> contentsOf(const std::map<std::string, std::string>& files,
+                                      const std::string& leftOut = "") {
+  std::multiset<std::string> contents;
+  for (const auto& [name, bytes] : files)
+    if (name != leftOut) contents.insert(bytes);
+  return contents;
+}
+
+// The samples the card held, live and deleted.
+std::map<std::string, std::string> everyFileOf(const Cards& cards) {
+  std::map<std::string, std::string> all = cards.cardLive;
+  all.insert(cards.cardDeleted.begin(), cards.cardDeleted.end());
+  return all;
+}
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -102,6 +147,109 @@ class EndToEnd : public ::testing::Test {
     desktop().screenshot("device-chosen");
   }
 
+  // Chooses the mode and the device and presses the page's action button;
+  // the work window titled `title` opens and settles. Its id.
+  std::string openWorkWindow(const std::string& main, int mode, const std::string& deviceText,
+                             const std::string& title) {
+    chooseModeAndDevice(main, mode, deviceText);
+    std::string window;
+    for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+      if (attempt > 0) {
+        // The list was refilled (another device came or went) while the name
+        // was typed, and nothing is chosen: the name is typed again.
+        desktop().focus(main);
+        desktop().type(deviceText);
+        desktop().waitUntilStill(main, kPages);
+      }
+      desktop().click(main, kActionButton.x, kActionButton.y);
+      window = desktop().waitForWindow("^" + title + "$", std::chrono::seconds(10));
+    }
+    return settled(window, "the " + title + " window did not open", kWorkWindow, "work-window");
+  }
+
+  // A window that was to open, once it has settled, and its picture; empty
+  // (and a failure saying `missing`) when it did not open.
+  std::string settled(const std::string& window, const std::string& missing,
+                      VirtualDesktop::Area area, const std::string& picture) {
+    EXPECT_FALSE(window.empty()) << missing;
+    if (window.empty()) return "";
+    desktop().waitUntilStill(window, area);
+    desktop().screenshot(picture);
+    return window;
+  }
+
+  // Presses Start and names `folder` in the folder dialog, typed into its
+  // name field as a user can; the run then starts.
+  void startRunInto(const std::string& window, const std::string& folder) {
+    desktop().focus(window);
+    desktop().click(window, kStartButton.x, kStartButton.y);
+    const std::string dialog = desktop().waitForWindow(kFolderDialog);
+    ASSERT_FALSE(dialog.empty()) << "Start asked for no output folder";
+    desktop().waitUntilStill(dialog, kDialog);
+    desktop().focus(dialog);
+    desktop().type(folder);
+    desktop().screenshot("output-folder");
+    // The name field's completion list may take the first Return.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          if (!desktop().hasWindow(kFolderDialog)) return true;
+          desktop().focus(dialog);
+          desktop().key("Return");
+          return desktop().waitUntilGone(kFolderDialog, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(15)))
+        << "the folder dialog did not take " << folder;
+  }
+
+  // Waits for the question at the end of the run (the files saved, and
+  // whether to rename them); its id.
+  std::string waitForTheRunsEnd(const std::string& main) {
+    return settled(desktop().waitForWindow(kMainWindow, kRunLimit, main), "the run did not end",
+                   kDialog, "run-ended");
+  }
+
+  // Answers a question with a key: "Return" for its default button, "Escape"
+  // for Cancel.
+  void answer(const std::string& question, const std::string& key) {
+    desktop().focus(question);
+    desktop().key(key);
+    EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)))
+        << "the question stayed open";
+  }
+
+  // What a run of a quick-recovery mode left: the main window, the question
+  // at its end and the run's own folder.
+  struct Run {
+    std::string main, question, folder;
+  };
+
+  // Inserts the card, signs in and runs a quick-recovery mode (0 Recover, 1
+  // Salvage) on it into a new folder `output` on the output disk, up to the
+  // run's last question.
+  Run recoverTheCard(int mode, const std::string& output) {
+    const std::string name = "TovrinCard" + std::to_string(getpid());
+    const std::string loop = session_->insertCard(TheCards().card, name);
+    // Recover lists the card's volume by its name, Salvage the disk by its device.
+    const std::string row = mode == 0 ? name : salvageRowOf(loop);
+    EXPECT_FALSE(row.empty()) << "the card has no device name";
+    Run run;
+    run.main = startAndSignIn();
+    if (row.empty() || run.main.empty()) return run;
+    const std::string window = openWorkWindow(run.main, mode, row, kWorkWindowTitles[mode]);
+    if (window.empty()) return run;
+    const std::string folder = session_->outputFolder(output);
+    startRunInto(window, folder);
+    run.question = waitForTheRunsEnd(run.main);
+    run.folder = OnlyFolderIn(folder);
+    EXPECT_FALSE(run.folder.empty()) << "the run made no folder of its own in " << folder;
+    EXPECT_TRUE(fs::path(run.folder)
+                    .filename()
+                    .string()
+                    .starts_with(std::string(kWorkWindowTitles[mode]) + " "))
+        << run.folder;
+    return run;
+  }
+
   // Quits through the menu's key and its question; no tool of the program
   // may still run then, and the card holds the bytes it held.
   void quitAndCheck(const std::string& main) {
@@ -137,14 +285,29 @@ TEST_F(EndToEnd, ANewUserSignsInSeesTheCardAndQuitsClean) {
   quitAndCheck(main);
 }
 
-// The flows that recover files wait for the main window's action buttons to
-// open the work windows; until then they say so and do not run.
 TEST_F(EndToEnd, RecoverBringsBackTheDeletedFilesByteExact) {
-  GTEST_SKIP() << "the main window's Recover button opens no quick-recovery window yet";
+  begin();
+  const Run run = recoverTheCard(0, "Recovered");
+  ASSERT_FALSE(run.question.empty());
+  // No renaming: the program shows the folder instead, and the window closes.
+  answer(run.question, "Escape");
+  EXPECT_TRUE(desktop().waitUntilGone("^Undelete$")) << "the Undelete window stayed open";
+  ASSERT_FALSE(run.folder.empty());
+  EXPECT_EQ(MissingFrom(run.folder, TheCards().cardDeleted), std::vector<std::string>{})
+      << "deleted files not recovered byte-exact into " << run.folder;
+  quitAndCheck(run.main);
 }
 
 TEST_F(EndToEnd, SalvageBringsBackEveryFileOfTheCardByteExact) {
-  GTEST_SKIP() << "the main window's Salvage button opens no quick-recovery window yet";
+  begin();
+  const Run run = recoverTheCard(1, "Salvaged");
+  ASSERT_FALSE(run.question.empty());
+  answer(run.question, "Escape");
+  EXPECT_TRUE(desktop().waitUntilGone("^Salvage$")) << "the Salvage window stayed open";
+  ASSERT_FALSE(run.folder.empty());
+  EXPECT_EQ(MissingFrom(run.folder, everyFileOf(TheCards())), std::vector<std::string>{})
+      << "files of the card not salvaged byte-exact into " << run.folder;
+  quitAndCheck(run.main);
 }
 
 TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
@@ -153,6 +316,33 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
 }
 
 TEST_F(EndToEnd, TheRenamerGivesContentNamesAndLosesNothing) {
-  GTEST_SKIP() << "the renamer is offered at the end of a Salvage run, which cannot be started "
-                  "from the main window yet";
+  begin();
+  const Run run = recoverTheCard(1, "Salvaged");
+  ASSERT_FALSE(run.question.empty());
+  ASSERT_FALSE(run.folder.empty());
+  // The scanner has written every file when it asks.
+  const std::map<std::string, std::string> salvaged = FilesBelow(run.folder);
+  answer(run.question, "Return");
+  const std::string renamer = desktop().waitForWindow(kRenamerWindow);
+  ASSERT_FALSE(renamer.empty()) << "the renamer did not open";
+  EXPECT_TRUE(desktop().waitUntilGone("^Salvage$")) << "the Salvage window stayed open";
+  EXPECT_TRUE(
+      waitFor([&] { return fs::exists(run.folder + "/" + kRenameLog); }, std::chrono::seconds(60)))
+      << "the renamer wrote no list of what it renamed";
+  desktop().waitUntilStill(renamer, {0, 0, 520, 120});
+  desktop().screenshot("renamed");
+  // Its one button says Close now.
+  desktop().focus(renamer);
+  desktop().key("space");
+  EXPECT_TRUE(desktop().waitUntilGone(kRenamerWindow)) << "the renamer did not close";
+
+  const std::map<std::string, std::string> renamed = FilesBelow(run.folder);
+  EXPECT_EQ(contentsOf(renamed, kRenameLog), contentsOf(salvaged))
+      << "the renamer lost or changed files";
+  size_t newNames = 0;
+  for (const auto& [name, bytes] : renamed)
+    if (name != kRenameLog && !salvaged.count(name)) ++newNames;
+  EXPECT_GT(newNames, 0u) << "no file was given a name from its content";
+  EXPECT_EQ(MissingFrom(run.folder, everyFileOf(TheCards())), std::vector<std::string>{});
+  quitAndCheck(run.main);
 }

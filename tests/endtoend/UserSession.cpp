@@ -54,9 +54,10 @@ UserSession::UserSession(const std::string& screenshots)
   const std::string name = "tovrine2e" + std::to_string(getpid());
   guard_->account(name);
   guard_->sudoersFile("/etc/sudoers.d/" + name);
-  // The tools, the start-up probe and the listing the main window runs.
+  // The tools (under nice), the start-up probe and the listing the main window runs.
   account_ = std::make_unique<ThrowawayAccount>(
-      name, std::vector<std::string>{"/usr/bin/true", "/usr/bin/ls", kBundle + "/Resources/"});
+      name, std::vector<std::string>{"/usr/bin/true", "/usr/bin/ls", "/usr/bin/nice",
+                                     kBundle + "/Resources/"});
   if (!account_->failure().empty())
     throw std::runtime_error("no throwaway account: " + account_->failure());
 

@@ -120,6 +120,17 @@ bool VirtualDesktop::waitUntilGone(const std::string& pattern, std::chrono::mill
   return waitFor([&] { return !hasWindow(pattern); }, limit);
 }
 
+bool VirtualDesktop::waitUntilHidden(const std::string& window, std::chrono::milliseconds limit) {
+  return waitFor(
+      [&] {
+        std::istringstream shown(xdotool({"search", "--onlyvisible", "--name", "."}));
+        for (std::string id; std::getline(shown, id);)
+          if (id == window) return false;
+        return true;
+      },
+      limit);
+}
+
 std::string VirtualDesktop::windowTitle(const std::string& window) {
   return firstLine(xdotool({"getwindowname", window}));
 }

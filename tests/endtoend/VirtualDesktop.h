@@ -43,6 +43,9 @@ class VirtualDesktop {
   bool waitUntilGone(const std::string& pattern,
                      std::chrono::milliseconds limit = std::chrono::seconds(30));
   std::string windowTitle(const std::string& window);
+  // Waits until the window is no longer shown; false when it still is.
+  bool waitUntilHidden(const std::string& window,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   // A part of a window: x, y, width, height inside it.
   struct Area {
