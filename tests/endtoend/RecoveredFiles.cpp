@@ -27,6 +27,16 @@ std::vector<std::string> MissingFrom(const std::string& folder,
   return missing;
 }
 
+std::vector<std::string> UnknownIn(const std::string& folder,
+                                   const std::map<std::string, std::string>& originals) {
+  std::set<std::string> contents;
+  for (const auto& [name, bytes] : originals) contents.insert(bytes);
+  std::vector<std::string> unknown;
+  for (const auto& [path, bytes] : FilesBelow(folder))
+    if (!contents.count(bytes)) unknown.push_back(path);
+  return unknown;
+}
+
 std::string OnlyFolderIn(const std::string& folder) {
   std::string only;
   for (const auto& entry : fs::directory_iterator(folder)) {

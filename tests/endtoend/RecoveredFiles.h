@@ -17,6 +17,11 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder);
 std::vector<std::string> MissingFrom(const std::string& folder,
                                      const std::map<std::string, std::string>& originals);
 
+// The paths (inside `folder`) of the files below it that are no byte-exact
+// copy of any of the `originals`.
+std::vector<std::string> UnknownIn(const std::string& folder,
+                                   const std::map<std::string, std::string>& originals);
+
 // The one folder directly inside `folder`; empty when there is none or more.
 std::string OnlyFolderIn(const std::string& folder);
 

@@ -169,6 +169,8 @@ void VirtualDesktop::focus(const std::string& window) {
   xdotool({"windowfocus", "--sync", window});
 }
 
+void VirtualDesktop::raise(const std::string& window) { xdotool({"windowraise", window}); }
+
 void VirtualDesktop::click(const std::string& window, int x, int y) {
   xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click",
            "1"});

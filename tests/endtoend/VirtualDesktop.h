@@ -60,6 +60,8 @@ class VirtualDesktop {
                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   void focus(const std::string& window);
+  // Brings the window above the others (the screen has no window manager to do it).
+  void raise(const std::string& window);
   // Clicks at (x, y) of the window's inside.
   void click(const std::string& window, int x, int y);
   void type(const std::string& text);

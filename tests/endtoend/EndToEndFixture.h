@@ -1,0 +1,109 @@
+// The fixture every end-to-end flow shares: a user session (skipped where
+// not root), the program signed in through its password window, the main
+// window's modes and device lists, the questions and file dialogs the
+// program asks through, and the quit at the end, after which no tool of the
+// program may still run and the card holds the bytes it held. A picture of
+// each step goes to tests/endtoend/screenshots/<test>/ in the build tree.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "tests/endtoend/UserSession.h"
+
+namespace endtoend {
+
+// The titles and places a user sees. Places are inside the main window,
+// whose controls sit at fixed places below its menu bar.
+inline const std::string kMainWindow = "^Tovrin 7$";
+inline const std::string kPasswordWindow = "^Authenticate$";
+constexpr int kMenuBar = 19;
+struct Place {
+  int x, y;
+};
+// The modes: 0 Recover, 1 Salvage, 2 Expert.
+constexpr Place kModeRadio[3] = {
+    {520, 155 + kMenuBar + 10}, {520, 315 + kMenuBar + 10}, {520, 476 + kMenuBar + 10}};
+constexpr Place kActionButton = {750, 520 + kMenuBar + 15};
+// The main window's right side, where the pages turn and the lists fill (the
+// slide on the left changes at every paint, the busy bar below while it searches).
+constexpr VirtualDesktop::Area kPages = {360, kMenuBar, 530, 560};
+// A dialog as a whole.
+constexpr VirtualDesktop::Area kDialog = {0, 0, 300, 200};
+// How long a scan of the card may take before the test gives up on it.
+constexpr auto kRunLimit = std::chrono::minutes(5);
+
+// The name the card's volume is mounted under in this test process.
+std::string CardName();
+
+// The helpers are public: a flow's own helpers drive the program through them.
+class EndToEnd : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The session of this test: its pictures go to screenshots/<test>/.
+  void begin();
+  VirtualDesktop& desktop() { return session_->desktop(); }
+
+  // Starts the program and answers its password window with the account's
+  // password; the main window is then open, its device lists filled. Its id.
+  std::string startAndSignIn();
+
+  // Chooses a mode and picks the device whose row starts with `deviceText`,
+  // by typing it into the list as a user can.
+  void chooseModeAndDevice(const std::string& main, int mode, const std::string& deviceText);
+
+  // Chooses the mode and the device and presses the page's action button;
+  // the work window titled `title` opens and `area` of it settles. Its id.
+  std::string openWorkWindow(const std::string& main, int mode, const std::string& deviceText,
+                             const std::string& title, VirtualDesktop::Area area);
+
+  // A window that was to open, once `area` of it has settled, and its
+  // picture; empty (and a failure saying `missing`) when it did not open.
+  std::string settled(const std::string& window, const std::string& missing,
+                      VirtualDesktop::Area area, const std::string& picture);
+
+  // Names `path` in the file dialog whose title matches `pattern`, typed into
+  // its name field as a user can, and takes it; false (and a failure) when
+  // the dialog did not come or did not take the name.
+  bool nameInFileDialog(const std::string& pattern, const std::string& path,
+                        const std::string& picture);
+
+  // Waits for a question of the program (a window titled as the main window
+  // other than it); its id, and its picture.
+  std::string waitForQuestion(const std::string& main, const std::string& missing,
+                              std::chrono::milliseconds limit, const std::string& picture);
+
+  // Answers a question with a key: "Return" for its default button, "Escape"
+  // for Cancel.
+  void answer(const std::string& question, const std::string& key);
+
+  // What a run of a quick-recovery mode left: the main window, the question
+  // at its end and the run's own folder.
+  struct Run {
+    std::string main, question, folder;
+  };
+
+  // Inserts the card, signs in and runs a quick-recovery mode (0 Recover, 1
+  // Salvage) on it into a new folder `output` on the output disk, up to the
+  // run's last question.
+  Run recoverTheCard(int mode, const std::string& output);
+
+  // Quits through the menu's key and its question; no tool of the program
+  // may still run then, and the card holds the bytes it held. A companion
+  // whose window the user still has open (its command line holds `stillShown`)
+  // stays, as an application does.
+  void quitAndCheck(const std::string& main, const std::string& stillShown = "");
+
+  std::unique_ptr<UserSession> session_;
+
+ private:
+  // Presses Start in a quick-recovery window and names `folder` as its output.
+  void startRunInto(const std::string& window, const std::string& folder);
+};
+
+}  // namespace endtoend

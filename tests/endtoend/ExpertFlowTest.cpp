@@ -1,0 +1,193 @@
+// The Expert mode as a user drives it: the card chosen in the main window's
+// Expert list opens an explore window; a scan lists the files found by
+// format; one file row chosen alone shows in the previewer; two formats
+// chosen are salvaged into a folder on another disk; the results are saved,
+// imported into a new explore window, and salvaged again from there. Every
+// salvaged file is a byte-exact copy of a file the card held, and the
+// salvage from the import brings the same files as the first.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tests/endtoend/Cards.h"
+#include "tests/endtoend/EndToEndFixture.h"
+#include "tests/endtoend/RecoveredFiles.h"
+
+namespace fs = std::filesystem;
+using namespace endtoend;
+
+namespace {
+
+// The explore window: its buttons, its results list and the part of it a
+// job changes. Places are inside the window, below its menu bar.
+constexpr Place kScanButton = {527, 170 + kMenuBar};
+constexpr Place kImportButton = {345, 170 + kMenuBar};
+constexpr Place kSalvageButton = {705, 170 + kMenuBar};
+// The first row of the results list, below its heading.
+constexpr Place kFirstRow = {200, 195 + kMenuBar + 30};
+constexpr VirtualDesktop::Area kExploreWindow = {0, kMenuBar, 800, 500};
+constexpr VirtualDesktop::Area kResults = {0, 195 + kMenuBar, 800, 300};
+const std::string kFolderDialog = "^Please select an output folder";
+const std::string kSaveDialog = "^Save As$";
+const std::string kOpenDialog = "^Open$";
+const std::string kPreviewer = " - Lumbrey$";
+
+std::string exploreTitle() { return "Salvage - " + CardName(); }
+
+// The samples the card held, live and deleted.
+std::map<std::string, std::string> everyFileOf(const Cards& cards) {
+  std::map<std::string, std::string> all = cards.cardLive;
+  all.insert(cards.cardDeleted.begin(), cards.cardDeleted.end());
+  return all;
+}
+
+// The contents of the files, each as often as it occurs.
+std::multiset<std::string> contentsOf(const std::map<std::string, std::string>& files) {
+  std::multiset<std::string> contents;
+  for (const auto& [name, bytes] : files) contents.insert(bytes);
+  return contents;
+}
+
+// The files by their paths inside a salvage folder, with their sizes.
+std::map<std::string, size_t> sizesOf(const std::map<std::string, std::string>& files) {
+  std::map<std::string, size_t> sizes;
+  for (const auto& [name, bytes] : files) sizes[fs::path(name).filename().string()] = bytes.size();
+  return sizes;
+}
+
+// The folders (one per format) the files below a salvage folder lie in.
+std::set<std::string> formatFoldersOf(const std::map<std::string, std::string>& files) {
+  std::set<std::string> folders;
+  for (const auto& [name, bytes] : files) folders.insert(fs::path(name).parent_path().string());
+  return folders;
+}
+
+// Opens a new explore window for the card from the main window's Expert
+// page; `other` is an explore window already open. Its id.
+std::string openExploreWindow(EndToEnd& flow, const std::string& main,
+                              const std::string& other = "") {
+  if (other.empty())
+    return flow.openWorkWindow(main, 2, CardName(), exploreTitle(), kExploreWindow);
+  // The Expert page is open; the card is chosen again in its list, which may
+  // have been refilled meanwhile.
+  std::string window;
+  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+    flow.desktop().focus(main);
+    flow.desktop().type(CardName());
+    flow.desktop().waitUntilStill(main, kPages);
+    flow.desktop().click(main, kActionButton.x, kActionButton.y);
+    window =
+        flow.desktop().waitForWindow("^" + exploreTitle() + "$", std::chrono::seconds(10), other);
+  }
+  return flow.settled(window, "a second explore window did not open", kExploreWindow,
+                      "work-window");
+}
+
+// Chooses the first two formats of the results list (their group rows).
+void chooseTwoFormats(VirtualDesktop& desktop, const std::string& explore) {
+  // The previewer's window may lie over the list.
+  desktop.raise(explore);
+  desktop.focus(explore);
+  desktop.click(explore, kFirstRow.x, kFirstRow.y);
+  // The first format's files, shown by the preview, are folded away first.
+  desktop.key("Home");
+  desktop.key("Left");
+  desktop.key("shift+Down");
+  desktop.waitUntilStill(explore, kResults);
+  desktop.screenshot("formats-chosen");
+}
+
+// Salvages the chosen rows into a new folder `output` on the output disk and
+// declines the renaming; the salvage's own folder in it.
+std::string salvageInto(EndToEnd& flow, const std::string& main, const std::string& explore,
+                        const std::string& output) {
+  const std::string folder = flow.session_->outputFolder(output);
+  flow.desktop().focus(explore);
+  flow.desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
+  if (!flow.nameInFileDialog(kFolderDialog, folder, "output-folder")) return "";
+  const std::string question =
+      flow.waitForQuestion(main, "the salvage did not end", kRunLimit, "salvage-ended");
+  if (question.empty()) return "";
+  // No renaming: the program shows the folder instead.
+  flow.answer(question, "Escape");
+  const std::string salvage = OnlyFolderIn(folder);
+  EXPECT_FALSE(salvage.empty()) << "the salvage made no folder of its own in " << folder;
+  EXPECT_TRUE(fs::path(salvage).filename().string().starts_with("Salvage ")) << salvage;
+  return salvage;
+}
+
+}  // namespace
+
+TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
+  begin();
+  session_->insertCard(TheCards().card, CardName());
+  const std::string main = startAndSignIn();
+  ASSERT_FALSE(main.empty());
+  const std::string explore = openExploreWindow(*this, main);
+  ASSERT_FALSE(explore.empty());
+
+  // The scan, up to its offer to save the results, which waits for later.
+  desktop().focus(explore);
+  desktop().click(explore, kScanButton.x, kScanButton.y);
+  const std::string ended = waitForQuestion(main, "the scan did not end", kRunLimit, "scan-ended");
+  ASSERT_FALSE(ended.empty());
+  answer(ended, "Return");
+  const std::string offer = waitForQuestion(main, "the scan offered no saving of its results",
+                                            std::chrono::seconds(30), "save-offered");
+  ASSERT_FALSE(offer.empty());
+  answer(offer, "Escape");
+  desktop().waitUntilStill(explore, kResults);
+  desktop().screenshot("scan-results");
+
+  // The first file of the first format, chosen alone, shows in the previewer.
+  desktop().focus(explore);
+  desktop().click(explore, kFirstRow.x, kFirstRow.y);
+  desktop().key("Home");
+  desktop().key("Right");
+  desktop().key("Down");
+  const std::string previewer = desktop().waitForWindow(kPreviewer, std::chrono::seconds(60));
+  EXPECT_FALSE(previewer.empty()) << "the previewer did not show the file";
+  if (!previewer.empty()) {
+    desktop().waitUntilStill(previewer, {0, 0, 400, 300});
+    desktop().screenshot("preview");
+  }
+
+  // Two formats, salvaged byte-exact.
+  chooseTwoFormats(desktop(), explore);
+  const std::string first = salvageInto(*this, main, explore, "Salvaged");
+  ASSERT_FALSE(first.empty());
+  const std::map<std::string, std::string> salvaged = FilesBelow(first);
+  EXPECT_EQ(formatFoldersOf(salvaged).size(), 2u) << "not two formats salvaged into " << first;
+  EXPECT_EQ(UnknownIn(first, everyFileOf(TheCards())), std::vector<std::string>{})
+      << "salvaged files that are no byte-exact copy of a file of the card";
+
+  // The results saved, and imported into a new explore window.
+  const std::string archive = session_->outputFolder("Archives") + "/Card results.dat";
+  desktop().focus(explore);
+  desktop().key("ctrl+s");
+  ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-results"));
+  EXPECT_TRUE(waitFor([&] { return fs::exists(archive); }, std::chrono::seconds(30)))
+      << "no archive was saved";
+  desktop().waitUntilStill(explore, kExploreWindow);
+  const std::string second = openExploreWindow(*this, main, explore);
+  ASSERT_FALSE(second.empty());
+  desktop().click(second, kImportButton.x, kImportButton.y);
+  ASSERT_TRUE(nameInFileDialog(kOpenDialog, archive, "import-results"));
+  const std::string imported =
+      waitForQuestion(main, "the import did not end", kRunLimit, "imported");
+  ASSERT_FALSE(imported.empty());
+  answer(imported, "Return");
+
+  // The same two formats, salvaged from the import: the same files.
+  chooseTwoFormats(desktop(), second);
+  const std::string again = salvageInto(*this, main, second, "FromImport");
+  ASSERT_FALSE(again.empty());
+  const std::map<std::string, std::string> fromImport = FilesBelow(again);
+  EXPECT_EQ(sizesOf(fromImport), sizesOf(salvaged));
+  EXPECT_TRUE(contentsOf(fromImport) == contentsOf(salvaged))
+      << "the salvage from the import differs from the first";
+  // The previewer's window is still open: the user closes it.
+  quitAndCheck(main, "/Lumbrey ");
+}
