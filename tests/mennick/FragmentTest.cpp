@@ -4,8 +4,11 @@
 // sends them. The file is followed into the next range and written whole;
 // one whose last range never comes is written as it stands when the run
 // ends. Scan mode names contiguous bytes only and joins nothing.
+#include "MemoryDevice.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "Source.h"
+#include "parsers/ParserList.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +189,55 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
       formats.insert(line.format);
     EXPECT_EQ(formats, (std::set<std::string>{c.betweenFormat}));
   }
+}
+
+namespace {
+
+struct Search {
+  mennick::Found found;
+  mennick::Gap gap;
+};
+
+// The gap search for the picture at offset 65536 of `image`.
+Search searchGap(const std::string& image) {
+  MemoryDevice device(image);
+  mennick::Source source(device, 1 << 20, 512, nullptr);
+  Search search;
+  search.found = mennick::CarveJpegAcrossGap(source, 65536, image.size() - 65536, search.gap);
+  return search;
+}
+
+// The first half of `jpeg` (a sector boundary inside its scan) at 65536,
+// then `between`, then the rest from the next sector boundary on.
+std::string splitAround(const std::string& jpeg, const std::string& between, uint64_t split,
+                        const std::string& rest) {
+  std::string image = RandomBytes(65536, 71) + jpeg.substr(0, split) + between;
+  return image + RandomBytes(512 - image.size() % 512, 72) + rest + RandomBytes(65536, 73);
+}
+
+}  // namespace
+
+// The work of the search for a picture split around other data is bounded:
+// it decodes at most its budget of bytes over all its tries, then ends as a
+// search that found no join (the picture is not joined; the data in the gap
+// is scanned as ever). A join within reach is found well inside the budget.
+TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const uint64_t split = jpeg.size() / 2 / 512 * 512;
+  const Search search = searchGap(splitAround(jpeg, other, split, jpeg.substr(split)));
+  EXPECT_EQ(search.found.length, jpeg.size());
+  EXPECT_GT(search.gap.length, 0u);
+  EXPECT_GT(search.gap.searched, 0u);
+  EXPECT_LT(search.gap.searched * 10, search.gap.budget);
+}
+
+TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const uint64_t split = jpeg.size() / 2 / 512 * 512;
+  std::string between;
+  while (between.size() < (8u << 20)) between += other + jpeg.substr(split);
+  const Search search = searchGap(splitAround(jpeg, between, split, ""));
+  EXPECT_EQ(search.found.length, 0u);
+  EXPECT_GE(search.gap.searched, search.gap.budget);          // it would have gone on
+  EXPECT_LT(search.gap.searched, search.gap.budget + 65536);  // but stopped within an MCU
 }

@@ -24,6 +24,19 @@ constexpr uint64_t kBreakReach = 8192;     // how far past the split the data ma
 constexpr uint64_t kLeastFirstPiece = 16;  // MCUs decoded before a break worth carving
 constexpr int kMaxGapTries = 1 << 18;
 constexpr size_t kGapWindow = 64 * 1024;
+// The bytes one search may decode over all its tries. Tries that land in
+// the picture's own data or in another JPEG's decode far before they fail,
+// and with many sectors' worth of gap lengths they would go on for hours on
+// a volume whose files are split many times over (an ext2 volume's indirect
+// blocks). The right join decodes the rest of the scan once, whose size the
+// first piece tells (its bytes per MCU times the MCUs left); a search gets
+// that many times over, so that a picture joins however far wrong tries run
+// first (the joins seen use a few per cent of it), with a floor for pictures
+// that broke off early and a cap that keeps one search to seconds (the
+// decoder reads some 30 MB/s over tries that keep switching pieces).
+constexpr uint64_t kScansBudgeted = 64;
+constexpr uint64_t kLeastBudget = 64ull << 20;
+constexpr uint64_t kMostBudget = 256ull << 20;
 
 bool isFrameMarker(uint8_t m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
@@ -51,6 +64,7 @@ bool skipEntropyData(Cursor& c) {
 // the MCUs shortly before the break.
 struct Break {
   bool found = false;
+  uint64_t scanFrom = 0;  // where its entropy-coded data begins, from the picture's start
   ScanPlan plan;
   JpegTables tables;  // the plan points into these
   std::deque<ScanState> before;
@@ -107,7 +121,8 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
       continue;
     }
     ScanState state;
-    state.bytePos = c.pos();
+    const uint64_t scanFrom = c.pos();
+    state.bytePos = scanFrom;
     std::deque<ScanState> recent;
     auto keep = [&](const ScanState& s) {
       if (!broken) return true;
@@ -119,6 +134,7 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
       broken->found = true;
+      broken->scanFrom = scanFrom;
       broken->tables = tables;
       broken->plan = plan;
       broken->before = std::move(recent);
@@ -127,6 +143,13 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     }
     return {};
   }
+}
+
+// The most bytes a gap search decodes, for a picture whose first piece held
+// `firstBytes` of entropy-coded data for `firstMcus` of its `mcus` MCUs.
+uint64_t gapSearchBudget(uint64_t firstBytes, uint64_t firstMcus, uint64_t mcus) {
+  const uint64_t wholeScan = firstMcus ? firstBytes * (mcus / firstMcus + 1) : firstBytes;
+  return std::clamp(kScansBudgeted * wholeScan, kLeastBudget, kMostBudget);
 }
 
 }  // namespace
@@ -140,7 +163,8 @@ Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
 // is tried as that end, with each gap the source allows; the decoding goes
 // on from the last MCU before the boundary over the bytes after the gap, and
 // a join is kept when the scan then decodes to its last MCU and the whole
-// picture walks to its end.
+// picture walks to its end. A search that used up its budget of decoded
+// bytes ends as one that found no join.
 Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Break broken;
   if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
@@ -151,6 +175,9 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
   const uint64_t breakAt = start + broken.at.bytePos;
   // a piece that ends where the next begins with a marker breaks on the boundary itself
   const uint64_t firstBoundary = breakAt / kGapStep * kGapStep;
+  gap.budget =
+      gapSearchBudget(broken.at.bytePos - broken.scanFrom, broken.at.mcu, broken.plan.mcus);
+  gap.searched = 0;
   JpegBreaks breaks(broken.plan);
   int tries = 0;
   for (uint64_t length = kGapStep; length <= kMaxGap && breakAt + length < source.size();
@@ -167,18 +194,28 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
       const uint64_t limit = std::min(maxLength, joined.size());
       Cursor c(joined, 0, limit);
       ScanState state = *(after - 1);
+      const uint64_t from = state.bytePos;
       breaks.beginTry(at - start, length + start, start + length + limit);
+      bool spent = false;
       auto onMcu = [&](const ScanState& s) {
+        if (gap.searched + (s.bytePos - from) > gap.budget) {
+          spent = true;
+          return false;
+        }
         const uint8_t* next = s.bytePos < at - start ? nullptr : c.peek(2);
         return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
       };
-      if (DecodeScan(c, broken.plan, state, onMcu) != ScanEnd::Complete) {
+      const ScanEnd end = DecodeScan(c, broken.plan, state, onMcu);
+      gap.searched += state.bytePos - from;
+      if (spent) return {};
+      if (end != ScanEnd::Complete) {
         breaks.broke(state);
         continue;
       }
       const Found whole = walkJpeg(joined, 0, limit, nullptr);
       if (!whole.length) continue;
-      gap = {at, length};
+      gap.at = at;
+      gap.length = length;
       return whole;
     }
   }

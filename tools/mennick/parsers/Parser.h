@@ -33,6 +33,8 @@ ParseFn ParserByName(std::string_view name);
 // Bytes on the source between two pieces of one file.
 struct Gap {
   uint64_t at = 0, length = 0;  // on the source
+  // The search's work: the bytes it decoded in its tries, and the most it may.
+  uint64_t searched = 0, budget = 0;
 };
 // For a file split in two around other data (write mode only): the file
 // that starts at `start` when a gap is left out, found where the format has
