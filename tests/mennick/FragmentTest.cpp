@@ -64,10 +64,11 @@ std::string tailOf(const std::string& file, uint64_t clusters) {
 }  // namespace
 
 TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhole) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), docx = ReadFile(SamplePath("DOCX"));
-  const std::string wav = ReadFile(SamplePath("WAV")), pdf = ReadFile(SamplePath("PDF"));
-  ASSERT_GT(jpeg.size(), 2 * kCluster);
-  ASSERT_GT(wav.size(), 3 * kCluster);
+  const std::string jpeg = SampleLongerThan("JPEG", 2 * kCluster);
+  const std::string docx = SampleLongerThan("DOCX", kCluster);
+  const std::string wav = SampleLongerThan("WAV", 3 * kCluster);
+  const std::string pdf = ReadFile(SamplePath("PDF"));
+  ASSERT_FALSE(jpeg.empty() || docx.empty() || wav.empty()) << "samples too small to split";
   FragmentedImage image;
   image.beginRange(RandomBytes(2 * kCluster, 64));
   image.endRangeWith(headOf(jpeg, 1));

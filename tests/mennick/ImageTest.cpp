@@ -74,7 +74,9 @@ TEST(MennickByteByByte, FindsAndWritesFilesAtOddOffsets) {
     const std::string sample = sampleBytes(file);
     expected.insert({image.size(), sample.size(), format});
     expectedFiles.insert(format + ":" + sample);
-    image += sample + RandomBytes(1 + rng() % 3000, ++seed);
+    // a byte that is neither text nor a line end first: a text file's last
+    // line, or a "\r" line end, would rightly run on into one that is
+    image += sample + '\x01' + RandomBytes(rng() % 3000, ++seed);
   }
   const std::string path = MakeTempFolder() + "/odd.img";
   WriteFile(path, image);

@@ -77,6 +77,15 @@ std::string SamplePath(const std::string& format) {
   return {};
 }
 
+std::string SampleLongerThan(const std::string& format, size_t bytes) {
+  for (const auto& [file, name] : SampleList()) {
+    if (name != format) continue;
+    std::string content = ReadFile(Samples().samples + "/" + file);
+    if (content.size() > bytes) return content;
+  }
+  return {};
+}
+
 std::vector<CatalogueFormat> CatalogueFormats() {
   mennick::Catalog catalog;
   std::string error;

@@ -19,6 +19,9 @@ const Fixture& Samples();
 std::vector<std::pair<std::string, std::string>> SampleList();
 // The first sample of a format.
 std::string SamplePath(const std::string& format);
+// The bytes of the first sample of a format longer than `bytes`; empty when
+// no sample of it is.
+std::string SampleLongerThan(const std::string& format, size_t bytes);
 
 // The catalogue's formats, as the scanner reads them from its definitions.
 struct CatalogueFormat {

@@ -39,10 +39,12 @@ uint32_t oggCrc(const uint8_t* p, size_t n) {
 size_t pageLength(Cursor& c) {
   const uint8_t* h = c.peek(27);
   if (!h || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0) return 0;
+  // each peek may move the bytes: read only through the latest one
   const uint8_t* withTable = c.peek(27u + h[26]);
   if (!withTable) return 0;
-  size_t length = 27u + h[26];
-  for (int i = 0; i < h[26]; ++i) length += withTable[27 + i];
+  const uint8_t segments = withTable[26];
+  size_t length = 27u + segments;
+  for (int i = 0; i < segments; ++i) length += withTable[27 + i];
   const uint8_t* page = c.peek(length);
   return page && oggCrc(page, length) == le32(page + 22) ? length : 0;
 }
@@ -57,7 +59,7 @@ Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
   for (;;) {
     size_t length = pageLength(c);
     if (!length) break;
-    const uint8_t* h = c.peek(27);
+    const uint8_t* h = c.peek(length);  // the whole page: pageLength has read it
     if (end == 0) opus = length >= 35u + h[26] && std::memcmp(h + 27 + h[26], "OpusHead", 8) == 0;
     const uint8_t flags = h[5];
     const uint32_t serial = le32(h + 14);
