@@ -1,16 +1,19 @@
-# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [QT] [XVFB] [SERIAL])
+# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [QT] [XVFB] [SERIAL]
+#                  [LOCK resource])
 #   One GoogleTest program; each test case becomes a CTest test.
 #   ASAN builds that program (not the libraries it links) with AddressSanitizer
 #   and UndefinedBehaviorSanitizer (see Sanitize.cmake); QT gives it a QApplication (tests/support)
 #   and runs it on Qt's offscreen platform; XVFB runs such a program on a
 #   virtual X screen of its own instead (xvfb-run), where xvfb-run exists;
 #   SERIAL runs each of its tests alone (tests that watch the machine's own
-#   devices, which other tests attach and detach meanwhile).
+#   devices, which other tests attach and detach meanwhile); LOCK runs its
+#   tests one after another, and apart from any other test holding the same
+#   resource, while the rest of the suite goes on beside them.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(tovrin_add_gtest name)
-  cmake_parse_arguments(T "ASAN;QT;XVFB;SERIAL" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "ASAN;QT;XVFB;SERIAL" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest tovrin_qt_test_main ${T_LIBS})
@@ -32,7 +35,11 @@ function(tovrin_add_gtest name)
   elseif(T_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
+  set(lock)
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 RUN_SERIAL ${T_SERIAL} ${lock})
 endfunction()
