@@ -35,11 +35,20 @@ function(tovrin_add_gtest name)
   elseif(T_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
-  set(lock)
-  if(T_LOCK)
-    set(lock RESOURCE_LOCK ${T_LOCK})
+  if(env)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
+  else()
+    # an empty value would shift every property after it onto the wrong
+    # name, so only those with a value are given
+    set(properties TIMEOUT 600)
+    if(T_SERIAL)
+      list(APPEND properties RUN_SERIAL TRUE)
+    endif()
+    if(T_LOCK)
+      list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 RUN_SERIAL ${T_SERIAL} ${lock})
 endfunction()
