@@ -35,20 +35,15 @@ function(tovrin_add_gtest name)
   elseif(T_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
+  set(properties TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
+  if(T_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
+  # an empty environment would shift every property after it onto the
+  # wrong name, so it is given only when there is one
   if(env)
-    gtest_discover_tests(${name}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${properties})
   else()
-    # an empty value would shift every property after it onto the wrong
-    # name, so only those with a value are given
-    set(properties TIMEOUT 600)
-    if(T_SERIAL)
-      list(APPEND properties RUN_SERIAL TRUE)
-    endif()
-    if(T_LOCK)
-      list(APPEND properties RESOURCE_LOCK ${T_LOCK})
-    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -17,9 +17,7 @@ std::string RunCommand(std::string_view commandLine) {
 
 std::optional<std::string> QuotedDeviceName(std::string_view bsdName) {
   if (!platform::IsValidBsdName(bsdName)) return std::nullopt;
-  std::string quoted = "'";
-  quoted.append(bsdName).append("'");
-  return quoted;
+  return "'" + std::string(bsdName) + "'";
 }
 
 std::string CollapseBlanks(std::string text) {

@@ -163,10 +163,8 @@ void gDriveTypeValueClass::DrawDataSmallDrive(fw::Graphics& g, bool tree) {
 
   std::string details = GetProperty("Drive Title") + " - " + byteCount(*this, "Size");
   if (isMounted())
-    details.append(" ")
-        .append(gVarnholtLanguageStrings::kCaption_Available())
-        .append(" ")
-        .append(byteCount(*this, "Available"));
+    details +=
+        " " + gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available");
   drawLine(g, 1, details, 50, 12, g.Width() - 50);
 
   const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Device(), 50, 12);

@@ -20,8 +20,7 @@ std::string gDrive_IORegName(std::string_view bsdName) {
 std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName,
                          std::string_view serialKey) {
   const std::string nameProperty = "\"BSD Name\" = \"" + std::string(bsdName) + "\"";
-  std::string serialProperty = "\"";
-  serialProperty.append(serialKey).append("\" = ");
+  const std::string serialProperty = "\"" + std::string(serialKey) + "\" = ";
   bool isTheDisk = false;
   std::string serial;
   for (const std::string& line : fw::Split(ioregText, kLineEnd)) {

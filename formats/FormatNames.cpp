@@ -26,7 +26,7 @@ std::string UniqueFormatName(std::string_view name,
       name.empty() ? std::string_view(gVarnholtLanguageStrings::kCaption_Unknown()) : name);
   if (!taken(base)) return base;
   for (int number = 1;; ++number) {
-    const std::string suffix = std::string(" ").append(std::to_string(number));
+    const std::string suffix = " " + std::to_string(number);
     const std::string candidate =
         halvicktypes::SafeFormatName(base.substr(0, halvicktypes::kMaxNameLength - suffix.size())) +
         suffix;

@@ -39,7 +39,7 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
   if (application) {
     name = fw::ReplaceAll(*application, ".app", "");
     std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
-    if (!name.empty()) name.append(" ").append(extension);
+    if (!name.empty()) name += " " + std::string(extension);
   }
   return UniqueFormatName(name, taken);
 }

@@ -33,7 +33,7 @@ bool IsValidBsdName(std::string_view name) { return ParseBsdName(name).has_value
 
 std::string FormatBsdName(uint64_t diskSequence, unsigned partition) {
   std::string name = "disk" + std::to_string(diskSequence);
-  if (partition > 0) name.append("s").append(std::to_string(partition));
+  if (partition > 0) name += "s" + std::to_string(partition);
   return name;
 }
 

@@ -130,7 +130,7 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
   ++filecounter;
   item.outputName = L::kCaption_File() + std::to_string(filecounter);
   if (!fw::eqNoCase(record.extension, "none") && !record.extension.empty())
-    item.outputName.append(".").append(safeComponent(record.extension));
+    item.outputName += "." + safeComponent(record.extension);
   item.outputPath = (folder / item.outputName).string();
   // Created empty before the tool is given it; when this fails the tool
   // says so in its turn.

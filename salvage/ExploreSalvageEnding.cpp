@@ -98,14 +98,13 @@ std::string ExploreSalvage::summary() const {
   int64_t failed = 0;
   for (const Item& item : items_) {
     if (item.status != Status::Failed) continue;
-    if (failed == 0) text.append("\r\r").append(T::kText_FailedHeading());
+    if (failed == 0) text += "\r\r" + T::kText_FailedHeading();
     if (failed < kFailuresListed)
-      text.append("\r").append(
-          T::kText_FailedFile(item.outputName, item.record.type, item.record.start, item.reason));
+      text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start,
+                                         item.reason);
     ++failed;
   }
-  if (failed > kFailuresListed)
-    text.append("\r").append(T::kText_MoreFailed(failed - kFailuresListed));
+  if (failed > kFailuresListed) text += "\r" + T::kText_MoreFailed(failed - kFailuresListed);
   return text;
 }
 

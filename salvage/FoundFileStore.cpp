@@ -117,7 +117,7 @@ StoredFile FoundFileStore::FileAt(size_t index) const {
 
 std::string FileLabel(std::string_view extension) {
   std::string label = gVarnholtLanguageStrings::kCaption_FileResult();
-  if (!fw::eqNoCase(extension, FoundFileStore::kNoExtension)) label.append(".").append(extension);
+  if (!fw::eqNoCase(extension, FoundFileStore::kNoExtension)) label += "." + std::string(extension);
   return label;
 }
 

@@ -62,10 +62,8 @@ class FolderRenamer {
           outcome_.problems.push_back(log_.error());
         return;
       }
-      if (const int error = errno; error != EEXIST) {
-        std::string problem = "\"";
-        problem.append(inFolder(name)).append("\": ").append(std::strerror(error));
-        outcome_.problems.push_back(std::move(problem));
+      if (errno != EEXIST) {
+        outcome_.problems.push_back("\"" + inFolder(name) + "\": " + std::strerror(errno));
         return;
       }
       taken_.insert(key);  // made since the folder was listed

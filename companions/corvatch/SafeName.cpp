@@ -78,7 +78,7 @@ bool IsKeepableExtension(std::string_view extension) {
 
 std::string CandidateName(std::string_view stem, std::string_view extension, unsigned n) {
   std::string tail = n > 1 ? " (" + std::to_string(n) + ")" : "";
-  if (!extension.empty()) tail.append(".").append(extension);
+  if (!extension.empty()) tail += "." + std::string(extension);
   if (tail.size() >= kMaxNameBytes) return {};
   const std::string_view cut = cutAtCharacter(stem, kMaxNameBytes - tail.size());
   // cutting may leave a blank or dot at the end; the same rule applies again

@@ -20,9 +20,9 @@ TEST(TypeValueRecord, KeysIgnoreCaseKeepTheirFirstSpellingAndCountByUpperIndex) 
   record.GetPropertyByIndex(0, key, value);
   EXPECT_EQ(key, "Size");
   EXPECT_EQ(value, "600");
-  std::string untouchedKey = "k", untouchedValue = "v";
-  record.GetPropertyByIndex(5, untouchedKey, untouchedValue);
-  EXPECT_EQ(untouchedKey + untouchedValue, "kv");
+  key = "k", value = "v";
+  record.GetPropertyByIndex(5, key, value);
+  EXPECT_EQ(key + value, "kv");
 }
 
 TEST(TypeValueRecord, ValuesKeepEveryByte) {

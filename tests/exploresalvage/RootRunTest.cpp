@@ -50,9 +50,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
     const fs::path image = work_ / "card.img";
     RunCommand("mkfs.vfat -C -F 16 '" + image.string() + "' 16384 >/dev/null");
     for (size_t i = 0; i < samples.size(); ++i) {
-      const fs::path file =
-          work_ /
-          std::string("F").append(std::to_string(i)).append(".").append(samples[i].extension);
+      const fs::path file = work_ / ("F" + std::to_string(i) + "." + samples[i].extension);
       std::ofstream(file, std::ios::binary) << samples[i].bytes;
       RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image.string() + "' '" + file.string() +
                  "' ::/");

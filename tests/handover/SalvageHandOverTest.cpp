@@ -48,8 +48,7 @@ class HandOverProgram : public TempFolder {
   }
   std::string handedOver() const {
     std::error_code error;
-    return handover::ReadPath(temp, error)
-        .value_or(std::string("(").append(error.message()).append(")"));
+    return handover::ReadPath(temp, error).value_or("(" + error.message() + ")");
   }
 
   fs::path resources, temp;

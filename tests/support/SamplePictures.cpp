@@ -32,7 +32,7 @@ std::string RandomBmp(int width, int height, unsigned seed) {
 std::vector<CardPicture> MakePictureCard(const std::filesystem::path& image) {
   namespace fs = std::filesystem;
   const auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
-  const std::string quotedImage = std::string("'").append(image.string()).append("'");
+  const std::string quotedImage = "'" + image.string() + "'";
   if (!run("mkfs.vfat -C -F 16 " + quotedImage + " 16384 >/dev/null")) return {};
   const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300},
                                        {90, 64},   {400, 400}, {130, 70}};
