@@ -38,7 +38,12 @@ std::optional<std::string> EncodeText(std::string_view text, std::string& error)
 
 std::optional<std::string> DecodeFile(std::string_view bytes) {
   if (bytes.empty()) return std::string();
-  return AESDecode(bytes, kKeyText);
+  std::optional<std::string> text = AESDecode(bytes, kKeyText);
+  // Bytes under another key still end in valid padding about once in 256
+  // tries; what they give then holds no entry and is not ours to read.
+  if (text && !text->empty() && text->find(kEntrySeparator) == std::string::npos)
+    return std::nullopt;
+  return text;
 }
 
 std::string SafeFormatName(std::string_view name) {

@@ -27,7 +27,7 @@ inline constexpr size_t kMaxNameLength = 64;
 // or the cipher fails.
 std::optional<std::string> EncodeText(std::string_view text, std::string& error);
 // The text of the file's bytes (the empty file gives the empty text); nothing
-// when they do not decode.
+// when they do not decode or decode to a text without any entry.
 std::optional<std::string> DecodeFile(std::string_view bytes);
 
 // The one name rule of custom formats, for the program when it stores a name

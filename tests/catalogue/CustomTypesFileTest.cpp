@@ -124,14 +124,25 @@ TEST_F(CatalogueStateFile, FileIsReplacedWholeInAPrivateFolderAndNeverCreatedFro
       << "no temporary file left";
 }
 
+// A file written under another key. With `paddingFits`, one whose garbage
+// still ends in valid padding under the file format's key, as about one in
+// 256 such files do.
+std::string UnderAnotherKey(bool paddingFits) {
+  const std::string text = "filetype:\rname:X\r" + kStart + "\r";
+  for (int attempt = 0;; ++attempt) {
+    std::string key = "abcdefghijklmnopqrstuvwxyz" + std::to_string(100000 + attempt);
+    std::string bytes = AESEncode(text, key).value();
+    if (AESDecode(bytes, halvicktypes::kKeyText).has_value() == paddingFits) return bytes;
+  }
+}
+
 TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsToldOnce) {
   DialogCatcher dialogs;
   const std::pair<const char*, std::string> unreadable[] = {
       {"larger than 1 MiB", std::string(halvicktypes::kMaxFileSize + 1, 'x')},
       {"does not decode", std::string(64, 'x')},
-      {"under another key",
-       AESEncode("filetype:\rname:X\r" + kStart + "\r", "abcdefghijklmnopqrstuvwxyz012345")
-           .value()},
+      {"under another key", UnderAnotherKey(false)},
+      {"under another key, padding fits", UnderAnotherKey(true)},
   };
   fs::create_directories(dataFile().parent_path());
   for (const auto& [what, bytes] : unreadable) {
