@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/Window1Texts.h"
@@ -52,12 +53,16 @@ void Window1::mountEveryDiskOnTheBootCd() {
 // timers, threads and tools, and may refuse (a run the user keeps, results
 // not yet saved); then the main window stays open too.
 bool Window1::Event_CancelClose() {
-  if (!globals::gDoQuit &&
+  const bool confirmed = std::exchange(globals::gQuitConfirmed, false);
+  if (!globals::gDoQuit && !confirmed &&
       !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
                                            Window1Texts::kText_QuitStopsRecoveries(),
                                        texts::kCaption_Quit(), texts::kCaption_Cancel()))
     return true;
-  return !closeWorkWindows();
+  globals::gQuitConfirmed = true;  // a window that saves first goes on with the quit after
+  const bool closed = closeWorkWindows();
+  globals::gQuitConfirmed = false;
+  return !closed;
 }
 
 namespace {

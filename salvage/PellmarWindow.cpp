@@ -189,6 +189,7 @@ bool PellmarWindow::Event_CancelClose() {
   if (answer == 2) return true;   // Cancel
   scan.Abandon();                 // the files found so far are saved
   closeAfterSave_ = true;
+  quitAfterSave_ = gVarnholtGlobals1::gQuitConfirmed;
   SaveResults();
   return true;  // the save closes the window when it has finished
 }

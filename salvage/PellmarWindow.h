@@ -153,6 +153,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   Job job_ = Job::None;
   bool unsavedResults_ = false;
   bool closeAfterSave_ = false;
+  bool quitAfterSave_ = false;  // the close that asked for the save was part of a quit
 };
 
 }  // namespace salvage

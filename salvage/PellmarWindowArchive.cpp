@@ -10,6 +10,7 @@
 #include <QMetaObject>
 
 #include "framework/FileDialogs.h"
+#include "framework/MenuBar.h"
 #include "base/Text.h"
 #include "platform/ToolDevice.h"
 #include "salvage/PellmarWindow.h"
@@ -18,6 +19,7 @@
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
+#include "shared/ProgramState.h"
 #include "shared/SafeFile.h"
 #include "shared/StringHelpers.h"
 
@@ -125,10 +127,18 @@ void PellmarWindow::SaveThread_Run() {
     return;
   }
   unsavedResults_ = false;
-  // The close asked for this save; it runs once this body has ended.
+  // The close asked for this save; it runs once this body has ended, and a
+  // quit that the save held up goes on without asking again.
   if (closeAfterSave_)
     QMetaObject::invokeMethod(
-        this, [this] { Close(); }, Qt::QueuedConnection);
+        this,
+        [this, quit = quitAfterSave_] {
+          Close();
+          if (!quit) return;
+          gVarnholtGlobals1::gQuitConfirmed = true;
+          fw::MenuBar::shared().choose("FileQuit");
+        },
+        Qt::QueuedConnection);
 }
 
 void PellmarWindow::OpenFile() {

@@ -13,9 +13,12 @@
 #include "framework/DialogSeam.h"
 #include "framework/MenuBar.h"
 #include "shared/LanguageStrings.h"
+#include "salvage/ResultArchive.h"
 #include "shared/ProgramState.h"
+#include "tests/framework/TempFolder.h"
 #include "tests/mainwindow/actions/WorkWindows.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/StandInCompanions.h"
 
 namespace texts = gVarnholtLanguageStrings;
@@ -205,6 +208,32 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
   EXPECT_EQ(seam.asked.size(), 4u);
   EXPECT_TRUE(runEventsUntil([&] { return explore.isNull() && progress.isNull(); }));
   EXPECT_TRUE(!closedMain || !closedMain->isVisible());
+}
+
+TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn) {
+  const StandInCompanions companions;
+  const ScratchFolder folder;
+  addDrive("disk92s1");
+  const QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
+  ASSERT_TRUE(explore);
+  ASSERT_TRUE(explore->BeginJob(salvage::PellmarWindow::Job::Scan));
+  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
+  explore->EndJob();  // a finished scan whose results are not saved
+  ASSERT_TRUE(explore->HasUnsavedResults());
+
+  const std::filesystem::path archive = folder.path() / "results.dat";
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Quit());
+  seam.Queue(fw::DialogKind::Message, texts::kCaption_Save());
+  seam.Queue(fw::DialogKind::SaveAs, archive.string());
+  const QPointer<Window1> closedMain = window;
+  fw::MenuBar::shared().choose("FileQuit");
+  EXPECT_TRUE(runEventsUntil(
+      [&] { return explore.isNull() && (!closedMain || !closedMain->isVisible()); }));
+  EXPECT_EQ(FileContents(archive),
+            salvage::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}));
+  EXPECT_EQ(seam.asked.size(), 3u) << "the quit question is not asked a second time";
+  EXPECT_FALSE(gVarnholtGlobals1::gQuitConfirmed);
 }
 
 TEST_F(MainWindowActions, ASheetIsClosedByItsOwnWindowNotByTheMainWindow) {
