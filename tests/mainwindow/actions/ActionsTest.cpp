@@ -30,6 +30,17 @@ std::string quitQuestion() {
          Window1Texts::kText_QuitStopsRecoveries();
 }
 
+// An explore window on disk92s1 whose scan has found one file: running, or
+// finished with its results not saved.
+QPointer<salvage::PellmarWindow> ExploreWindowWithAFoundFile(bool scanning) {
+  addDrive("disk92s1");
+  QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
+  if (!explore || !explore->BeginJob(salvage::PellmarWindow::Job::Scan)) return nullptr;
+  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
+  if (!scanning) explore->EndJob();
+  return explore;
+}
+
 }  // namespace
 
 TEST_F(MainWindowActions, EachActionButtonOpensItsWorkWindowForTheSelectedDevice) {
@@ -171,11 +182,8 @@ TEST_F(MainWindowActions, AWorkWindowThatRefusesKeepsTheMainWindowOpen) {
 
 TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsScan) {
   const StandInCompanions companions;
-  addDrive("disk92s1");
-  const QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
+  const QPointer<salvage::PellmarWindow> explore = ExploreWindowWithAFoundFile(true);
   ASSERT_TRUE(explore);
-  ASSERT_TRUE(explore->BeginJob(salvage::PellmarWindow::Job::Scan));
-  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
   // The progress window is a window of its own, which the explore window owns.
   explore->pProgress =
       std::make_unique<salvage::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
@@ -213,12 +221,8 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
 TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn) {
   const StandInCompanions companions;
   const ScratchFolder folder;
-  addDrive("disk92s1");
-  const QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
+  const QPointer<salvage::PellmarWindow> explore = ExploreWindowWithAFoundFile(false);
   ASSERT_TRUE(explore);
-  ASSERT_TRUE(explore->BeginJob(salvage::PellmarWindow::Job::Scan));
-  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
-  explore->EndJob();  // a finished scan whose results are not saved
   ASSERT_TRUE(explore->HasUnsavedResults());
 
   const std::filesystem::path archive = folder.path() / "results.dat";
