@@ -21,6 +21,13 @@ std::optional<std::string> FindSystemProgram(const std::string& name);
 // collects both output streams.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// Starts `program` with `arguments` in `workingFolder`, in a session of its
+// own, not a child of this process, with standard input from /dev/null and
+// none of this process's other open files beyond standard output and error.
+// False when it could not be started.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder);
+
 // Replaces this process by `program`; returns only when that fails.
 void ExecProgram(const std::string& program, const std::vector<std::string>& argv);
 

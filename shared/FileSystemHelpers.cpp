@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QUrl>
 
 #include "framework/Shell.h"
 #include "base/Text.h"
+#include "platform/ProcessRunner.h"
 #include "framework/TextStreams.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -238,10 +238,7 @@ bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& a
     return false;
   }
   const fs::path executable = bundleExecutable(app);
-  QStringList argumentList;
-  for (const std::string& argument : arguments) argumentList << QString::fromLocal8Bit(argument);
-  if (QProcess::startDetached(QString::fromStdString(executable.string()), argumentList,
-                              QString::fromStdString(executable.parent_path().string())))
+  if (platform::StartDetached(executable.string(), arguments, executable.parent_path().string()))
     return true;
   criticalError(name + " could not be launched by MBS");
   // Showing the bundle's folder lets the user look, but starts nothing.

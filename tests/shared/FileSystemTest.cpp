@@ -9,8 +9,10 @@
 #include "shared/ShellModule.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "tests/framework/TempFolder.h"
 #include "tests/support/UrlCatcher.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,18 +185,28 @@ TEST_F(FolderTest, TheResourcesFolderIsFoundBesideTheExecutableOrReported) {
 TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
   const fs::path resources = root() / "Tovrin.app/Contents/Resources";
   const fs::path marker = root() / "launched";
+  // A file of the program's own that was opened without close-on-exec, as
+  // the C++ library's streams are: the companion must not hold it.
+  const int programsFile = open(marker.parent_path().c_str(), O_RDONLY);
+  ASSERT_GE(programsFile, 3);
+  const std::string fd = std::to_string(programsFile);
   touch(resources / "Lumbrey.app/Contents/MacOS/Lumbrey",
-        "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+        "#!/bin/sh\nif [ -e /proc/self/fd/" + fd + " ]; then held=yes; else held=no; fi\n" +
+            "echo \"$held $(pwd)\" > '" + marker.string() + ".part'\n" + "mv '" + marker.string() +
+            ".part' '" + marker.string() + "'\n");
   fs::permissions(resources / "Lumbrey.app/Contents/MacOS/Lumbrey", fs::perms::owner_all);
   g::SetExecutableFile(root() / "Tovrin.app/Contents/MacOS/Tovrin");
 
   DialogCatcher dialogs;
   EXPECT_TRUE(g::FS_LaunchVarnApp("Lumbrey.app"));
+  close(programsFile);
   QElapsedTimer waited;
   waited.start();
   while (!fs::exists(marker) && waited.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(fs::exists(marker)) << "the companion ran";
+  EXPECT_EQ(FileContents(marker),
+            "no " + (resources / "Lumbrey.app/Contents/MacOS").string() + "\n")
+      << "the companion ran in its own folder, without the program's open files";
 
   EXPECT_FALSE(g::FS_LaunchVarnApp("Corvatch.app"));
   fs::create_directories(resources / "Broken.app");
