@@ -36,6 +36,12 @@ struct FoundFile {
   uint64_t end() const { return start + length + gap.length; }
 };
 
+// The file of `family` at `pos`, by its structure walk, or where that fails
+// (and `carveGaps`) as two pieces around other data. `ranOut`: the walk
+// needed bytes past the end of the source (the file may go on elsewhere).
+FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
+                 bool carveGaps, bool& ranOut);
+
 class Scanner {
  public:
   // Positions are origin + k * step. The origin is 0 for a scan, so that a
@@ -51,6 +57,11 @@ class Scanner {
 
   // Files split in two around other data are looked for (write mode).
   void carveGaps(bool on) { carveGaps_ = on; }
+  // [from, to) is the second piece of a file found already: it is passed over.
+  void skipPiece(uint64_t from, uint64_t to) {
+    pieceFrom_ = from;
+    pieceTo_ = to;
+  }
 
   // Called with each candidate whose structure held up to the end of the
   // source and needed more: a file that may go on elsewhere.
@@ -79,6 +90,7 @@ class Scanner {
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
   bool carveGaps_ = false;
+  uint64_t pieceFrom_ = UINT64_MAX, pieceTo_ = 0;
   std::vector<uint64_t> positions_;
 };
 
