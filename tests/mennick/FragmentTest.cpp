@@ -141,6 +141,26 @@ uint64_t boundaryInsideAMember(const std::string& zip) {
   return best;
 }
 
+// Sector boundaries of a ZIP that fall inside the data of two members: the
+// first such boundary, and the last one inside a later member (0, 0 when
+// the archive has no two such members).
+std::pair<uint64_t, uint64_t> boundariesInsideTwoMembers(const std::string& zip) {
+  auto le = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
+    return v;
+  };
+  std::vector<uint64_t> firstInEach, lastInEach;
+  for (size_t at = 0; zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const uint64_t data = at + 30 + le(at + 26, 2) + le(at + 28, 2), size = le(at + 18, 4);
+    const uint64_t first = data / 512 * 512 + 512, last = (data + size - 1) / 512 * 512;
+    if (first <= last) firstInEach.push_back(first), lastInEach.push_back(last);
+    at = data + size;
+  }
+  if (firstInEach.size() < 2) return {0, 0};
+  return {firstInEach.front(), lastInEach.back()};
+}
+
 // `png` with a text chunk put before its first IDAT so long that its second
 // IDAT begins on a sector boundary: a split there falls between chunks.
 std::string pngWithAlignedChunk(const std::string& png) {
@@ -236,6 +256,29 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
     if (!c.betweenFormat.empty()) expectedFormats.insert(c.betweenFormat);
     EXPECT_EQ(formats, expectedFormats);
   }
+}
+
+// An archive in three pieces, other files in both gaps: each gap is found
+// by the CRC-32 of the member it splits.
+TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit) {
+  const std::string jar = SampleLongerThan("JAR", 8000), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const auto [first, second] = boundariesInsideTwoMembers(jar);
+  ASSERT_GT(second, first) << "no sample with two members a split can fall in";
+  auto padded = [](std::string bytes, uint32_t seed) {
+    return bytes + RandomBytes(roundUp(bytes.size()) - bytes.size(), seed);
+  };
+  const std::string image = RandomBytes(65536, 77) + jar.substr(0, first) + padded(png, 78) +
+                            jar.substr(first, second - first) + padded(jpeg, 79) +
+                            jar.substr(second) + RandomBytes(65536, 80);
+  const std::string path = MakeTempFolder() + "/three.img";
+  WriteFile(path, image);
+  const std::string out = MakeTempFolder();
+  RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  const std::multiset<std::string> written = WrittenFiles(out),
+                                   expected = {"JAR:" + jar, "PNG:" + png, "JPEG:" + jpeg};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
 // A file that runs off one free range goes on in the next only after other

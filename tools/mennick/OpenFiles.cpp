@@ -53,6 +53,9 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
       joinedSize() - last.length;  // where the last range begins in the joined view
   // joined offsets in the last range, as offsets on the device
   auto onDevice = [&](uint64_t at) { return last.start + (std::max(at, lastAt) - lastAt); };
+  auto rangeOnDevice = [&](const Range& r) {
+    return Range{onDevice(r.start), onDevice(r.start + r.length) - onDevice(r.start)};
+  };
   uint64_t checkedTo = 0;  // the end of the last closed file whose bytes were checked
   Resume resume;
   std::vector<Open> still;
@@ -66,9 +69,10 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
         return {last.start + last.length, {}};
       }
       if (found.gap.length) {
-        const uint64_t pieceAt = found.gap.at + found.gap.length;
         checkedTo = found.gap.at;
-        resume.skip = {onDevice(pieceAt), onDevice(found.end()) - onDevice(pieceAt)};
+        const std::vector<Range> pieces = found.pieces();
+        for (auto piece = pieces.begin() + 1; piece != pieces.end(); ++piece)
+          resume.skip.push_back(rangeOnDevice(*piece));
       } else if (found.verified) {
         checkedTo = found.end();
       }

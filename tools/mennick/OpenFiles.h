@@ -36,12 +36,12 @@ class OpenFiles {
   void add(uint64_t pos, const Format& family);
 
   // Where the scan of the last range may begin (on the device): past the
-  // part of it that closed files have checked; and the second piece of a
-  // file closed around other data, which the scan passes over (the data in
-  // the gap is scanned).
+  // part of it that closed files have checked; and the pieces past the
+  // first of a file closed around other data, which the scan passes over
+  // (the data in its gaps is scanned).
   struct Resume {
     uint64_t scanFrom = 0;
-    Range skip;
+    std::vector<Range> skip;
   };
   // Parses every open file over the joined ranges (`joined` reads them),
   // as two pieces around other data where its walk breaks and the format

@@ -4,6 +4,19 @@
 
 namespace mennick {
 
+std::vector<Range> FoundFile::pieces() const {
+  if (!gap.length) return {{start, length}};
+  std::vector<Range> pieces = {{start, gap.at - start}};
+  const uint64_t second = gap.at + gap.length;
+  if (gap.laterLength) {
+    pieces.push_back({second, gap.laterAt - second});
+    pieces.push_back({gap.laterAt + gap.laterLength, end() - gap.laterAt - gap.laterLength});
+  } else {
+    pieces.push_back({second, end() - second});
+  }
+  return pieces;
+}
+
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  bool carveGaps, bool& ranOut) {
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
@@ -75,8 +88,11 @@ bool Scanner::run(uint64_t start, uint64_t end,
     uint64_t next = 0;
     positionsToTest(window, available, pos, last);
     for (uint64_t at : positions_) {
-      if (at >= pieceFrom_ && at < pieceTo_) {
-        next = onGrid(pieceTo_);
+      const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
+        return at >= r.start && at - r.start < r.length;
+      });
+      if (skipped != skipped_.end()) {
+        next = onGrid(skipped->start + skipped->length);
         break;
       }
       std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
@@ -91,7 +107,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
         return true;
       }
       if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
-        skipPiece(found.gap.at + found.gap.length, found.end());
+        std::vector<Range> pieces = found.pieces();
+        skipPieces({pieces.begin() + 1, pieces.end()});
         next = onGrid(found.gap.at);
         break;
       }

@@ -162,7 +162,7 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
     scanner.carveGaps(true);
-    scanner.skipPiece(resume.skip.start, resume.skip.start + resume.skip.length);
+    scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;
   if (mask.byteByByte) {

@@ -193,7 +193,12 @@ bool memberCrcHolds(Source& source, const Walked& member) {
 
 }  // namespace
 
-Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+namespace {
+
+// The archive at `start` with the gap left out, found by the CRC-32 of the
+// member it splits; with `later`, a third piece is looked for the same way
+// where the walk breaks again past that member.
+Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap* later) {
   Walked split;
   if (walkZip(source, start, maxLength, split).length || !split.failedAt || split.sizesFollow ||
       split.failedAt <= split.dataStart)
@@ -208,10 +213,29 @@ Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   };
   auto crcHolds = [&](Source& joined, uint64_t, uint64_t) -> std::optional<Found> {
     Walked whole;
-    const Found found = walkZip(joined, 0, std::min(maxLength, joined.size()), whole);
-    return found.length && memberCrcHolds(joined, split) ? found : Found{};
+    const uint64_t limit = std::min(maxLength, joined.size());
+    const Found found = walkZip(joined, 0, limit, whole);
+    // a walk that breaks again has read past the split member into the next
+    if (!found.length && (!later || whole.dataStart <= split.dataStart)) return Found{};
+    if (!memberCrcHolds(joined, split)) return Found{};
+    if (found.length) return found;
+    return carveZip(joined, 0, limit, *later, nullptr);
   };
   return SearchGap(source, search, signatureFollows, crcHolds, gap);
+}
+
+}  // namespace
+
+Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  Gap later;
+  const Found found = carveZip(source, start, maxLength, gap, &later);
+  if (found.length && later.length) {
+    // found on the first two pieces joined: past the first gap, its
+    // offsets are the source's less that gap
+    gap.laterAt = start + later.at + gap.length;
+    gap.laterLength = later.length;
+  }
+  return found;
 }
 
 }  // namespace mennick
