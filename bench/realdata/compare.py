@@ -54,7 +54,8 @@ def recovered(folder):
 
 
 def score(found, deleted, live, fragmented):
-    """deleted, live: {digest: bytes}; fragmented: digests of fragmented deleted files."""
+    """deleted, live: {digest: bytes}; fragmented: digests of fragmented deleted files.
+    The score's "got" holds the digests of the fragmented files recovered exact."""
     exact, partial, false = set(), set(), 0
     by_prefix = {}
     for key, data in list(deleted.items()) + list(live.items()):
@@ -74,7 +75,7 @@ def score(found, deleted, live, fragmented):
     partial -= exact
     missed = len(deleted) - len(exact) - len(partial)
     return {"exact": len(exact), "partial": len(partial), "missed": missed, "false": false,
-            "fragmented": len(exact & fragmented)}
+            "fragmented": len(exact & fragmented), "got": exact & fragmented}
 
 
 def run_mennick_ranges(resources, volume, out):
@@ -114,14 +115,15 @@ HEADER = "%-22s %6s %8s %7s %6s %11s %8s %9s" % ("tool", "exact", "partial", "mi
 
 def fat_image(resources, work):
     volume = os.path.join(work, "fat.img")
-    deleted, fragmented = {}, set()
+    deleted, fragmented, layout = {}, set(), {}
     for line in open(os.path.join(work, "truth.tsv")):
-        name, _, pieces, _ = line.rstrip("\n").split("\t")
+        name, _, pieces, gap = line.rstrip("\n").split("\t")
         data = open(os.path.join(work, "truth", name), "rb").read()
         key = hashlib.sha256(data).hexdigest()
         deleted[key] = data
         if int(pieces) > 1:
             fragmented.add(key)
+            layout[key] = "%s: %s pieces, %s data between" % (name, pieces, gap)
     live = {}
     listing = subprocess.run(["fls", "-r", "-p", volume], check=True, capture_output=True, text=True).stdout
     for m in re.finditer(r"^r/r (\d+):\t(.*)$", listing, re.M):
@@ -132,10 +134,15 @@ def fat_image(resources, work):
     print(HEADER)
     ours = os.path.join(work, "mennick-fat")
     seconds, kib = run_mennick_ranges(resources, volume, ours)
-    row("Quorrel + Mennick -1", score(recovered(ours), deleted, live, fragmented), seconds, kib)
+    ours = score(recovered(ours), deleted, live, fragmented)
+    row("Quorrel + Mennick -1", ours, seconds, kib)
     theirs = os.path.join(work, "photorec-fat")
     seconds, kib = run_photorec(volume, theirs, "options,paranoid,fileopt,everything,enable,freespace,search")
-    row("PhotoRec free space", score(recovered(theirs), deleted, live, fragmented), seconds, kib)
+    theirs = score(recovered(theirs), deleted, live, fragmented)
+    row("PhotoRec free space", theirs, seconds, kib)
+    print("fragmented files recovered exact (M: Mennick, P: PhotoRec):")
+    for key in sorted(layout, key=layout.get):
+        print("  %s%s %s" % ("M" if key in ours["got"] else "-", "P" if key in theirs["got"] else "-", layout[key]))
 
 
 def forensics_image(resources, work, kind, known_deleted):

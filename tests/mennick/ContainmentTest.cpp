@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace mennick_test;
 
 namespace {
@@ -64,6 +66,21 @@ std::string epsWithAlignedPreview(const std::string& postScript, const std::stri
          tiff;
 }
 
+// A PDF whose one stream holds `inner` from a sector boundary of the file on,
+// its cross reference named by "startxref" where it lies, or a sector short.
+std::string pdfAround(const std::string& inner, bool pointerRight) {
+  const std::string version = "%PDF-1.4\n", object = "1 0 obj\n<< /Length " +
+                                                     std::to_string(inner.size()) + " >>\nstream\n";
+  const std::string comment =
+      "%" + std::string(512 - version.size() - object.size() - 2, 'c') + "\n";
+  const std::string body = version + comment + object + inner + "\nendstream\nendobj\n";
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", version.size() + comment.size());
+  return body + "xref\n0 2\n0000000000 65535 f \n" + entry +
+         "trailer\n<< /Size 2 /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(pointerRight ? body.size() : body.size() - 512) + "\n%%EOF\n";
+}
+
 std::string imageOf(const std::string& bytes) {
   std::string path = MakeTempFolder() + "/inside.img";
   WriteFile(path, bytes);
@@ -108,6 +125,7 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
       {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadFile(SamplePath("JPEG"))), "JPEG"},
       {"a TIFF preview in an EPS",
        epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
+      {"a PNG in a PDF whose cross reference lies where it says", pdfAround(png, true), "PDF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,4 +133,15 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
     std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
     EXPECT_EQ(found, (std::set<Find>{{65536, c.file.size(), c.format}}));
   }
+}
+
+// A PDF's end is found by its last end marker, and nothing checks the bytes
+// before it but the cross reference's offset: where that names another
+// place, the PDF may be pieces of one with other files between them.
+TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpan) {
+  const std::string png = ReadFile(SamplePath("PNG")), pdf = pdfAround(png, false);
+  const std::string path = imageOf(RandomBytes(65536, 58) + pdf + RandomBytes(65536, 59));
+  std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
+  const std::set<Find> expected = {{65536, pdf.size(), "PDF"}, {65536 + 512, png.size(), "PNG"}};
+  EXPECT_TRUE(found == expected) << Difference(found, expected);
 }

@@ -8,6 +8,7 @@
 #include "Samples.h"
 #include "ScanRun.h"
 #include "Source.h"
+#include "parsers/Crc32.h"
 #include "parsers/ParserList.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,55 @@ uint64_t boundaryInsideAMember(const std::string& zip) {
   return best;
 }
 
+// Sector boundaries of a ZIP that fall inside the data of two members: the
+// first such boundary, and the last one inside a later member (0, 0 when
+// the archive has no two such members).
+std::pair<uint64_t, uint64_t> boundariesInsideTwoMembers(const std::string& zip) {
+  auto le = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
+    return v;
+  };
+  std::vector<uint64_t> firstInEach, lastInEach;
+  for (size_t at = 0; zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const uint64_t data = at + 30 + le(at + 26, 2) + le(at + 28, 2), size = le(at + 18, 4);
+    const uint64_t first = data / 512 * 512 + 512, last = (data + size - 1) / 512 * 512;
+    if (first <= last) firstInEach.push_back(first), lastInEach.push_back(last);
+    at = data + size;
+  }
+  if (firstInEach.size() < 2) return {0, 0};
+  return {firstInEach.front(), lastInEach.back()};
+}
+
+// `png` with a text chunk put before its first IDAT so long that its second
+// IDAT begins on a sector boundary: a split there falls between chunks.
+std::string pngWithAlignedChunk(const std::string& png) {
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + i]);
+    return v;
+  };
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  size_t firstIdat = 8;
+  while (png.compare(firstIdat + 4, 4, "IDAT") != 0) firstIdat += 12 + be(firstIdat);
+  const size_t secondIdat = firstIdat + 12 + be(firstIdat);
+  const size_t text = 512 * 2 - (secondIdat + 12 + 6) % 512;  // data after "Note" and its zero
+  const std::string body = "tEXtNote" + std::string(1, '\0') + std::string(text + 1, 'n');
+  const std::string chunk =
+      be32(static_cast<uint32_t>(body.size() - 4)) + body +
+      be32(mennick::Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  return png.substr(0, firstIdat) + chunk + png.substr(firstIdat);
+}
+
+// The second IDAT's offset in a PNG.
+uint64_t secondIdatOf(const std::string& png) {
+  size_t first = png.find("IDAT") - 4;
+  return png.find("IDAT", first + 8) - 4;
+}
+
 // The last sample of a format: another file than SamplePath's.
 std::string lastSampleOf(const std::string& format) {
   std::string path;
@@ -153,24 +203,40 @@ std::string lastSampleOf(const std::string& format) {
 // A file split in two with another deleted file between the pieces: the
 // whole free range is one run, and the format's own check tells which gap
 // is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU
-// count). A JPEG in the gap decodes with the split picture's tables too, so
-// most wrong gaps run through its data until the picture's MCU count ends.
+// count, a PNG chunk's CRC-32). A JPEG in the gap decodes with the split
+// picture's tables too, so most wrong gaps run through its data until the
+// picture's MCU count ends. A spoilt copy of the second piece in the gap
+// (one byte changed in the split chunk's part) looks right past the split
+// chunk and must be passed over for the true piece after it.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
   const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
+  const std::string otherPng = ReadFile(lastSampleOf("PNG")), alignedPng = pngWithAlignedChunk(png);
   ASSERT_NE(jpeg, otherJpeg);
+  ASSERT_NE(png, otherPng);
   const uint64_t jpegSplit = jpeg.size() / 2 / 512 * 512;  // inside the scan, past the Exif block
+  const uint64_t pngSplit = png.size() / 2 / 512 * 512;    // inside an IDAT
+  ASSERT_EQ(secondIdatOf(alignedPng) % 512, 0u);
+  std::string spoilt = png.substr(pngSplit);
+  spoilt[100] = static_cast<char>(spoilt[100] ^ 1);
+  spoilt = RandomBytes(1024, 74) + spoilt;
   const struct {
     std::string format, file;
     uint64_t split;
-    std::string between, betweenFormat;
+    std::string between, betweenFormat;  // betweenFormat "": nothing to find there
   } cases[] = {
       {"DOCX", docx, boundaryInsideAMember(docx), png, "PNG"},
       {"JPEG", jpeg, jpegSplit, png, "PNG"},
       {"JPEG", jpeg, jpegSplit, otherJpeg, "JPEG"},
+      {"PNG", png, pngSplit, otherPng, "PNG"},
+      {"PNG", png, pngSplit, jpeg, "JPEG"},
+      {"PNG", png, pngSplit, spoilt, ""},
+      {"PNG", alignedPng, secondIdatOf(alignedPng), otherPng, "PNG"},
+      {"PNG", png, 1024, otherJpeg, "JPEG"},  // inside its first IDAT
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format + " around a " + c.betweenFormat);
+    SCOPED_TRACE(c.format + " split at " + std::to_string(c.split) + " around a " +
+                 (c.betweenFormat.empty() ? "spoilt copy" : c.betweenFormat));
     ASSERT_GT(c.split, 0u);
     std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + c.between;
     image +=
@@ -180,15 +246,69 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
     const std::string out = MakeTempFolder();
     RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    const std::multiset<std::string> written = WrittenFiles(out),
-                                     expected = {c.format + ":" + c.file,
-                                                 c.betweenFormat + ":" + c.between};
+    std::multiset<std::string> written = WrittenFiles(out), expected = {c.format + ":" + c.file};
+    if (!c.betweenFormat.empty()) expected.insert(c.betweenFormat + ":" + c.between);
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
     // scan mode names contiguous bytes only
-    std::set<std::string> formats;
+    std::set<std::string> formats, expectedFormats;
     for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found)
       formats.insert(line.format);
-    EXPECT_EQ(formats, (std::set<std::string>{c.betweenFormat}));
+    if (!c.betweenFormat.empty()) expectedFormats.insert(c.betweenFormat);
+    EXPECT_EQ(formats, expectedFormats);
+  }
+}
+
+// An archive in three pieces, other files in both gaps: each gap is found
+// by the CRC-32 of the member it splits.
+TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit) {
+  const std::string jar = SampleLongerThan("JAR", 8000), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const auto [first, second] = boundariesInsideTwoMembers(jar);
+  ASSERT_GT(second, first) << "no sample with two members a split can fall in";
+  auto padded = [](std::string bytes, uint32_t seed) {
+    return bytes + RandomBytes(roundUp(bytes.size()) - bytes.size(), seed);
+  };
+  const std::string image = RandomBytes(65536, 77) + jar.substr(0, first) + padded(png, 78) +
+                            jar.substr(first, second - first) + padded(jpeg, 79) +
+                            jar.substr(second) + RandomBytes(65536, 80);
+  const std::string path = MakeTempFolder() + "/three.img";
+  WriteFile(path, image);
+  const std::string out = MakeTempFolder();
+  RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  const std::multiset<std::string> written = WrittenFiles(out),
+                                   expected = {"JAR:" + jar, "PNG:" + png, "JPEG:" + jpeg};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}
+
+// A file that runs off one free range goes on in the next only after other
+// data at that range's start: the end of the first range is where its
+// first piece ends. Zeros there decode as a JPEG scan for a long way, so
+// the break its scan meets lies far past that end.
+TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRangesStart) {
+  const std::string jpeg = SampleLongerThan("JPEG", 3 * kCluster);
+  const std::string png = SampleLongerThan("PNG", 3 * kCluster);
+  const std::string zeros(5 * kCluster, '\0'), flac = ReadFile(SamplePath("FLAC"));
+  ASSERT_FALSE(jpeg.empty() || png.empty()) << "samples too small to split";
+  const struct {
+    std::string format, file, startOfNext;
+  } cases[] = {{"JPEG", jpeg, zeros}, {"JPEG", jpeg, flac + zeros}, {"PNG", png, zeros + flac}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format + " after " + std::to_string(c.startOfNext.size()) + " bytes");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kCluster, 75));
+    image.endRangeWith(headOf(c.file, 2));
+    image.beginRange(c.startOfNext +
+                     RandomBytes(roundUp(c.startOfNext.size()) - c.startOfNext.size(), 76) +
+                     tailOf(c.file, 2));
+    image.finish("");
+    const std::string path = MakeTempFolder() + "/joint.img";
+    WriteFile(path, image.bytes);
+    const std::string out = MakeTempFolder();
+    RunResult run = RunScannerLines(image.writeLines(out), path);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_EQ(written.count(c.format + ":" + c.file), 1u) << WrittenDifference(written, {});
   }
 }
 

@@ -33,38 +33,56 @@ uint64_t OpenFiles::joinedSize() const {
   return total;
 }
 
+std::vector<uint64_t> OpenFiles::joints() const {
+  std::vector<uint64_t> joints;
+  uint64_t at = 0;
+  for (size_t i = 0; i + 1 < ranges_.size(); ++i) joints.push_back(at += ranges_[i].length);
+  return joints;
+}
+
 void OpenFiles::add(uint64_t pos, const Format& family) {
   if (ranges_.empty() || files_.size() >= kMaxOpenFiles) return;
   const Range& last = ranges_.back();
   files_.push_back({joinedSize() - last.length + (pos - last.start), family});
 }
 
-uint64_t OpenFiles::close(Source& joined, const Catalog& catalog,
-                          const std::function<bool(const FoundFile&)>& write) {
+OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
+                                   const std::function<bool(const FoundFile&)>& write) {
   const Range last = ranges_.back();
   const uint64_t lastAt =
       joinedSize() - last.length;  // where the last range begins in the joined view
-  uint64_t checkedTo = 0;          // the end of the last closed file whose bytes were checked
+  // joined offsets in the last range, as offsets on the device
+  auto onDevice = [&](uint64_t at) { return last.start + (std::max(at, lastAt) - lastAt); };
+  auto rangeOnDevice = [&](const Range& r) {
+    return Range{onDevice(r.start), onDevice(r.start + r.length) - onDevice(r.start)};
+  };
+  uint64_t checkedTo = 0;  // the end of the last closed file whose bytes were checked
+  Resume resume;
   std::vector<Open> still;
   for (const Open& file : files_) {
     if (file.start < checkedTo) continue;  // a part of a file that closed
-    const uint64_t maxLength = std::min(file.family.maxSize, joined.size() - file.start);
-    joined.takeRanOut();
-    const Found found = file.family.parser(joined, file.start, maxLength);
+    bool ranOut = false;
+    const FoundFile found = FileAt(joined, catalog, file.family, file.start, true, ranOut);
     if (found.length) {
-      const Format* format = catalog.find(found.format);
-      if (format && !write({file.start, found.length, format, found.verified, {}})) {
+      if (found.format && !write(found)) {
         forgetRanges();
-        return last.start + last.length;
+        return {last.start + last.length, {}};
       }
-      if (found.verified) checkedTo = file.start + found.length;
+      if (found.gap.length) {
+        checkedTo = found.gap.at;
+        const std::vector<Range> pieces = found.pieces();
+        for (auto piece = pieces.begin() + 1; piece != pieces.end(); ++piece)
+          resume.skip.push_back(rangeOnDevice(*piece));
+      } else if (found.verified) {
+        checkedTo = found.end();
+      }
       continue;
     }
-    if (joined.takeRanOut() && maxLength < file.family.maxSize) still.push_back(file);
+    if (ranOut) still.push_back(file);
   }
   files_ = std::move(still);
-  const uint64_t into = checkedTo > lastAt ? checkedTo - lastAt : 0;
-  return last.start + std::min(into, last.length);
+  resume.scanFrom = onDevice(checkedTo);
+  return resume;
 }
 
 std::vector<OpenFiles::CutFile> OpenFiles::takeCutFiles() {

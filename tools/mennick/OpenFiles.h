@@ -26,6 +26,8 @@ class OpenFiles {
   // (which are dropped first when it does not continue them).
   void addRange(const std::string& source, uint64_t start, uint64_t end);
   const std::vector<Range>& ranges() const { return ranges_; }
+  // Where one range meets the next in the joined view.
+  std::vector<uint64_t> joints() const;
   const std::string& source() const { return source_; }
   bool empty() const { return files_.empty(); }
 
@@ -33,12 +35,20 @@ class OpenFiles {
   // range, and runs off its end.
   void add(uint64_t pos, const Format& family);
 
-  // Parses every open file over the joined ranges (`joined` reads them) and
-  // hands each that closes to `write` (joined offsets; false from it ends
-  // the closing). Returns where the scan of the last range may begin: past
-  // the part of it that closed files have checked.
-  uint64_t close(Source& joined, const Catalog& catalog,
-                 const std::function<bool(const FoundFile&)>& write);
+  // Where the scan of the last range may begin (on the device): past the
+  // part of it that closed files have checked; and the pieces past the
+  // first of a file closed around other data, which the scan passes over
+  // (the data in its gaps is scanned).
+  struct Resume {
+    uint64_t scanFrom = 0;
+    std::vector<Range> skip;
+  };
+  // Parses every open file over the joined ranges (`joined` reads them),
+  // as two pieces around other data where its walk breaks and the format
+  // has a check for that, and hands each that closes to `write` (joined
+  // offsets; false from it ends the closing).
+  Resume close(Source& joined, const Catalog& catalog,
+               const std::function<bool(const FoundFile&)>& write);
 
   // A file still open, cut at the end of the joined ranges.
   struct CutFile {

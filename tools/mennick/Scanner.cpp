@@ -4,24 +4,47 @@
 
 namespace mennick {
 
+std::vector<Range> FoundFile::pieces() const {
+  if (!gap.length) return {{start, length}};
+  std::vector<Range> pieces = {{start, gap.at - start}};
+  const uint64_t second = gap.at + gap.length;
+  if (gap.laterLength) {
+    pieces.push_back({second, gap.laterAt - second});
+    pieces.push_back({gap.laterAt + gap.laterLength, end() - gap.laterAt - gap.laterLength});
+  } else {
+    pieces.push_back({second, end() - second});
+  }
+  return pieces;
+}
+
+FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
+                 bool carveGaps, bool& ranOut) {
+  const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
+  source.takeRanOut();
+  Found result = family.parser(source, pos, maxLength);
+  Gap gap;
+  ranOut = false;
+  if (!result.length) {
+    // a file cut by the end of the source may go on elsewhere, but only
+    // where the format allows it more bytes than the source has
+    if (source.takeRanOut()) {
+      ranOut = maxLength < family.maxSize;
+      return {};
+    }
+    if (!carveGaps || !family.gapCarver ||
+        !(result = family.gapCarver(source, pos, maxLength, gap)).length)
+      return {};
+  }
+  return {pos, result.length, catalog.find(result.format), result.verified, gap};
+}
+
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
   FoundFile found;
   table_.forEachMatch(bytes, available, [&](const Format& family) {
     if (found.length) return;
-    uint64_t maxLength = std::min(family.maxSize, source_.size() - pos);
-    source_.takeRanOut();
-    Found result = family.parser(source_, pos, maxLength);
-    Gap gap;
-    if (!result.length) {
-      if (source_.takeRanOut()) {
-        if (onRunOff_ && maxLength < family.maxSize) onRunOff_(pos, family);
-        return;
-      }
-      if (!carveGaps_ || !family.gapCarver ||
-          !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
-        return;
-    }
-    found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
+    bool ranOut = false;
+    found = FileAt(source_, catalog_, family, pos, carveGaps_, ranOut);
+    if (ranOut && onRunOff_) onRunOff_(pos, family);
   });
   return found;
 }
@@ -49,8 +72,6 @@ bool Scanner::run(uint64_t start, uint64_t end,
     const Format* format;
   };
   std::vector<Inside> inside;
-  // the second piece of a file split around other data: skipped when reached
-  uint64_t pieceFrom = UINT64_MAX, pieceTo = 0;
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
@@ -67,8 +88,11 @@ bool Scanner::run(uint64_t start, uint64_t end,
     uint64_t next = 0;
     positionsToTest(window, available, pos, last);
     for (uint64_t at : positions_) {
-      if (at >= pieceFrom && at < pieceTo) {
-        next = onGrid(pieceTo);
+      const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
+        return at >= r.start && at - r.start < r.length;
+      });
+      if (skipped != skipped_.end()) {
+        next = onGrid(skipped->start + skipped->length);
         break;
       }
       std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
@@ -83,8 +107,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
         return true;
       }
       if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
-        pieceFrom = found.gap.at + found.gap.length;
-        pieceTo = found.end();
+        std::vector<Range> pieces = found.pieces();
+        skipPieces({pieces.begin() + 1, pieces.end()});
         next = onGrid(found.gap.at);
         break;
       }

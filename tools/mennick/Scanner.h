@@ -13,6 +13,7 @@
 
 #include "CandidateTable.h"
 #include "Catalog.h"
+#include "DeviceViews.h"
 #include "PatternScan.h"
 #include "Source.h"
 
@@ -33,8 +34,16 @@ struct FoundFile {
   bool verified = true;            // see Found::verified
   Gap gap;                         // bytes inside its span that are not its own (write mode)
   // Where its bytes end on the source.
-  uint64_t end() const { return start + length + gap.length; }
+  uint64_t end() const { return start + length + gap.length + gap.laterLength; }
+  // Its pieces on the source, in order: one unless it has gaps.
+  std::vector<Range> pieces() const;
 };
+
+// The file of `family` at `pos`, by its structure walk, or where that fails
+// (and `carveGaps`) as two pieces around other data. `ranOut`: the walk
+// needed bytes past the end of the source (the file may go on elsewhere).
+FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
+                 bool carveGaps, bool& ranOut);
 
 class Scanner {
  public:
@@ -51,6 +60,11 @@ class Scanner {
 
   // Files split in two around other data are looked for (write mode).
   void carveGaps(bool on) { carveGaps_ = on; }
+  // The pieces past the first of a file found already: they are passed over
+  // (the data in its gaps is scanned).
+  void skipPieces(const std::vector<Range>& pieces) {
+    skipped_.insert(skipped_.end(), pieces.begin(), pieces.end());
+  }
 
   // Called with each candidate whose structure held up to the end of the
   // source and needed more: a file that may go on elsewhere.
@@ -79,6 +93,7 @@ class Scanner {
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
   bool carveGaps_ = false;
+  std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
 };
 

@@ -134,6 +134,7 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
                                          : mask.admits(format);
   };
   uint64_t scanFrom = start;
+  OpenFiles::Resume resume;
   if (writing) {
     openFiles_.addRange(options.source, start, std::min(end, device.size()));
     openFilesFolder_ = options.outputPath;
@@ -142,15 +143,16 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
     if (!openFiles_.empty()) {
       JoinedDevice joined(device, openFiles_.ranges());
       Source joinedSource(joined, kJoinedWindowBytes, blockSize, nullptr);
+      joinedSource.setJoints(openFiles_.joints());
       FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
       bool stopped = false;
-      scanFrom = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
+      resume = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
         if (!wanted(*file.format) || joinedSink.take(file)) return true;
         stopped = true;
         return false;
       });
       if (stopped) return progress_.endRun();
-      scanFrom = start + (scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
+      scanFrom = start + (resume.scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
     }
   }
   // A scan tests the source's sector boundaries wherever its run begins (a
@@ -160,6 +162,7 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
     scanner.carveGaps(true);
+    scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;
   if (mask.byteByByte) {

@@ -53,15 +53,14 @@ bool ReportSink::take(const FoundFile& file) {
 
 int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
   std::vector<uint8_t> piece(kCopyPiece);
-  const uint64_t beforeGap = file.gap.length ? file.gap.at - file.start : file.length;
-  for (uint64_t done = 0; done < file.length;) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.length - done));
-    if (done < beforeGap) n = static_cast<size_t>(std::min<uint64_t>(n, beforeGap - done));
-    const uint64_t at = file.start + done + (done < beforeGap ? 0 : file.gap.length);
-    size_t got = source.read(at, piece.data(), n);
-    std::memset(piece.data() + got, 0, n - got);
-    if (int error = writeAll(fd, piece.data(), n)) return error;
-    done += n;
+  for (const Range& range : file.pieces()) {
+    for (uint64_t done = 0; done < range.length;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), range.length - done));
+      size_t got = source.read(range.start + done, piece.data(), n);
+      std::memset(piece.data() + got, 0, n - got);
+      if (int error = writeAll(fd, piece.data(), n)) return error;
+      done += n;
+    }
   }
   return 0;
 }

@@ -56,6 +56,12 @@ class Source {
   void noteRanOut() { ranOut_ = true; }
   bool takeRanOut() { return std::exchange(ranOut_, false); }
 
+  // Where ranges of the device were put together, on the source (a view of
+  // free ranges joined in order): a file that ran off one range and goes on
+  // after other data most likely ends its first piece there.
+  void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
+  const std::vector<uint64_t>& joints() const { return joints_; }
+
   bool fatal() const { return !fatalReason_.empty(); }
   const std::string& fatalReason() const { return fatalReason_; }
   uint64_t badBlocks() const { return badBlocks_; }
@@ -78,6 +84,7 @@ class Source {
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;
   bool ranOut_ = false;
+  std::vector<uint64_t> joints_;  // ascending
 };
 
 }  // namespace mennick

@@ -54,15 +54,20 @@ Family family(const std::string& parser) {
   return f;
 }
 
-// Calls the family's parser on `bytes` from their start; the length found
-// must lie within them.
+// Calls the family's parser on `bytes` from their start, and its search for
+// a file split around other data where it has one; the bytes found must lie
+// within them.
 void parse(const Family& family, std::string bytes, const std::string& what) {
   MemoryDevice device(std::move(bytes));
   mennick::Source source(device, 64 * 1024, 512, nullptr);
   const mennick::Format& format = *family.formats.front();
-  mennick::Found found =
-      format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
+  const uint64_t maxLength = std::min<uint64_t>(format.maxSize, device.size());
+  mennick::Found found = format.parser(source, 0, maxLength);
   EXPECT_LE(found.length, device.size()) << what;
+  if (!format.gapCarver) return;
+  mennick::Gap gap;
+  found = format.gapCarver(source, 0, maxLength, gap);
+  EXPECT_LE(found.length + gap.length + gap.laterLength, device.size()) << what << " in pieces";
 }
 
 // The damage table: calls f(name, damaged copy) for each case, on one copy

@@ -5,10 +5,10 @@
 // is neither a stuffed zero nor a restart marker. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data.
 #include "ParserList.h"
+#include "GapSearch.h"
 #include "JpegBreaks.h"
 #include "JpegScan.h"
 #include "../Bytes.h"
-#include "../DeviceViews.h"
 #include "../Source.h"
 
 #include <algorithm>
@@ -18,12 +18,10 @@ namespace mennick {
 namespace {
 
 // The search for the second piece of a picture split around other data.
-constexpr uint64_t kGapStep = 512;         // pieces begin and end on sector boundaries
 constexpr uint64_t kMaxGap = 8ull << 20;   // the most bytes between the pieces
 constexpr uint64_t kBreakReach = 8192;     // how far past the split the data may still decode
 constexpr uint64_t kLeastFirstPiece = 16;  // MCUs decoded before a break worth carving
-constexpr int kMaxGapTries = 1 << 18;
-constexpr size_t kGapWindow = 64 * 1024;
+constexpr uint64_t kMaxGapTries = 1 << 18;
 // The bytes one search may decode over all its tries. Tries that land in
 // the picture's own data or in another JPEG's decode far before they fail,
 // and with many sectors' worth of gap lengths they would go on for hours on
@@ -79,6 +77,15 @@ void retarget(Break& b, const JpegTables& from) {
   }
 }
 
+// Whether the MCU at `mcu`, followed by the one at `next`, is the last that
+// starts before one of `joints` (on the source; the picture starts at `start`).
+bool startsLastBefore(const std::vector<uint64_t>& joints, uint64_t start, const ScanState& mcu,
+                      const ScanState& next) {
+  return std::any_of(joints.begin(), joints.end(), [&](uint64_t joint) {
+    return joint >= start + mcu.bytePos && joint < start + next.bytePos;
+  });
+}
+
 Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken) {
   Cursor c(source, start, maxLength);
   const uint8_t* head = c.peek(3);
@@ -123,12 +130,15 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     ScanState state;
     const uint64_t scanFrom = c.pos();
     state.bytePos = scanFrom;
-    std::deque<ScanState> recent;
+    std::deque<ScanState> recent, atJoints;  // atJoints: the last MCU that starts before a joint
     auto keep = [&](const ScanState& s) {
       if (!broken) return true;
       recent.push_back(s);
-      while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos)
+      while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) {
+        if (startsLastBefore(source.joints(), start, recent[0], recent[1]))
+          atJoints.push_back(recent.front());
         recent.pop_front();
+      }
       return true;
     };
     if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
@@ -137,6 +147,7 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
       broken->scanFrom = scanFrom;
       broken->tables = tables;
       broken->plan = plan;
+      recent.insert(recent.begin(), atJoints.begin(), atJoints.end());
       broken->before = std::move(recent);
       broken->at = state;
       retarget(*broken, tables);
@@ -169,57 +180,45 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
   Break broken;
   if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
     return {};
-  std::vector<Range> pieces(2);
-  JoinedDevice joinedDevice(source.device(), pieces);
-  Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
   const uint64_t breakAt = start + broken.at.bytePos;
   // a piece that ends where the next begins with a marker breaks on the boundary itself
-  const uint64_t firstBoundary = breakAt / kGapStep * kGapStep;
+  const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt, kMaxGap,
+                         kMaxGapTries};
   gap.budget =
       gapSearchBudget(broken.at.bytePos - broken.scanFrom, broken.at.mcu, broken.plan.mcus);
   gap.searched = 0;
   JpegBreaks breaks(broken.plan);
-  int tries = 0;
-  for (uint64_t length = kGapStep; length <= kMaxGap && breakAt + length < source.size();
-       length += kGapStep) {
-    for (uint64_t at = firstBoundary; at + kBreakReach > breakAt && at > start; at -= kGapStep) {
-      // the last MCU that starts before the boundary, with all its bytes before it
-      const auto after =
-          std::upper_bound(broken.before.begin(), broken.before.end(), at - start,
-                           [](uint64_t offset, const ScanState& s) { return offset < s.bytePos; });
-      if (after == broken.before.begin()) break;
-      if (++tries > kMaxGapTries) return {};
-      pieces[0] = {start, at - start};
-      pieces[1] = {at + length, source.size() - at - length};
-      const uint64_t limit = std::min(maxLength, joined.size());
-      Cursor c(joined, 0, limit);
-      ScanState state = *(after - 1);
-      const uint64_t from = state.bytePos;
-      breaks.beginTry(at - start, length + start, start + length + limit);
-      bool spent = false;
-      auto onMcu = [&](const ScanState& s) {
-        if (gap.searched + (s.bytePos - from) > gap.budget) {
-          spent = true;
-          return false;
-        }
-        const uint8_t* next = s.bytePos < at - start ? nullptr : c.peek(2);
-        return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
-      };
-      const ScanEnd end = DecodeScan(c, broken.plan, state, onMcu);
-      gap.searched += state.bytePos - from;
-      if (spent) return {};
-      if (end != ScanEnd::Complete) {
-        breaks.broke(state);
-        continue;
+  auto scanDecodes = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
+    // the last MCU that starts before the boundary, with all its bytes before it
+    const auto after =
+        std::upper_bound(broken.before.begin(), broken.before.end(), at - start,
+                         [](uint64_t offset, const ScanState& s) { return offset < s.bytePos; });
+    if (after == broken.before.begin()) return Found{};
+    const uint64_t limit = std::min(maxLength, joined.size());
+    Cursor c(joined, 0, limit);
+    ScanState state = *(after - 1);
+    const uint64_t from = state.bytePos;
+    breaks.beginTry(at - start, length + start, start + length + limit);
+    bool spent = false;
+    auto onMcu = [&](const ScanState& s) {
+      if (gap.searched + (s.bytePos - from) > gap.budget) {
+        spent = true;
+        return false;
       }
-      const Found whole = walkJpeg(joined, 0, limit, nullptr);
-      if (!whole.length) continue;
-      gap.at = at;
-      gap.length = length;
-      return whole;
+      const uint8_t* next = s.bytePos < at - start ? nullptr : c.peek(2);
+      return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
+    };
+    const ScanEnd end = DecodeScan(c, broken.plan, state, onMcu);
+    gap.searched += state.bytePos - from;
+    if (spent) return std::nullopt;
+    if (end != ScanEnd::Complete) {
+      breaks.broke(state);
+      return Found{};
     }
-  }
-  return {};
+    return walkJpeg(joined, 0, limit, nullptr);
+  };
+  return SearchGap(
+      source, search, [](uint64_t) { return true; }, scanDecodes, gap);
 }
 
 }  // namespace mennick

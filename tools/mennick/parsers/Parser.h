@@ -33,13 +33,17 @@ ParseFn ParserByName(std::string_view name);
 // Bytes on the source between two pieces of one file.
 struct Gap {
   uint64_t at = 0, length = 0;  // on the source
+  // A second gap past the first, where the file lies in three pieces
+  // (length 0: none); on the source.
+  uint64_t laterAt = 0, laterLength = 0;
   // The search's work: the bytes it decoded in its tries, and the most it may.
   uint64_t searched = 0, budget = 0;
 };
 // For a file split in two around other data (write mode only): the file
-// that starts at `start` when a gap is left out, found where the format has
-// a check that tells right bytes from wrong ones. The length found counts
-// the file's bytes, without the gap.
+// that starts at `start` when a gap is left out (or two, where the format's
+// check allows it), found where the format has a check that tells right
+// bytes from wrong ones. The length found counts the file's bytes, without
+// the gaps.
 using GapCarveFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength, Gap& gap);
 // The family's gap carver; nullptr for families without one.
 GapCarveFn GapCarverByName(std::string_view parser);

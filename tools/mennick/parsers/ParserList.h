@@ -69,5 +69,6 @@ Found ParseAccess(Source&, uint64_t start, uint64_t maxLength);
 
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+Found CarvePngAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 
 }  // namespace mennick

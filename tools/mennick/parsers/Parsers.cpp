@@ -44,6 +44,7 @@ ParseFn ParserByName(std::string_view name) {
 GapCarveFn GapCarverByName(std::string_view parser) {
   if (parser == "zip") return CarveZipAcrossGap;
   if (parser == "jpeg") return CarveJpegAcrossGap;
+  if (parser == "png") return CarvePngAcrossGap;
   return nullptr;
 }
 

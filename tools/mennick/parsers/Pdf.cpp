@@ -1,7 +1,9 @@
 // PDF: from the header to the end-of-file marker that closes the last
 // revision. A marker is followed by further revisions (incremental updates,
 // the second part of a linearised file) only when PDF objects or a cross
-// reference follow it; the header of another file does not count.
+// reference follow it; the header of another file does not count. The file
+// counts as checked only when its last cross reference lies where the file
+// says it does.
 #include "ParserList.h"
 #include "TextRun.h"
 #include "../Source.h"
@@ -39,6 +41,20 @@ bool revisionFollows(Cursor& c) {
   return s.substr(i).starts_with("obj");
 }
 
+// Whether the offset after "startxref" (at `pointer`) names where the last
+// cross reference lies. Nothing else checks the bytes between the header
+// and the end marker: a file whose pieces lie apart on the source holds
+// other data before its end, and its cross reference comes later than named.
+bool pointsAtItsCrossReference(Cursor& c, uint64_t pointer) {
+  if (!c.seek(pointer + std::string_view("startxref").size())) return false;
+  for (const uint8_t* p; (p = c.peek(1)) && std::isspace(*p);) c.skip(1);
+  uint64_t offset = 0;
+  int digits = 0;
+  for (const uint8_t* p; (p = c.peek(1)) && std::isdigit(*p) && digits < 16; c.skip(1), ++digits)
+    offset = offset * 10 + (*p - '0');
+  return digits > 0 && digits < 16 && offset < pointer && c.seek(offset) && revisionFollows(c);
+}
+
 }  // namespace
 
 Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
@@ -50,17 +66,19 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
   ForwardSearch& startxrefs = source.search("startxref");
   ForwardSearch& eofs = source.search(kEof);
   const uint64_t limit = start + c.limit();
-  uint64_t end = 0;
+  uint64_t end = 0, lastPointer = 0;
   for (uint64_t from = start;;) {
     const uint64_t pointer = startxrefs.next(from, limit);
     const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
     if (eof == ForwardSearch::kNone) break;
+    lastPointer = pointer;
     end = TakeLineEnd(c, eof - start + kEof.size());
     c.seek(end);
     if (!revisionFollows(c)) break;
     from = start + end;
   }
-  return end ? Found{end, "PDF"} : Found{};
+  if (!end) return {};
+  return {end, "PDF", pointsAtItsCrossReference(c, lastPointer - start)};
 }
 
 }  // namespace mennick

@@ -5,11 +5,12 @@
 // OpenDocument by its media type, Android packages by their manifest, Java
 // archives by theirs).
 #include "ParserList.h"
+#include "Crc32.h"
+#include "GapSearch.h"
 #include "Inflate.h"
 #include "OpenDocument.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
-#include "../DeviceViews.h"
 #include "../Source.h"
 
 #include <algorithm>
@@ -26,11 +27,8 @@ constexpr uint32_t kEnd64 = 0x06064b50, kLocator64 = 0x07064b50, kDescriptor = 0
 constexpr uint32_t kSignature = 0x05054b50;
 constexpr uint32_t kMaxEntries = 1u << 20;
 // The search for the second piece of an archive split around other data.
-constexpr uint64_t kGapStep = 512;         // pieces begin and end on sector boundaries
-constexpr uint64_t kMaxGap = 64ull << 20;  // the most bytes between the pieces
-constexpr int kMaxGapTries = 1 << 16;      // joins walked, at the most
-constexpr size_t kGapWindow = 64 * 1024;
-constexpr size_t kCrcPiece = 64 * 1024;
+constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
+constexpr uint64_t kMaxGapTries = 1 << 16;  // joins walked, at the most
 constexpr size_t kInflatePiece = 256 * 1024;
 
 struct Kind {
@@ -184,54 +182,60 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
 bool memberCrcHolds(Source& source, const Walked& member) {
   Cursor c(source, member.dataStart, member.size);
   uint32_t crc = 0;
+  if (member.method == 0) return AddCrc32(c, member.size, crc) && crc == member.crc;
   // zlib's running CRC-32, the one ZIP uses
   auto add = [&crc](const uint8_t* p, size_t n) {
     crc = static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(n)));
   };
-  if (member.method == 0) {
-    for (size_t n;
-         (n = static_cast<size_t>(std::min<uint64_t>(kCrcPiece, c.limit() - c.pos()))) > 0;
-         c.skip(n)) {
-      const uint8_t* p = c.peek(n);
-      if (!p) return false;
-      add(p, n);
-    }
-    return crc == member.crc;
-  }
   std::vector<uint8_t> output(kInflatePiece);
   return member.method == 8 && InflateStream(c, -15, output, add) && crc == member.crc;
 }
 
 }  // namespace
 
-Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+namespace {
+
+// The archive at `start` with the gap left out, found by the CRC-32 of the
+// member it splits; with `later`, a third piece is looked for the same way
+// where the walk breaks again past that member.
+Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap* later) {
   Walked split;
   if (walkZip(source, start, maxLength, split).length || !split.failedAt || split.sizesFollow ||
       split.failedAt <= split.dataStart)
     return {};
-  const uint64_t seemingEnd = start + split.failedAt, dataStart = start + split.dataStart;
-  std::vector<Range> pieces(2);
-  JoinedDevice joinedDevice(source.device(), pieces);
-  int tries = 0;
-  for (uint64_t length = kGapStep; length <= kMaxGap && seemingEnd + length + 4 <= source.size();
-       length += kGapStep) {
-    // after the gap, the split member's end must hold the next signature
+  const uint64_t seemingEnd = start + split.failedAt;
+  const GapSearch search{start, start + split.dataStart, seemingEnd - 1, kMaxGap, kMaxGapTries};
+  // after the gap, the split member's end must hold the next signature
+  auto signatureFollows = [&](uint64_t length) {
     uint8_t next[4];
-    if (source.read(seemingEnd + length, next, 4) != 4) break;
-    if (le32(next) != kLocal && le32(next) != kCentral) continue;
-    for (uint64_t at = (seemingEnd - 1) / kGapStep * kGapStep; at > dataStart; at -= kGapStep) {
-      if (++tries > kMaxGapTries) return {};
-      pieces[0] = {start, at - start};
-      pieces[1] = {at + length, source.size() - at - length};
-      Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
-      Walked whole;
-      const Found found = walkZip(joined, 0, std::min(maxLength, joined.size()), whole);
-      if (!found.length || !memberCrcHolds(joined, split)) continue;
-      gap = {at, length};
-      return found;
-    }
+    return source.read(seemingEnd + length, next, 4) == 4 &&
+           (le32(next) == kLocal || le32(next) == kCentral);
+  };
+  auto crcHolds = [&](Source& joined, uint64_t, uint64_t) -> std::optional<Found> {
+    Walked whole;
+    const uint64_t limit = std::min(maxLength, joined.size());
+    const Found found = walkZip(joined, 0, limit, whole);
+    // a walk that breaks again has read past the split member into the next
+    if (!found.length && (!later || whole.dataStart <= split.dataStart)) return Found{};
+    if (!memberCrcHolds(joined, split)) return Found{};
+    if (found.length) return found;
+    return carveZip(joined, 0, limit, *later, nullptr);
+  };
+  return SearchGap(source, search, signatureFollows, crcHolds, gap);
+}
+
+}  // namespace
+
+Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  Gap later;
+  const Found found = carveZip(source, start, maxLength, gap, &later);
+  if (found.length && later.length) {
+    // found on the first two pieces joined: past the first gap, its
+    // offsets are the source's less that gap
+    gap.laterAt = start + later.at + gap.length;
+    gap.laterLength = later.length;
   }
-  return {};
+  return found;
 }
 
 }  // namespace mennick

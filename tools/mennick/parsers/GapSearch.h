@@ -1,0 +1,37 @@
+// The search for a file split in two around other data, shared by the
+// formats that have a check to tell right bytes from wrong ones. Pieces
+// begin and end on sector boundaries. Each gap length is tried from the
+// shortest up; for each, each end the first piece may have, from the last
+// one down, and then the joints where the source's ranges were put together
+// (a file that ran off one free range most likely ends its first piece
+// there). The format's check decides each try on the two pieces joined.
+#pragma once
+
+#include "Parser.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace mennick {
+
+struct GapSearch {
+  uint64_t start = 0;     // the file's, on the source
+  uint64_t lowest = 0;    // the first piece ends past this,
+  uint64_t highest = 0;   // and at most here (on the source)
+  uint64_t maxGap = 0;    // the most bytes between the pieces
+  uint64_t maxTries = 0;  // joins tried, at the most
+};
+
+// lengthFits(length): whether a gap of `length` may be right, from the bytes
+// past it alone (a signature the format needs there). tryJoin(joined, at,
+// length): the file as found on the pieces joined (`joined` reads them from
+// the file's start on; its length 0 when the check failed), or nothing to
+// give the search up. Returns the file found, with `gap` set.
+using GapLengthFits = std::function<bool(uint64_t length)>;
+using GapJoinTry =
+    std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
+Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
+                const GapJoinTry& tryJoin, Gap& gap);
+
+}  // namespace mennick
