@@ -22,6 +22,11 @@ struct JpegTables {
     std::array<int32_t, 17> valueIndex{};
     std::array<int32_t, 17> minCode{};
     std::array<uint8_t, 256> values{};
+    // By the next kLookupBits bits of the data: the length of the code they
+    // begin with in bits 8-11 and its value in bits 0-7; 0 when that code is
+    // longer (or there is none).
+    static constexpr int kLookupBits = 9;
+    std::array<uint16_t, 1 << kLookupBits> lookup{};
   };
   struct Component {
     uint8_t id = 0, h = 1, v = 1;
