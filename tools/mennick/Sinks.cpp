@@ -4,9 +4,10 @@
 #include "base/SafePath.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace mennick {
 namespace {
@@ -52,15 +53,17 @@ bool ReportSink::take(const FoundFile& file) {
 }
 
 int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
-  std::vector<uint8_t> piece(kCopyPiece);
+  // not zeroed, and no larger than the file: most found files are small
+  const size_t pieceSize = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, file.length));
+  const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceSize);
   const uint64_t beforeGap = file.gap.length ? file.gap.at - file.start : file.length;
   for (uint64_t done = 0; done < file.length;) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.length - done));
+    size_t n = static_cast<size_t>(std::min<uint64_t>(pieceSize, file.length - done));
     if (done < beforeGap) n = static_cast<size_t>(std::min<uint64_t>(n, beforeGap - done));
     const uint64_t at = file.start + done + (done < beforeGap ? 0 : file.gap.length);
-    size_t got = source.read(at, piece.data(), n);
-    std::memset(piece.data() + got, 0, n - got);
-    if (int error = writeAll(fd, piece.data(), n)) return error;
+    size_t got = source.read(at, piece.get(), n);
+    std::memset(piece.get() + got, 0, n - got);
+    if (int error = writeAll(fd, piece.get(), n)) return error;
     done += n;
   }
   return 0;
