@@ -40,6 +40,14 @@ bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
         std::fill_n(table.lookup.begin() + (c << spread), 1 << spread, entry);
       }
     }
+    for (size_t prefix = 0; prefix < table.lookup.size(); ++prefix) {
+      const int length = table.lookup[prefix] >> 8, run = table.lookup[prefix] >> 4 & 15,
+                valueBits = table.lookup[prefix] & 15;
+      const int both = length + valueBits;
+      table.coefficient[prefix] = length && valueBits && both <= Huffman::kLookupBits
+                                      ? static_cast<uint8_t>(run << 4 | both)
+                                      : 0;
+    }
     table.defined = true;
     at += 17 + total;
   }
@@ -145,6 +153,20 @@ class ScanReader {
     }
     accBits_ -= 16;
     return false;  // no such code
+  }
+  // A coefficient whose code and value bits come next and fit the lookup,
+  // when it lies within the block: taken, and `k` moved past it.
+  bool coefficient(const JpegTables::Huffman& table, int& k) {
+    if (accBits_ < 16) refill();
+    if (accBits_ < 16) return false;
+    const uint8_t entry =
+        table
+            .coefficient[static_cast<size_t>(acc_ >> (accBits_ - JpegTables::Huffman::kLookupBits) &
+                                             ((1u << JpegTables::Huffman::kLookupBits) - 1))];
+    if (!entry || k + (entry >> 4) > 63) return false;
+    accBits_ -= entry & 15;
+    k += (entry >> 4) + 1;
+    return true;
   }
   bool skipBits(int n) {
     if (accBits_ < n) refill();
@@ -289,6 +311,7 @@ bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
   uint8_t size = 0;
   if (!r.symbol(*block.dc, size) || size > 11 || !r.skipBits(size)) return false;
   for (int k = 1; k < 64;) {
+    if (r.coefficient(*block.ac, k)) continue;
     uint8_t symbol = 0;
     if (!r.symbol(*block.ac, symbol)) return false;
     const int run = symbol >> 4, bits = symbol & 15;
