@@ -161,3 +161,34 @@ TEST(MennickCustomFormats, AFileReachedThroughALinkIsRefused) {
   for (const FoundLine& f : run.found) names.push_back(f.format);
   EXPECT_FALSE(has(names, "Notebook"));
 }
+
+// The runs of one session share what was read of the definitions, yet each
+// sees the custom-format file as it is when it starts, and each reports the
+// entries left out of it.
+TEST(MennickCustomFormats, EachRunOfASessionReadsTheCustomFormatFileAsItIsThen) {
+  const std::string defective = "filetype:\rname:Bad\rext:nbk\r\r";
+  const std::string custom = encryptedFile(kNotebook + defective);
+  const std::string prompt = "Dastrel,prompt:";
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), prompt);
+  auto listRun = [&] {
+    scanner.send("-z -x 11111 -e disk -c " + custom + "// -a " + TypesFolder() + "//");
+    const std::vector<std::string> lines = scanner.until(prompt);
+    auto count = [&lines](const std::string& line) {
+      return std::count(lines.begin(), lines.end(), line);
+    };
+    const bool reported = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("Dastrel,Error,custom format Bad left out", 0) == 0;
+    });
+    return std::tuple(count("Dastrel,0,FileType,Notebook"), count("Dastrel,0,FileType,Diary"),
+                      reported);
+  };
+  EXPECT_EQ(listRun(), std::tuple(1, 0, true));
+  EXPECT_EQ(listRun(), std::tuple(1, 0, true));
+  std::string diary = kNotebook;
+  diary.replace(diary.find("Notebook"), 8, "Diary");
+  WriteFile(custom, AESEncode(diary, halvicktypes::kKeyText).value_or(""));
+  EXPECT_EQ(listRun(), std::tuple(0, 1, false));
+  scanner.send("q");
+  scanner.rest();
+}

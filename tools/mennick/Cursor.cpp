@@ -66,6 +66,12 @@ const uint8_t* Cursor::peek(size_t n) {
   return buffer_.get() + (pos_ - bufferPos_);
 }
 
+const uint8_t* Cursor::span(size_t least, size_t& available) {
+  if (least > kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least)) return nullptr;
+  available = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
+  return buffer_.get() + (pos_ - bufferPos_);
+}
+
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }
 
 #define MENNICK_CURSOR_INT(name, type, size) \

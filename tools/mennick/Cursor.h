@@ -37,6 +37,11 @@ class Cursor {
   // Points at n bytes at the current position without moving (n <= 64 KiB);
   // nullptr when fewer remain.
   const uint8_t* peek(size_t n);
+  // Points at the bytes the buffer holds from the current position on, at
+  // least `least` of them (`least` <= 64 KiB), without moving; `available` tells
+  // how many. nullptr when fewer than `least` remain, and then, unlike
+  // peek, nothing is noted: the caller looks ahead of what it needs.
+  const uint8_t* span(size_t least, size_t& available);
 
   bool u8(uint8_t& v);
   bool be16(uint16_t& v);

@@ -41,13 +41,10 @@ void Session::run() {
 
 bool Session::perform(const Options& given) {
   Options options = given;
-  Catalog catalog;
+  const Formats* formats = formatsFor(options);
+  if (!formats) return true;
+  const Catalog& catalog = formats->catalog;
   std::string error;
-  if (!catalog.load(options.typesFolder, error)) {
-    ReportError(console_, error);
-    return true;
-  }
-  if (!options.customFile.empty()) addCustomFormats(options.customFile, catalog);
   if (options.mode == Mode::List) {
     listFormats(options, catalog);
     return true;
@@ -71,21 +68,48 @@ bool Session::perform(const Options& given) {
       return true;
     }
   }
-  scan(options, catalog, outputFolder);
+  scan(options, *formats, outputFolder);
   if (outputFolder >= 0) ::close(outputFolder);
   return true;
 }
 
-void Session::addCustomFormats(const std::string& path, Catalog& catalog) {
-  std::string text, error;
-  if (!ReadCustomFormatFile(path, text, error)) return ReportError(console_, error);
-  std::vector<std::string> problems;
+const Session::Formats* Session::formatsFor(const Options& options) {
+  std::string customText, customError;
+  if (!options.customFile.empty() &&
+      !ReadCustomFormatFile(options.customFile, customText, customError))
+    customText.clear();
+  if (!formats_ || formats_->typesFolder != options.typesFolder ||
+      formats_->customFile != options.customFile || formats_->customText != customText ||
+      formats_->customError != customError) {
+    auto fresh = std::make_unique<Formats>();
+    std::string error;
+    if (!fresh->catalog.load(options.typesFolder, error)) {
+      formats_.reset();
+      ReportError(console_, error);
+      return nullptr;
+    }
+    fresh->typesFolder = options.typesFolder;
+    fresh->customFile = options.customFile;
+    fresh->customText = customText;
+    fresh->customError = customError;
+    if (!options.customFile.empty() && customError.empty())
+      addCustomFormats(customText, fresh->catalog, fresh->problems);
+    fresh->table = std::make_unique<CandidateTable>(fresh->catalog.formats());
+    formats_ = std::move(fresh);
+  }
+  if (!customError.empty()) ReportError(console_, customError);
+  for (const std::string& problem : formats_->problems) ReportError(console_, problem);
+  return formats_.get();
+}
+
+void Session::addCustomFormats(const std::string& text, Catalog& catalog,
+                               std::vector<std::string>& problems) {
+  std::string error;
   for (Format& format : ParseCustomFormats(text, problems)) {
     const std::string name = format.name;
     if (!catalog.add(std::move(format), error))
       problems.push_back("custom format " + name + " left out: " + error);
   }
-  for (const std::string& problem : problems) ReportError(console_, problem);
 }
 
 void Session::listFormats(const Options& options, const Catalog& catalog) {
@@ -96,7 +120,8 @@ void Session::listFormats(const Options& options, const Catalog& catalog) {
   console_.line("Dastrel,0,TypesList,End");
 }
 
-void Session::scan(const Options& options, const Catalog& catalog, int outputFolder) {
+void Session::scan(const Options& options, const Formats& formats, int outputFolder) {
+  const Catalog& catalog = formats.catalog;
   const uint64_t start = options.offset.value_or(0);
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
@@ -118,7 +143,6 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
   Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes, blockSize,
                 [this](uint64_t) { progress_.addBadBlock(); });
   CategoryMask mask(options.categories);
-  CandidateTable table(catalog.formats());
 
   std::unique_ptr<FileSink> sink;
   if (writing)
@@ -157,7 +181,7 @@ void Session::scan(const Options& options, const Catalog& catalog, int outputFol
   }
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
-  Scanner scanner(source, catalog, table, mask.byteByByte ? 1 : kSectorStep,
+  Scanner scanner(source, catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });

@@ -3,11 +3,16 @@
 // once (the callers end their scan at the first one).
 #pragma once
 
+#include "CandidateTable.h"
 #include "Catalog.h"
 #include "Console.h"
 #include "OpenFiles.h"
 #include "OptionLine.h"
 #include "Progress.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace mennick {
 
@@ -17,12 +22,27 @@ class Session {
   void run();
 
  private:
+  // The catalogue of a run and its candidate table, kept for the runs after
+  // it while their definitions stay the same: building them anew for every
+  // free range of a quick recovery costs more than scanning the small ones.
+  struct Formats {
+    std::string typesFolder, customFile, customText, customError;
+    Catalog catalog;
+    std::vector<std::string> problems;  // custom formats left out, reported on every run
+    std::unique_ptr<CandidateTable> table;
+  };
+
   // One run; false when the input ended at the source prompt.
   bool perform(const Options& options);
   void listFormats(const Options& options, const Catalog& catalog);
-  // Adds the formats of the custom-format file; every entry left out is reported.
-  void addCustomFormats(const std::string& path, Catalog& catalog);
-  void scan(const Options& options, const Catalog& catalog, int outputFolder);
+  // The formats of the run, every fault in their definitions reported;
+  // nullptr when the definitions cannot be read.
+  const Formats* formatsFor(const Options& options);
+  // Adds the formats of a custom-format file's text; every entry left out is
+  // noted in `problems`.
+  static void addCustomFormats(const std::string& text, Catalog& catalog,
+                               std::vector<std::string>& problems);
+  void scan(const Options& options, const Formats& formats, int outputFolder);
   // Writes the files still open from the write runs before, cut where
   // their ranges end.
   void writeCutFiles();
@@ -34,6 +54,7 @@ class Session {
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;
+  std::unique_ptr<Formats> formats_;
 };
 
 }  // namespace mennick

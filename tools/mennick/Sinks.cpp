@@ -4,9 +4,10 @@
 #include "base/SafePath.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace mennick {
 namespace {
@@ -52,13 +53,15 @@ bool ReportSink::take(const FoundFile& file) {
 }
 
 int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
-  std::vector<uint8_t> piece(kCopyPiece);
+  // not zeroed, and no larger than the file: most found files are small
+  const size_t pieceSize = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, file.length));
+  const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceSize);
   for (const Range& range : file.pieces()) {
     for (uint64_t done = 0; done < range.length;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), range.length - done));
-      size_t got = source.read(range.start + done, piece.data(), n);
-      std::memset(piece.data() + got, 0, n - got);
-      if (int error = writeAll(fd, piece.data(), n)) return error;
+      size_t n = static_cast<size_t>(std::min<uint64_t>(pieceSize, range.length - done));
+      size_t got = source.read(range.start + done, piece.get(), n);
+      std::memset(piece.get() + got, 0, n - got);
+      if (int error = writeAll(fd, piece.get(), n)) return error;
       done += n;
     }
   }

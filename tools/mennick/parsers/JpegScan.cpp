@@ -29,6 +29,25 @@ bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
       code <<= 1;
     }
     table.maxCode[17] = INT32_MAX;
+    table.lookup.fill(0);
+    for (int length = 1; length <= Huffman::kLookupBits; ++length) {
+      const int spread = Huffman::kLookupBits - length;
+      for (int32_t c = table.minCode[length]; c <= table.maxCode[length]; ++c) {
+        const auto entry = static_cast<uint16_t>(
+            length << 8 |
+            table
+                .values[static_cast<size_t>(table.valueIndex[length] + c - table.minCode[length])]);
+        std::fill_n(table.lookup.begin() + (c << spread), 1 << spread, entry);
+      }
+    }
+    for (size_t prefix = 0; prefix < table.lookup.size(); ++prefix) {
+      const int length = table.lookup[prefix] >> 8, run = table.lookup[prefix] >> 4 & 15,
+                valueBits = table.lookup[prefix] & 15;
+      const int both = length + valueBits;
+      table.coefficient[prefix] = length && valueBits && both <= Huffman::kLookupBits
+                                      ? static_cast<uint8_t>(run << 4 | both)
+                                      : 0;
+    }
     table.defined = true;
     at += 17 + total;
   }
@@ -88,68 +107,213 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
 
 namespace {
 
+// Reads the entropy-coded data through a 64-bit accumulator filled a byte at
+// a time straight from the cursor's buffer, and decodes Huffman codes by a
+// table lookup on the next bits. It keeps the account of a reader that takes
+// one byte only when it needs its first bit: the state it reports (the byte
+// position after the last byte begun, the bits of it not yet used) and every
+// read near the end of the data (a marker, the end of what the cursor may
+// read) are that reader's, so decodings stop in the same place and tell the
+// same.
 class ScanReader {
  public:
-  ScanReader(Cursor& c, ScanState& s) : c_(c), s_(s) {}
+  ScanReader(Cursor& c, ScanState& s) : c_(c), s_(s) { start(); }
 
-  // One bit; false when the data ends (a marker, or the end of the source).
+  // The state at the start of an MCU, with the cursor on its byte position.
+  void store() {
+    const int pending = accBits_ % 8;
+    s_.bytePos = bytePos();
+    s_.bitCount = pending;
+    s_.bits =
+        pending ? static_cast<uint32_t>(acc_ >> (accBits_ - pending)) & ((1u << pending) - 1) : 0;
+  }
+  // After the cursor was used by others: its buffer may have moved.
+  void resume() {
+    rawEnd_ = raw();
+    p_ = end_ = nullptr;
+  }
+
+  bool symbol(const JpegTables::Huffman& table, uint8_t& value) {
+    if (accBits_ < 16) refill();
+    if (accBits_ < 16) return symbolBitByBit(table, value);
+    const auto ahead = static_cast<uint32_t>(acc_ >> (accBits_ - 16)) & 0xFFFF;
+    const uint16_t entry = table.lookup[ahead >> (16 - JpegTables::Huffman::kLookupBits)];
+    if (entry) {
+      accBits_ -= entry >> 8;
+      value = static_cast<uint8_t>(entry);
+      return true;
+    }
+    for (int length = JpegTables::Huffman::kLookupBits + 1; length <= 16; ++length) {
+      const auto code = static_cast<int32_t>(ahead >> (16 - length));
+      if (code <= table.maxCode[length]) {
+        accBits_ -= length;
+        value = valueOf(table, length, code);
+        return true;
+      }
+    }
+    accBits_ -= 16;
+    return false;  // no such code
+  }
+  // A coefficient whose code and value bits come next and fit the lookup,
+  // when it lies within the block: taken, and `k` moved past it.
+  bool coefficient(const JpegTables::Huffman& table, int& k) {
+    if (accBits_ < 16) refill();
+    if (accBits_ < 16) return false;
+    const uint8_t entry =
+        table
+            .coefficient[static_cast<size_t>(acc_ >> (accBits_ - JpegTables::Huffman::kLookupBits) &
+                                             ((1u << JpegTables::Huffman::kLookupBits) - 1))];
+    if (!entry || k + (entry >> 4) > 63) return false;
+    accBits_ -= entry & 15;
+    k += (entry >> 4) + 1;
+    return true;
+  }
+  bool skipBits(int n) {
+    if (accBits_ < n) refill();
+    if (accBits_ >= n) {
+      accBits_ -= n;
+      return true;
+    }
+    for (uint32_t ignored = 0; n-- > 0;)
+      if (!bit(ignored)) return false;
+    return true;
+  }
+
+  // Drops the padding bits of the byte begun; true when the cursor then
+  // stands on two bytes that `isMarker` accepts (and stays there).
+  template <class IsMarker>
+  bool atMarker(IsMarker isMarker) {
+    accBits_ -= accBits_ % 8;
+    store();
+    if (accBits_ > 0) return false;  // data bytes where the marker should be
+    c_.seek(raw());
+    const uint8_t* marker = c_.peek(2);
+    return marker && isMarker(marker[0], marker[1]);
+  }
+  // Past the restart marker the cursor stands on.
+  void passMarker() {
+    c_.skip(2);
+    s_.bytePos = c_.pos();
+    start();
+  }
+
+ private:
+  void start() {
+    acc_ = s_.bits & ((1u << s_.bitCount) - 1);
+    accBits_ = s_.bitCount;
+    from_ = s_.bytePos;
+    loaded_ = 0;
+    rawEnd_ = s_.bytePos;
+    p_ = end_ = nullptr;
+  }
+
+  static uint8_t valueOf(const JpegTables::Huffman& table, int length, int32_t code) {
+    return table
+        .values[static_cast<size_t>(table.valueIndex[length] + code - table.minCode[length])];
+  }
+
+  // Where the next byte lies, as a cursor position.
+  uint64_t raw() const { return rawEnd_ - static_cast<uint64_t>(end_ - p_); }
+  // The position after the last byte whose bits were begun.
+  uint64_t bytePos() const {
+    const uint64_t begun = loaded_ - static_cast<uint64_t>(accBits_ / 8);
+    return begun ? ends_[(begun - 1) % ends_.size()] : from_;
+  }
+  void push(uint8_t byte, uint64_t end) {
+    acc_ = acc_ << 8 | byte;
+    accBits_ += 8;
+    ends_[loaded_++ % ends_.size()] = end;
+  }
+
+  // Takes bytes while two of them can be seen without reading past what the
+  // cursor may read, up to a marker.
+  void refill() {
+    while (accBits_ <= 56) {
+      if (end_ - p_ < 2 && !moreBytes()) return;
+      const uint8_t byte = *p_;
+      if (byte == 0xFF) {
+        if (p_[1] != 0x00) return;  // a marker: the data ends here
+        p_ += 2;                    // a stuffed zero
+      } else {
+        ++p_;
+      }
+      push(byte, raw());
+    }
+  }
+  bool moreBytes() {
+    const uint64_t at = raw();
+    size_t available = 0;
+    p_ = end_ = nullptr;
+    rawEnd_ = at;
+    if (!c_.seek(at)) return false;
+    const uint8_t* bytes = c_.span(2, available);
+    if (!bytes) return false;
+    p_ = bytes;
+    end_ = bytes + available;
+    rawEnd_ = at + available;
+    return true;
+  }
+  // One byte where fewer than two can be seen: the last before the limit
+  // counts unless it is 0xFF.
+  bool lastByte() {
+    c_.seek(raw());
+    const uint8_t* p = c_.peek(2);
+    if (!p) {
+      p = c_.peek(1);
+      if (!p || *p == 0xFF) return false;
+    } else if (p[0] == 0xFF) {
+      if (p[1] != 0x00) return false;
+      c_.skip(1);
+    }
+    const uint8_t byte = *p;
+    c_.skip(1);
+    p_ = end_ = nullptr;
+    rawEnd_ = c_.pos();
+    push(byte, c_.pos());
+    return true;
+  }
+
   bool bit(uint32_t& out) {
-    if (s_.bitCount == 0 && !fill()) return false;
-    --s_.bitCount;
-    out = (s_.bits >> s_.bitCount) & 1;
+    if (accBits_ == 0) refill();
+    if (accBits_ == 0 && !lastByte()) return false;
+    --accBits_;
+    out = static_cast<uint32_t>(acc_ >> accBits_) & 1;
     return true;
   }
-  bool bits(int n, uint32_t& out) {
-    out = 0;
-    for (uint32_t b = 0; n-- > 0; out = out << 1 | b)
-      if (!bit(b)) return false;
-    return true;
-  }
-  bool decode(const JpegTables::Huffman& table, uint8_t& value) {
+  bool symbolBitByBit(const JpegTables::Huffman& table, uint8_t& value) {
     int32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
       uint32_t b = 0;
       if (!bit(b)) return false;
       code = code << 1 | static_cast<int32_t>(b);
       if (code <= table.maxCode[length]) {
-        const int32_t index = table.valueIndex[length] + code - table.minCode[length];
-        if (index < 0 || index > 255) return false;
-        value = table.values[static_cast<size_t>(index)];
+        value = valueOf(table, length, code);
         return true;
       }
     }
     return false;  // no such code
   }
-  void dropBits() { s_.bitCount = 0, s_.bits = 0; }
-
- private:
-  bool fill() {
-    const uint8_t* p = c_.peek(2);
-    if (!p) {
-      p = c_.peek(1);
-      if (!p || *p == 0xFF) return false;
-    } else if (p[0] == 0xFF) {
-      if (p[1] != 0x00) return false;  // a marker: the data ends here
-      c_.skip(1);                      // a stuffed zero
-    }
-    s_.bits = (s_.bits << 8 | *p) & 0xFFFF;
-    s_.bitCount = 8;
-    c_.skip(1);
-    s_.bytePos = c_.pos();
-    return true;
-  }
 
   Cursor& c_;
   ScanState& s_;
+  uint64_t acc_ = 0;  // the low accBits_ bits are unused data, the first of them highest
+  int accBits_ = 0;
+  const uint8_t* p_ = nullptr;  // the cursor's buffer, up to end_, which lies at rawEnd_
+  const uint8_t* end_ = nullptr;
+  uint64_t rawEnd_ = 0;
+  // where the bytes taken since the start (or the last restart marker) end
+  uint64_t from_ = 0;
+  uint64_t loaded_ = 0;
+  std::array<uint64_t, 16> ends_{};
 };
 
 bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
   uint8_t size = 0;
-  uint32_t ignored = 0;
-  if (!r.decode(*block.dc, size) || size > 11 || !r.bits(size, ignored)) return false;
+  if (!r.symbol(*block.dc, size) || size > 11 || !r.skipBits(size)) return false;
   for (int k = 1; k < 64;) {
+    if (r.coefficient(*block.ac, k)) continue;
     uint8_t symbol = 0;
-    if (!r.decode(*block.ac, symbol)) return false;
+    if (!r.symbol(*block.ac, symbol)) return false;
     const int run = symbol >> 4, bits = symbol & 15;
     if (bits == 0) {
       if (run != 15) return true;  // end of block
@@ -157,7 +321,7 @@ bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
       continue;
     }
     k += run;
-    if (k > 63 || bits > 10 || !r.bits(bits, ignored)) return false;
+    if (k > 63 || bits > 10 || !r.skipBits(bits)) return false;
     ++k;
   }
   return true;
@@ -171,21 +335,27 @@ ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
   ScanReader r(c, state);
   for (; state.mcu < plan.mcus; ++state.mcu) {
     if (plan.restartInterval && state.mcu > 0 && state.mcu % plan.restartInterval == 0) {
-      r.dropBits();  // the padding before the marker
-      const uint8_t* marker = c.peek(2);
-      if (!marker || marker[0] != 0xFF || marker[1] != 0xD0 + state.nextRestart)
+      const uint8_t expected = 0xD0 + state.nextRestart;
+      if (!r.atMarker([expected](uint8_t a, uint8_t b) { return a == 0xFF && b == expected; }))
         return ScanEnd::Broken;
-      c.skip(2);
-      state.bytePos = c.pos();
+      r.passMarker();
       state.nextRestart = (state.nextRestart + 1) & 7;
     }
-    if (onMcu && !onMcu(state)) return ScanEnd::Broken;
-    for (const ScanPlan::Block& block : plan.blocks)
-      if (!decodeBlock(r, block)) return ScanEnd::Broken;
+    if (onMcu) {
+      r.store();
+      c.seek(state.bytePos);
+      if (!onMcu(state)) return ScanEnd::Broken;
+      r.resume();
+    }
+    for (const ScanPlan::Block& block : plan.blocks) {
+      if (!decodeBlock(r, block)) {
+        r.store();
+        return ScanEnd::Broken;
+      }
+    }
   }
-  r.dropBits();
-  const uint8_t* marker = c.peek(2);
-  return marker && marker[0] == 0xFF && marker[1] != 0x00 ? ScanEnd::Complete : ScanEnd::Broken;
+  return r.atMarker([](uint8_t a, uint8_t b) { return a == 0xFF && b != 0x00; }) ? ScanEnd::Complete
+                                                                                 : ScanEnd::Broken;
 }
 
 }  // namespace mennick

@@ -22,6 +22,15 @@ struct JpegTables {
     std::array<int32_t, 17> valueIndex{};
     std::array<int32_t, 17> minCode{};
     std::array<uint8_t, 256> values{};
+    // By the next kLookupBits bits of the data: the length of the code they
+    // begin with in bits 8-11 and its value in bits 0-7; 0 when that code is
+    // longer (or there is none).
+    static constexpr int kLookupBits = 9;
+    std::array<uint16_t, 1 << kLookupBits> lookup{};
+    // For AC codes: where the next kLookupBits bits hold a coefficient's
+    // code and all its value bits (1 to 10 of them), the bits of both in
+    // bits 0-3 and the run of zeros before it in bits 4-7; else 0.
+    std::array<uint8_t, 1 << kLookupBits> coefficient{};
   };
   struct Component {
     uint8_t id = 0, h = 1, v = 1;

@@ -1,0 +1,458 @@
+// The check of a baseline JPEG scan reads its bytes in bulk and decodes
+// Huffman codes by table lookup. It must take and refuse exactly what a plain
+// decoder taking one bit at a time takes and refuses, stop at the same byte,
+// report the same state at every MCU and note the source's end alike: where
+// it stops is where a picture ends, or where a split one broke off. Both run
+// here on pictures of every baseline layout, whole, resumed from inside the
+// scan, and damaged.
+#include "MemoryDevice.h"
+#include "MennickProcess.h"
+#include "Samples.h"
+#include "Source.h"
+#include "parsers/JpegScan.h"
+#include "parsers/ParserList.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <random>
+#include <tuple>
+
+using namespace mennick_test;
+using mennick::Cursor;
+using mennick::JpegTables;
+using mennick::ScanEnd;
+using mennick::ScanPlan;
+using mennick::ScanState;
+
+namespace {
+
+// A Huffman table's codes, assigned from the counts per length in order of
+// length and value: (length, code) -> value.
+using Codes = std::map<std::pair<int, uint32_t>, uint8_t>;
+
+// The tables of one DHT segment (one the scanner accepts).
+void readCodes(const uint8_t* p, size_t n, std::array<std::array<Codes, 4>, 2>& codes) {
+  for (size_t at = 0; at + 17 <= n;) {
+    Codes& table = codes[p[at] >> 4 & 1][p[at] & 3];
+    table.clear();
+    const uint8_t* values = p + at + 17;
+    uint32_t code = 0;
+    size_t index = 0;
+    for (int length = 1; length <= 16; ++length, code <<= 1)
+      for (int i = 0; i < p[at + length]; ++i, ++code) table[{length, code}] = values[index++];
+    at += 17 + index;
+  }
+}
+
+struct Picture {
+  std::string name, bytes;
+  JpegTables tables;
+  std::array<std::array<Codes, 4>, 2> codes;  // DC, AC
+  ScanPlan plan;
+  uint64_t frameAt = 0, scanFrom = 0;
+};
+
+// The plain decoder: one byte taken when its first bit is needed, codes
+// looked up one bit longer at a time.
+class BitAtATime {
+ public:
+  BitAtATime(Cursor& c, ScanState& s, const Picture& p) : c_(c), s_(s), p_(p) {}
+
+  // The next byte of the data: a 0xFF with a zero after it counts (both
+  // are taken); any other 0xFF, or the end of what may be read, ends it.
+  bool nextByte(uint8_t& out) {
+    const uint8_t* pair = c_.peek(2);
+    const uint8_t* one = pair ? pair : c_.peek(1);
+    if (!one) return false;
+    if (one[0] != 0xFF) {
+      out = one[0];
+      return c_.skip(1);
+    }
+    if (!pair || pair[1] != 0x00) return false;
+    out = 0xFF;
+    return c_.skip(2);
+  }
+  bool bit(uint32_t& out) {
+    if (s_.bitCount == 0) {
+      uint8_t byte = 0;
+      if (!nextByte(byte)) return false;
+      s_.bits = byte;
+      s_.bitCount = 8;
+      s_.bytePos = c_.pos();
+    }
+    out = (s_.bits >> --s_.bitCount) & 1;
+    return true;
+  }
+  bool skip(int n) {
+    for (uint32_t b = 0; n-- > 0;)
+      if (!bit(b)) return false;
+    return true;
+  }
+  bool symbol(const Codes& codes, uint8_t& value) {
+    uint32_t code = 0, b = 0;
+    for (int length = 1; length <= 16; ++length) {
+      if (!bit(b)) return false;
+      code = code << 1 | b;
+      if (const auto found = codes.find({length, code}); found != codes.end()) {
+        value = found->second;
+        return true;
+      }
+    }
+    return false;
+  }
+  // Coefficients 1 to 63 as runs of zeros and values; at most 10 bits a value.
+  bool block(const ScanPlan::Block& b) {
+    uint8_t dcBits = 0;
+    if (!symbol(codesOf(0, b.dc), dcBits) || dcBits > 11 || !skip(dcBits)) return false;
+    int coefficients = 1;
+    while (coefficients < 64) {
+      uint8_t runAndBits = 0;
+      if (!symbol(codesOf(1, b.ac), runAndBits)) return false;
+      const int zeros = runAndBits >> 4, valueBits = runAndBits & 15;
+      if (runAndBits == 0xF0) {
+        coefficients += 16;
+        continue;
+      }
+      if (valueBits == 0) return true;  // the rest are zeros
+      if (coefficients + zeros > 63 || valueBits > 10 || !skip(valueBits)) return false;
+      coefficients += zeros + 1;
+    }
+    return true;
+  }
+  bool marker(bool (*accepts)(uint8_t, uint8_t, uint8_t)) {
+    s_.bitCount = 0;
+    const uint8_t* m = c_.peek(2);
+    return m && accepts(m[0], m[1], s_.nextRestart);
+  }
+
+ private:
+  const Codes& codesOf(int kind, const JpegTables::Huffman* table) const {
+    const JpegTables::Huffman* first = kind == 0 ? p_.tables.dc.data() : p_.tables.ac.data();
+    return p_.codes[static_cast<size_t>(kind)][static_cast<size_t>(table - first)];
+  }
+
+  Cursor& c_;
+  ScanState& s_;
+  const Picture& p_;
+};
+
+ScanEnd decodeBitAtATime(Cursor& c, const Picture& p, ScanState& s,
+                         const std::function<bool(const ScanState&)>& onMcu) {
+  if (!c.seek(s.bytePos)) return ScanEnd::Broken;
+  BitAtATime r(c, s, p);
+  const ScanPlan& plan = p.plan;
+  for (; s.mcu < plan.mcus; ++s.mcu) {
+    if (plan.restartInterval && s.mcu > 0 && s.mcu % plan.restartInterval == 0) {
+      if (!r.marker([](uint8_t a, uint8_t b, uint8_t n) { return a == 0xFF && b == 0xD0 + n; }))
+        return ScanEnd::Broken;
+      c.skip(2);
+      s.bytePos = c.pos();
+      s.nextRestart = (s.nextRestart + 1) & 7;
+    }
+    if (!onMcu(s)) return ScanEnd::Broken;
+    for (const ScanPlan::Block& b : plan.blocks)
+      if (!r.block(b)) return ScanEnd::Broken;
+  }
+  return r.marker([](uint8_t a, uint8_t b, uint8_t) { return a == 0xFF && b != 0x00; })
+             ? ScanEnd::Complete
+             : ScanEnd::Broken;
+}
+
+// What a decoding shows: the states at the MCUs it began, with where the
+// cursor stood then, how it ended and where, and whether it noted the
+// source's end.
+using Seen = std::tuple<uint64_t, int, uint32_t, uint64_t, uint8_t, uint64_t>;
+struct Decoding {
+  std::vector<Seen> mcus;
+  ScanEnd end = ScanEnd::Broken;
+  Seen last;
+  uint64_t cursorAtEnd = 0;
+  bool ranOut = false;
+  bool operator==(const Decoding&) const = default;
+};
+
+Seen seen(const ScanState& s, uint64_t cursor) {
+  const uint32_t pending = s.bits & ((1u << s.bitCount) - 1);
+  return {s.bytePos, s.bitCount, pending, s.mcu, s.nextRestart, cursor};
+}
+
+// A picture's tables and its first scan, read from its markers.
+
+bool readHeaders(Picture& p) {
+  const auto* b = reinterpret_cast<const uint8_t*>(p.bytes.data());
+  for (size_t at = 2; at + 4 <= p.bytes.size();) {
+    const uint8_t marker = b[at + 1];
+    const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+    const uint8_t* payload = b + at + 4;
+    if (marker == 0xC0) {
+      p.frameAt = at;
+      p.tables.defineFrame(payload, length - 2, true);
+    }
+    if (marker == 0xC4) {
+      if (!p.tables.defineHuffman(payload, length - 2)) return false;
+      readCodes(payload, length - 2, p.codes);
+    }
+    if (marker == 0xDD) p.tables.restartInterval = size_t(payload[0]) << 8 | payload[1];
+    if (marker == 0xDA) {
+      p.scanFrom = at + 2 + length;
+      return mennick::PlanScan(p.tables, payload, length - 2, p.plan);
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+enum class Decoder { Fast, BitAtATime };
+
+// Decodes `bytes` (the picture, whole or damaged) from `from`, the cursor
+// reading at most `limit` bytes of it.
+Decoding decode(Decoder which, const std::string& bytes, const Picture& p, ScanState from,
+                uint64_t limit) {
+  MemoryDevice device(bytes);
+  mennick::Source source(device, 1 << 16, 512, nullptr);
+  Cursor c(source, 0, limit);
+  Decoding d;
+  auto onMcu = [&](const ScanState& s) {
+    d.mcus.push_back(seen(s, c.pos()));
+    return true;
+  };
+  d.end = which == Decoder::Fast ? mennick::DecodeScan(c, p.plan, from, onMcu)
+                                 : decodeBitAtATime(c, p, from, onMcu);
+  d.last = seen(from, 0);
+  d.cursorAtEnd = d.end == ScanEnd::Complete ? c.pos() : 0;
+  d.ranOut = source.takeRanOut();
+  return d;
+}
+
+void expectAgreement(const std::string& what, const Picture& p, const std::string& bytes,
+                     const ScanState& from, uint64_t limit) {
+  const Decoding fast = decode(Decoder::Fast, bytes, p, from, limit);
+  const Decoding plain = decode(Decoder::BitAtATime, bytes, p, from, limit);
+  EXPECT_TRUE(fast == plain) << what << ": fast decoding ended "
+                             << (fast.end == ScanEnd::Complete ? "complete" : "broken") << " at "
+                             << std::get<0>(fast.last) << " after " << fast.mcus.size()
+                             << " MCUs, the plain one "
+                             << (plain.end == ScanEnd::Complete ? "complete" : "broken") << " at "
+                             << std::get<0>(plain.last) << " after " << plain.mcus.size();
+}
+
+// A baseline JPEG of random blocks, coded with tables whose AC codes run
+// from 2 to 16 bits.
+struct Layout {
+  std::string name;
+  std::vector<std::pair<uint8_t, uint8_t>> sampling;  // per component, h and v
+  uint16_t width, height, restartInterval;
+};
+
+class Writer {
+ public:
+  void bits(uint32_t value, int n) {
+    while (n-- > 0) {
+      byte_ = static_cast<uint8_t>(byte_ << 1 | ((value >> n) & 1));
+      if (++count_ == 8) flush();
+    }
+  }
+  void pad() {
+    while (count_ != 0) bits(1, 1);
+  }
+  std::string out;
+
+ private:
+  void flush() {
+    out += static_cast<char>(byte_);
+    if (byte_ == 0xFF) out += '\0';
+    count_ = 0;
+  }
+  uint8_t byte_ = 0;
+  int count_ = 0;
+};
+
+std::string segment(uint8_t marker, const std::string& payload) {
+  const size_t length = payload.size() + 2;
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                     static_cast<char>(length & 0xFF)} +
+         payload;
+}
+
+std::string makePicture(const Layout& layout, uint32_t seed) {
+  // counts per code length 1-16, then the values in code order
+  const std::string dcCounts("\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0", 16);
+  const std::string acCounts("\0\2\1\3\3\2\4\3\5\5\4\4\0\0\1\x7D", 16);
+  std::string dcValues, acValues = {'\0', '\xF0'};
+  for (int size = 0; size <= 11; ++size) dcValues += static_cast<char>(size);
+  for (int run = 0; run < 16; ++run)
+    for (int size = 1; size <= 10; ++size) acValues += static_cast<char>(run << 4 | size);
+  const std::string dht = std::string(1, '\0') + dcCounts + dcValues + '\x10' + acCounts + acValues;
+  std::array<std::array<Codes, 4>, 2> codes;
+  readCodes(reinterpret_cast<const uint8_t*>(dht.data()), dht.size(), codes);
+  auto put = [&codes](Writer& w, int kind, uint8_t value) {
+    for (const auto& [code, coded] : codes[static_cast<size_t>(kind)][0])
+      if (coded == value) return w.bits(code.second, code.first);
+  };
+
+  std::string frame = {8,
+                       static_cast<char>(layout.height >> 8),
+                       static_cast<char>(layout.height & 0xFF),
+                       static_cast<char>(layout.width >> 8),
+                       static_cast<char>(layout.width & 0xFF),
+                       static_cast<char>(layout.sampling.size())};
+  std::string scan(1, static_cast<char>(layout.sampling.size()));
+  uint8_t hMax = 1, vMax = 1;
+  int blocksPerMcu = 0;
+  for (size_t i = 0; i < layout.sampling.size(); ++i) {
+    const auto [h, v] = layout.sampling[i];
+    frame += {static_cast<char>(i + 1), static_cast<char>(h << 4 | v), 0};
+    scan += {static_cast<char>(i + 1), 0};
+    hMax = std::max(hMax, h), vMax = std::max(vMax, v);
+    blocksPerMcu += h * v;
+  }
+  scan += std::string("\0\x3F\0", 3);
+  const uint64_t mcus = uint64_t((layout.width + hMax * 8 - 1) / (hMax * 8)) *
+                        ((layout.height + vMax * 8 - 1) / (vMax * 8));
+
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  Writer w;
+  for (uint64_t mcu = 0; mcu < mcus; ++mcu) {
+    if (layout.restartInterval && mcu > 0 && mcu % layout.restartInterval == 0) {
+      w.pad();
+      w.out += {'\xFF', static_cast<char>(0xD0 + (mcu / layout.restartInterval - 1) % 8)};
+    }
+    for (int block = 0; block < blocksPerMcu; ++block) {
+      const uint8_t size = static_cast<uint8_t>(below(12));
+      put(w, 0, size);
+      w.bits(random(), size);
+      for (int k = 1; k < 64;) {
+        if (below(6) == 0) {
+          put(w, 1, 0x00);  // end of block
+          break;
+        }
+        if (k + 16 <= 64 && below(10) == 0) {
+          put(w, 1, 0xF0);  // sixteen zeros
+          k += 16;
+          continue;
+        }
+        const uint8_t run = static_cast<uint8_t>(below(std::min(16, 64 - k)));
+        const uint8_t size = static_cast<uint8_t>(1 + below(10));
+        put(w, 1, static_cast<uint8_t>(run << 4 | size));
+        w.bits(random(), size);
+        k += run + 1;
+      }
+    }
+  }
+  w.pad();
+  std::string dri;
+  if (layout.restartInterval)
+    dri = segment(0xDD, {static_cast<char>(layout.restartInterval >> 8),
+                         static_cast<char>(layout.restartInterval & 0xFF)});
+  return std::string("\xFF\xD8", 2) + segment(0xC0, frame) + segment(0xC4, dht) + dri +
+         segment(0xDA, scan) + w.out + "\xFF\xD9";
+}
+
+std::vector<Picture> pictures() {
+  const std::vector<Layout> layouts = {
+      {"grayscale", {{1, 1}}, 97, 61, 0},
+      {"4:4:4", {{1, 1}, {1, 1}, {1, 1}}, 160, 100, 0},
+      {"4:2:0", {{2, 2}, {1, 1}, {1, 1}}, 323, 237, 0},
+      {"4:2:2", {{2, 1}, {1, 1}, {1, 1}}, 200, 120, 0},
+      {"4:2:0, a restart marker after every MCU", {{2, 2}, {1, 1}, {1, 1}}, 123, 77, 1},
+      {"4:4:4, a restart marker after every 5 MCUs", {{1, 1}, {1, 1}, {1, 1}}, 64, 40, 5},
+  };
+  std::vector<Picture> out;
+  auto add = [&out](const std::string& name, const std::string& bytes) {
+    out.emplace_back();
+    out.back().name = name;
+    out.back().bytes = bytes;
+  };
+  for (size_t i = 0; i < layouts.size(); ++i)
+    add(layouts[i].name, makePicture(layouts[i], static_cast<uint32_t>(i + 1)));
+  for (const auto& [file, format] : SampleList())
+    if (format == "JPEG") add(file, ReadFile(Samples().samples + "/" + file));
+  // (the plans point into the tables: read once the pictures stay where they are)
+  for (Picture& p : out) EXPECT_TRUE(readHeaders(p)) << p.name << ": no baseline scan";
+  return out;
+}
+
+ScanState stateOf(const Seen& s) {
+  const auto [bytePos, bitCount, pending, mcu, nextRestart, cursor] = s;
+  return {bytePos, pending, bitCount, mcu, nextRestart};
+}
+
+// The picture with one kind of damage inside its scan, at a place `random` picks.
+std::string damaged(const Picture& p, int kind, std::mt19937& random) {
+  std::string bytes = p.bytes;
+  const size_t scanEnd = bytes.rfind("\xFF\xD9");
+  const size_t at = p.scanFrom + random() % (scanEnd - p.scanFrom);
+  switch (kind) {
+    case 0:  // a bit flipped
+      bytes[at] = static_cast<char>(bytes[at] ^ (1 << random() % 8));
+      break;
+    case 1:  // a sector of zeros
+      bytes.replace(at, std::min<size_t>(512, scanEnd - at), std::min<size_t>(512, scanEnd - at),
+                    '\0');
+      break;
+    case 2:  // 0xFF where data was: a marker, or a stuffed byte
+      bytes[at] = '\xFF';
+      break;
+    case 3:  // a byte too many
+      bytes.insert(at, 1, static_cast<char>(random()));
+      break;
+    default:  // a byte too few
+      bytes.erase(at, 1);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(MennickJpegScan, EveryBaselineLayoutWalksToItsEnd) {
+  for (const Picture& p : pictures()) {
+    const std::string after = RandomBytes(4096, 5);
+    std::string progressive = p.bytes;
+    progressive[p.frameAt + 1] =
+        '\xC2';  // the same data under a frame that is walked marker to marker
+    for (const std::string& bytes : {p.bytes, progressive}) {
+      MemoryDevice device(bytes + after);
+      mennick::Source source(device, 1 << 16, 512, nullptr);
+      EXPECT_EQ(mennick::ParseJpeg(source, 0, device.size()).length, bytes.size()) << p.name;
+    }
+  }
+}
+
+TEST(MennickJpegScan, TheFastDecodingAgreesWithTheBitByBitOne) {
+  for (const Picture& p : pictures()) {
+    ScanState start;
+    start.bytePos = p.scanFrom;
+    const uint64_t size = p.bytes.size();
+    expectAgreement(p.name + ", whole", p, p.bytes, start, size);
+
+    // read up to a limit inside the scan, and on a source that ends there
+    for (uint64_t cut : {p.scanFrom + 1, (p.scanFrom + size) / 2, size - 3, size - 2, size - 1}) {
+      const std::string where = " at " + std::to_string(cut);
+      expectAgreement(p.name + ", read up to a limit" + where, p, p.bytes, start, cut);
+      expectAgreement(p.name + ", the source cut" + where, p, p.bytes.substr(0, cut), start, cut);
+    }
+
+    std::mt19937 random(11);
+    for (int round = 0; round < 50; ++round)
+      expectAgreement(p.name + ", damaged, round " + std::to_string(round), p,
+                      damaged(p, round % 5, random), start, size);
+    if (const size_t restart = p.bytes.find("\xFF\xD0", p.scanFrom); restart != std::string::npos) {
+      std::string swapped = p.bytes;
+      swapped[restart + 1] = '\xD1';
+      expectAgreement(p.name + ", a restart marker out of turn", p, swapped, start, size);
+    }
+
+    // resumed from the starts of MCUs inside the scan, with the bits pending there
+    const Decoding whole = decode(Decoder::BitAtATime, p.bytes, p, start, size);
+    ASSERT_EQ(whole.end, ScanEnd::Complete) << p.name;
+    for (size_t i = 1; i < whole.mcus.size(); i += 7) {
+      const ScanState from = stateOf(whole.mcus[i]);
+      const std::string name = p.name + ", resumed at MCU " + std::to_string(from.mcu);
+      expectAgreement(name, p, p.bytes, from, size);
+      expectAgreement(name + ", damaged", p, damaged(p, 0, random), from, size);
+    }
+  }
+}
