@@ -51,13 +51,13 @@ uint64_t OpenFiles::close(Source& joined, const Catalog& catalog,
     const uint64_t maxLength = std::min(file.family.maxSize, joined.size() - file.start);
     joined.takeRanOut();
     const Found found = file.family.parser(joined, file.start, maxLength);
-    if (found.length) {
+    if (found.length && found.before <= file.start) {
       const Format* format = catalog.find(found.format);
-      if (format && !write({file.start, found.length, format, found.verified, {}})) {
+      if (format && !write({file.start - found.before, found.length, format, found.verified, {}})) {
         forgetRanges();
         return last.start + last.length;
       }
-      if (found.verified) checkedTo = file.start + found.length;
+      if (found.verified) checkedTo = file.start - found.before + found.length;
       continue;
     }
     if (joined.takeRanOut() && maxLength < file.family.maxSize) still.push_back(file);

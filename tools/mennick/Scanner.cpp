@@ -21,7 +21,9 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
           !(result = family.gapCarver(source_, pos, maxLength, gap)).length)
         return;
     }
-    found = {pos, result.length, catalog_.find(result.format), result.verified, gap};
+    if (result.before > pos) return;
+    found = {pos - result.before, result.length, catalog_.find(result.format), result.verified,
+             gap};
   });
   return found;
 }
@@ -89,7 +91,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
         break;
       }
       if (!found.verified) {
-        inside.push_back({at + found.length, found.format});
+        inside.push_back({found.end(), found.format});
         continue;
       }
       next = onGrid(found.end());
