@@ -146,3 +146,73 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
     }
   }
 }
+
+// Formats whose end is found by a rule rather than a length (a walk that
+// stops at the first implausible record, a trailer, the farthest part a
+// header names, the fill after a trailer) come out exact when zeros, the rest
+// of a cluster, follow them, as they do before random bytes.
+TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
+  const std::set<std::string> formats = {"PCAP", "PCAPNG", "CPIO",    "FITS", "DWG",
+                                         "DMG",  "SWF",    "TORRENT", "BLEND"};
+  int samples = 0;
+  for (const auto& [file, format] : SampleList()) {
+    if (!formats.count(format)) continue;
+    ++samples;
+    SCOPED_TRACE(file);
+    const std::string sample = sampleBytes(file);
+    std::string image =
+        RandomBytes(65536, 18) + sample + std::string(8192, '\0') + RandomBytes(65536, 19);
+    auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+    EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
+  }
+  EXPECT_EQ(samples, 2 * static_cast<int>(formats.size()));
+}
+
+namespace {
+
+std::string be32(uint32_t v) {
+  const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  return std::string(b, 4);
+}
+std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
+
+// A disk image whose data fork is stored as it stands (no compressed chunk
+// marks its start): data, property list, and the trailer naming both.
+std::string storedDiskImage(size_t dataBytes, uint64_t namedPlistAt) {
+  const std::string data = RandomBytes(dataBytes, 20);
+  const std::string plist =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict/>\n</plist>\n";
+  std::string trailer = "koly" + be32(4) + be32(512) + be32(1) + be64(0) + be64(0) +
+                        be64(data.size()) + be64(0) + be64(0);
+  trailer.resize(216, '\0');
+  trailer += be64(namedPlistAt) + be64(plist.size());
+  trailer.resize(512, '\0');
+  return data + plist + trailer;
+}
+
+}  // namespace
+
+// A disk image that only its trailer marks is found from the trailer, which
+// must name where the property list lies; the image starts where the
+// trailer's parts begin.
+TEST(MennickFileEnd, ADiskImageIsFoundFromItsTrailer) {
+  const size_t plistBytes = storedDiskImage(0, 0).size() - 512;
+  // data whose length puts the trailer on a sector boundary
+  const size_t dataBytes = 8 * 512 - plistBytes;
+  const struct {
+    const char* name;
+    std::string image;
+    bool found;
+  } cases[] = {
+      {"trailer naming its parts", storedDiskImage(dataBytes, dataBytes), true},
+      {"trailer naming the wrong place", storedDiskImage(dataBytes, dataBytes - 512), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = RandomBytes(65536, 21) + c.image + RandomBytes(65536, 22);
+    auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+    std::set<Find> expected;
+    if (c.found) expected.insert({65536, c.image.size(), "DMG"});
+    EXPECT_EQ(AsFinds(found), expected);
+  }
+}

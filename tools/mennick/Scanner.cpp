@@ -35,7 +35,9 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
         !(result = family.gapCarver(source, pos, maxLength, gap)).length)
       return {};
   }
-  return {pos, result.length, catalog.find(result.format), result.verified, gap};
+  // a trailer found past the source's first byte less than its file's length
+  if (result.before > pos) return {};
+  return {pos - result.before, result.length, catalog.find(result.format), result.verified, gap};
 }
 
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
@@ -113,7 +115,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
         break;
       }
       if (!found.verified) {
-        inside.push_back({at + found.length, found.format});
+        inside.push_back({found.end(), found.format});
         continue;
       }
       next = onGrid(found.end());

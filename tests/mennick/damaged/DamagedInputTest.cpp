@@ -54,19 +54,42 @@ Family family(const std::string& parser) {
   return f;
 }
 
-// Calls the family's parser on `bytes` from their start, and its search for
-// a file split around other data where it has one; the bytes found must lie
-// within them.
+// Whether a signature of the family matches `bytes` at `at`.
+bool signatureAt(const Family& family, const std::string& bytes, size_t at) {
+  for (const mennick::Format* format : family.formats)
+    for (const mennick::Signature& sig : format->signatures) {
+      const size_t from = at + sig.offset;
+      if (from > bytes.size() || bytes.size() - from < sig.bytes.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < sig.bytes.size() && same; ++i)
+        same =
+            (static_cast<uint8_t>(bytes[from + i]) & sig.mask[i]) == (sig.bytes[i] & sig.mask[i]);
+      if (same) return true;
+    }
+  return false;
+}
+
+// Calls the family's parser on `bytes` from their start, and from their last
+// sector where a trailer the family knows lies there (a disk image's footer),
+// and its search for a file split around other data where it has one; the
+// bytes found must lie within them.
 void parse(const Family& family, std::string bytes, const std::string& what) {
+  const size_t size = bytes.size();
+  const bool trailer = size > 512 && signatureAt(family, bytes, size - 512);
   MemoryDevice device(std::move(bytes));
   mennick::Source source(device, 64 * 1024, 512, nullptr);
   const mennick::Format& format = *family.formats.front();
   const uint64_t maxLength = std::min<uint64_t>(format.maxSize, device.size());
-  mennick::Found found = format.parser(source, 0, maxLength);
-  EXPECT_LE(found.length, device.size()) << what;
+  for (uint64_t at : {uint64_t{0}, trailer ? uint64_t{size - 512} : uint64_t{0}}) {
+    mennick::Found found =
+        format.parser(source, at, std::min<uint64_t>(format.maxSize, device.size() - at));
+    EXPECT_LE(found.before, at) << what;
+    EXPECT_LE(found.length, device.size() - at + found.before) << what;
+    if (!trailer) break;
+  }
   if (!format.gapCarver) return;
   mennick::Gap gap;
-  found = format.gapCarver(source, 0, maxLength, gap);
+  const mennick::Found found = format.gapCarver(source, 0, maxLength, gap);
   EXPECT_LE(found.length + gap.length + gap.laterLength, device.size()) << what << " in pieces";
 }
 

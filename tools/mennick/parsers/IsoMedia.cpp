@@ -1,8 +1,8 @@
-// ISO base media (MP4, MOV, M4A, M4V, 3GP): a walk over the top-level boxes,
+// ISO base media (MP4, MOV, M4A, M4V, 3GP, 3G2, F4V): a walk over the top-level boxes,
 // each by its 32- or 64-bit size, while the boxes are of top-level kinds; a
 // movie box must be among them. The brand in the file-type box names the
-// format; a QuickTime file without one is a MOV. HEIF pictures (HEIC) use the
-// same boxes, with a meta box in place of the movie box.
+// format; a QuickTime file without one is a MOV. HEIF and AV1 pictures (HEIC,
+// AVIF) use the same boxes, with a meta box in place of the movie box.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -26,10 +26,12 @@ std::string_view formatByBrand(std::string_view brand) {
   if (brand == "qt  ") return "MOV";
   if (brand == "M4A " || brand == "M4B " || brand == "M4P ") return "M4A";
   if (brand.starts_with("M4V")) return "M4V";
-  if (brand.starts_with("3gp") || brand.starts_with("3g2")) return "3GP";
+  if (brand.starts_with("3gp")) return "3GP";
+  if (brand.starts_with("3g2")) return "3G2";
+  if (brand.starts_with("f4v") || brand.starts_with("f4p")) return "F4V";
   if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1") return "HEIC";
   if (brand == "crx ") return "CR3";  // Canon's raw pictures, in a movie's boxes
-  if (brand == "avif") return {};     // pictures in the same boxes, not movies
+  if (brand == "avif" || brand == "avis") return "AVIF";
   return "MP4";
 }
 
@@ -59,7 +61,8 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
                type != "skip") {
       return {};
     }
-    sawMovie |= type == "moov" || type == "moof" || (format == "HEIC" && type == "meta");
+    sawMovie |= type == "moov" || type == "moof" ||
+                ((format == "HEIC" || format == "AVIF") && type == "meta");
     c.skip(size);
   }
   return sawMovie ? Found{c.pos(), format, false} : Found{};

@@ -21,6 +21,10 @@ struct Found {
   // payload nothing checks (pixels, samples, pages, media data): a wrong
   // length there may cover other files, so the scan goes on inside it.
   bool verified = true;
+  // Where the candidate is a trailer at the file's end (a disk image's
+  // footer), the bytes of the file before it: the file starts there, and
+  // `length` counts them too.
+  uint64_t before = 0;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the

@@ -24,7 +24,11 @@ ParseFn ParserByName(std::string_view name) {
       {"netpbm", ParseNetpbm}, {"eps", ParseEps},           {"woff", ParseWoff},
       {"eml", ParseEml},       {"xcf", ParseXcf},           {"x3f", ParseX3f},
       {"indd", ParseIndd},     {"pst", ParsePst},           {"mobi", ParseMobi},
-      {"access", ParseAccess},
+      {"access", ParseAccess}, {"djvu", ParseDjvu},         {"icns", ParseIcns},
+      {"dsf", ParseDsf},       {"blend", ParseBlend},       {"torrent", ParseTorrent},
+      {"pcap", ParsePcap},     {"pcapng", ParsePcapng},     {"cpio", ParseCpio},
+      {"swf", ParseSwf},       {"fits", ParseFits},         {"dmg", ParseDmg},
+      {"vhd", ParseVhd},       {"dwg", ParseDwg},
   };
   // compressed streams, packages, disc and disk images, and the sound and video formats that
   // came with them

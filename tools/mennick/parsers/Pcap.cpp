@@ -1,0 +1,59 @@
+// Packet captures (classic "pcap"): a 24-byte header, then records of a
+// 16-byte header (time, captured length, original length) and the packet.
+// Nothing gives the capture's length, so the walk takes records while they
+// are plausible: a captured length of 1 to the snapshot length, no more than
+// the original length, a sub-second field below one second, and a time no
+// earlier than the capture's first record. The file ends after the last
+// such record; zeros (a captured length of 0) and random bytes end it.
+#include "ParserList.h"
+#include "../Bytes.h"
+#include "../Cursor.h"
+
+#include <algorithm>
+
+namespace mennick {
+namespace {
+
+constexpr uint32_t kLargestSnapshot = 256 * 1024;  // what capture tools allow
+
+}  // namespace
+
+Found ParsePcap(Source& source, uint64_t start, uint64_t maxLength) {
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(24);
+  if (!h) return {};
+  const uint32_t magic = le32(h);
+  bool little = true, nano = false;
+  if (magic == 0xA1B2C3D4 || magic == 0xA1B23C4D) {
+    nano = magic == 0xA1B23C4D;
+  } else if (be32(h) == 0xA1B2C3D4 || be32(h) == 0xA1B23C4D) {
+    little = false;
+    nano = be32(h) == 0xA1B23C4D;
+  } else {
+    return {};
+  }
+  auto u16 = [little](const uint8_t* p) { return little ? le16(p) : be16(p); };
+  auto u32 = [little](const uint8_t* p) { return little ? le32(p) : be32(p); };
+  uint32_t snapshot = u32(h + 16);
+  if (u16(h + 4) != 2 || u16(h + 6) != 4) return {};
+  if (snapshot == 0 || snapshot > kLargestSnapshot) snapshot = kLargestSnapshot;
+  const uint32_t second = nano ? 1000000000 : 1000000;
+  c.skip(24);
+  uint64_t end = 0;
+  uint32_t firstTime = 0;
+  for (bool first = true;; first = false) {
+    const uint8_t* r = c.peek(16);
+    if (!r) break;
+    const uint32_t time = u32(r), fraction = u32(r + 4), captured = u32(r + 8),
+                   original = u32(r + 12);
+    if (captured == 0 || captured > snapshot || captured > original || fraction >= second ||
+        (!first && time < firstTime))
+      break;
+    if (first) firstTime = time;
+    if (!c.skip(16 + uint64_t(captured))) break;
+    end = c.pos();
+  }
+  return end ? Found{end, "PCAP", false} : Found{};
+}
+
+}  // namespace mennick
