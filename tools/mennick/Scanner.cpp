@@ -34,6 +34,10 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
     if (!carveGaps || !family.gapCarver ||
         !(result = family.gapCarver(source, pos, maxLength, gap)).length)
       return {};
+  } else if (!result.verified && carveGaps && family.gapCarver) {
+    // a file whose check failed over its span may lie in pieces around other data
+    const Found joined = family.gapCarver(source, pos, maxLength, gap);
+    if (joined.length) result = joined;
   }
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};

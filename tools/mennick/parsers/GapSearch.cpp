@@ -46,4 +46,9 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   return {};
 }
 
+void SetLaterGap(uint64_t start, const Gap& later, Gap& gap) {
+  gap.laterAt = start + later.at + gap.length;
+  gap.laterLength = later.length;
+}
+
 }  // namespace mennick

@@ -34,4 +34,9 @@ using GapJoinTry =
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap);
 
+// For a file in three pieces whose second gap was found on its first two
+// pieces joined (`later`, offsets from the file's start at `start`): that
+// gap set on the source, where it lies past the first gap.
+void SetLaterGap(uint64_t start, const Gap& later, Gap& gap);
+
 }  // namespace mennick

@@ -83,5 +83,6 @@ Found ParseDwg(Source&, uint64_t start, uint64_t maxLength);
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarvePngAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+Found CarvePdfAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 
 }  // namespace mennick

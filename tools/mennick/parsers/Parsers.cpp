@@ -49,6 +49,7 @@ GapCarveFn GapCarverByName(std::string_view parser) {
   if (parser == "zip") return CarveZipAcrossGap;
   if (parser == "jpeg") return CarveJpegAcrossGap;
   if (parser == "png") return CarvePngAcrossGap;
+  if (parser == "pdf") return CarvePdfAcrossGap;
   return nullptr;
 }
 

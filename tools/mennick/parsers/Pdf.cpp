@@ -5,6 +5,7 @@
 // counts as checked only when its last cross reference lies where the file
 // says it does.
 #include "ParserList.h"
+#include "PdfObjects.h"
 #include "TextRun.h"
 #include "../Source.h"
 
@@ -46,13 +47,8 @@ bool revisionFollows(Cursor& c) {
 // and the end marker: a file whose pieces lie apart on the source holds
 // other data before its end, and its cross reference comes later than named.
 bool pointsAtItsCrossReference(Cursor& c, uint64_t pointer) {
-  if (!c.seek(pointer + std::string_view("startxref").size())) return false;
-  for (const uint8_t* p; (p = c.peek(1)) && std::isspace(*p);) c.skip(1);
-  uint64_t offset = 0;
-  int digits = 0;
-  for (const uint8_t* p; (p = c.peek(1)) && std::isdigit(*p) && digits < 16; c.skip(1), ++digits)
-    offset = offset * 10 + (*p - '0');
-  return digits > 0 && digits < 16 && offset < pointer && c.seek(offset) && revisionFollows(c);
+  const std::optional<uint64_t> offset = StartxrefOffset(c, pointer);
+  return offset && *offset < pointer && c.seek(*offset) && revisionFollows(c);
 }
 
 }  // namespace

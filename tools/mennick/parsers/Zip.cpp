@@ -229,12 +229,7 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Gap later;
   const Found found = carveZip(source, start, maxLength, gap, &later);
-  if (found.length && later.length) {
-    // found on the first two pieces joined: past the first gap, its
-    // offsets are the source's less that gap
-    gap.laterAt = start + later.at + gap.length;
-    gap.laterLength = later.length;
-  }
+  if (found.length && later.length) SetLaterGap(start, later, gap);
   return found;
 }
 
