@@ -362,3 +362,27 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
   EXPECT_GE(search.gap.searched, search.gap.budget);          // it would have gone on
   EXPECT_LT(search.gap.searched, search.gap.budget + 65536);  // but stopped within an MCU
 }
+
+// Data whose every sector holds markers that end a scan's data within a few
+// bytes (as other files' headers and most binary data do) leaves no room for
+// the rest of a picture: the search rules such second pieces out without
+// decoding them, and still finds the right one past a megabyte of them.
+TEST(MennickFragments, AGapSearchDecodesNoSecondPieceTooShortForTheRestOfTheScan) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const uint64_t split = jpeg.size() / 2 / 512 * 512;
+  std::string between = RandomBytes(1 << 20, 74);
+  for (size_t at = 0; at + 1 < between.size(); at += 64) between.replace(at, 2, "\xFF\xFE");
+  const struct {
+    std::string rest;
+    uint64_t length;
+  } cases[] = {{"", 0}, {jpeg.substr(split), jpeg.size()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length ? "joined" : "no second piece");
+    const Search search = searchGap(splitAround(jpeg, between, split, c.rest));
+    EXPECT_EQ(search.found.length, c.length);
+    // (what is decoded is the right second piece, and the tries whose second
+    // piece lies in the picture's own first piece; without the rule, a few
+    // megabytes)
+    EXPECT_LT(search.gap.searched, between.size() / 4);
+  }
+}

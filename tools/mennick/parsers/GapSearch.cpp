@@ -1,5 +1,6 @@
 #include "GapSearch.h"
 
+#include "../CachedDevice.h"
 #include "../DeviceViews.h"
 #include "../Source.h"
 
@@ -23,7 +24,8 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
       ends.push_back(*joint);
   if (ends.empty()) return {};
   std::vector<Range> pieces(2);
-  JoinedDevice joinedDevice(source.device(), pieces);
+  CachedDevice cached(source.device());  // the tries read the same stretches over and over
+  JoinedDevice joinedDevice(cached, pieces);
   uint64_t tries = 0;
   // (ends.back() is the lowest end)
   for (uint64_t length = kGapStep; length <= search.maxGap && ends.back() + length < source.size();

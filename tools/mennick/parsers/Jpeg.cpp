@@ -8,6 +8,7 @@
 #include "GapSearch.h"
 #include "JpegBreaks.h"
 #include "JpegScan.h"
+#include "ScanDataEnds.h"
 #include "../Bytes.h"
 #include "../Source.h"
 
@@ -35,6 +36,9 @@ constexpr uint64_t kMaxGapTries = 1 << 18;
 constexpr uint64_t kScansBudgeted = 64;
 constexpr uint64_t kLeastBudget = 64ull << 20;
 constexpr uint64_t kMostBudget = 256ull << 20;
+// How far past the gap a second piece is looked through for where its data
+// ends before it is decoded.
+constexpr uint64_t kMostLookedThrough = 256 * 1024;
 
 bool isFrameMarker(uint8_t m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
@@ -174,8 +178,10 @@ Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
 // is tried as that end, with each gap the source allows; the decoding goes
 // on from the last MCU before the boundary over the bytes after the gap, and
 // a join is kept when the scan then decodes to its last MCU and the whole
-// picture walks to its end. A search that used up its budget of decoded
-// bytes ends as one that found no join.
+// picture walks to its end. A second piece whose data ends (at a marker)
+// before the rest of the scan could fit in it, even were every code the
+// shortest, is ruled out undecoded. A search that used up its budget of
+// decoded bytes ends as one that found no join.
 Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Break broken;
   if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
@@ -188,6 +194,18 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
       gapSearchBudget(broken.at.bytePos - broken.scanFrom, broken.at.mcu, broken.plan.mcus);
   gap.searched = 0;
   JpegBreaks breaks(broken.plan);
+  ScanDataEnds dataEnds(source);
+  const uint64_t leastMcuBits = LeastMcuBits(broken.plan);
+  // Whether the second piece at `from` on the source has room for the rest
+  // of the scan, decoded from `state` with `firstBytes` of the first piece
+  // left; `until`: where the decoding may read to, on the source.
+  auto roomFor = [&](const ScanState& state, uint64_t firstBytes, uint64_t from, uint64_t until) {
+    const uint64_t needed = (broken.plan.mcus - state.mcu) * leastMcuBits;
+    const uint64_t inFirst = 8 * firstBytes + static_cast<uint64_t>(state.bitCount);
+    if (needed <= inFirst) return true;
+    const uint64_t reach = from + std::min((needed - inFirst + 7) / 8, kMostLookedThrough);
+    return dataEnds.firstEnd(from, std::min(reach, until)) >= reach;
+  };
   auto scanDecodes = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
     // the last MCU that starts before the boundary, with all its bytes before it
     const auto after =
@@ -198,6 +216,7 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     Cursor c(joined, 0, limit);
     ScanState state = *(after - 1);
     const uint64_t from = state.bytePos;
+    if (!roomFor(state, at - start - from, at + length, start + length + limit)) return Found{};
     breaks.beginTry(at - start, length + start, start + length + limit);
     bool spent = false;
     auto onMcu = [&](const ScanState& s) {

@@ -329,6 +329,18 @@ bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
 
 }  // namespace
 
+uint64_t LeastMcuBits(const ScanPlan& plan) {
+  auto shortestCode = [](const JpegTables::Huffman& table) -> uint64_t {
+    for (int length = 1; length <= 16; ++length)
+      if (table.maxCode[length] >= 0) return static_cast<uint64_t>(length);
+    return 0;  // a table without codes: nothing is decoded with it
+  };
+  uint64_t bits = 0;
+  for (const ScanPlan::Block& block : plan.blocks)
+    bits += shortestCode(*block.dc) + shortestCode(*block.ac);
+  return bits;
+}
+
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
                    const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;

@@ -58,6 +58,9 @@ struct ScanPlan {
 // False when the scan is not one this decoder checks (progressive, lossless,
 // arithmetic coding, tables missing).
 bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& plan);
+// The fewest bits an MCU of the plan takes: per block, its table's shortest
+// DC code and shortest AC code (every block holds at least one AC code).
+uint64_t LeastMcuBits(const ScanPlan& plan);
 
 // Where a decoding stands at the start of an MCU; positions are the cursor's.
 struct ScanState {

@@ -1,0 +1,38 @@
+// A device read through a cache of the blocks read from it last. The gap
+// search's tries read the same few stretches of the source over and over
+// (the end of a file's first piece, the candidates for its second): each
+// block of them is read from the device once while it stays in use.
+#pragma once
+
+#include "Device.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mennick {
+
+class CachedDevice final : public Device {
+ public:
+  explicit CachedDevice(Device& device) : device_(device) {}
+  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  uint64_t size() const override { return device_.size(); }
+
+ private:
+  static constexpr uint64_t kBlockBytes = 64 * 1024;
+  static constexpr size_t kBlocks = 32;
+  struct Block {
+    uint64_t number = 0;
+    uint64_t lastUse = 0;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+  // The block, read whole (up to the device's end); nullptr when it cannot
+  // be: the read is then left to the device, with its errors.
+  const uint8_t* block(uint64_t number);
+
+  Device& device_;
+  std::vector<Block> blocks_;
+  uint64_t uses_ = 0;
+};
+
+}  // namespace mennick

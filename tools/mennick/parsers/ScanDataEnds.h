@@ -1,0 +1,38 @@
+// Where the entropy-coded data of a JPEG scan must end at the latest when it
+// is read from a given sector of the source on: at the first 0xFF followed
+// by neither a stuffed zero nor a restart marker (no decoding reads past a
+// marker), or at the source's end. The gap search asks this for every
+// second piece it considers, so that a piece whose data ends before the
+// rest of the scan could fit is ruled out without decoding it. What was
+// looked through is kept, a few bytes per sector, so that each byte of the
+// search's window is read once however many tries share it.
+#pragma once
+
+#include "../Source.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace mennick {
+
+class ScanDataEnds {
+ public:
+  explicit ScanDataEnds(Source& source) : source_(source) {}
+
+  // The first end at or after `from` (a sector boundary), or `until` when
+  // none lies before it.
+  uint64_t firstEnd(uint64_t from, uint64_t until);
+
+ private:
+  static constexpr uint64_t kSector = 512;
+  static constexpr uint64_t kChunkSectors = 128;  // looked through at a time: reads stay few
+  // Per sector of a chunk: where in it the first end lies; kSector if none does.
+  using Chunk = std::array<uint16_t, kChunkSectors>;
+  const Chunk& chunk(uint64_t number);
+
+  Source& source_;
+  std::unordered_map<uint64_t, Chunk> chunks_;
+};
+
+}  // namespace mennick
