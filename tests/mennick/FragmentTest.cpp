@@ -25,7 +25,7 @@ uint64_t roundUp(uint64_t n) { return (n + kCluster - 1) / kCluster * kCluster; 
 // out so that each file's pieces end one range and begin the next.
 struct FragmentedImage {
   std::string bytes = RandomBytes(64 * 1024, 61);
-  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // start, length
+  FreeRanges ranges;  // start, length
 
   // Appends a free range holding `before`, then the first `firstPart` bytes
   // of `file` at its end; the rest goes at the start of the next range.
@@ -44,13 +44,7 @@ struct FragmentedImage {
     ranges.back().second = bytes.size() - ranges.back().first;
     bytes += RandomBytes(kCluster, 62);
   }
-  std::vector<std::string> writeLines(const std::string& out) const {
-    std::vector<std::string> lines;
-    for (const auto& [start, length] : ranges)
-      lines.push_back("-1 -o " + std::to_string(start) + " -l " + std::to_string(length) +
-                      " -x 11111 -e disk -p " + out + "//");
-    return lines;
-  }
+  std::multiset<std::string> recover() const { return WrittenFromImage(bytes, ranges); }
 };
 
 // The first `clusters` whole clusters of a file, and the rest padded to a cluster.
@@ -82,17 +76,13 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhol
   image.endRangeWith("");
   image.beginRange(tailOf(wav, 3) + pdf);
   image.finish("");
-  const std::string path = MakeTempFolder() + "/fragmented.img";
-  WriteFile(path, image.bytes);
-
-  const std::string out = MakeTempFolder();
-  RunResult run = RunScannerLines(image.writeLines(out), path);
-  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  const std::multiset<std::string> written = WrittenFiles(out),
+  const std::multiset<std::string> written = image.recover(),
                                    expected = {"JPEG:" + jpeg, "DOCX:" + docx, "WAV:" + wav,
                                                "PDF:" + pdf};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 
+  const std::string path = MakeTempFolder() + "/fragmented.img";
+  WriteFile(path, image.bytes);
   std::vector<std::string> scanLines;
   for (const auto& [start, length] : image.ranges)
     scanLines.push_back("-v -o " + std::to_string(start) + " -l " + std::to_string(length) +
@@ -112,11 +102,7 @@ TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
   image.endRangeWith(headOf(jpeg, 1));
   image.beginRange(jpeg.substr(kCluster, 2 * kCluster));
   image.finish("");
-  const std::string path = MakeTempFolder() + "/cut.img";
-  WriteFile(path, image.bytes);
-  const std::string out = MakeTempFolder();
-  RunScannerLines(image.writeLines(out), path);
-  const std::multiset<std::string> written = WrittenFiles(out),
+  const std::multiset<std::string> written = image.recover(),
                                    expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
@@ -271,12 +257,7 @@ TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit)
   const std::string image = RandomBytes(65536, 77) + jar.substr(0, first) + padded(png, 78) +
                             jar.substr(first, second - first) + padded(jpeg, 79) +
                             jar.substr(second) + RandomBytes(65536, 80);
-  const std::string path = MakeTempFolder() + "/three.img";
-  WriteFile(path, image);
-  const std::string out = MakeTempFolder();
-  RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  const std::multiset<std::string> written = WrittenFiles(out),
+  const std::multiset<std::string> written = WrittenFromImage(image),
                                    expected = {"JAR:" + jar, "PNG:" + png, "JPEG:" + jpeg};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
@@ -302,12 +283,7 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRange
                      RandomBytes(roundUp(c.startOfNext.size()) - c.startOfNext.size(), 76) +
                      tailOf(c.file, 2));
     image.finish("");
-    const std::string path = MakeTempFolder() + "/joint.img";
-    WriteFile(path, image.bytes);
-    const std::string out = MakeTempFolder();
-    RunResult run = RunScannerLines(image.writeLines(out), path);
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    const std::multiset<std::string> written = WrittenFiles(out);
+    const std::multiset<std::string> written = image.recover();
     EXPECT_EQ(written.count(c.format + ":" + c.file), 1u) << WrittenDifference(written, {});
   }
 }

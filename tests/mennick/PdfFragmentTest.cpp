@@ -101,15 +101,6 @@ std::string splitImage(const std::string& pdf, const std::vector<uint64_t>& spli
   return image + pdf.substr(from) + RandomBytes(65536, 85);
 }
 
-std::multiset<std::string> writtenFrom(const std::string& image) {
-  const std::string path = MakeTempFolder() + "/split.img";
-  WriteFile(path, image);
-  const std::string out = MakeTempFolder();
-  RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  return WrittenFiles(out);
-}
-
 uint64_t sectorAt(const std::string& file, double part) {
   return static_cast<uint64_t>(file.size() * part) / 512 * 512;
 }
@@ -154,7 +145,8 @@ TEST(MennickFragments, APdfInPiecesIsJoinedSoThatEveryObjectStandsWhereItsTableS
     SCOPED_TRACE(c.name);
     std::multiset<std::string> expected = c.alsoFound;
     expected.insert("PDF:" + c.pdf);
-    const std::multiset<std::string> written = writtenFrom(splitImage(c.pdf, c.splits, c.between));
+    const std::multiset<std::string> written =
+        WrittenFromImage(splitImage(c.pdf, c.splits, c.between));
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
   }
 }
@@ -175,7 +167,7 @@ TEST(MennickFragments, APdfWhoseTableIsWrongIsNotJoined) {
   pdf.replace(listed, 20, entry(fifth + 512));
   const std::string between = RandomBytes(2048, 95);
   const std::string image = splitImage(pdf, {split}, {between});
-  const std::multiset<std::string> written = writtenFrom(image),
+  const std::multiset<std::string> written = WrittenFromImage(image),
                                    expected = {"PDF:" + pdf.substr(0, split) + between +
                                                pdf.substr(split)};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);

@@ -74,4 +74,18 @@ std::multiset<std::string> WrittenFiles(const std::string& folder) {
   return written;
 }
 
+std::multiset<std::string> WrittenFromImage(const std::string& image, const FreeRanges& ranges) {
+  const std::string path = MakeTempFolder() + "/image.img";
+  WriteFile(path, image);
+  const std::string out = MakeTempFolder();
+  const std::string writeMode = " -x 11111 -e disk -p " + out + "//";
+  std::vector<std::string> lines;
+  for (const auto& [start, length] : ranges)
+    lines.push_back("-1 -o " + std::to_string(start) + " -l " + std::to_string(length) + writeMode);
+  if (ranges.empty()) lines.push_back("-1 -o 0" + writeMode);
+  const RunResult run = RunScannerLines(lines, path);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  return WrittenFiles(out);
+}
+
 }  // namespace mennick_test

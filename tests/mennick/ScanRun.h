@@ -33,4 +33,12 @@ std::string Difference(const std::set<Find>& found, const std::set<Find>& expect
 // Every file below `folder` (one level of format folders), as "FORMAT:bytes".
 std::multiset<std::string> WrittenFiles(const std::string& folder);
 
+// Writes `image` to a scratch file and recovers from it in write mode, one
+// run per free range (start, length) in one scanner process, or one run over
+// the whole image when no range is given; expects no error line and gives
+// the files written.
+using FreeRanges = std::vector<std::pair<uint64_t, uint64_t>>;
+std::multiset<std::string> WrittenFromImage(const std::string& image,
+                                            const FreeRanges& ranges = {});
+
 }  // namespace mennick_test
