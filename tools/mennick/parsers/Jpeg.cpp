@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace mennick {
 namespace {
@@ -135,16 +136,18 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     const uint64_t scanFrom = c.pos();
     state.bytePos = scanFrom;
     std::deque<ScanState> recent, atJoints;  // atJoints: the last MCU that starts before a joint
-    auto keep = [&](const ScanState& s) {
-      if (!broken) return true;
-      recent.push_back(s);
-      while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) {
-        if (startsLastBefore(source.joints(), start, recent[0], recent[1]))
-          atJoints.push_back(recent.front());
-        recent.pop_front();
-      }
-      return true;
-    };
+    // a plain walk needs no stop at every MCU, and decodes faster without
+    std::function<bool(const ScanState&)> keep;
+    if (broken)
+      keep = [&](const ScanState& s) {
+        recent.push_back(s);
+        while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) {
+          if (startsLastBefore(source.joints(), start, recent[0], recent[1]))
+            atJoints.push_back(recent.front());
+          recent.pop_front();
+        }
+        return true;
+      };
     if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
       broken->found = true;
