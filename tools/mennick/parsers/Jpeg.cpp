@@ -32,11 +32,12 @@ constexpr uint64_t kMaxGapTries = 1 << 18;
 // first piece tells (its bytes per MCU times the MCUs left); a search gets
 // that many times over, so that a picture joins however far wrong tries run
 // first (the joins seen use a few per cent of it), with a floor for pictures
-// that broke off early and a cap that keeps one search to seconds (the
-// decoder reads some 30 MB/s over tries that keep switching pieces).
-constexpr uint64_t kScansBudgeted = 64;
-constexpr uint64_t kLeastBudget = 64ull << 20;
-constexpr uint64_t kMostBudget = 256ull << 20;
+// that broke off early and a cap that keeps one search to well under a
+// second. A search that finds no join spends all of it, and on a volume
+// whose pictures lie in many pieces most do.
+constexpr uint64_t kScansBudgeted = 16;
+constexpr uint64_t kLeastBudget = 16ull << 20;
+constexpr uint64_t kMostBudget = 64ull << 20;
 // How far past the gap a second piece is looked through for where its data
 // ends before it is decoded.
 constexpr uint64_t kMostLookedThrough = 256 * 1024;
