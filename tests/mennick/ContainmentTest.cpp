@@ -3,6 +3,7 @@
 // its span; a file its container accounts for (a member stored in a ZIP, a
 // thumbnail in a JPEG's Exif block, an EPS's preview) stays no find of its
 // own.
+#include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
 
@@ -13,9 +14,6 @@
 using namespace mennick_test;
 
 namespace {
-
-std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string le16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 
 // A WAV whose header claims `claimed` bytes of samples while only `real` follow.
 std::string wavClaiming(uint32_t claimed, size_t real) {

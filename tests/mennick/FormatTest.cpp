@@ -2,6 +2,7 @@
 // that no format can be left untested: each sample found alone with its
 // exact start and length, sector by sector and byte by byte at an odd
 // offset; and the end of the formats that end at a closing mark.
+#include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
 
@@ -169,12 +170,6 @@ TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
 }
 
 namespace {
-
-std::string be32(uint32_t v) {
-  const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  return std::string(b, 4);
-}
-std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
 
 // A disk image whose data fork is stored as it stands (no compressed chunk
 // marks its start): data, property list, and the trailer naming both.

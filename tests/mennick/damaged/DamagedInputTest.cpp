@@ -5,6 +5,7 @@
 // read outside a buffer or undefined arithmetic fails the test; every answer
 // must lie within the bytes given. The damage the scanner once met (a walk
 // that loops, a huge allocation, a quadratic search) has cases of its own.
+#include "ByteFields.h"
 #include "Catalog.h"
 #include "MemoryDevice.h"
 #include "MennickProcess.h"
@@ -191,9 +192,6 @@ INSTANTIATE_TEST_SUITE_P(MennickDamaged, EachParser, ::testing::ValuesIn(familyN
 
 namespace {
 
-std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string le16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
-
 // A stored one-entry ZIP up to its central directory.
 std::string zipWithoutEnd() {
   const std::string name = "a.txt", data = "lost";
@@ -252,12 +250,6 @@ TEST(MennickDamaged, FlacFramesAreReadOnceWhenTheLargestFrameIsNotGiven) {
 }
 
 namespace {
-
-std::string be32(uint32_t v) {
-  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  return std::string(b, 4);
-}
-std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
 
 // A QCOW2 image of 512-byte clusters: header, refcount table, refcount block
 // (every cluster in use), L1 table and L2 tables; `l2For(i)` gives the
