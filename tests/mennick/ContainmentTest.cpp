@@ -83,13 +83,9 @@ std::string pdfAround(const std::string& inner, bool pointerRight) {
 // (a free box after its file type box): a box of one ISO media file is no
 // QuickTime movie of its own.
 std::string f4vWithAlignedBox(const std::string& f4v) {
-  const auto typeBox = static_cast<uint32_t>(
-      static_cast<uint8_t>(f4v[0]) << 24 | static_cast<uint8_t>(f4v[1]) << 16 |
-      static_cast<uint8_t>(f4v[2]) << 8 | static_cast<uint8_t>(f4v[3]));
+  const uint32_t typeBox = static_cast<uint8_t>(f4v[3]);  // a file type box is short
   const uint32_t freeBox = 512 - typeBox;
-  const std::string size = {static_cast<char>(freeBox >> 24), static_cast<char>(freeBox >> 16),
-                            static_cast<char>(freeBox >> 8), static_cast<char>(freeBox)};
-  return f4v.substr(0, typeBox) + size + "free" + std::string(freeBox - 8, '\0') +
+  return f4v.substr(0, typeBox) + be32(freeBox) + "free" + std::string(freeBox - 8, '\0') +
          f4v.substr(typeBox);
 }
 
