@@ -79,6 +79,16 @@ std::string pdfAround(const std::string& inner, bool pointerRight) {
          std::to_string(pointerRight ? body.size() : body.size() - 512) + "\n%%EOF\n";
 }
 
+// An F4V whose second top-level box begins on a sector boundary of the file
+// (a free box after its file type box): a box of one ISO media file is no
+// QuickTime movie of its own.
+std::string f4vWithAlignedBox(const std::string& f4v) {
+  const uint32_t typeBox = static_cast<uint8_t>(f4v[3]);  // a file type box is short
+  const uint32_t freeBox = 512 - typeBox;
+  return f4v.substr(0, typeBox) + be32(freeBox) + "free" + std::string(freeBox - 8, '\0') +
+         f4v.substr(typeBox);
+}
+
 std::string imageOf(const std::string& bytes) {
   std::string path = MakeTempFolder() + "/inside.img";
   WriteFile(path, bytes);
@@ -124,6 +134,7 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
       {"a TIFF preview in an EPS",
        epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
       {"a PNG in a PDF whose cross reference lies where it says", pdfAround(png, true), "PDF"},
+      {"a box of an F4V", f4vWithAlignedBox(ReadFile(SamplePath("F4V"))), "F4V"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

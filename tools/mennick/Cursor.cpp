@@ -28,7 +28,17 @@ void Cursor::noteIfPastTheSource(uint64_t end) {
 
 bool Cursor::ensure(size_t n) {
   if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
-  if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_) return true;
+  if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_ &&
+      (bytesOf_ == kOwnBuffer || bytesOf_ == source_.windowMoves()))
+    return true;
+  size_t held = 0;
+  if (const uint8_t* inPlace = source_.held(start_ + pos_, n, held)) {
+    bytes_ = inPlace;
+    bytesOf_ = source_.windowMoves();
+    bufferPos_ = pos_;
+    bufferLength_ = static_cast<size_t>(std::min<uint64_t>(held, limit_ - pos_));
+    return true;
+  }
   size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
   fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
   if (capacity_ < wanted) {  // grows without zeroing what is read over at once
@@ -36,6 +46,8 @@ bool Cursor::ensure(size_t n) {
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   }
   size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
+  bytes_ = buffer_.get();
+  bytesOf_ = kOwnBuffer;
   bufferPos_ = pos_;
   bufferLength_ = got;
   if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
@@ -53,7 +65,7 @@ bool Cursor::read(void* out, size_t n) {
   while (n > 0) {
     size_t piece = std::min(n, kCursorBuffer);
     if (!ensure(piece)) return false;
-    std::memcpy(dst, buffer_.get() + (pos_ - bufferPos_), piece);
+    std::memcpy(dst, bytes_ + (pos_ - bufferPos_), piece);
     pos_ += piece;
     dst += piece;
     n -= piece;
@@ -63,13 +75,13 @@ bool Cursor::read(void* out, size_t n) {
 
 const uint8_t* Cursor::peek(size_t n) {
   if (n > kMaxPeek || !ensure(n)) return nullptr;
-  return buffer_.get() + (pos_ - bufferPos_);
+  return bytes_ + (pos_ - bufferPos_);
 }
 
 const uint8_t* Cursor::span(size_t least, size_t& available) {
   if (least > kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least)) return nullptr;
   available = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
-  return buffer_.get() + (pos_ - bufferPos_);
+  return bytes_ + (pos_ - bufferPos_);
 }
 
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }
@@ -90,7 +102,7 @@ MENNICK_CURSOR_INT(le32, uint32_t, 4)
 
 bool Cursor::findByte(uint8_t b) {
   while (ensure(1)) {
-    const uint8_t* from = buffer_.get() + (pos_ - bufferPos_);
+    const uint8_t* from = bytes_ + (pos_ - bufferPos_);
     size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
     if (const void* hit = std::memchr(from, b, length)) {
       pos_ += static_cast<const uint8_t*>(hit) - from;

@@ -1,5 +1,6 @@
 // A structure parser's view of one candidate file: sequential reads through a
-// small buffer of its own, bounded by the largest size the file may have.
+// small buffer of its own, or in place where the source's window holds the
+// bytes, bounded by the largest size the file may have.
 // Positions are offsets from the file's start.
 #pragma once
 
@@ -64,6 +65,11 @@ class Cursor {
   uint64_t limit_;
   uint64_t pos_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
+  // The bytes from bufferPos_ on: buffer_'s, or the source's window's where
+  // it held them (read in place while the window stays where it was).
+  const uint8_t* bytes_ = nullptr;
+  static constexpr uint64_t kOwnBuffer = UINT64_MAX;
+  uint64_t bytesOf_ = kOwnBuffer;  // the window's moves when bytes_ was taken from it
   size_t capacity_ = 0;
   uint64_t bufferPos_ = 0;
   size_t bufferLength_ = 0;

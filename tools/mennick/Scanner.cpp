@@ -44,6 +44,14 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   return {pos - result.before, result.length, catalog.find(result.format), result.verified, gap};
 }
 
+namespace {
+// Formats one structure walk tells apart by content (an F4V, a movie): a
+// find of one inside a carve of the other is a part of it.
+bool OneFamily(const Format* a, const Format* b) {
+  return a == b || (a && b && !a->parserName.empty() && a->parserName == b->parserName);
+}
+}  // namespace
+
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
   FoundFile found;
   table_.forEachMatch(bytes, available, [&](const Format& family) {
@@ -106,8 +114,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
-                      [&](const Inside& file) { return file.format == found.format; }))
-        continue;  // a part of the file it lies in
+                      [&](const Inside& file) { return OneFamily(file.format, found.format); }))
+        continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
       if (found.format && !onFound(found)) {
         onProgress(found.end());
         return true;

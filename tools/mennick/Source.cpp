@@ -29,6 +29,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
   const uint64_t windowEnd = windowStart_ + windowLength_;
   const bool inside = pos >= windowStart_ && pos < windowEnd;
   if (!inside || (windowEnd - pos < need && windowEnd < end)) {
+    ++windowMoves_;
     size_t carried = 0;
     if (inside) {  // keep the tail, read only what follows it
       carried = static_cast<size_t>(windowEnd - pos);
@@ -106,6 +107,13 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
   }
   ssize_t got = device_.readAt(offset, out, n);
   return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+const uint8_t* Source::held(uint64_t offset, size_t n, size_t& available) const {
+  const uint64_t windowEnd = windowStart_ + windowLength_;
+  if (offset < windowStart_ || offset >= windowEnd || windowEnd - offset < n) return nullptr;
+  available = static_cast<size_t>(windowEnd - offset);
+  return buffer_.get() + (offset - windowStart_);
 }
 
 ForwardSearch& Source::search(std::string_view needle) {

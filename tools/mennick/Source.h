@@ -41,6 +41,11 @@ class Source {
   // Copies up to n bytes at offset; returns how many could be read (short
   // at the end of the source or at an unreadable block).
   size_t read(uint64_t offset, void* out, size_t n);
+  // The bytes from offset on that the window holds, at least n of them,
+  // without a copy (`available` tells how many); nullptr where it holds
+  // fewer. They stay as they are while windowMoves() stays the same.
+  const uint8_t* held(uint64_t offset, size_t n, size_t& available) const;
+  uint64_t windowMoves() const { return windowMoves_; }
 
   // The run's search for `needle`, made on first use.
   ForwardSearch& search(std::string_view needle);
@@ -76,6 +81,7 @@ class Source {
   size_t bufferSize_;
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
+  uint64_t windowMoves_ = 0;
   uint64_t badBlockSize_;
   std::function<void(uint64_t)> onBadBlock_;
   uint64_t badBlocks_ = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace mennick {
 namespace {
@@ -31,11 +32,12 @@ constexpr uint64_t kMaxGapTries = 1 << 18;
 // first piece tells (its bytes per MCU times the MCUs left); a search gets
 // that many times over, so that a picture joins however far wrong tries run
 // first (the joins seen use a few per cent of it), with a floor for pictures
-// that broke off early and a cap that keeps one search to seconds (the
-// decoder reads some 30 MB/s over tries that keep switching pieces).
-constexpr uint64_t kScansBudgeted = 64;
-constexpr uint64_t kLeastBudget = 64ull << 20;
-constexpr uint64_t kMostBudget = 256ull << 20;
+// that broke off early and a cap that keeps one search to well under a
+// second. A search that finds no join spends all of it, and on a volume
+// whose pictures lie in many pieces most do.
+constexpr uint64_t kScansBudgeted = 16;
+constexpr uint64_t kLeastBudget = 16ull << 20;
+constexpr uint64_t kMostBudget = 64ull << 20;
 // How far past the gap a second piece is looked through for where its data
 // ends before it is decoded.
 constexpr uint64_t kMostLookedThrough = 256 * 1024;
@@ -135,16 +137,18 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     const uint64_t scanFrom = c.pos();
     state.bytePos = scanFrom;
     std::deque<ScanState> recent, atJoints;  // atJoints: the last MCU that starts before a joint
-    auto keep = [&](const ScanState& s) {
-      if (!broken) return true;
-      recent.push_back(s);
-      while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) {
-        if (startsLastBefore(source.joints(), start, recent[0], recent[1]))
-          atJoints.push_back(recent.front());
-        recent.pop_front();
-      }
-      return true;
-    };
+    // a plain walk needs no stop at every MCU, and decodes faster without
+    std::function<bool(const ScanState&)> keep;
+    if (broken)
+      keep = [&](const ScanState& s) {
+        recent.push_back(s);
+        while (recent.size() > 1 && recent.front().bytePos + 2 * kBreakReach < s.bytePos) {
+          if (startsLastBefore(source.joints(), start, recent[0], recent[1]))
+            atJoints.push_back(recent.front());
+          recent.pop_front();
+        }
+        return true;
+      };
     if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
       broken->found = true;

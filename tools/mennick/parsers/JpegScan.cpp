@@ -3,8 +3,53 @@
 #include "../Bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mennick {
+
+namespace {
+
+// The code that the `count` bits of `bits` begin with: its length, with its
+// value; 0 when none of at most that many bits is in the table.
+int codeAt(const JpegTables::Huffman& table, uint32_t bits, int count, uint8_t& value) {
+  for (int length = 1; length <= std::min(count, 16); ++length) {
+    const auto code = static_cast<int32_t>(bits >> (count - length) & ((1u << length) - 1));
+    if (code <= table.maxCode[length]) {
+      value =
+          table
+              .values[static_cast<size_t>(table.valueIndex[length] + code - table.minCode[length])];
+      return length;
+    }
+  }
+  return 0;
+}
+
+void fillGroups(JpegTables::Huffman& table) {
+  constexpr int kBits = JpegTables::Huffman::kGroupBits;
+  table.groups.assign(1u << kBits, 0);
+  for (uint32_t prefix = 0; prefix < table.groups.size(); ++prefix) {
+    int used = 0, advance = 0;
+    bool ends = false;
+    while (used < kBits) {
+      uint8_t value = 0;
+      const int length = codeAt(table, prefix, kBits - used, value);
+      const int run = value >> 4, valueBits = value & 15;
+      if (!length || (valueBits == 0 && run == 15)) break;  // a run of 16 zeros goes alone
+      if (valueBits == 0) {                                 // end of block
+        used += length;
+        ends = true;
+        break;
+      }
+      if (valueBits > 10 || used + length + valueBits > kBits) break;
+      used += length + valueBits;
+      advance += run + 1;
+    }
+    if (advance || ends)
+      table.groups[prefix] = static_cast<uint16_t>(used | advance << 4 | (ends ? 1 << 11 : 0));
+  }
+}
+
+}  // namespace
 
 bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
   for (size_t at = 0; at < n;) {
@@ -48,6 +93,10 @@ bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
                                       ? static_cast<uint8_t>(run << 4 | both)
                                       : 0;
     }
+    if (kind == 1)
+      fillGroups(table);
+    else
+      table.groups.clear();
     table.defined = true;
     at += 17 + total;
   }
@@ -168,6 +217,70 @@ class ScanReader {
     k += (entry >> 4) + 1;
     return true;
   }
+  // The AC codes of one block, up to its end. While the accumulator holds
+  // enough bits for any code with its value bits, they are decoded from a
+  // copy of it in registers; near the end of the data, code by code through
+  // the reads above, which see the marker.
+  bool acCodes(const JpegTables::Huffman& table) {
+    constexpr int kLongest = 16 + 10;  // a code and the value bits it may call for
+    constexpr int kLookup = JpegTables::Huffman::kLookupBits;
+    constexpr int kGroup = JpegTables::Huffman::kGroupBits;
+    uint64_t acc = acc_, stuffed = stuffed_;
+    int bits = accBits_;
+    const uint8_t* p = p_;
+    auto save = [&] { acc_ = acc, stuffed_ = stuffed, accBits_ = bits, p_ = p; };
+    auto load = [&] { acc = acc_, stuffed = stuffed_, bits = accBits_, p = p_; };
+    for (int k = 1; k < 64;) {
+      if (end_ - p >= 8) topUp(acc, stuffed, bits, p);
+      if (bits < kLongest) {
+        save();
+        refill();
+        load();
+        if (bits < kLongest) return acCodesOneByOne(table, k);
+      }
+      const uint16_t group =
+          table.groups[static_cast<size_t>(acc >> (bits - kGroup) & ((1u << kGroup) - 1))];
+      // (a block whose last coefficient fills it has no end of block)
+      if (group && k + (group >> 4 & 127) + (group >> 11) <= 64) {
+        bits -= group & 15;
+        k += group >> 4 & 127;
+        if (group >> 11) break;  // end of block
+        continue;
+      }
+      const auto prefix = static_cast<size_t>(acc >> (bits - kLookup) & ((1u << kLookup) - 1));
+      const uint8_t both = table.coefficient[prefix];
+      if (both && k + (both >> 4) <= 63) {
+        bits -= both & 15;
+        k += (both >> 4) + 1;
+        continue;
+      }
+      uint8_t code = 0;
+      if (const uint16_t entry = table.lookup[prefix]) {
+        bits -= entry >> 8;
+        code = static_cast<uint8_t>(entry);
+      } else {
+        save();
+        if (!symbol(table, code)) return false;
+        load();
+      }
+      const int run = code >> 4, valueBits = code & 15;
+      if (valueBits == 0) {
+        if (run != 15) break;  // end of block
+        k += 16;
+        continue;
+      }
+      k += run;
+      if (k > 63 || valueBits > 10) {
+        save();
+        return false;
+      }
+      bits -= valueBits;
+      ++k;
+    }
+    save();
+    return true;
+  }
+
   bool skipBits(int n) {
     if (accBits_ < n) refill();
     if (accBits_ >= n) {
@@ -198,11 +311,29 @@ class ScanReader {
   }
 
  private:
+  // The rest of a block from coefficient k on, code by code.
+  bool acCodesOneByOne(const JpegTables::Huffman& table, int k) {
+    while (k < 64) {
+      if (coefficient(table, k)) continue;
+      uint8_t code = 0;
+      if (!symbol(table, code)) return false;
+      const int run = code >> 4, valueBits = code & 15;
+      if (valueBits == 0) {
+        if (run != 15) return true;  // end of block
+        k += 16;
+        continue;
+      }
+      k += run;
+      if (k > 63 || valueBits > 10 || !skipBits(valueBits)) return false;
+      ++k;
+    }
+    return true;
+  }
+
   void start() {
     acc_ = s_.bits & ((1u << s_.bitCount) - 1);
     accBits_ = s_.bitCount;
-    from_ = s_.bytePos;
-    loaded_ = 0;
+    stuffed_ = 0;
     rawEnd_ = s_.bytePos;
     p_ = end_ = nullptr;
   }
@@ -214,30 +345,55 @@ class ScanReader {
 
   // Where the next byte lies, as a cursor position.
   uint64_t raw() const { return rawEnd_ - static_cast<uint64_t>(end_ - p_); }
-  // The position after the last byte whose bits were begun.
+  // The position after the last byte whose bits were begun: the bytes
+  // taken and not begun lie just before where the next byte lies, each with
+  // the zero stuffed after it where it is 0xFF.
   uint64_t bytePos() const {
-    const uint64_t begun = loaded_ - static_cast<uint64_t>(accBits_ / 8);
-    return begun ? ends_[(begun - 1) % ends_.size()] : from_;
+    const int notBegun = accBits_ / 8;
+    const uint64_t lanes = notBegun == 8 ? ~0ull : (1ull << (8 * notBegun)) - 1;
+    return raw() - static_cast<uint64_t>(notBegun) -
+           static_cast<uint64_t>(__builtin_popcountll(stuffed_ & lanes));
   }
-  void push(uint8_t byte, uint64_t end) {
+  void push(uint8_t byte, bool stuffed) {
     acc_ = acc_ << 8 | byte;
     accBits_ += 8;
-    ends_[loaded_++ % ends_.size()] = end;
+    stuffed_ = stuffed_ << 8 | (stuffed ? 1u : 0u);
+  }
+  // Fills the accumulator to 57 bits or more from the eight bytes at p,
+  // where none of them is 0xFF (no stuffed zero, no marker); else takes
+  // none. Without a branch on how many bytes it takes.
+  static void topUp(uint64_t& acc, uint64_t& stuffed, int& bits, const uint8_t*& p) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t inverted = ~word;  // a zero byte where word has 0xFF
+    if ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) return;
+    word = __builtin_bswap64(word);    // the first byte highest
+    const int take = (63 - bits) / 8;  // 0 to 7
+    acc = acc << (8 * take) | word >> (63 - 8 * take) >> 1;
+    stuffed <<= 8 * take;
+    bits += 8 * take;
+    p += take;
   }
 
   // Takes bytes while two of them can be seen without reading past what the
   // cursor may read, up to a marker.
   void refill() {
     while (accBits_ <= 56) {
+      if (end_ - p_ >= 8) {
+        const int before = accBits_;
+        topUp(acc_, stuffed_, accBits_, p_);
+        if (accBits_ != before) return;
+      }
       if (end_ - p_ < 2 && !moreBytes()) return;
       const uint8_t byte = *p_;
-      if (byte == 0xFF) {
+      const bool stuffed = byte == 0xFF;
+      if (stuffed) {
         if (p_[1] != 0x00) return;  // a marker: the data ends here
         p_ += 2;                    // a stuffed zero
       } else {
         ++p_;
       }
-      push(byte, raw());
+      push(byte, stuffed);
     }
   }
   bool moreBytes() {
@@ -269,7 +425,7 @@ class ScanReader {
     c_.skip(1);
     p_ = end_ = nullptr;
     rawEnd_ = c_.pos();
-    push(byte, c_.pos());
+    push(byte, byte == 0xFF);  // a 0xFF here had its stuffed zero skipped
     return true;
   }
 
@@ -301,30 +457,14 @@ class ScanReader {
   const uint8_t* p_ = nullptr;  // the cursor's buffer, up to end_, which lies at rawEnd_
   const uint8_t* end_ = nullptr;
   uint64_t rawEnd_ = 0;
-  // where the bytes taken since the start (or the last restart marker) end
-  uint64_t from_ = 0;
-  uint64_t loaded_ = 0;
-  std::array<uint64_t, 16> ends_{};
+  // per byte in the accumulator, its lowest bit: set where a zero was stuffed after it
+  uint64_t stuffed_ = 0;
 };
 
 bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
   uint8_t size = 0;
   if (!r.symbol(*block.dc, size) || size > 11 || !r.skipBits(size)) return false;
-  for (int k = 1; k < 64;) {
-    if (r.coefficient(*block.ac, k)) continue;
-    uint8_t symbol = 0;
-    if (!r.symbol(*block.ac, symbol)) return false;
-    const int run = symbol >> 4, bits = symbol & 15;
-    if (bits == 0) {
-      if (run != 15) return true;  // end of block
-      k += 16;
-      continue;
-    }
-    k += run;
-    if (k > 63 || bits > 10 || !r.skipBits(bits)) return false;
-    ++k;
-  }
-  return true;
+  return r.acCodes(*block.ac);
 }
 
 }  // namespace

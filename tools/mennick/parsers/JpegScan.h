@@ -31,6 +31,12 @@ struct JpegTables {
     // code and all its value bits (1 to 10 of them), the bits of both in
     // bits 0-3 and the run of zeros before it in bits 4-7; else 0.
     std::array<uint8_t, 1 << kLookupBits> coefficient{};
+    // For AC tables: by the next kGroupBits bits, the run of whole
+    // coefficients (codes with their value bits) they hold, up to and with
+    // an end of block: the bits in bits 0-3, the positions they advance in
+    // bits 4-10, bit 11 set where the block ends; 0 when not even one.
+    static constexpr int kGroupBits = 12;
+    std::vector<uint16_t> groups;
   };
   struct Component {
     uint8_t id = 0, h = 1, v = 1;
