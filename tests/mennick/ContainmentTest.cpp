@@ -154,3 +154,21 @@ TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpa
   const std::set<Find> expected = {{65536, pdf.size(), "PDF"}, {65536 + 512, png.size(), "PNG"}};
   EXPECT_TRUE(found == expected) << Difference(found, expected);
 }
+
+// An MP3's frames are checked each by the header that follows it, its last
+// one only by a tag: an MP3 cut inside a frame, another file after the cut,
+// claims that file's first bytes. The file is found all the same.
+TEST(MennickContainment, AFileAfterAnMp3CutInsideAFrameIsFound) {
+  const std::string mp3 = ReadFile(SamplePath("MP3")), png = ReadFile(SamplePath("PNG"));
+  const uint64_t cut = mp3.size() / 2 / 512 * 512;
+  ASSERT_NE(static_cast<uint8_t>(mp3[cut]), 0xFF) << "the cut falls between frames";
+  const uint64_t pngAt = 65536 + cut;
+  const std::string image =
+      RandomBytes(65536, 60) + mp3.substr(0, cut) + png + RandomBytes(65536, 61);
+  const std::string path = imageOf(image);
+  const std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", path).found);
+  EXPECT_EQ(found.count({pngAt, png.size(), "PNG"}), 1u) << Difference(found, {});
+  const std::string out = MakeTempFolder();
+  RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+  EXPECT_EQ(WrittenFiles(out).count("PNG:" + png), 1u);
+}

@@ -176,6 +176,29 @@ uint64_t secondIdatOf(const std::string& png) {
   return png.find("IDAT", first + 8) - 4;
 }
 
+// Where each page of an Ogg file begins, and its end.
+std::vector<uint64_t> oggPageStarts(const std::string& ogg) {
+  std::vector<uint64_t> starts;
+  for (uint64_t at = 0; at + 27 <= ogg.size();) {
+    starts.push_back(at);
+    const uint64_t table = at + 27;
+    const auto segments = static_cast<uint8_t>(ogg[at + 26]);
+    at = table + segments;
+    for (int i = 0; i < segments; ++i) at += static_cast<uint8_t>(ogg[table + i]);
+  }
+  starts.push_back(ogg.size());
+  return starts;
+}
+
+// The first sector boundary of an Ogg file inside its last page, past that
+// page's header: a split there cuts the page that ends every stream.
+uint64_t boundaryInsideLastPage(const std::string& ogg) {
+  const std::vector<uint64_t> starts = oggPageStarts(ogg);
+  const uint64_t last = starts[starts.size() - 2];
+  const uint64_t boundary = (last + 27 + static_cast<uint8_t>(ogg[last + 26]) + 511) / 512 * 512;
+  return boundary < ogg.size() ? boundary : 0;
+}
+
 // The last sample of a format: another file than SamplePath's.
 std::string lastSampleOf(const std::string& format) {
   std::string path;
@@ -193,11 +216,14 @@ std::string lastSampleOf(const std::string& format) {
 // picture's tables too, so most wrong gaps run through its data until the
 // picture's MCU count ends. A spoilt copy of the second piece in the gap
 // (one byte changed in the split chunk's part) looks right past the split
-// chunk and must be passed over for the true piece after it.
+// chunk and must be passed over for the true piece after it. An Ogg's page
+// walk keeps its first piece's whole pages, which scan mode names.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
   const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
   const std::string otherPng = ReadFile(lastSampleOf("PNG")), alignedPng = pngWithAlignedChunk(png);
+  const std::string ogg = ReadFile(SamplePath("OGG")), otherOgg = ReadFile(lastSampleOf("OGG"));
+  const std::string opus = ReadFile(SamplePath("OPUS"));
   ASSERT_NE(jpeg, otherJpeg);
   ASSERT_NE(png, otherPng);
   const uint64_t jpegSplit = jpeg.size() / 2 / 512 * 512;  // inside the scan, past the Exif block
@@ -206,10 +232,15 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   std::string spoilt = png.substr(pngSplit);
   spoilt[100] = static_cast<char>(spoilt[100] ^ 1);
   spoilt = RandomBytes(1024, 74) + spoilt;
+  const uint64_t oggSplit = ogg.size() / 2 / 512 * 512;  // inside a page of sound
+  std::string spoiltOgg = ogg.substr(oggSplit);
+  spoiltOgg[100] = static_cast<char>(spoiltOgg[100] ^ 1);
+  spoiltOgg = RandomBytes(1024, 75) + spoiltOgg;
   const struct {
     std::string format, file;
     uint64_t split;
     std::string between, betweenFormat;  // betweenFormat "": nothing to find there
+    bool scanFindsFirstPiece = false;
   } cases[] = {
       {"DOCX", docx, boundaryInsideAMember(docx), png, "PNG"},
       {"JPEG", jpeg, jpegSplit, png, "PNG"},
@@ -219,10 +250,15 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
       {"PNG", png, pngSplit, spoilt, ""},
       {"PNG", alignedPng, secondIdatOf(alignedPng), otherPng, "PNG"},
       {"PNG", png, 1024, otherJpeg, "JPEG"},  // inside its first IDAT
+      {"OGG", ogg, oggSplit, RandomBytes(3000, 76), "", true},
+      {"OGG", ogg, oggSplit, png, "PNG", true},
+      {"OGG", ogg, oggSplit, spoiltOgg, "", true},
+      {"OGG", ogg, boundaryInsideLastPage(ogg), jpeg, "JPEG", true},
+      {"OPUS", opus, 4096, otherOgg, "OGG", true},  // another Ogg's pages in the gap
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + " split at " + std::to_string(c.split) + " around a " +
-                 (c.betweenFormat.empty() ? "spoilt copy" : c.betweenFormat));
+                 (c.betweenFormat.empty() ? "data with nothing to find" : c.betweenFormat));
     ASSERT_GT(c.split, 0u);
     std::string image = RandomBytes(65536, 67) + c.file.substr(0, c.split) + c.between;
     image +=
@@ -240,8 +276,23 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
     for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found)
       formats.insert(line.format);
     if (!c.betweenFormat.empty()) expectedFormats.insert(c.betweenFormat);
+    if (c.scanFindsFirstPiece) expectedFormats.insert(c.format);
     EXPECT_EQ(formats, expectedFormats);
   }
+}
+
+// An Ogg whose second piece is nowhere comes out as the whole pages of its
+// first piece.
+TEST(MennickFragments, AnOggCutShortComesOutAsItsWholePages) {
+  const std::string ogg = ReadFile(SamplePath("OGG"));
+  const uint64_t split = ogg.size() / 2 / 512 * 512;
+  const std::vector<uint64_t> starts = oggPageStarts(ogg);
+  const uint64_t wholePages = *std::prev(std::upper_bound(starts.begin(), starts.end(), split));
+  ASSERT_LT(wholePages, split) << "the split falls between pages";
+  const std::string image = RandomBytes(65536, 81) + ogg.substr(0, split) + RandomBytes(65536, 82);
+  const std::multiset<std::string> written = WrittenFromImage(image),
+                                   expected = {"OGG:" + ogg.substr(0, wholePages)};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
 // An archive in three pieces, other files in both gaps: each gap is found

@@ -34,8 +34,9 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
     if (!carveGaps || !family.gapCarver ||
         !(result = family.gapCarver(source, pos, maxLength, gap)).length)
       return {};
-  } else if (!result.verified && carveGaps && family.gapCarver) {
-    // a file whose check failed over its span may lie in pieces around other data
+  } else if ((!result.verified || result.cutShort) && carveGaps && family.gapCarver) {
+    // a file whose check failed over its span, or that was cut short, may
+    // lie in pieces around other data
     const Found joined = family.gapCarver(source, pos, maxLength, gap);
     if (joined.length) result = joined;
   }

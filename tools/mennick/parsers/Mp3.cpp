@@ -1,7 +1,9 @@
 // MP3: an optional ID3v2 tag, then a walk from MPEG audio layer III frame to
 // frame by each frame's own length while version, layer and sampling rate
 // stay the same, then an optional ID3v1 tag. A run of too few frames is not
-// taken as a file: random data holds stray frame headers.
+// taken as a file: random data holds stray frame headers. Each frame's
+// length is checked by the header that follows it; the last one's only by
+// an ID3v1 tag, so an MP3 without one is scanned inside.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -60,8 +62,11 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
   }
   if (frames < kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
-  if (tag && std::memcmp(tag, "TAG", 3) == 0) c.skip(128);
-  return {c.pos(), "MP3"};
+  const bool tagged = tag && std::memcmp(tag, "TAG", 3) == 0;
+  if (tagged) c.skip(128);
+  // without a tag after it, nothing checks the last frame's length: where
+  // the file was cut, that frame may cover the start of another file
+  return {c.pos(), "MP3", tagged};
 }
 
 }  // namespace mennick

@@ -1,10 +1,14 @@
 // Ogg (Vorbis, Opus, FLAC and Theora in Ogg): a walk over the pages, each
 // checked by its CRC, from the page that begins the first logical stream
 // until every stream that began has ended; a stream cut short ends with its
-// last whole page. A file whose first stream is Opus is named OPUS.
+// last whole page. A file whose first stream is Opus is named OPUS. In write
+// mode an Ogg cut short is tried as two pieces around other data: every
+// page's CRC tells right bytes from wrong ones.
 #include "ParserList.h"
+#include "GapSearch.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,11 @@ namespace {
 
 constexpr uint8_t kBeginsStream = 2, kEndsStream = 4;
 constexpr size_t kMaxOpenStreams = 64;
+constexpr size_t kHeaderLength = 27;  // up to the segment table
+
+// The search for the second piece of a file split around other data.
+constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
+constexpr uint64_t kMaxGapTries = 1 << 16;  // joins tried, at the most
 
 uint32_t oggCrc(const uint8_t* p, size_t n) {
   static const std::array<uint32_t, 256> table = [] {
@@ -35,46 +44,109 @@ uint32_t oggCrc(const uint8_t* p, size_t n) {
   return crc;
 }
 
-// The length of the page at the cursor, or 0 when none is there.
-size_t pageLength(Cursor& c) {
-  const uint8_t* h = c.peek(27);
+// The length the page header at the cursor gives its page, or 0 when no
+// header is there.
+size_t claimedLength(Cursor& c) {
+  const uint8_t* h = c.peek(kHeaderLength);
   if (!h || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0) return 0;
   // each peek may move the bytes: read only through the latest one
-  const uint8_t* withTable = c.peek(27u + h[26]);
+  const uint8_t* withTable = c.peek(kHeaderLength + h[26]);
   if (!withTable) return 0;
   const uint8_t segments = withTable[26];
-  size_t length = 27u + segments;
-  for (int i = 0; i < segments; ++i) length += withTable[27 + i];
-  const uint8_t* page = c.peek(length);
+  size_t length = kHeaderLength + segments;
+  for (int i = 0; i < segments; ++i) length += withTable[kHeaderLength + i];
+  return length;
+}
+
+// The length of the page at the cursor, or 0 when none is there or its CRC
+// fails.
+size_t pageLength(Cursor& c) {
+  const size_t length = claimedLength(c);
+  const uint8_t* page = length ? c.peek(length) : nullptr;
   return page && oggCrc(page, length) == le32(page + 22) ? length : 0;
+}
+
+// The streams that began and have not ended, as far as the walk went.
+struct Walk {
+  std::set<uint32_t> open;
+  uint64_t end = 0;  // of the last page of the file, from its start
+  bool opus = false;
+
+  Found found() const { return end ? Found{end, opus ? "OPUS" : "OGG"} : Found{}; }
+};
+
+// Walks the pages from the cursor on: true where every stream that began
+// has ended, false where a page fails or is none of the file's.
+bool walkPages(Cursor& c, Walk& walk) {
+  for (;;) {
+    const size_t length = pageLength(c);
+    if (!length) return false;
+    const uint8_t* h = c.peek(length);  // the whole page: pageLength has read it
+    const uint8_t flags = h[5];
+    const uint32_t serial = le32(h + 14);
+    if (walk.end == 0) {
+      if (!(flags & kBeginsStream)) return false;
+      walk.opus = length >= 35u + h[26] && std::memcmp(h + 27 + h[26], "OpusHead", 8) == 0;
+    }
+    if (flags & kBeginsStream) {
+      if (walk.open.size() >= kMaxOpenStreams || !walk.open.insert(serial).second) return false;
+    } else if (!walk.open.count(serial)) {
+      return false;  // a page of another file
+    }
+    if (flags & kEndsStream) walk.open.erase(serial);
+    c.skip(length);
+    walk.end = c.pos();
+    if (walk.open.empty()) return true;
+  }
 }
 
 }  // namespace
 
 Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  std::set<uint32_t> open;
-  uint64_t end = 0;
-  bool opus = false;
-  for (;;) {
-    size_t length = pageLength(c);
-    if (!length) break;
-    const uint8_t* h = c.peek(length);  // the whole page: pageLength has read it
-    if (end == 0) opus = length >= 35u + h[26] && std::memcmp(h + 27 + h[26], "OpusHead", 8) == 0;
-    const uint8_t flags = h[5];
-    const uint32_t serial = le32(h + 14);
-    if (end == 0 && !(flags & kBeginsStream)) return {};
-    if (flags & kBeginsStream) {
-      if (open.size() >= kMaxOpenStreams || !open.insert(serial).second) break;
-    } else if (!open.count(serial)) {
-      break;  // a page of another file
-    }
-    if (flags & kEndsStream) open.erase(serial);
-    c.skip(length);
-    end = c.pos();
-    if (open.empty()) break;
-  }
-  return end ? Found{end, opus ? "OPUS" : "OGG"} : Found{};
+  Walk walk;
+  const bool ended = walkPages(c, walk);
+  Found found = walk.found();
+  found.cutShort = !ended;
+  return found;
+}
+
+// A file split in two around other data: the walk breaks at the page that
+// holds the end of the first piece (its CRC fails), or, where the first
+// piece ends between pages, at the first page that is none of the file's.
+// A gap fits where the page after the split one begins with "OggS" past
+// it, at the place the split page's header puts it; it is kept when the
+// split page's CRC holds across the joint and every stream then ends.
+Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  Walk first;
+  Cursor c(source, start, maxLength);
+  if (walkPages(c, first) || !first.end) return {};
+  const uint64_t pageAt = start + first.end;  // where the walk broke, on the source
+  // A header whole in the first piece gives the split page's length.
+  const size_t claimed = claimedLength(c);
+  const bool split = claimed && !pageLength(c);
+  const uint8_t* header = split ? c.peek(kHeaderLength) : nullptr;
+  // where the page after the one split begins, as the first piece shows it
+  const uint64_t next = pageAt + (split ? claimed : 0);
+  // the file ends with the split page: no page need follow it
+  const bool lastPage = header && header[5] & kEndsStream && first.open.size() == 1 &&
+                        first.open.count(le32(header + 14));
+  const GapSearch search{start, split ? pageAt + kHeaderLength + header[26] - 1 : pageAt - 1,
+                         split ? next - 1 : pageAt, kMaxGap, kMaxGapTries};
+  auto pageFollows = [&](uint64_t length) {
+    char magic[4];
+    return lastPage ||
+           (source.read(next + length, magic, 4) == 4 && !std::memcmp(magic, "OggS", 4));
+  };
+  auto streamsEnd = [&](Source& joined, uint64_t at, uint64_t) -> std::optional<Found> {
+    // a first piece that ends before the break (where the source's ranges
+    // were put together) is walked again from the file's start
+    Walk rest = at >= pageAt ? first : Walk{};
+    Cursor pieces(joined, 0, std::min(maxLength, joined.size()));
+    if (!pieces.seek(rest.end) || !walkPages(pieces, rest)) return Found{};
+    return rest.found();
+  };
+  return SearchGap(source, search, pageFollows, streamsEnd, gap);
 }
 
 }  // namespace mennick

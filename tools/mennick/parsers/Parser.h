@@ -25,6 +25,10 @@ struct Found {
   // footer), the bytes of the file before it: the file starts there, and
   // `length` counts them too.
   uint64_t before = 0;
+  // The walk stopped before the file's structure closed (a stream that
+  // never ended), where the bytes that follow fail its check: in write mode
+  // the rest may lie past other data.
+  bool cutShort = false;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the

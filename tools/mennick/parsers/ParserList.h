@@ -84,5 +84,6 @@ Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarvePngAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarvePdfAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+Found CarveOggAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 
 }  // namespace mennick

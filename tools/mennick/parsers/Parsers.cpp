@@ -50,6 +50,7 @@ GapCarveFn GapCarverByName(std::string_view parser) {
   if (parser == "jpeg") return CarveJpegAcrossGap;
   if (parser == "png") return CarvePngAcrossGap;
   if (parser == "pdf") return CarvePdfAcrossGap;
+  if (parser == "ogg") return CarveOggAcrossGap;
   return nullptr;
 }
 
