@@ -10,10 +10,13 @@ CandidateTable::CandidateTable(const std::vector<Format>& formats) {
       auto group = std::find_if(groups_.begin(), groups_.end(),
                                 [&](const Group& g) { return g.offset == sig.offset; });
       if (group == groups_.end()) {
-        groups_.push_back({sig.offset, std::vector<int32_t>(65536, -1)});
+        groups_.push_back(
+            {sig.offset, std::vector<int32_t>(65536, -1), std::vector<uint64_t>(1024)});
         group = groups_.end() - 1;
       }
-      int32_t& head = group->head[sig.bytes[0] | sig.bytes[1] << 8];
+      const unsigned first = sig.bytes[0] | sig.bytes[1] << 8;
+      group->used[first / 64] |= uint64_t{1} << (first % 64);
+      int32_t& head = group->head[first];
       entries_.push_back({&sig, &format, head});
       head = static_cast<int32_t>(entries_.size() - 1);
       span_ = std::max(span_, sig.offset + sig.bytes.size());

@@ -27,7 +27,9 @@ class CandidateTable {
     for (const Group& group : groups_) {
       if (available < group.offset + 2u) continue;
       const uint8_t* at = p + group.offset;
-      for (int32_t i = group.head[at[0] | at[1] << 8]; i >= 0; i = entries_[i].next) {
+      const unsigned first = at[0] | at[1] << 8;
+      if (!(group.used[first / 64] >> (first % 64) & 1)) continue;
+      for (int32_t i = group.head[first]; i >= 0; i = entries_[i].next) {
         const Entry& e = entries_[i];
         if (e.family == last || !matches(*e.signature, at, available - group.offset)) continue;
         last = e.family;
@@ -45,6 +47,9 @@ class CandidateTable {
   struct Group {
     uint32_t offset;
     std::vector<int32_t> head;
+    // A bit per head that has entries: most positions are refused by it
+    // alone, from a table small enough to stay in the cache.
+    std::vector<uint64_t> used;
   };
   static bool matches(const Signature& s, const uint8_t* at, size_t available);
 

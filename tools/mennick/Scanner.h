@@ -23,7 +23,9 @@
 
 namespace mennick {
 
-constexpr size_t kWindowBytes = 8 * 1024 * 1024;
+// The search window: small enough that the bytes just read are still in the
+// processor's cache when every sector of them is looked up.
+constexpr size_t kWindowBytes = 1024 * 1024;
 constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
 
