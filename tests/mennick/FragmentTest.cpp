@@ -295,6 +295,15 @@ TEST(MennickFragments, AnOggCutShortComesOutAsItsWholePages) {
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
+// A stray AAC frame header in the last sectors of a source, whose frame
+// would run past its end, is no file cut by that end.
+TEST(MennickFragments, AStrayFrameHeaderNearTheEndIsNoCutFile) {
+  const std::string header("\xFF\xF1\x50\x83\xE8\x1F\xFC", 7);  // a frame of 8000 bytes
+  const std::string image = RandomBytes(65536, 83) + header + RandomBytes(5632 - 7, 84);
+  const std::multiset<std::string> written = WrittenFromImage(image);
+  EXPECT_TRUE(written.empty()) << WrittenDifference(written, {});
+}
+
 // An archive in three pieces, other files in both gaps: each gap is found
 // by the CRC-32 of the member it splits.
 TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit) {
@@ -346,10 +355,12 @@ struct Search {
   mennick::Gap gap;
 };
 
-// The gap search for the picture at offset 65536 of `image`.
-Search searchGap(const std::string& image) {
+// The gap search for the picture at offset 65536 of `image`, where the
+// source's ranges were put together at `joints`.
+Search searchGap(const std::string& image, std::vector<uint64_t> joints = {}) {
   MemoryDevice device(image);
   mennick::Source source(device, 1 << 20, 512, nullptr);
+  source.setJoints(std::move(joints));
   Search search;
   search.found = mennick::CarveJpegAcrossGap(source, 65536, image.size() - 65536, search.gap);
   return search;
@@ -388,6 +399,22 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
   EXPECT_EQ(search.found.length, 0u);
   EXPECT_GE(search.gap.searched, search.gap.budget);          // it would have gone on
   EXPECT_LT(search.gap.searched, search.gap.budget + 65536);  // but stopped within an MCU
+}
+
+// A first piece that ends where two free ranges were put together is tried
+// there with every gap length before the other ends it may have: a picture
+// that ran off one range is joined at a fraction of the work.
+TEST(MennickFragments, AGapSearchTriesTheEndWhereRangesMeetFirst) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const uint64_t split = jpeg.size() / 2 / 512 * 512;
+  std::string between;
+  while (between.size() < 64 * 1024) between += other;
+  const std::string image = splitAround(jpeg, between, split, jpeg.substr(split));
+  const Search anywhere = searchGap(image), atTheJoint = searchGap(image, {65536 + split});
+  EXPECT_EQ(anywhere.found.length, jpeg.size());
+  EXPECT_EQ(atTheJoint.found.length, jpeg.size());
+  EXPECT_EQ(atTheJoint.gap.at, 65536 + split);
+  EXPECT_LT(atTheJoint.gap.searched * 4, anywhere.gap.searched);
 }
 
 // Data whose every sector holds markers that end a scan's data within a few

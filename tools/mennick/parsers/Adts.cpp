@@ -4,6 +4,7 @@
 // file: random data holds stray frame headers.
 #include "ParserList.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
 namespace mennick {
 namespace {
@@ -33,7 +34,13 @@ Found ParseAdts(Source& source, uint64_t start, uint64_t maxLength) {
     c.skip(length);
     ++frames;
   }
-  return frames >= kMinFrames ? Found{c.pos(), "AAC"} : Found{};
+  if (frames < kMinFrames) {
+    // too few frames to tell a file from a stray header: one whose frame
+    // runs past the end of the source is not followed there (nor written cut)
+    source.takeRanOut();
+    return {};
+  }
+  return {c.pos(), "AAC"};
 }
 
 }  // namespace mennick

@@ -4,6 +4,7 @@
 #include "../DeviceViews.h"
 #include "../Source.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace mennick {
@@ -14,36 +15,51 @@ constexpr size_t kGapWindow = 64 * 1024;
 
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap) {
-  std::vector<uint64_t> ends;  // where the first piece may end, in the order tried
+  // where the first piece may end, in the order tried: at joints, then elsewhere
+  const std::vector<uint64_t>& joints = source.joints();  // ascending
+  std::vector<uint64_t> atJoints, elsewhere;
   for (uint64_t at = search.highest / kGapStep * kGapStep; at > search.lowest && at > search.start;
        at -= kGapStep)
-    ends.push_back(at);
-  const std::vector<uint64_t>& joints = source.joints();
+    (std::binary_search(joints.begin(), joints.end(), at) ? atJoints : elsewhere).push_back(at);
   for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
     if (*joint % kGapStep == 0 && *joint > search.start && *joint <= search.lowest)
-      ends.push_back(*joint);
-  if (ends.empty()) return {};
+      atJoints.push_back(*joint);
   std::vector<Range> pieces(2);
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
   JoinedDevice joinedDevice(cached, pieces);
   uint64_t tries = 0;
-  // (ends.back() is the lowest end)
-  for (uint64_t length = kGapStep; length <= search.maxGap && ends.back() + length < source.size();
-       length += kGapStep) {
-    if (!lengthFits(length)) continue;
-    for (uint64_t at : ends) {
-      if (at + length >= source.size()) continue;
-      if (++tries > search.maxTries) return {};
-      pieces[0] = {search.start, at - search.start};
-      pieces[1] = {at + length, source.size() - at - length};
-      Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
-      const std::optional<Found> found = tryJoin(joined, at, length);
-      if (!found) return {};
-      if (!found->length) continue;
-      gap.at = at;
-      gap.length = length;
-      return *found;
+  bool givenUp = false;
+  // Each gap length from the shortest up, each of `ends` (the lowest last) for each.
+  auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
+    for (uint64_t length = kGapStep;
+         length <= search.maxGap && ends.back() + length < source.size(); length += kGapStep) {
+      if (!lengthFits(length)) continue;
+      for (uint64_t at : ends) {
+        if (at + length >= source.size()) continue;
+        if (++tries > search.maxTries) {
+          givenUp = true;
+          return {};
+        }
+        pieces[0] = {search.start, at - search.start};
+        pieces[1] = {at + length, source.size() - at - length};
+        Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
+        const std::optional<Found> found = tryJoin(joined, at, length);
+        if (!found) {
+          givenUp = true;
+          return {};
+        }
+        if (!found->length) continue;
+        gap.at = at;
+        gap.length = length;
+        return *found;
+      }
     }
+    return {};
+  };
+  for (const std::vector<uint64_t>* ends : {&atJoints, &elsewhere}) {
+    if (ends->empty()) continue;
+    const Found found = tryEnds(*ends);
+    if (found.length || givenUp) return found;
   }
   return {};
 }

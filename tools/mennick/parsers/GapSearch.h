@@ -1,10 +1,11 @@
 // The search for a file split in two around other data, shared by the
 // formats that have a check to tell right bytes from wrong ones. Pieces
-// begin and end on sector boundaries. Each gap length is tried from the
-// shortest up; for each, each end the first piece may have, from the last
-// one down, and then the joints where the source's ranges were put together
-// (a file that ran off one free range most likely ends its first piece
-// there). The format's check decides each try on the two pieces joined.
+// begin and end on sector boundaries. The ends the first piece may have
+// where the source's ranges were put together come first (a file that ran
+// off one free range most likely ends its first piece there), with each gap
+// length from the shortest up; then the other ends: for each gap length,
+// from the shortest up, each end from the last one down. The format's check
+// decides each try on the two pieces joined.
 #pragma once
 
 #include "Parser.h"
