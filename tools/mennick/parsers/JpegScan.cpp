@@ -24,7 +24,10 @@ int codeAt(const JpegTables::Huffman& table, uint32_t bits, int count, uint8_t& 
   return 0;
 }
 
-void fillGroups(JpegTables::Huffman& table) {
+// The MCUs a scan decodes before its AC tables get their groups.
+constexpr uint64_t kGroupsFromMcu = 256;
+
+void fillGroups(const JpegTables::Huffman& table) {
   constexpr int kBits = JpegTables::Huffman::kGroupBits;
   table.groups.assign(1u << kBits, 0);
   for (uint32_t prefix = 0; prefix < table.groups.size(); ++prefix) {
@@ -93,10 +96,7 @@ bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
                                       ? static_cast<uint8_t>(run << 4 | both)
                                       : 0;
     }
-    if (kind == 1)
-      fillGroups(table);
-    else
-      table.groups.clear();
+    table.groups.clear();
     table.defined = true;
     at += 17 + total;
   }
@@ -238,14 +238,16 @@ class ScanReader {
         load();
         if (bits < kLongest) return acCodesOneByOne(table, k);
       }
-      const uint16_t group =
-          table.groups[static_cast<size_t>(acc >> (bits - kGroup) & ((1u << kGroup) - 1))];
-      // (a block whose last coefficient fills it has no end of block)
-      if (group && k + (group >> 4 & 127) + (group >> 11) <= 64) {
-        bits -= group & 15;
-        k += group >> 4 & 127;
-        if (group >> 11) break;  // end of block
-        continue;
+      if (!table.groups.empty()) {
+        const uint16_t group =
+            table.groups[static_cast<size_t>(acc >> (bits - kGroup) & ((1u << kGroup) - 1))];
+        // (a block whose last coefficient fills it has no end of block)
+        if (group && k + (group >> 4 & 127) + (group >> 11) <= 64) {
+          bits -= group & 15;
+          k += group >> 4 & 127;
+          if (group >> 11) break;  // end of block
+          continue;
+        }
       }
       const auto prefix = static_cast<size_t>(acc >> (bits - kLookup) & ((1u << kLookup) - 1));
       const uint8_t both = table.coefficient[prefix];
@@ -485,7 +487,13 @@ ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
                    const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
   ScanReader r(c, state);
+  bool grouped = false;
   for (; state.mcu < plan.mcus; ++state.mcu) {
+    if (!grouped && state.mcu >= kGroupsFromMcu) {
+      for (const ScanPlan::Block& block : plan.blocks)
+        if (block.ac->groups.empty()) fillGroups(*block.ac);
+      grouped = true;
+    }
     if (plan.restartInterval && state.mcu > 0 && state.mcu % plan.restartInterval == 0) {
       const uint8_t expected = 0xD0 + state.nextRestart;
       if (!r.atMarker([expected](uint8_t a, uint8_t b) { return a == 0xFF && b == expected; }))

@@ -35,8 +35,10 @@ struct JpegTables {
     // coefficients (codes with their value bits) they hold, up to and with
     // an end of block: the bits in bits 0-3, the positions they advance in
     // bits 4-10, bit 11 set where the block ends; 0 when not even one.
+    // Empty until a scan has decoded some hundred MCUs with the table: a
+    // small picture decodes in less time than the building takes.
     static constexpr int kGroupBits = 12;
-    std::vector<uint16_t> groups;
+    mutable std::vector<uint16_t> groups;
   };
   struct Component {
     uint8_t id = 0, h = 1, v = 1;
