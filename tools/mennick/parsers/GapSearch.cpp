@@ -9,20 +9,26 @@
 
 namespace mennick {
 namespace {
-constexpr uint64_t kGapStep = 512;  // pieces begin and end on sector boundaries
 constexpr size_t kGapWindow = 64 * 1024;
 }  // namespace
+
+std::vector<uint64_t> FirstPieceEnds(const GapSearch& search) {
+  std::vector<uint64_t> ends;
+  for (uint64_t at = search.highest / kPieceStep * kPieceStep;
+       at > search.lowest && at > search.start; at -= kPieceStep)
+    ends.push_back(at);
+  return ends;
+}
 
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap) {
   // where the first piece may end, in the order tried: at joints, then elsewhere
   const std::vector<uint64_t>& joints = source.joints();  // ascending
   std::vector<uint64_t> atJoints, elsewhere;
-  for (uint64_t at = search.highest / kGapStep * kGapStep; at > search.lowest && at > search.start;
-       at -= kGapStep)
+  for (uint64_t at : FirstPieceEnds(search))
     (std::binary_search(joints.begin(), joints.end(), at) ? atJoints : elsewhere).push_back(at);
   for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
-    if (*joint % kGapStep == 0 && *joint > search.start && *joint <= search.lowest)
+    if (*joint % kPieceStep == 0 && *joint > search.start && *joint <= search.lowest)
       atJoints.push_back(*joint);
   std::vector<Range> pieces(2);
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
@@ -31,8 +37,8 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   bool givenUp = false;
   // Each gap length from the shortest up, each of `ends` (the lowest last) for each.
   auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
-    for (uint64_t length = kGapStep;
-         length <= search.maxGap && ends.back() + length < source.size(); length += kGapStep) {
+    for (uint64_t length = kPieceStep;
+         length <= search.maxGap && ends.back() + length < source.size(); length += kPieceStep) {
       if (!lengthFits(length)) continue;
       for (uint64_t at : ends) {
         if (at + length >= source.size()) continue;
@@ -42,7 +48,7 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
         }
         pieces[0] = {search.start, at - search.start};
         pieces[1] = {at + length, source.size() - at - length};
-        Source joined(joinedDevice, kGapWindow, kGapStep, nullptr);
+        Source joined(joinedDevice, kGapWindow, kPieceStep, nullptr);
         const std::optional<Found> found = tryJoin(joined, at, length);
         if (!found) {
           givenUp = true;

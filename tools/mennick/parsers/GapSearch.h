@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace mennick {
+
+constexpr uint64_t kPieceStep = 512;  // pieces begin and end on sector boundaries
 
 struct GapSearch {
   uint64_t start = 0;     // the file's, on the source
@@ -34,6 +37,10 @@ using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap);
+
+// The ends the first piece may have: the sector boundaries past `lowest`
+// (and past the file's start) up to `highest`, the last one first.
+std::vector<uint64_t> FirstPieceEnds(const GapSearch& search);
 
 // For a file in three pieces whose second gap was found on its first two
 // pieces joined (`later`, offsets from the file's start at `start`): that

@@ -31,7 +31,7 @@ constexpr uint64_t kMaxGapTries = 1 << 18;
 // blocks). The right join decodes the rest of the scan once, whose size the
 // first piece tells (its bytes per MCU times the MCUs left); a search gets
 // that many times over, so that a picture joins however far wrong tries run
-// first (the joins seen use a few per cent of it), with a floor for pictures
+// first (the joins seen use up to a third of it), with a floor for pictures
 // that broke off early and a cap that keeps one search to well under a
 // second. A search that finds no join spends all of it, and on a volume
 // whose pictures lie in many pieces most do.

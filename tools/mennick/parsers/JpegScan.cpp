@@ -9,19 +9,36 @@ namespace mennick {
 
 namespace {
 
+uint8_t valueOf(const JpegTables::Huffman& table, int length, int32_t code) {
+  return table.values[static_cast<size_t>(table.valueIndex[length] + code - table.minCode[length])];
+}
+
 // The code that the `count` bits of `bits` begin with: its length, with its
 // value; 0 when none of at most that many bits is in the table.
 int codeAt(const JpegTables::Huffman& table, uint32_t bits, int count, uint8_t& value) {
   for (int length = 1; length <= std::min(count, 16); ++length) {
     const auto code = static_cast<int32_t>(bits >> (count - length) & ((1u << length) - 1));
     if (code <= table.maxCode[length]) {
-      value =
-          table
-              .values[static_cast<size_t>(table.valueIndex[length] + code - table.minCode[length])];
+      value = valueOf(table, length, code);
       return length;
     }
   }
   return 0;
+}
+
+// Moves `k` past what the AC code `code` stands for in a block: a run of
+// zeros and a coefficient (whose value bits, code & 15, follow it), sixteen
+// zeros, or the end of the block (`ends`). False where the block cannot hold
+// it, or its value would take more than 10 bits.
+bool passCode(uint8_t code, int& k, bool& ends) {
+  const int run = code >> 4, valueBits = code & 15;
+  ends = valueBits == 0 && run != 15;
+  if (valueBits == 0) {
+    if (!ends) k += 16;
+    return true;
+  }
+  k += run + 1;
+  return k <= 64 && valueBits <= 10;
 }
 
 // The MCUs a scan decodes before its AC tables get their groups.
@@ -265,19 +282,13 @@ class ScanReader {
         if (!symbol(table, code)) return false;
         load();
       }
-      const int run = code >> 4, valueBits = code & 15;
-      if (valueBits == 0) {
-        if (run != 15) break;  // end of block
-        k += 16;
-        continue;
-      }
-      k += run;
-      if (k > 63 || valueBits > 10) {
+      bool ends = false;
+      if (!passCode(code, k, ends)) {
         save();
         return false;
       }
-      bits -= valueBits;
-      ++k;
+      if (ends) break;
+      bits -= code & 15;
     }
     save();
     return true;
@@ -318,16 +329,10 @@ class ScanReader {
     while (k < 64) {
       if (coefficient(table, k)) continue;
       uint8_t code = 0;
-      if (!symbol(table, code)) return false;
-      const int run = code >> 4, valueBits = code & 15;
-      if (valueBits == 0) {
-        if (run != 15) return true;  // end of block
-        k += 16;
-        continue;
-      }
-      k += run;
-      if (k > 63 || valueBits > 10 || !skipBits(valueBits)) return false;
-      ++k;
+      bool ends = false;
+      if (!symbol(table, code) || !passCode(code, k, ends)) return false;
+      if (ends) return true;
+      if (!skipBits(code & 15)) return false;
     }
     return true;
   }
@@ -338,11 +343,6 @@ class ScanReader {
     stuffed_ = 0;
     rawEnd_ = s_.bytePos;
     p_ = end_ = nullptr;
-  }
-
-  static uint8_t valueOf(const JpegTables::Huffman& table, int length, int32_t code) {
-    return table
-        .values[static_cast<size_t>(table.valueIndex[length] + code - table.minCode[length])];
   }
 
   // Where the next byte lies, as a cursor position.

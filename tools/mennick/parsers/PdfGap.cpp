@@ -20,9 +20,8 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between two pieces
-constexpr uint64_t kMaxGapTries = 1 << 12;  // joins checked, at the most, per gap
-constexpr uint64_t kSector = 512;
+constexpr uint64_t kMaxGap = 64ull << 20;    // the most bytes between two pieces
+constexpr uint64_t kMaxGapTries = 1 << 12;   // joins checked, at the most, per gap
 constexpr int kMaxMarks = 4;                 // "startxref" marks tried past the header
 constexpr uint64_t kBreakReach = 64 * 1024;  // from where a stream breaks back to its end
 
@@ -74,11 +73,11 @@ Found carvePdf(const Pieces& file, uint64_t shift, Gap& gap, Gap* later) {
     } else {
       lowest = std::max(lowest, stoppedAt);
     }
-  } else if (highest / kSector - lowest / kSector > 1) {
+  } else if (highest / kPieceStep - lowest / kPieceStep > 1) {
     return {};  // more than one end that nothing tells apart
   }
   // the bytes of the first place past the gap that surely lie past it
-  const uint64_t sure = std::max(highest / kSector * kSector, file.start + past.offset);
+  const uint64_t sure = std::max(highest / kPieceStep * kPieceStep, file.start + past.offset);
   auto pastFollows = [&](uint64_t length) {
     if (length > shift || (!later && length != shift)) return false;
     const uint64_t skip = sure - file.start - past.offset;
@@ -112,8 +111,8 @@ std::vector<PdfPlace> crossReferenceAcrossGaps(Source& source, uint64_t start, u
   Cursor c(source, start, std::min(pointer + 32, source.size()) - start);
   const std::optional<uint64_t> offset = StartxrefOffset(c, pointer - start);
   if (!offset || *offset >= pointer - start) return {};
-  const uint64_t most = std::min(pointer - start - *offset, 2 * kMaxGap) / kSector * kSector;
-  for (shift = most; shift >= kSector; shift -= kSector) {
+  const uint64_t most = std::min(pointer - start - *offset, 2 * kMaxGap) / kPieceStep * kPieceStep;
+  for (shift = most; shift >= kPieceStep; shift -= kPieceStep) {
     const uint64_t at = start + *offset + shift;
     std::vector<PdfPlace> places = ReadPdfCrossReference(source, at, *offset);
     if (places.empty()) continue;

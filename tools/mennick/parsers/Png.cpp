@@ -9,6 +9,7 @@
 #include "../Cursor.h"
 #include "../Source.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 #include <zlib.h>
@@ -20,7 +21,6 @@ namespace {
 constexpr uint64_t kMaxGap = 64ull << 20;      // the most bytes between the pieces
 constexpr uint64_t kMaxGapTries = 1 << 16;     // joins tried, at the most
 constexpr uint64_t kCrcBudget = 256ull << 20;  // the most bytes one search sums
-constexpr uint64_t kSector = 512;
 
 bool isChunkHeader(const uint8_t* chunk) {
   if (be32(chunk) > 0x7FFFFFFF) return false;
@@ -158,10 +158,8 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   // a split chunk's header and sum lie whole in its pieces
   const GapSearch search{start, broken.noHeader ? next - 1 : chunkAt + 8,
                          broken.noHeader ? next : next - 4, kMaxGap, kMaxGapTries};
-  std::vector<uint64_t> ends;  // of the first piece, inside the split chunk
-  for (uint64_t at = search.lowest / kSector * kSector + kSector; at <= search.highest;
-       at += kSector)
-    ends.push_back(at);
+  std::vector<uint64_t> ends = FirstPieceEnds(search);  // inside the split chunk, ascending
+  std::reverse(ends.begin(), ends.end());
   if (ends.empty()) return {};
   std::optional<SplitChunkSums> sums;
   if (!broken.noHeader) sums.emplace(source, chunkAt + 4, next - 4, ends);
