@@ -1,26 +1,41 @@
 #include "CandidateTable.h"
 
 #include <algorithm>
+#include <map>
 
 namespace mennick {
 
+namespace {
+constexpr size_t kWords = 65536 / 64;  // a bit for each pair of first bytes
+}  // namespace
+
 CandidateTable::CandidateTable(const std::vector<Format>& formats) {
+  // each signature's entry, chained to the one before it with the same offset and first two bytes
+  std::vector<std::map<unsigned, int32_t>> lastOf;
   for (const Format& format : formats) {
     for (const Signature& sig : format.signatures) {
       auto group = std::find_if(groups_.begin(), groups_.end(),
                                 [&](const Group& g) { return g.offset == sig.offset; });
       if (group == groups_.end()) {
-        groups_.push_back(
-            {sig.offset, std::vector<int32_t>(65536, -1), std::vector<uint64_t>(1024)});
+        groups_.push_back({sig.offset, std::vector<uint64_t>(kWords), {}, {}});
+        lastOf.emplace_back();
         group = groups_.end() - 1;
       }
       const unsigned first = sig.bytes[0] | sig.bytes[1] << 8;
       group->used[first / 64] |= uint64_t{1} << (first % 64);
-      int32_t& head = group->head[first];
-      entries_.push_back({&sig, &format, head});
-      head = static_cast<int32_t>(entries_.size() - 1);
+      const auto last = lastOf[group - groups_.begin()].try_emplace(first, -1).first;
+      entries_.push_back({&sig, &format, last->second});
+      last->second = static_cast<int32_t>(entries_.size() - 1);
       span_ = std::max(span_, sig.offset + sig.bytes.size());
     }
+  }
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    Group& group = groups_[g];
+    group.usedBefore.resize(kWords);
+    for (size_t w = 1; w < kWords; ++w)
+      group.usedBefore[w] =
+          group.usedBefore[w - 1] + static_cast<uint32_t>(__builtin_popcountll(group.used[w - 1]));
+    for (const auto& [first, head] : lastOf[g]) group.heads.push_back(head);  // ascending pairs
   }
 }
 

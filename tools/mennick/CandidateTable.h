@@ -28,8 +28,10 @@ class CandidateTable {
       if (available < group.offset + 2u) continue;
       const uint8_t* at = p + group.offset;
       const unsigned first = at[0] | at[1] << 8;
-      if (!(group.used[first / 64] >> (first % 64) & 1)) continue;
-      for (int32_t i = group.head[first]; i >= 0; i = entries_[i].next) {
+      const uint64_t word = group.used[first / 64], below = (uint64_t{1} << (first % 64)) - 1;
+      if (!(word >> (first % 64) & 1)) continue;
+      const uint32_t slot = group.usedBefore[first / 64] + __builtin_popcountll(word & below);
+      for (int32_t i = group.heads[slot]; i >= 0; i = entries_[i].next) {
         const Entry& e = entries_[i];
         if (e.family == last || !matches(*e.signature, at, available - group.offset)) continue;
         last = e.family;
@@ -44,12 +46,15 @@ class CandidateTable {
     const Format* family;
     int32_t next;
   };
+  // The signatures at one offset, by their first two bytes. A bit per pair
+  // that begins any: most positions are refused by it alone, from a table
+  // small enough to stay in the cache. The pairs in use have their lists'
+  // heads in order, found by counting the bits set before theirs.
   struct Group {
     uint32_t offset;
-    std::vector<int32_t> head;
-    // A bit per head that has entries: most positions are refused by it
-    // alone, from a table small enough to stay in the cache.
     std::vector<uint64_t> used;
+    std::vector<uint32_t> usedBefore;  // per word of `used`: the bits set in the words before it
+    std::vector<int32_t> heads;
   };
   static bool matches(const Signature& s, const uint8_t* at, size_t available);
 

@@ -29,7 +29,7 @@ void Cursor::noteIfPastTheSource(uint64_t end) {
 bool Cursor::ensure(size_t n) {
   if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
   if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_ &&
-      (bytesOf_ == kOwnBuffer || bytesOf_ == source_.windowMoves()))
+      (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves()))
     return true;
   size_t held = 0;
   if (const uint8_t* inPlace = source_.held(start_ + pos_, n, held)) {
@@ -47,7 +47,7 @@ bool Cursor::ensure(size_t n) {
   }
   size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
   bytes_ = buffer_.get();
-  bytesOf_ = kOwnBuffer;
+  bytesOf_ = kNotTheWindow;
   bufferPos_ = pos_;
   bufferLength_ = got;
   if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
@@ -82,6 +82,13 @@ const uint8_t* Cursor::span(size_t least, size_t& available) {
   if (least > kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least)) return nullptr;
   available = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
   return bytes_ + (pos_ - bufferPos_);
+}
+
+void Cursor::hold(const uint8_t* bytes, uint64_t offset, size_t length) {
+  bytes_ = bytes;
+  bytesOf_ = kNotTheWindow;
+  bufferPos_ = offset;
+  bufferLength_ = length;
 }
 
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }

@@ -44,6 +44,10 @@ class Cursor {
   // peek, nothing is noted: the caller looks ahead of what it needs.
   const uint8_t* span(size_t least, size_t& available);
 
+  // Serves reads of the `length` bytes from `offset` on (from the file's
+  // start) in place from `bytes`, which the caller keeps while it reads.
+  void hold(const uint8_t* bytes, uint64_t offset, size_t length);
+
   bool u8(uint8_t& v);
   bool be16(uint16_t& v);
   bool be32(uint32_t& v);
@@ -65,11 +69,12 @@ class Cursor {
   uint64_t limit_;
   uint64_t pos_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
-  // The bytes from bufferPos_ on: buffer_'s, or the source's window's where
-  // it held them (read in place while the window stays where it was).
+  // The bytes from bufferPos_ on: buffer_'s, the caller's (hold), or the
+  // source's window's where it held them (read in place while the window
+  // stays where it was).
   const uint8_t* bytes_ = nullptr;
-  static constexpr uint64_t kOwnBuffer = UINT64_MAX;
-  uint64_t bytesOf_ = kOwnBuffer;  // the window's moves when bytes_ was taken from it
+  static constexpr uint64_t kNotTheWindow = UINT64_MAX;
+  uint64_t bytesOf_ = kNotTheWindow;  // the window's moves when bytes_ was taken from it
   size_t capacity_ = 0;
   uint64_t bufferPos_ = 0;
   size_t bufferLength_ = 0;

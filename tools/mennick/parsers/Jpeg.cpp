@@ -1,13 +1,15 @@
 // JPEG: a marker walk from SOI to EOI. Segments are skipped by their length,
 // so an Exif thumbnail inside APP1 is part of its picture, not a file of its
 // own. The entropy-coded data of a baseline scan is decoded far enough to
-// check it (see JpegScan); that of other scans runs to the next marker that
-// is neither a stuffed zero nor a restart marker. In write mode a JPEG
+// check it (see JpegScan; a long one on several threads, JpegScanOnThreads);
+// that of other scans runs to the next marker that is neither a stuffed zero
+// nor a restart marker. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data.
 #include "ParserList.h"
 #include "GapSearch.h"
 #include "JpegBreaks.h"
 #include "JpegScan.h"
+#include "JpegScanOnThreads.h"
 #include "ScanDataEnds.h"
 #include "../Bytes.h"
 #include "../Source.h"
@@ -137,7 +139,8 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     const uint64_t scanFrom = c.pos();
     state.bytePos = scanFrom;
     std::deque<ScanState> recent, atJoints;  // atJoints: the last MCU that starts before a joint
-    // a plain walk needs no stop at every MCU, and decodes faster without
+    // a plain walk needs no stop at every MCU: it decodes faster without,
+    // and a long scan on several threads
     std::function<bool(const ScanState&)> keep;
     if (broken)
       keep = [&](const ScanState& s) {
@@ -149,7 +152,9 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
         }
         return true;
       };
-    if (DecodeScan(c, plan, state, keep) == ScanEnd::Complete) continue;
+    const ScanEnd end =
+        broken ? DecodeScan(c, plan, state, keep) : CheckWholeScan(c, plan, scanFrom);
+    if (end == ScanEnd::Complete) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
       broken->found = true;
       broken->scanFrom = scanFrom;

@@ -483,6 +483,11 @@ uint64_t LeastMcuBits(const ScanPlan& plan) {
   return bits;
 }
 
+void BuildGroups(const ScanPlan& plan) {
+  for (const ScanPlan::Block& block : plan.blocks)
+    if (block.ac->groups.empty()) fillGroups(*block.ac);
+}
+
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
                    const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
@@ -490,8 +495,7 @@ ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
   bool grouped = false;
   for (; state.mcu < plan.mcus; ++state.mcu) {
     if (!grouped && state.mcu >= kGroupsFromMcu) {
-      for (const ScanPlan::Block& block : plan.blocks)
-        if (block.ac->groups.empty()) fillGroups(*block.ac);
+      BuildGroups(plan);
       grouped = true;
     }
     if (plan.restartInterval && state.mcu > 0 && state.mcu % plan.restartInterval == 0) {

@@ -70,6 +70,11 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
 // DC code and shortest AC code (every block holds at least one AC code).
 uint64_t LeastMcuBits(const ScanPlan& plan);
 
+// Builds the groups of the plan's AC tables (see Huffman::groups) where
+// they have none yet, as a long scan's decoding does: before decodings on
+// several threads share the tables.
+void BuildGroups(const ScanPlan& plan);
+
 // Where a decoding stands at the start of an MCU; positions are the cursor's.
 struct ScanState {
   uint64_t bytePos = 0;  // the next byte to read
