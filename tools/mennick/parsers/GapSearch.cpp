@@ -33,13 +33,21 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   std::vector<Range> pieces(2);
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
   JoinedDevice joinedDevice(cached, pieces);
+  Source cachedSource(cached, kGapWindow, kPieceStep, nullptr);
+  std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
+  auto fitsAt = [&](uint64_t length) {
+    const size_t index = length / kPieceStep - 1;
+    if (index >= fits.size()) fits.resize(index + 1, -1);
+    if (fits[index] < 0) fits[index] = lengthFits(cachedSource, length) ? 1 : 0;
+    return fits[index] == 1;
+  };
   uint64_t tries = 0;
   bool givenUp = false;
   // Each gap length from the shortest up, each of `ends` (the lowest last) for each.
   auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
     for (uint64_t length = kPieceStep;
          length <= search.maxGap && ends.back() + length < source.size(); length += kPieceStep) {
-      if (!lengthFits(length)) continue;
+      if (!fitsAt(length)) continue;
       for (uint64_t at : ends) {
         if (at + length >= source.size()) continue;
         if (++tries > search.maxTries) {

@@ -27,12 +27,14 @@ struct GapSearch {
   uint64_t maxTries = 0;  // joins tried, at the most
 };
 
-// lengthFits(length): whether a gap of `length` may be right, from the bytes
-// past it alone (a signature the format needs there). tryJoin(joined, at,
+// lengthFits(cached, length): whether a gap of `length` may be right, from
+// the bytes past it alone (a signature the format needs there), read from
+// `cached`: the source through the search's cache, as every gap length is
+// asked about, each once. tryJoin(joined, at,
 // length): the file as found on the pieces joined (`joined` reads them from
 // the file's start on; its length 0 when the check failed), or nothing to
 // give the search up. Returns the file found, with `gap` set.
-using GapLengthFits = std::function<bool(uint64_t length)>;
+using GapLengthFits = std::function<bool(Source& cached, uint64_t length)>;
 using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,

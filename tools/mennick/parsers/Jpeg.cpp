@@ -246,7 +246,7 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     return walkJpeg(joined, 0, limit, nullptr);
   };
   return SearchGap(
-      source, search, [](uint64_t) { return true; }, scanDecodes, gap);
+      source, search, [](Source&, uint64_t) { return true; }, scanDecodes, gap);
 }
 
 }  // namespace mennick

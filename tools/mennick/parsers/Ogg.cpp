@@ -133,10 +133,10 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
                         first.open.count(le32(header + 14));
   const GapSearch search{start, split ? pageAt + kHeaderLength + header[26] - 1 : pageAt - 1,
                          split ? next - 1 : pageAt, kMaxGap, kMaxGapTries};
-  auto pageFollows = [&](uint64_t length) {
+  auto pageFollows = [&](Source& cached, uint64_t length) {
     char magic[4];
     return lastPage ||
-           (source.read(next + length, magic, 4) == 4 && !std::memcmp(magic, "OggS", 4));
+           (cached.read(next + length, magic, 4) == 4 && !std::memcmp(magic, "OggS", 4));
   };
   auto streamsEnd = [&](Source& joined, uint64_t at, uint64_t) -> std::optional<Found> {
     // a first piece that ends before the break (where the source's ranges

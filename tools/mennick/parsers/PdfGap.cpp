@@ -78,11 +78,11 @@ Found carvePdf(const Pieces& file, uint64_t shift, Gap& gap, Gap* later) {
   }
   // the bytes of the first place past the gap that surely lie past it
   const uint64_t sure = std::max(highest / kPieceStep * kPieceStep, file.start + past.offset);
-  auto pastFollows = [&](uint64_t length) {
+  auto pastFollows = [&](Source& cached, uint64_t length) {
     if (length > shift || (!later && length != shift)) return false;
     const uint64_t skip = sure - file.start - past.offset;
     std::string bytes(past.text.size() - skip, '\0');
-    return source.read(sure + length, bytes.data(), bytes.size()) == bytes.size() &&
+    return cached.read(sure + length, bytes.data(), bytes.size()) == bytes.size() &&
            past.text.compare(skip, std::string::npos, bytes) == 0;
   };
   auto placesHold = [&](Source& joined, uint64_t, uint64_t length) -> std::optional<Found> {

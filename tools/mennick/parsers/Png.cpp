@@ -168,12 +168,12 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     return summed + (sums ? sums->summed() : 0) + more > kCrcBudget;
   };
   // past the gap, a chunk whose sum holds
-  auto chunkFollows = [&](uint64_t length) {
+  auto chunkFollows = [&](Source& cached, uint64_t length) {
     uint8_t header[8];
-    if (source.read(next + length, header, 8) != 8 || !isChunkHeader(header)) return false;
+    if (cached.read(next + length, header, 8) != 8 || !isChunkHeader(header)) return false;
     const uint64_t sumLength = 4ull + be32(header);
-    if (next + length + 8 + sumLength > source.size() || spent(sumLength)) return false;
-    Cursor c(source, next + length + 4, sumLength + 4);
+    if (next + length + 8 + sumLength > cached.size() || spent(sumLength)) return false;
+    Cursor c(cached, next + length + 4, sumLength + 4);
     uint32_t crc = 0, stored = 0;
     summed += sumLength;
     return AddCrc32(c, sumLength, crc) && c.be32(stored) && crc == stored;

@@ -206,9 +206,9 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
   const uint64_t seemingEnd = start + split.failedAt;
   const GapSearch search{start, start + split.dataStart, seemingEnd - 1, kMaxGap, kMaxGapTries};
   // after the gap, the split member's end must hold the next signature
-  auto signatureFollows = [&](uint64_t length) {
+  auto signatureFollows = [&](Source& cached, uint64_t length) {
     uint8_t next[4];
-    return source.read(seemingEnd + length, next, 4) == 4 &&
+    return cached.read(seemingEnd + length, next, 4) == 4 &&
            (le32(next) == kLocal || le32(next) == kCentral);
   };
   auto crcHolds = [&](Source& joined, uint64_t, uint64_t) -> std::optional<Found> {
