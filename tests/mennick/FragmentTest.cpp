@@ -348,6 +348,24 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRange
   }
 }
 
+// An Ogg whose walk runs off a free range holds its whole pages so far; it
+// is followed into the next range all the same, straight on or past other
+// data at that range's start, and written whole.
+TEST(MennickFragments, AnOggThatRunsOffARangeIsFollowedIntoTheNext) {
+  const std::string ogg = SampleLongerThan("OGG", 3 * kCluster);
+  ASSERT_FALSE(ogg.empty()) << "no sample long enough to split";
+  for (const std::string& startOfNext : {std::string(), std::string(2 * kCluster, '\0')}) {
+    SCOPED_TRACE("the rest after " + std::to_string(startOfNext.size()) + " bytes");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kCluster, 77));
+    image.endRangeWith(headOf(ogg, 2));
+    image.beginRange(startOfNext + tailOf(ogg, 2));
+    image.finish("");
+    const std::multiset<std::string> written = image.recover();
+    EXPECT_EQ(written.count("OGG:" + ogg), 1u) << WrittenDifference(written, {});
+  }
+}
+
 namespace {
 
 struct Search {

@@ -63,6 +63,10 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
     if (file.start < checkedTo) continue;  // a part of a file that closed
     bool ranOut = false;
     const FoundFile found = FileAt(joined, catalog, file.family, file.start, true, ranOut);
+    if (ranOut) {  // it runs off the ranges joined so far too
+      still.push_back(file);
+      continue;
+    }
     if (found.length) {
       if (found.format && !write(found)) {
         forgetRanges();
@@ -76,9 +80,7 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
       } else if (found.verified) {
         checkedTo = found.end();
       }
-      continue;
     }
-    if (ranOut) still.push_back(file);
   }
   files_ = std::move(still);
   resume.scanFrom = onDevice(checkedTo);

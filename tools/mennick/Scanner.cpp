@@ -23,14 +23,14 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   source.takeRanOut();
   Found result = family.parser(source, pos, maxLength);
   Gap gap;
-  ranOut = false;
+  // a file cut by the end of the source may go on elsewhere, but only
+  // where the format allows it more bytes than the source has
+  ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
+  if (ranOut)  // (a walk cut short holds its part so far, for where the rest is not found)
+    return result.length
+               ? FoundFile{pos, result.length, catalog.find(result.format), result.verified, gap}
+               : FoundFile{};
   if (!result.length) {
-    // a file cut by the end of the source may go on elsewhere, but only
-    // where the format allows it more bytes than the source has
-    if (source.takeRanOut()) {
-      ranOut = maxLength < family.maxSize;
-      return {};
-    }
     if (!carveGaps || !family.gapCarver ||
         !(result = family.gapCarver(source, pos, maxLength, gap)).length)
       return {};
@@ -59,7 +59,10 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     if (found.length) return;
     bool ranOut = false;
     found = FileAt(source_, catalog_, family, pos, carveGaps_, ranOut);
-    if (ranOut && onRunOff_) onRunOff_(pos, family);
+    if (ranOut && onRunOff_) {
+      onRunOff_(pos, family);
+      found = {};  // followed into the next range, not written now
+    }
   });
   return found;
 }

@@ -43,7 +43,8 @@ struct FoundFile {
 
 // The file of `family` at `pos`, by its structure walk, or where that fails
 // (and `carveGaps`) as two pieces around other data. `ranOut`: the walk
-// needed bytes past the end of the source (the file may go on elsewhere).
+// needed bytes past the end of the source (the file may go on elsewhere);
+// the file is then nothing, or a walk cut short: its part so far.
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  bool carveGaps, bool& ranOut);
 
