@@ -9,6 +9,7 @@
 #include "ScanRun.h"
 #include "Source.h"
 #include "parsers/Crc32.h"
+#include "parsers/OggCrc.h"
 #include "parsers/ParserList.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,30 @@ uint64_t boundaryInsideLastPage(const std::string& ogg) {
   return boundary < ogg.size() ? boundary : 0;
 }
 
+// An Ogg file of one stream whose second page begins at `secondPageAt`,
+// with pages of `bodies` bytes after it: a sector boundary then falls where
+// the layout puts it, in the header of a page or anywhere else.
+std::string oggWithPages(uint64_t secondPageAt, const std::vector<size_t>& bodies) {
+  std::string file;
+  auto addPage = [&](size_t body, uint8_t flags) {
+    const size_t segments = body / 255 + 1;
+    std::string page = std::string("OggS\0", 5) + static_cast<char>(flags) + std::string(8, '\0') +
+                       std::string("\x07\0\0\0", 4) + std::string(8, '\0') +
+                       static_cast<char>(segments);
+    for (size_t i = 0; i + 1 < segments; ++i) page += '\xFF';
+    page += static_cast<char>(body % 255);
+    page += RandomBytes(body, static_cast<uint32_t>(file.size() + 90));
+    const uint32_t crc =
+        mennick::OggPageCrc(reinterpret_cast<const uint8_t*>(page.data()), page.size());
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
+    file += page;
+  };
+  const size_t firstSegments = (secondPageAt - 27) / 256 + 1;
+  addPage(secondPageAt - 27 - firstSegments, 2);  // the page that begins the stream
+  for (size_t i = 0; i < bodies.size(); ++i) addPage(bodies[i], i + 1 == bodies.size() ? 4 : 0);
+  return file;
+}
+
 // The last sample of a format: another file than SamplePath's.
 std::string lastSampleOf(const std::string& format) {
   std::string path;
@@ -217,7 +242,8 @@ std::string lastSampleOf(const std::string& format) {
 // picture's MCU count ends. A spoilt copy of the second piece in the gap
 // (one byte changed in the split chunk's part) looks right past the split
 // chunk and must be passed over for the true piece after it. An Ogg's page
-// walk keeps its first piece's whole pages, which scan mode names.
+// walk keeps its first piece's whole pages, which scan mode names; its first
+// piece may end inside a page's header.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
   const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
@@ -254,6 +280,9 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
       {"OGG", ogg, oggSplit, png, "PNG", true},
       {"OGG", ogg, oggSplit, spoiltOgg, "", true},
       {"OGG", ogg, boundaryInsideLastPage(ogg), jpeg, "JPEG", true},
+      // the first piece ends inside a page's fixed header, or inside its segment table
+      {"OGG", oggWithPages(1000, {3000, 2000, 700}), 1024, jpeg, "JPEG", true},
+      {"OGG", oggWithPages(990, {3000, 2000, 700}), 1024, png, "PNG", true},
       {"OPUS", opus, 4096, otherOgg, "OGG", true},  // another Ogg's pages in the gap
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 // page's CRC tells right bytes from wrong ones.
 #include "ParserList.h"
 #include "GapSearch.h"
+#include "OggCrc.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 #include "../Source.h"
@@ -26,24 +27,6 @@ constexpr size_t kHeaderLength = 27;  // up to the segment table
 constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
 constexpr uint64_t kMaxGapTries = 1 << 16;  // joins tried, at the most
 
-uint32_t oggCrc(const uint8_t* p, size_t n) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i << 24;
-      for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? c << 1 ^ 0x04C11DB7u : c << 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t b = (i >= 22 && i < 26) ? 0 : p[i];  // the CRC field counts as zeros
-    crc = crc << 8 ^ table[(crc >> 24) ^ b];
-  }
-  return crc;
-}
-
 // The length the page header at the cursor gives its page, or 0 when no
 // header is there.
 size_t claimedLength(Cursor& c) {
@@ -63,7 +46,7 @@ size_t claimedLength(Cursor& c) {
 size_t pageLength(Cursor& c) {
   const size_t length = claimedLength(c);
   const uint8_t* page = length ? c.peek(length) : nullptr;
-  return page && oggCrc(page, length) == le32(page + 22) ? length : 0;
+  return page && OggPageCrc(page, length) == le32(page + 22) ? length : 0;
 }
 
 // The streams that began and have not ended, as far as the walk went.
@@ -111,12 +94,32 @@ Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
   return found;
 }
 
+namespace {
+
+// The length of the header `h` holds (its segment table whole; `n` bytes
+// of it are there) where it is a page of one of the streams in `open`,
+// with its page's length; else 0.
+size_t headerLength(const uint8_t* h, size_t n, const std::set<uint32_t>& open,
+                    size_t& pageLength) {
+  if (n < kHeaderLength || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0 || h[5] & kBeginsStream ||
+      !open.count(le32(h + 14)) || n < kHeaderLength + h[26])
+    return 0;
+  pageLength = kHeaderLength + h[26];
+  for (int i = 0; i < h[26]; ++i) pageLength += h[kHeaderLength + i];
+  return kHeaderLength + h[26];
+}
+
+}  // namespace
+
 // A file split in two around other data: the walk breaks at the page that
 // holds the end of the first piece (its CRC fails), or, where the first
 // piece ends between pages, at the first page that is none of the file's.
 // A gap fits where the page after the split one begins with "OggS" past
 // it, at the place the split page's header puts it; it is kept when the
 // split page's CRC holds across the joint and every stream then ends.
+// Where the first piece ends inside the split page's header, that header
+// is read across each gap tried: it must name one of the file's open
+// streams, and the page after it must begin where it says.
 Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Walk first;
   Cursor c(source, start, maxLength);
@@ -129,8 +132,10 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   // where the page after the one split begins, as the first piece shows it
   const uint64_t next = pageAt + (split ? claimed : 0);
   // the file ends with the split page: no page need follow it
-  const bool lastPage = header && header[5] & kEndsStream && first.open.size() == 1 &&
-                        first.open.count(le32(header + 14));
+  auto endsTheFile = [&](const uint8_t* h) {
+    return h[5] & kEndsStream && first.open.size() == 1 && first.open.count(le32(h + 14));
+  };
+  const bool lastPage = header && endsTheFile(header);
   const GapSearch search{start, split ? pageAt + kHeaderLength + header[26] - 1 : pageAt - 1,
                          split ? next - 1 : pageAt, kMaxGap, kMaxGapTries};
   auto pageFollows = [&](Source& cached, uint64_t length) {
@@ -146,7 +151,25 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     if (!pieces.seek(rest.end) || !walkPages(pieces, rest)) return Found{};
     return rest.found();
   };
-  return SearchGap(source, search, pageFollows, streamsEnd, gap);
+  const Found joined = SearchGap(source, search, pageFollows, streamsEnd, gap);
+  // the sector boundary where the first piece ends, if it lies in the page's header
+  const uint64_t boundary = (pageAt / kPieceStep + 1) * kPieceStep;
+  if (joined.length || boundary > pageAt + kHeaderLength + 255) return joined;
+  std::array<uint8_t, kHeaderLength + 255> before{};
+  const size_t inFirst = static_cast<size_t>(boundary - pageAt);
+  if (source.read(pageAt, before.data(), inFirst) != inFirst) return {};
+  auto headerFollows = [&](Source& cached, uint64_t length) {
+    std::array<uint8_t, kHeaderLength + 255> h = before;
+    const size_t got = cached.read(boundary + length, h.data() + inFirst, h.size() - inFirst);
+    size_t pageLength = 0;
+    const size_t headerEnd = headerLength(h.data(), inFirst + got, first.open, pageLength);
+    if (!headerEnd || headerEnd <= inFirst) return false;
+    char magic[4];
+    return endsTheFile(h.data()) || (cached.read(pageAt + pageLength + length, magic, 4) == 4 &&
+                                     !std::memcmp(magic, "OggS", 4));
+  };
+  return SearchGap(source, {start, boundary - 1, boundary, kMaxGap, kMaxGapTries}, headerFollows,
+                   streamsEnd, gap);
 }
 
 }  // namespace mennick
