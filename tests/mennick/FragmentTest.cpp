@@ -280,7 +280,9 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
       {"OGG", ogg, oggSplit, png, "PNG", true},
       {"OGG", ogg, oggSplit, spoiltOgg, "", true},
       {"OGG", ogg, boundaryInsideLastPage(ogg), jpeg, "JPEG", true},
-      // the first piece ends inside a page's fixed header, or inside its segment table
+      // the first piece ends between two pages, inside a page's fixed header, or
+      // inside its segment table
+      {"OGG", oggWithPages(1024, {3000, 2000, 700}), 1024, otherJpeg, "JPEG", true},
       {"OGG", oggWithPages(1000, {3000, 2000, 700}), 1024, jpeg, "JPEG", true},
       {"OGG", oggWithPages(990, {3000, 2000, 700}), 1024, png, "PNG", true},
       {"OPUS", opus, 4096, otherOgg, "OGG", true},  // another Ogg's pages in the gap
