@@ -153,8 +153,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // header names, the fill after a trailer) come out exact when zeros, the rest
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
-  const std::set<std::string> formats = {"PCAP", "PCAPNG", "CPIO",    "FITS", "DWG",
-                                         "DMG",  "SWF",    "TORRENT", "BLEND"};
+  const std::set<std::string> formats = {"PCAP", "PCAPNG", "CPIO",    "FITS",  "DWG",
+                                         "DMG",  "SWF",    "TORRENT", "BLEND", "LZIP"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
@@ -210,4 +210,49 @@ TEST(MennickFileEnd, ADiskImageIsFoundFromItsTrailer) {
     if (c.found) expected.insert({65536, c.image.size(), "DMG"});
     EXPECT_EQ(AsFinds(found), expected);
   }
+}
+
+namespace {
+
+// Finds in an image of random bytes, `bytes` and what follows them (zeros,
+// the rest of a cluster, or random bytes).
+std::set<Find> findsBefore(const std::string& bytes, bool zeros) {
+  const std::string after = zeros ? std::string(4096, '\0') : RandomBytes(4096, 23);
+  std::string image = RandomBytes(65536, 24) + bytes + after + RandomBytes(65536, 25);
+  return AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found);
+}
+
+}  // namespace
+
+// LZIP members are decoded to their checked end: a member whose compressed
+// bytes or trailer were changed ends the file after the member before it.
+TEST(MennickFileEnd, LzipFilesEndAfterTheirLastSoundMember) {
+  int samples = 0;
+  for (const auto& [file, format] : SampleList()) {
+    if (format != "LZIP") continue;
+    const std::string sample = sampleBytes(file);
+    uint64_t lastMember = 0;
+    for (int i = 7; i >= 0; --i)
+      lastMember = lastMember << 8 | static_cast<uint8_t>(sample[sample.size() - 8 + i]);
+    if (lastMember >= sample.size()) continue;  // one member only
+    ++samples;
+    const size_t first = sample.size() - lastMember;
+    std::string flipped = sample, resized = sample;
+    flipped[first + lastMember / 2] ^= 0x20;
+    resized[sample.size() - 8] ^= 0x01;
+    const struct {
+      const char* name;
+      const std::string& bytes;
+      size_t length;
+    } cases[] = {
+        {"both members", sample, sample.size()},
+        {"a bit of the second member's data flipped", flipped, first},
+        {"the second member's size changed", resized, first},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(findsBefore(c.bytes, true), (std::set<Find>{{65536, c.length, "LZIP"}}));
+    }
+  }
+  EXPECT_EQ(samples, 1);
 }
