@@ -153,8 +153,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // header names, the fill after a trailer) come out exact when zeros, the rest
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
-  const std::set<std::string> formats = {"PCAP", "PCAPNG", "CPIO",    "FITS",  "DWG",
-                                         "DMG",  "SWF",    "TORRENT", "BLEND", "LZIP"};
+  const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",      "DMG",
+                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
@@ -222,7 +222,81 @@ std::set<Find> findsBefore(const std::string& bytes, bool zeros) {
   return AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found);
 }
 
+std::string lz4LegacyBlock(const std::string& compressed) {
+  return le32(static_cast<uint32_t>(compressed.size())) + compressed;
+}
+
+// An LZ4 block that decodes to the full 8 MiB: a literal, a match that
+// repeats it, and the five literals a block ends with.
+std::string fullLz4Block() {
+  std::string block =
+      "\x1F"
+      "a" +
+      le16(1);
+  uint64_t extension = (8u << 20) - 1 - 5 - 4 - 15;
+  for (; extension >= 255; extension -= 255) block += '\xFF';
+  block += static_cast<char>(extension);
+  return lz4LegacyBlock(block +
+                        "\x50"
+                        "bcdef");
+}
+
+// An LZ4 block of literals alone (fewer than 15).
+std::string literalLz4Block(const std::string& text) {
+  return lz4LegacyBlock(static_cast<char>(text.size() << 4) + text);
+}
+
 }  // namespace
+
+// An LZ4 legacy frame has no end mark: it ends after a block that decodes to
+// less than 8 MiB, or after a full block where no block that decodes
+// follows; every block is decoded to check it. A frame of the other kind
+// that follows is another file.
+TEST(MennickFileEnd, AnLz4LegacyFrameEndsAtItsShortBlockOrWhereNoBlockFollows) {
+  const std::string magic = le32(0x184C2102);
+  const std::string full = fullLz4Block(), last = literalLz4Block("lost notes\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t length;  // 0: no find
+  } cases[] = {
+      {"full block, then a short one", magic + full + last,
+       magic.size() + full.size() + last.size()},
+      {"full block, then the next frame", magic + full + magic + last,
+       2 * magic.size() + full.size() + last.size()},
+      {"full block alone", magic + full, magic.size() + full.size()},
+      {"short block, then another block", magic + last + literalLz4Block("more"),
+       magic.size() + last.size()},
+      {"full block, then a match reaching before its block",
+       magic + full +
+           lz4LegacyBlock("\x10"
+                          "a" +
+                          le16(2) +
+                          "\x50"
+                          "bcdef"),
+       magic.size() + full.size()},
+      {"a first block that does not close with literals",
+       magic + lz4LegacyBlock("\x40"
+                              "abcd" +
+                              le16(4)),
+       0},
+  };
+  for (const auto& c : cases) {
+    for (bool zeros : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zeros ? " before zeros" : " before random bytes"));
+      std::set<Find> expected;
+      if (c.length) expected.insert({65536, c.length, "LZ4LEGACY"});
+      EXPECT_EQ(findsBefore(c.bytes, zeros), expected);
+    }
+  }
+  // an LZ4 frame that a legacy frame follows directly: two files (the scan
+  // byte by byte finds the second wherever the first ends)
+  const std::string frame = ReadFile(SamplePath("LZ4"));
+  const std::string image = RandomBytes(65536, 26) + frame + magic + last + RandomBytes(65536, 27);
+  EXPECT_EQ(AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", writeTemp("one.img", image)).found),
+            (std::set<Find>{{65536, frame.size(), "LZ4"},
+                            {65536 + frame.size(), magic.size() + last.size(), "LZ4LEGACY"}}));
+}
 
 // LZIP members are decoded to their checked end: a member whose compressed
 // bytes or trailer were changed ends the file after the member before it.
