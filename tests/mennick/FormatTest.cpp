@@ -153,8 +153,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // header names, the fill after a trailer) come out exact when zeros, the rest
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
-  const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",      "DMG",
-                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY"};
+  const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",       "DMG",
+                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
@@ -329,4 +329,41 @@ TEST(MennickFileEnd, LzipFilesEndAfterTheirLastSoundMember) {
     }
   }
   EXPECT_EQ(samples, 1);
+}
+
+namespace {
+
+// A binary property list of an array holding false and 1, its offset table
+// (of 1-byte entries) at 14 and the trailer that names it.
+std::string smallPropertyList(const std::string& table, uint64_t namedTableAt) {
+  return std::string("bplist00\xA2\x01\x02\x08\x10\x01", 14) + table + std::string(6, '\0') +
+         "\x01\x01" + be64(3) + be64(0) + be64(namedTableAt);
+}
+
+}  // namespace
+
+// A binary property list ends right after the trailer that names the table
+// following the objects walked: a false object (whose marker reads like the
+// table's first entry) is no table, and a trailer or table that does not fit
+// the objects is no list.
+TEST(MennickFileEnd, ABinaryPropertyListEndsAtTheTrailerThatNamesItsTable) {
+  const std::string sound = smallPropertyList("\x08\x0B\x0C", 14);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool found;
+  } cases[] = {
+      {"a false object before the table", sound, true},
+      {"a trailer naming another place for the table", smallPropertyList("\x08\x0B\x0C", 13),
+       false},
+      {"a table entry past the objects", smallPropertyList("\x08\x0B\x0E", 14), false},
+  };
+  for (const auto& c : cases) {
+    for (bool zeros : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zeros ? " before zeros" : " before random bytes"));
+      std::set<Find> expected;
+      if (c.found) expected.insert({65536, c.bytes.size(), "BPLIST"});
+      EXPECT_EQ(findsBefore(c.bytes, zeros), expected);
+    }
+  }
 }
