@@ -153,8 +153,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // header names, the fill after a trailer) come out exact when zeros, the rest
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
-  const std::set<std::string> formats = {"PCAP", "PCAPNG", "CPIO",    "FITS", "DWG",
-                                         "DMG",  "SWF",    "TORRENT", "BLEND"};
+  const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",       "DMG",
+                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
@@ -209,5 +209,161 @@ TEST(MennickFileEnd, ADiskImageIsFoundFromItsTrailer) {
     std::set<Find> expected;
     if (c.found) expected.insert({65536, c.image.size(), "DMG"});
     EXPECT_EQ(AsFinds(found), expected);
+  }
+}
+
+namespace {
+
+// Finds in an image of random bytes, `bytes` and what follows them (zeros,
+// the rest of a cluster, or random bytes).
+std::set<Find> findsBefore(const std::string& bytes, bool zeros) {
+  const std::string after = zeros ? std::string(4096, '\0') : RandomBytes(4096, 23);
+  std::string image = RandomBytes(65536, 24) + bytes + after + RandomBytes(65536, 25);
+  return AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found);
+}
+
+std::string lz4LegacyBlock(const std::string& compressed) {
+  return le32(static_cast<uint32_t>(compressed.size())) + compressed;
+}
+
+// An LZ4 block that decodes to the full 8 MiB: a literal, a match that
+// repeats it, and the five literals a block ends with.
+std::string fullLz4Block() {
+  std::string block =
+      "\x1F"
+      "a" +
+      le16(1);
+  uint64_t extension = (8u << 20) - 1 - 5 - 4 - 15;
+  for (; extension >= 255; extension -= 255) block += '\xFF';
+  block += static_cast<char>(extension);
+  return lz4LegacyBlock(block +
+                        "\x50"
+                        "bcdef");
+}
+
+// An LZ4 block of literals alone (fewer than 15).
+std::string literalLz4Block(const std::string& text) {
+  return lz4LegacyBlock(static_cast<char>(text.size() << 4) + text);
+}
+
+}  // namespace
+
+// An LZ4 legacy frame has no end mark: it ends after a block that decodes to
+// less than 8 MiB, or after a full block where no block that decodes
+// follows; every block is decoded to check it. A frame of the other kind
+// that follows is another file.
+TEST(MennickFileEnd, AnLz4LegacyFrameEndsAtItsShortBlockOrWhereNoBlockFollows) {
+  const std::string magic = le32(0x184C2102);
+  const std::string full = fullLz4Block(), last = literalLz4Block("lost notes\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t length;  // 0: no find
+  } cases[] = {
+      {"full block, then a short one", magic + full + last,
+       magic.size() + full.size() + last.size()},
+      {"full block, then the next frame", magic + full + magic + last,
+       2 * magic.size() + full.size() + last.size()},
+      {"full block alone", magic + full, magic.size() + full.size()},
+      {"short block, then another block", magic + last + literalLz4Block("more"),
+       magic.size() + last.size()},
+      {"full block, then a match reaching before its block",
+       magic + full +
+           lz4LegacyBlock("\x10"
+                          "a" +
+                          le16(2) +
+                          "\x50"
+                          "bcdef"),
+       magic.size() + full.size()},
+      {"a first block that does not close with literals",
+       magic + lz4LegacyBlock("\x40"
+                              "abcd" +
+                              le16(4)),
+       0},
+  };
+  for (const auto& c : cases) {
+    for (bool zeros : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zeros ? " before zeros" : " before random bytes"));
+      std::set<Find> expected;
+      if (c.length) expected.insert({65536, c.length, "LZ4LEGACY"});
+      EXPECT_EQ(findsBefore(c.bytes, zeros), expected);
+    }
+  }
+  // an LZ4 frame that a legacy frame follows directly: two files (the scan
+  // byte by byte finds the second wherever the first ends)
+  const std::string frame = ReadFile(SamplePath("LZ4"));
+  const std::string image = RandomBytes(65536, 26) + frame + magic + last + RandomBytes(65536, 27);
+  EXPECT_EQ(AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", writeTemp("one.img", image)).found),
+            (std::set<Find>{{65536, frame.size(), "LZ4"},
+                            {65536 + frame.size(), magic.size() + last.size(), "LZ4LEGACY"}}));
+}
+
+// LZIP members are decoded to their checked end: a member whose compressed
+// bytes or trailer were changed ends the file after the member before it.
+TEST(MennickFileEnd, LzipFilesEndAfterTheirLastSoundMember) {
+  int samples = 0;
+  for (const auto& [file, format] : SampleList()) {
+    if (format != "LZIP") continue;
+    const std::string sample = sampleBytes(file);
+    uint64_t lastMember = 0;
+    for (int i = 7; i >= 0; --i)
+      lastMember = lastMember << 8 | static_cast<uint8_t>(sample[sample.size() - 8 + i]);
+    if (lastMember >= sample.size()) continue;  // one member only
+    ++samples;
+    const size_t first = sample.size() - lastMember;
+    std::string flipped = sample, resized = sample;
+    flipped[first + lastMember / 2] ^= 0x20;
+    resized[sample.size() - 8] ^= 0x01;
+    const struct {
+      const char* name;
+      const std::string& bytes;
+      size_t length;
+    } cases[] = {
+        {"both members", sample, sample.size()},
+        {"a bit of the second member's data flipped", flipped, first},
+        {"the second member's size changed", resized, first},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(findsBefore(c.bytes, true), (std::set<Find>{{65536, c.length, "LZIP"}}));
+    }
+  }
+  EXPECT_EQ(samples, 1);
+}
+
+namespace {
+
+// A binary property list of an array holding false and 1, its offset table
+// (of 1-byte entries) at 14 and the trailer that names it.
+std::string smallPropertyList(const std::string& table, uint64_t namedTableAt) {
+  return std::string("bplist00\xA2\x01\x02\x08\x10\x01", 14) + table + std::string(6, '\0') +
+         "\x01\x01" + be64(3) + be64(0) + be64(namedTableAt);
+}
+
+}  // namespace
+
+// A binary property list ends right after the trailer that names the table
+// following the objects walked: a false object (whose marker reads like the
+// table's first entry) is no table, and a trailer or table that does not fit
+// the objects is no list.
+TEST(MennickFileEnd, ABinaryPropertyListEndsAtTheTrailerThatNamesItsTable) {
+  const std::string sound = smallPropertyList("\x08\x0B\x0C", 14);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool found;
+  } cases[] = {
+      {"a false object before the table", sound, true},
+      {"a trailer naming another place for the table", smallPropertyList("\x08\x0B\x0C", 13),
+       false},
+      {"a table entry past the objects", smallPropertyList("\x08\x0B\x0E", 14), false},
+  };
+  for (const auto& c : cases) {
+    for (bool zeros : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zeros ? " before zeros" : " before random bytes"));
+      std::set<Find> expected;
+      if (c.found) expected.insert({65536, c.bytes.size(), "BPLIST"});
+      EXPECT_EQ(findsBefore(c.bytes, zeros), expected);
+    }
   }
 }

@@ -28,7 +28,7 @@ ParseFn ParserByName(std::string_view name) {
       {"dsf", ParseDsf},       {"blend", ParseBlend},       {"torrent", ParseTorrent},
       {"pcap", ParsePcap},     {"pcapng", ParsePcapng},     {"cpio", ParseCpio},
       {"swf", ParseSwf},       {"fits", ParseFits},         {"dmg", ParseDmg},
-      {"vhd", ParseVhd},       {"dwg", ParseDwg},
+      {"vhd", ParseVhd},       {"dwg", ParseDwg},           {"bplist", ParseBplist},
   };
   // compressed streams, packages, disc and disk images, and the sound and video formats that
   // came with them
@@ -36,7 +36,7 @@ ParseFn ParserByName(std::string_view name) {
       {"xz", ParseXz},     {"bzip2", ParseBzip2},   {"zstd", ParseZstd}, {"lz4", ParseLz4},
       {"deb", ParseDeb},   {"rpm", ParseRpm},       {"cab", ParseCab},   {"iso9660", ParseIso9660},
       {"vdi", ParseVdi},   {"qcow2", ParseQcow2},   {"vmdk", ParseVmdk}, {"luks", ParseLuks},
-      {"midi", ParseMidi}, {"mpegts", ParseMpegTs}, {"ape", ParseApe},
+      {"midi", ParseMidi}, {"mpegts", ParseMpegTs}, {"ape", ParseApe},   {"lzip", ParseLzip},
   };
   for (const Entry& entry : kParsers)
     if (entry.name == name) return entry.parse;
