@@ -59,9 +59,9 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
   } cases[] = {
       {"01000",
        {"AAC", "AIFF", "APE", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV", "WMA"}},
-      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3", "CRW",  "DNG",  "GIF", "HEIC",
-                 "JPEG", "NEF",  "NRW", "ORF", "PBM", "PEF",  "PGM",  "PNG", "PPM",
-                 "PSD",  "RAF",  "RW2", "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
+      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3",  "CRW",  "DNG", "GIF", "HEIC", "JP2",
+                 "JPEG", "NEF",  "NRW", "ORF", "PBM",  "PEF",  "PGM", "PNG", "PPM",  "PSD",
+                 "RAF",  "RW2",  "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
       {"00010", {"ACCDB", "AI",   "DJVU", "DOC", "DOCX", "DWG", "EPS", "EPUB", "INDD",
                  "MDB",   "MOBI", "ODB",  "ODC", "ODF",  "ODG", "ODP", "ODS",  "ODT",
                  "PDF",   "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},

@@ -28,7 +28,7 @@ ParseFn ParserByName(std::string_view name) {
       {"dsf", ParseDsf},       {"blend", ParseBlend},       {"torrent", ParseTorrent},
       {"pcap", ParsePcap},     {"pcapng", ParsePcapng},     {"cpio", ParseCpio},
       {"swf", ParseSwf},       {"fits", ParseFits},         {"dmg", ParseDmg},
-      {"vhd", ParseVhd},       {"dwg", ParseDwg},
+      {"vhd", ParseVhd},       {"dwg", ParseDwg},           {"jp2", ParseJp2},
   };
   // compressed streams, packages, disc and disk images, and the sound and video formats that
   // came with them
