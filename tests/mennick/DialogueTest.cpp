@@ -59,7 +59,7 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
   } cases[] = {
       {"01000",
        {"AAC", "AIFF", "APE", "CAF", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV",
-        "WMA"}},
+        "WMA", "WV"}},
       {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3",  "CRW",  "DNG", "GIF", "HEIC", "JP2",
                  "JPEG", "NEF",  "NRW", "ORF", "PBM",  "PEF",  "PGM", "PNG", "PPM",  "PSD",
                  "RAF",  "RW2",  "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},

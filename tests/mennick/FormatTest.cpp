@@ -154,7 +154,7 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
   const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG", "DMG",
-                                         "SWF",  "TORRENT", "BLEND", "JP2",  "CAF"};
+                                         "SWF",  "TORRENT", "BLEND", "JP2",  "CAF", "WV"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
