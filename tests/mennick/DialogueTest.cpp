@@ -67,8 +67,8 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
                  "MDB",   "MOBI", "ODB",  "ODC", "ODF",  "ODG", "ODP", "ODS",  "ODT",
                  "PDF",   "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},
       {"00001",
-       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "SWF", "WMV",
-        "WebM"}},
+       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "RM", "SWF",
+        "WMV", "WebM"}},
       {"00000", {}},
   };
   for (const Case& c : cases) {

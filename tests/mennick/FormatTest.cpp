@@ -153,8 +153,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // header names, the fill after a trailer) come out exact when zeros, the rest
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
-  const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG", "DMG",
-                                         "SWF",  "TORRENT", "BLEND", "JP2",  "CAF", "WV"};
+  const std::set<std::string> formats = {"PCAP",    "PCAPNG", "CPIO", "FITS", "DWG", "DMG", "SWF",
+                                         "TORRENT", "BLEND",  "JP2",  "CAF",  "WV",  "RM"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
