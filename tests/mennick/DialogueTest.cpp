@@ -58,16 +58,17 @@ TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
     std::vector<std::string> names;
   } cases[] = {
       {"01000",
-       {"AAC", "AIFF", "APE", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV", "WMA"}},
-      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3", "CRW",  "DNG",  "GIF", "HEIC",
-                 "JPEG", "NEF",  "NRW", "ORF", "PBM", "PEF",  "PGM",  "PNG", "PPM",
-                 "PSD",  "RAF",  "RW2", "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
+       {"AAC", "AIFF", "APE", "CAF", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV",
+        "WMA", "WV"}},
+      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3",  "CRW",  "DNG", "GIF", "HEIC", "JP2",
+                 "JPEG", "NEF",  "NRW", "ORF", "PBM",  "PEF",  "PGM", "PNG", "PPM",  "PSD",
+                 "RAF",  "RW2",  "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
       {"00010", {"ACCDB", "AI",   "DJVU", "DOC", "DOCX", "DWG", "EPS", "EPUB", "INDD",
                  "MDB",   "MOBI", "ODB",  "ODC", "ODF",  "ODG", "ODP", "ODS",  "ODT",
                  "PDF",   "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},
       {"00001",
-       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "SWF", "WMV",
-        "WebM"}},
+       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "RM", "SWF",
+        "WMV", "WebM"}},
       {"00000", {}},
   };
   for (const Case& c : cases) {

@@ -154,7 +154,8 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 // of a cluster, follow them, as they do before random bytes.
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
   const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",       "DMG",
-                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST"};
+                                         "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST",
+                                         "JP2",  "CAF",     "WV",    "RM"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
@@ -167,6 +168,40 @@ TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
     EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, sample.size(), format}}));
   }
   EXPECT_EQ(samples, 2 * static_cast<int>(formats.size()));
+}
+
+// A sound file whose data chunk was never given its length (-1: it runs to
+// the end of the file) ends where the sector of zeros after it begins,
+// without the zeros that fill its last sector.
+TEST(MennickFileEnd, SoundDataOfNoLengthEndsBeforeASectorOfZeros) {
+  int samples = 0;
+  for (const auto& [file, format] : SampleList()) {
+    if (format != "CAF") continue;
+    const std::string sample = sampleBytes(file);
+    const size_t data = sample.find("data");
+    uint64_t size = 0;
+    for (size_t i = 0; data != std::string::npos && i < 8; ++i)
+      size = size << 8 | static_cast<uint8_t>(sample[data + 4 + i]);
+    if (data == std::string::npos || data + 12 + size != sample.size()) continue;  // not last
+    ++samples;
+    std::string open = sample;
+    open.replace(data + 4, 8, std::string(8, '\xFF'));
+    const struct {
+      const char* name;
+      std::string bytes;
+    } cases[] = {
+        {"ending within a sector", open},
+        {"ending on a sector boundary", open.substr(0, open.size() / 512 * 512)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(file + " " + c.name);
+      std::string image =
+          RandomBytes(65536, 23) + c.bytes + std::string(8192, '\0') + RandomBytes(65536, 24);
+      auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+      EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), "CAF"}}));
+    }
+  }
+  EXPECT_EQ(samples, 1);
 }
 
 namespace {

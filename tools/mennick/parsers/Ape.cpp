@@ -4,6 +4,7 @@
 // file's length; an APEv2 tag with its header and an ID3v1 tag may follow.
 // The frame data is not checked, so the scan goes on inside.
 #include "ParserList.h"
+#include "AudioTags.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -14,23 +15,6 @@ namespace {
 
 constexpr uint16_t kFirstDescriptorVersion = 3980;
 constexpr uint32_t kMaxPartSize = 1u << 30;
-constexpr size_t kTagFooter = 32;
-constexpr uint32_t kTagHasHeader = 1u << 31, kMaxTag = 16u << 20;
-
-// Moves past the tags at the cursor: an APEv2 tag that starts with its own
-// header, then an ID3v1 tag.
-void skipTags(Cursor& c) {
-  const uint64_t at = c.pos();
-  const uint8_t* t = c.peek(kTagFooter);
-  if (t && std::memcmp(t, "APETAGEX", 8) == 0 && le32(t + 20) & kTagHasHeader &&
-      le32(t + 12) >= kTagFooter && le32(t + 12) <= kMaxTag) {
-    const uint64_t footerAt = at + le32(t + 12);
-    const uint8_t* footer = c.seek(footerAt) ? c.peek(kTagFooter) : nullptr;
-    c.seek(footer && std::memcmp(footer, "APETAGEX", 8) == 0 ? footerAt + kTagFooter : at);
-  }
-  const uint8_t* id3 = c.peek(128);
-  if (id3 && std::memcmp(id3, "TAG", 3) == 0) c.skip(128);
-}
 
 }  // namespace
 
@@ -51,7 +35,7 @@ Found ParseApe(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t length =
       uint64_t{descriptor} + header + seekTable + wavHeader + frames + terminating;
   if (!c.seek(length)) return {};
-  skipTags(c);
+  SkipAudioTags(c);
   return {c.pos(), "APE", false};
 }
 

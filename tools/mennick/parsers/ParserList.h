@@ -81,6 +81,10 @@ Found ParseVhd(Source&, uint64_t start, uint64_t maxLength);
 Found ParseDwg(Source&, uint64_t start, uint64_t maxLength);
 Found ParseLzip(Source&, uint64_t start, uint64_t maxLength);
 Found ParseBplist(Source&, uint64_t start, uint64_t maxLength);
+Found ParseJp2(Source&, uint64_t start, uint64_t maxLength);
+Found ParseCaf(Source&, uint64_t start, uint64_t maxLength);
+Found ParseWavPack(Source&, uint64_t start, uint64_t maxLength);
+Found ParseRealMedia(Source&, uint64_t start, uint64_t maxLength);
 
 Found CarveZipAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
 Found CarveJpegAcrossGap(Source&, uint64_t start, uint64_t maxLength, Gap& gap);

@@ -29,6 +29,8 @@ ParseFn ParserByName(std::string_view name) {
       {"pcap", ParsePcap},     {"pcapng", ParsePcapng},     {"cpio", ParseCpio},
       {"swf", ParseSwf},       {"fits", ParseFits},         {"dmg", ParseDmg},
       {"vhd", ParseVhd},       {"dwg", ParseDwg},           {"bplist", ParseBplist},
+      {"jp2", ParseJp2},       {"caf", ParseCaf},           {"wv", ParseWavPack},
+      {"rm", ParseRealMedia},
   };
   // compressed streams, packages, disc and disk images, and the sound and video formats that
   // came with them

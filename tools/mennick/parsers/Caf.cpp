@@ -1,0 +1,81 @@
+// Core Audio files: the "caff" header, then chunks of 64-bit lengths while
+// they are of the kinds such a file holds; the description chunk comes first
+// and an audio data chunk must be among them. A data chunk whose length is -1
+// (a recording never closed) runs to the end of the file, which nothing
+// marks: it is taken up to the first sector of zeros (the rest of the file's
+// last cluster), without the zero bytes that end the sector before it, in
+// whole packets where packets have one size. Audio that ends in silence may
+// lose up to a sector of it.
+#include "ParserList.h"
+#include "../Bytes.h"
+#include "../Cursor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace mennick {
+namespace {
+
+constexpr uint64_t kHeader = 8, kChunkHeader = 12, kSector = 512;
+constexpr uint64_t kRunsToTheEnd = UINT64_MAX;
+
+bool isChunkType(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {
+      "desc", "data", "pakt", "chan", "kuki", "strg", "mark", "regn", "inst", "midi",
+      "ovvw", "peak", "edct", "uuid", "info", "umid", "free", "lyrc", "ldsc"};
+  return std::ranges::find(kTypes, type) != std::end(kTypes);
+}
+
+// The end of audio data that runs from `from` to a sector of zeros (or the
+// end of what may be read), in whole packets of `packetBytes` (0: any size).
+uint64_t dataEndBeforeZeros(Cursor& c, uint64_t from, uint32_t packetBytes) {
+  uint64_t lastByte = from, pos = from;
+  for (;;) {
+    const uint64_t sectorEnd = (pos / kSector + 1) * kSector;
+    const uint8_t* s = c.peek(static_cast<size_t>(sectorEnd - pos));
+    if (!s) break;
+    size_t n = static_cast<size_t>(sectorEnd - pos);
+    while (n > 0 && s[n - 1] == 0) --n;
+    if (n == 0 && sectorEnd - pos == kSector) break;
+    if (n > 0) lastByte = pos + n;
+    c.skip(sectorEnd - pos);
+    pos = sectorEnd;
+  }
+  if (packetBytes == 0) return lastByte;
+  const uint64_t whole = (lastByte - from + packetBytes - 1) / packetBytes * packetBytes;
+  return from + whole <= pos ? from + whole : lastByte;
+}
+
+}  // namespace
+
+Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(kHeader + kChunkHeader + 32);
+  if (!h ||
+      std::string_view(reinterpret_cast<const char*>(h), 12) !=
+          std::string_view("caff\0\1\0\0desc", 12) ||
+      be64(h + 12) != 32)
+    return {};
+  const uint32_t packetBytes = be32(h + kHeader + kChunkHeader + 16);
+  c.skip(kHeader);
+  uint64_t end = 0;
+  for (;;) {
+    const uint8_t* chunk = c.peek(kChunkHeader);
+    if (!chunk) break;
+    const std::string_view type(reinterpret_cast<const char*>(chunk), 4);
+    const uint64_t size = be64(chunk + 4), at = c.pos();
+    if (!isChunkType(type)) break;
+    if (type == "data" && size == kRunsToTheEnd) {
+      constexpr uint64_t kEditCount = 4;  // the packets follow it
+      if (c.skip(kChunkHeader + kEditCount))
+        end = dataEndBeforeZeros(c, at + kChunkHeader + kEditCount, packetBytes);
+      break;
+    }
+    if (!c.holds(at, kChunkHeader) || !c.skip(kChunkHeader) || !c.skip(size)) break;
+    if (type == "data" || end != 0) end = c.pos();
+  }
+  return end ? Found{end, "CAF", false} : Found{};
+}
+
+}  // namespace mennick

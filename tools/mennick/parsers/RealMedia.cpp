@@ -1,0 +1,67 @@
+// RealMedia: the ".RMF" header, then chunks by their lengths (properties,
+// media properties, content description, data, indices, metadata) while they
+// are of those kinds; the properties and a data chunk must be among them. The
+// data chunk is walked by its packets, as many as it counts, each by its
+// length: writers do not all give its own length right. Eight zero bytes
+// right after the last chunk, where one writer closes the file, are taken.
+#include "ParserList.h"
+#include "../Bytes.h"
+#include "../Cursor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace mennick {
+namespace {
+
+constexpr uint64_t kChunkHeader = 10, kDataHeader = 18, kPacketHeader = 12, kEndMark = 8;
+
+bool isChunkId(std::string_view id) {
+  static constexpr std::string_view kIds[] = {"PROP", "MDPR", "CONT", "DATA",
+                                              "INDX", "RMMD", "RJMD", "RMJE"};
+  return std::ranges::find(kIds, id) != std::end(kIds);
+}
+
+// Moves past the packets of the data chunk whose header is at the cursor.
+bool skipPackets(Cursor& c) {
+  const uint8_t* h = c.peek(kDataHeader);
+  if (!h) return false;
+  const uint32_t packets = be32(h + kChunkHeader), size = be32(h + 4);
+  if (packets == 0) return size >= kDataHeader && c.skip(size);
+  c.skip(kDataHeader);
+  for (uint32_t i = 0; i < packets; ++i) {
+    const uint8_t* p = c.peek(4);
+    if (!p || be16(p) > 1 || be16(p + 2) < kPacketHeader || !c.skip(be16(p + 2))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Found ParseRealMedia(Source& source, uint64_t start, uint64_t maxLength) {
+  Cursor c(source, start, maxLength);
+  const uint8_t* h = c.peek(kChunkHeader);
+  if (!h || std::string_view(reinterpret_cast<const char*>(h), 4) != ".RMF" ||
+      be32(h + 4) < kChunkHeader + 6 || be16(h + 8) > 1 || !c.skip(be32(h + 4)))
+    return {};
+  bool sawProperties = false, sawData = false;
+  uint64_t end = c.pos();
+  for (;;) {
+    const uint8_t* chunk = c.peek(kChunkHeader);
+    if (!chunk) break;
+    const std::string_view id(reinterpret_cast<const char*>(chunk), 4);
+    const uint32_t size = be32(chunk + 4);
+    if (!isChunkId(id) || size < kChunkHeader) break;
+    if (!(id == "DATA" ? skipPackets(c) : c.skip(size))) break;
+    end = c.pos();
+    sawProperties |= id == "PROP";
+    sawData |= id == "DATA";
+  }
+  if (!sawProperties || !sawData) return {};
+  const uint8_t* mark = c.seek(end) ? c.peek(kEndMark) : nullptr;
+  if (mark && be64(mark) == 0) end += kEndMark;
+  return {end, "RM", false};
+}
+
+}  // namespace mennick
