@@ -9,6 +9,7 @@
 // exactly that table, those objects and the sizes. The file ends right after
 // that trailer.
 #include "ParserList.h"
+#include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <cstring>
@@ -25,12 +26,6 @@ constexpr size_t kTrailer = 32;
 // object whose marker reads like a first entry).
 constexpr int kMostTableLooks = 64;
 
-uint64_t bigEndian(const uint8_t* p, unsigned size) {
-  uint64_t value = 0;
-  for (unsigned i = 0; i < size; ++i) value = value << 8 | p[i];
-  return value;
-}
-
 // Reads the count that follows a marker of 15: an integer object of 1 to 8 bytes.
 bool readCount(Cursor& c, uint64_t& count) {
   uint8_t marker = 0;
@@ -38,7 +33,7 @@ bool readCount(Cursor& c, uint64_t& count) {
   const unsigned size = 1u << (marker & 15);
   const uint8_t* p = c.peek(size);
   if (!p) return false;
-  count = bigEndian(p, size);
+  count = beN(p, size);
   return c.skip(size);
 }
 
@@ -83,13 +78,12 @@ bool tableAndTrailerAt(Cursor& c, uint64_t table, uint64_t objects, unsigned siz
   const uint8_t* t = c.seek(trailerAt) ? c.peek(kTrailer) : nullptr;
   static constexpr uint8_t kUnused[6] = {};
   if (!t || std::memcmp(t, kUnused, sizeof kUnused) != 0 || t[6] != size || t[7] != refSize ||
-      bigEndian(t + 8, 8) != objects || bigEndian(t + 16, 8) >= objects ||
-      bigEndian(t + 24, 8) != table)
+      be64(t + 8) != objects || be64(t + 16) >= objects || be64(t + 24) != table)
     return false;
   c.seek(table);
   for (uint64_t i = 0; i < objects; ++i) {
     const uint8_t* entry = c.peek(size);
-    const uint64_t offset = entry ? bigEndian(entry, size) : 0;
+    const uint64_t offset = entry ? beN(entry, size) : 0;
     if (offset < kFirstObject || offset >= table || !c.skip(size)) return false;
   }
   return true;
@@ -105,7 +99,7 @@ uint64_t walk(Cursor& c, unsigned refSize) {
     for (unsigned size : kSizes) {
       size_t available = 0;
       const uint8_t* next = objects ? c.span(size, available) : nullptr;
-      if (!next || bigEndian(next, size) != kFirstObject) continue;
+      if (!next || beN(next, size) != kFirstObject) continue;
       if (++looks > kMostTableLooks) return 0;
       if (tableAndTrailerAt(c, at, objects, size, refSize)) return at + objects * size + kTrailer;
       c.seek(at);

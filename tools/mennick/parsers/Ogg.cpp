@@ -27,18 +27,23 @@ constexpr size_t kHeaderLength = 27;  // up to the segment table
 constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
 constexpr uint64_t kMaxGapTries = 1 << 16;  // joins tried, at the most
 
+bool opensPage(const uint8_t* h) { return std::memcmp(h, "OggS", 4) == 0 && h[4] == 0; }
+
+// The length of the page whose header, its segment table whole, `h` holds.
+size_t lengthGiven(const uint8_t* h) {
+  size_t length = kHeaderLength + h[26];
+  for (int i = 0; i < h[26]; ++i) length += h[kHeaderLength + i];
+  return length;
+}
+
 // The length the page header at the cursor gives its page, or 0 when no
 // header is there.
 size_t claimedLength(Cursor& c) {
   const uint8_t* h = c.peek(kHeaderLength);
-  if (!h || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0) return 0;
+  if (!h || !opensPage(h)) return 0;
   // each peek may move the bytes: read only through the latest one
   const uint8_t* withTable = c.peek(kHeaderLength + h[26]);
-  if (!withTable) return 0;
-  const uint8_t segments = withTable[26];
-  size_t length = kHeaderLength + segments;
-  for (int i = 0; i < segments; ++i) length += withTable[kHeaderLength + i];
-  return length;
+  return withTable ? lengthGiven(withTable) : 0;
 }
 
 // The length of the page at the cursor, or 0 when none is there or its CRC
@@ -101,12 +106,17 @@ namespace {
 // with its page's length; else 0.
 size_t headerLength(const uint8_t* h, size_t n, const std::set<uint32_t>& open,
                     size_t& pageLength) {
-  if (n < kHeaderLength || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0 || h[5] & kBeginsStream ||
-      !open.count(le32(h + 14)) || n < kHeaderLength + h[26])
+  if (n < kHeaderLength || !opensPage(h) || h[5] & kBeginsStream || !open.count(le32(h + 14)) ||
+      n < kHeaderLength + h[26])
     return 0;
-  pageLength = kHeaderLength + h[26];
-  for (int i = 0; i < h[26]; ++i) pageLength += h[kHeaderLength + i];
+  pageLength = lengthGiven(h);
   return kHeaderLength + h[26];
+}
+
+// Whether a page header begins at `at` on `source`.
+bool pageStartsAt(Source& source, uint64_t at) {
+  uint8_t h[5];
+  return source.read(at, h, sizeof h) == sizeof h && opensPage(h);
 }
 
 }  // namespace
@@ -139,9 +149,7 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   const GapSearch search{start, split ? pageAt + kHeaderLength + header[26] - 1 : pageAt - 1,
                          split ? next - 1 : pageAt, kMaxGap, kMaxGapTries};
   auto pageFollows = [&](Source& cached, uint64_t length) {
-    char magic[4];
-    return lastPage ||
-           (cached.read(next + length, magic, 4) == 4 && !std::memcmp(magic, "OggS", 4));
+    return lastPage || pageStartsAt(cached, next + length);
   };
   auto streamsEnd = [&](Source& joined, uint64_t at, uint64_t) -> std::optional<Found> {
     // a first piece that ends before the break (where the source's ranges
@@ -164,9 +172,7 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     size_t pageLength = 0;
     const size_t headerEnd = headerLength(h.data(), inFirst + got, first.open, pageLength);
     if (!headerEnd || headerEnd <= inFirst) return false;
-    char magic[4];
-    return endsTheFile(h.data()) || (cached.read(pageAt + pageLength + length, magic, 4) == 4 &&
-                                     !std::memcmp(magic, "OggS", 4));
+    return endsTheFile(h.data()) || pageStartsAt(cached, pageAt + pageLength + length);
   };
   return SearchGap(source, {start, boundary - 1, boundary, kMaxGap, kMaxGapTries}, headerFollows,
                    streamsEnd, gap);

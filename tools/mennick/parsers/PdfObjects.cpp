@@ -1,6 +1,7 @@
 #include "PdfObjects.h"
 
 #include "Inflate.h"
+#include "../Bytes.h"
 #include "../Source.h"
 
 #include <algorithm>
@@ -188,12 +189,6 @@ std::vector<uint8_t> streamRows(Source& source, const StreamObject& object, size
   return rows;
 }
 
-uint64_t field(const uint8_t* p, uint64_t width) {
-  uint64_t value = 0;
-  for (uint64_t i = 0; i < width; ++i) value = value << 8 | p[i];
-  return value;
-}
-
 std::vector<PdfPlace> readStream(Source& source, uint64_t at) {
   const std::optional<StreamObject> object = streamObjectAt(source, at);
   if (!object || keyAt(object->dict, "/XRef") == std::string_view::npos) return {};
@@ -213,10 +208,10 @@ std::vector<PdfPlace> readStream(Source& source, uint64_t at) {
     if (index[i + 1] > kMaxPlaces || (row + index[i + 1]) * rowSize > rows.size()) return {};
     for (uint64_t n = 0; n < index[i + 1]; ++n, ++row) {
       const uint8_t* p = rows.data() + row * rowSize;
-      const uint64_t type = widths[0] ? field(p, widths[0]) : 1;
+      const uint64_t type = widths[0] ? beN(p, widths[0]) : 1;
       if (type == 1)
-        places.push_back({field(p + widths[0], widths[1]),
-                          placeText(index[i] + n, field(p + widths[0] + widths[1], widths[2]))});
+        places.push_back({beN(p + widths[0], widths[1]),
+                          placeText(index[i] + n, beN(p + widths[0] + widths[1], widths[2]))});
     }
   }
   return places;
