@@ -1,4 +1,4 @@
-// Title and author of OLE2 compound documents (Word, Excel, PowerPoint 97-2003)
+// The title of OLE2 compound documents (Word, Excel, PowerPoint 97-2003)
 // from their "\005SummaryInformation" stream, through libgsf.
 #include "ContentReaders.h"
 
@@ -51,7 +51,6 @@ ContentFacts ReadCompoundFacts(const std::string& path) {
   }
   ContentFacts facts;
   facts.title = propertyText(meta.object, GSF_META_NAME_TITLE);
-  facts.author = propertyText(meta.object, GSF_META_NAME_CREATOR);
   return facts;
 }
 

@@ -9,11 +9,13 @@ namespace corvatch {
 struct ContentFacts {
   std::string taken;   // photo: "2019-12-24 23.48.46"
   std::string camera;  // photo: camera model
-  std::string artist, title, author;
+  std::string artist, title;
 };
 
-// "2019-12-24 23.48.46 Canon EOS 80D", "Artist - Title", a document's title
-// (else its author); "" when the facts name nothing. Not yet made safe.
+// "2019-12-24 23.48.46 Canon EOS 80D", "Artist - Title", a document's title;
+// "" when the facts name nothing. A document's author alone is no name for
+// it (every letter of one writer would be called alike): such a file keeps
+// its name. Not yet made safe.
 std::string StemFromFacts(const ContentFacts& facts);
 
 }  // namespace corvatch

@@ -8,18 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/UniqueFd.h"
+
 namespace corvatch {
 namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 void collect(int folderFd, const std::string& relative, dev_t device, int depth,
              const std::atomic<bool>& stop, std::vector<FolderFiles>& folders) {
@@ -36,9 +31,9 @@ void collect(int folderFd, const std::string& relative, dev_t device, int depth,
   folders.push_back(std::move(here));
   for (const std::string& name : subfolders) {
     if (stop) return;
-    const Fd sub{openat(folderFd, name.c_str(), kFolderFlags)};
-    if (sub.fd >= 0)
-      collect(sub.fd, relative.empty() ? name : relative + "/" + name, device, depth + 1, stop,
+    const tovrin::UniqueFd sub(openat(folderFd, name.c_str(), kFolderFlags));
+    if (sub.isOpen())
+      collect(sub.get(), relative.empty() ? name : relative + "/" + name, device, depth + 1, stop,
               folders);
   }
 }

@@ -1,4 +1,4 @@
-// Title and author of Office Open XML documents (docProps/core.xml) and
+// The title of Office Open XML documents (docProps/core.xml) and
 // OpenDocument files (meta.xml): the member is read through libzip and its
 // Dublin Core elements through libxml2.
 #include "ContentReaders.h"
@@ -12,7 +12,6 @@ namespace corvatch {
 namespace {
 
 constexpr const char* kDublinCore = "http://purl.org/dc/elements/1.1/";
-constexpr const char* kOpenDocumentMeta = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
 
 struct ArchiveClose {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -47,9 +46,6 @@ ContentFacts ReadPackageFacts(const std::string& path, ContentKind kind) {
   if (meta.empty()) return {};
   ContentFacts facts;
   facts.title = XmlElementText(meta, {kDublinCore, "title"});
-  facts.author = XmlElementText(meta, {kDublinCore, "creator"});
-  if (facts.author.empty() && openDocument)
-    facts.author = XmlElementText(meta, {kOpenDocumentMeta, "initial-creator"});
   return facts;
 }
 

@@ -1,4 +1,4 @@
-// Title and author of a PDF from its document information, through poppler's
+// The title of a PDF from its document information, through poppler's
 // C++ interface (which also reads compressed object and cross-reference
 // streams).
 #include "ContentReaders.h"
@@ -31,7 +31,6 @@ ContentFacts ReadPdfFacts(const std::string& path) {
   if (!document || document->is_locked()) return {};
   ContentFacts facts;
   facts.title = utf8Of(document->get_title());
-  facts.author = utf8Of(document->get_author());
   return facts;
 }
 

@@ -14,25 +14,21 @@
 #include <cstring>
 #include <set>
 
+#include "base/UniqueFd.h"
+
 namespace corvatch {
 namespace {
 
 // Enough for every clash a folder of recovered files can hold.
 constexpr unsigned kMaxSuffix = 100000;
 
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 // The name stem the file's content gives it; "" when it names nothing.
 std::string contentStem(int folderFd, const std::string& name, const std::string& extension) {
-  const Fd file{openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const tovrin::UniqueFd file(
+      openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
-  if (file.fd < 0 || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  return SafeStem(StemFromFacts(ReadFacts(file.fd, extension)));
+  if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return SafeStem(StemFromFacts(ReadFacts(file.get(), extension)));
 }
 
 class FolderRenamer {
@@ -87,22 +83,22 @@ class FolderRenamer {
 RenameOutcome RenameFolder(const std::string& folder, const std::atomic<bool>& stop,
                            const RenameProgress& progress) {
   RenameOutcome outcome;
-  const Fd root{OpenFolder(folder)};
-  if (root.fd < 0) {
+  const tovrin::UniqueFd root(OpenFolder(folder));
+  if (!root.isOpen()) {
     outcome.failure = "The folder \"" + folder + "\" could not be opened: " + std::strerror(errno);
     return outcome;
   }
-  const std::vector<FolderFiles> folders = CollectFiles(root.fd, stop);
+  const std::vector<FolderFiles> folders = CollectFiles(root.get(), stop);
   for (const FolderFiles& found : folders) outcome.total += found.files.size();
-  RenameLog log(root.fd);
+  RenameLog log(root.get());
   for (const FolderFiles& found : folders) {
-    const Fd folderFd{OpenSubfolder(root.fd, found.relative)};
-    if (folderFd.fd < 0) {
+    const tovrin::UniqueFd folderFd(OpenSubfolder(root.get(), found.relative));
+    if (!folderFd.isOpen()) {
       outcome.problems.push_back("\"" + found.relative + "\": " + std::strerror(errno));
       outcome.done += found.files.size();
       continue;
     }
-    FolderRenamer renamer(folderFd.fd, found.relative, log, outcome);
+    FolderRenamer renamer(folderFd.get(), found.relative, log, outcome);
     for (const std::string& name : found.files) {
       if (progress)
         progress(outcome.done, outcome.total,
