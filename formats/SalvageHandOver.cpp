@@ -30,10 +30,11 @@ bool launch(std::string_view bundle) {
 }
 
 // Writes the hand-over and launches the companion; true when both succeeded.
-bool handOver(const fw::FolderItem& item, std::string_view bundle) {
+bool handOver(const fw::FolderItem& item, std::string_view bundle,
+              std::string_view shownName = {}) {
   const std::optional<fs::path> folder = temporaryFolder();
   if (!folder) return false;
-  if (std::error_code error = handover::WritePath(*folder, item.POSIXPath())) {
+  if (std::error_code error = handover::WritePath(*folder, item.POSIXPath(), shownName)) {
     LogModule::Application_Log("Hand-over to " + std::string(bundle) +
                                " not written: " + error.message());
     return false;
@@ -62,7 +63,9 @@ bool isOurs(const std::string& name) {
 
 }  // namespace
 
-void Salvage_ShowPreview(const fw::FolderItem& file) { handOver(file, kPreviewerBundle); }
+void Salvage_ShowPreview(const fw::FolderItem& file, const std::string& shownName) {
+  handOver(file, kPreviewerBundle, shownName);
+}
 
 bool Salvage_RenameFiles(const fw::FolderItem& folder) { return handOver(folder, kRenamerBundle); }
 

@@ -6,6 +6,7 @@
 // "789012347891") live in the same folder.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "framework/FolderItem.h"
@@ -16,9 +17,11 @@ inline constexpr std::string_view kPreviewFilePrefix = "789012347891";
 inline constexpr std::string_view kPreviewerBundle = "Lumbrey.app";
 inline constexpr std::string_view kRenamerBundle = "Corvatch.app";
 
-// Hands the extracted file to the previewer and launches it. Nothing happens
-// without a temporary folder or when the hand-over file cannot be written.
-void Salvage_ShowPreview(const fw::FolderItem& file);
+// Hands the extracted file to the previewer and launches it; the previewer
+// shows it by `shownName` (the found file's name and type), not by its
+// temporary name. Nothing happens without a temporary folder or when the
+// hand-over file cannot be written.
+void Salvage_ShowPreview(const fw::FolderItem& file, const std::string& shownName);
 
 // Hands the output folder to the renamer and launches it. True only when the
 // renamer has the folder: the hand-over file was written and the renamer

@@ -75,6 +75,7 @@ void ExplorePreview::Preview(size_t index) {
   const std::string line = PreviewOptionLine(parts, *file, tempPath);
   DastrelLines2 = {line};
   DastrelSources2 = {node.path};
+  shownName_ = T::kCaption_PreviewName(FileLabel(file->extension), file->type);
   report = {};
   awaitingSource_ = false;
   shell_.End(kPreviewShell);  // an idle shell's leftover queue too
@@ -143,7 +144,7 @@ void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(file.LastError().message()));
     return;
   }
-  showPreview(temp->Child(name));
+  showPreview(temp->Child(name), shownName_);
 }
 
 void ExplorePreview::Abandon() {

@@ -46,9 +46,10 @@ class ExplorePreview {
   ScannerReport report;  // the preview's own: no scan hears of them
 
   // Free bytes of the volume that holds a folder, and the hand-over to the
-  // previewer; tests put their own in place.
+  // previewer (the extracted file, and the found file's name and type to
+  // show it by); tests put their own in place.
   std::function<double(const fw::FolderItem&)> freeSpace;
-  std::function<void(const fw::FolderItem&)> showPreview;
+  std::function<void(const fw::FolderItem&, const std::string&)> showPreview;
 
  private:
   void Process_FoundFilePreview(const std::string& extension);
@@ -57,6 +58,7 @@ class ExplorePreview {
 
   ExploreJobHost& host_;
   JobShell& shell_;
+  std::string shownName_;  // the running preview's found file, as the previewer names it
   bool running_ = false;
   bool awaitingSource_ = false;
 };

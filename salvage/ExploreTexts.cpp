@@ -64,6 +64,9 @@ std::string kText_DeviceChanged(const std::string& device) {
               "the device again.",
               device);
 }
+std::string kCaption_PreviewName(const std::string& label, const std::string& type) {
+  return text("kCaption_PreviewName", "%1 (%2)", label, type);
+}
 std::string kText_PreviewFailed(const std::string& why) {
   return text("kText_PreviewFailed", "The file could not be previewed: %1", why);
 }

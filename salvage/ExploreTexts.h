@@ -28,6 +28,8 @@ std::string kText_LineNotSendable(const std::string& what);
 std::string kText_DeviceChanged(const std::string& device);
 
 // The preview.
+// The name the previewer shows a found file by: its row's label and its type.
+std::string kCaption_PreviewName(const std::string& label, const std::string& type);
 std::string kText_PreviewFailed(const std::string& why);
 std::string kText_PreviewOtherDevice(const std::string& source, const std::string& device);
 std::string kText_PreviewNotFound();

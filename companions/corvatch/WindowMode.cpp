@@ -1,7 +1,7 @@
 #include "WindowMode.h"
 
 #include "HandOver.h"
-#include "QuitWhenFolderGoes.h"
+#include "QuitWhenProgramGoes.h"
 #include "RenameWindow.h"
 
 #include <QApplication>
@@ -116,7 +116,7 @@ int RunWindowMode(int argc, char** argv) {
   if (NotifyRunningInstance(*folder)) return 0;
   RenameWindow window;
   // Watched before the socket appears: whoever sees the socket may remove the folder.
-  handover::QuitWhenFolderGoes(*folder, window);
+  handover::QuitWhenProgramGoes(*folder, handover::OwnerFromArguments(argc, argv), window);
   if (!ListenForLaunches(*folder, window)) {
     std::fprintf(stderr, "Corvatch: cannot listen on %s\n", InstanceSocket(*folder).c_str());
     return 1;

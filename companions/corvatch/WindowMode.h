@@ -2,9 +2,9 @@
 // with "--handover FOLDER" (its private temporary folder). One instance per
 // folder: a second launch only tells the first to read "path.txt" again and
 // ends. Prelaunched (no "path.txt" yet) it shows no window until it is handed
-// a folder; it ends when its window is closed, when the program removes the
-// folder while no window shows (it quits), or on SIGINT/SIGTERM/SIGHUP after
-// the file in hand.
+// a folder; it ends when its window is closed, when the program that started
+// it is gone while no window shows (QuitWhenProgramGoes.h), or on
+// SIGINT/SIGTERM/SIGHUP after the file in hand.
 #pragma once
 
 #include <filesystem>

@@ -34,7 +34,7 @@ std::string EncodePath(std::string_view path) {
   return line;
 }
 
-std::optional<std::string> DecodePath(std::string_view line) {
+std::optional<std::string> DecodeLine(std::string_view line) {
   std::string path;
   path.reserve(line.size());
   for (size_t at = 0; at < line.size(); ++at) {
@@ -50,7 +50,12 @@ std::optional<std::string> DecodePath(std::string_view line) {
     path += static_cast<char>(high * 16 + low);
     at += 2;
   }
-  if (path.empty() || path.front() != '/') return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> DecodePath(std::string_view line) {
+  std::optional<std::string> path = DecodeLine(line);
+  if (!path || path->empty() || path->front() != '/') return std::nullopt;
   return path;
 }
 

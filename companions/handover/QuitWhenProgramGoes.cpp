@@ -1,15 +1,29 @@
-#include "QuitWhenFolderGoes.h"
+#include "QuitWhenProgramGoes.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "HandOver.h"
 
 namespace handover {
 
-void QuitWhenFolderGoes(const std::filesystem::path& folder, QWidget& window) {
+namespace {
+
+void quitUnlessShown(const QWidget& window) {
+  if (!window.isVisible()) QApplication::quit();
+}
+
+void watchFolder(const std::filesystem::path& folder, QWidget& window) {
   auto* watcher = new QFileSystemWatcher(&window);
   // The folder's own removal is told only once nothing holds it open any
   // more; its parent hears of it at once.
@@ -17,8 +31,36 @@ void QuitWhenFolderGoes(const std::filesystem::path& folder, QWidget& window) {
   if (!own.has_filename()) own = own.parent_path();
   watcher->addPaths({QFile::decodeName(own.c_str()), QFile::decodeName(own.parent_path().c_str())});
   QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &window, [folder, &window] {
-    if (CheckPrivateFolder(folder) && !window.isVisible()) QApplication::quit();
+    if (CheckPrivateFolder(folder)) quitUnlessShown(window);
   });
+}
+
+// A process descriptor becomes readable when its process ends, however it
+// ends. (Called through syscall: this C library's header declares it
+// without C linkage.)
+void watchOwner(int owner, QWidget& window) {
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, owner, 0));
+  if (process < 0) {
+    if (errno == ESRCH)  // gone before we looked
+      QTimer::singleShot(0, &window, [&window] { quitUnlessShown(window); });
+    else
+      std::perror("cannot watch the program that started this one");
+    return;
+  }
+  auto* notifier = new QSocketNotifier(process, QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, process, &window] {
+    notifier->setEnabled(false);
+    ::close(process);
+    quitUnlessShown(window);
+  });
+}
+
+}  // namespace
+
+void QuitWhenProgramGoes(const std::filesystem::path& folder, std::optional<int> owner,
+                         QWidget& window) {
+  watchFolder(folder, window);
+  if (owner) watchOwner(*owner, window);
 }
 
 }  // namespace handover

@@ -1,18 +1,22 @@
 // A companion that the program starts ahead of time shows no window until it
-// is handed work. When the program quits it removes its hand-over folder; a
-// companion that shows no window then ends too, so that nothing of the
-// program is left running unseen. One with a window open stays until the
-// user closes it.
+// is handed work, and ends with the program that started it, so that nothing
+// of the program is left running unseen: when the program quits it removes
+// its hand-over folder; when it is ended otherwise (a signal, a crash) its
+// process is gone. A companion with a window open stays until its user
+// closes the window.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 class QWidget;
 
 namespace handover {
 
-// Ends the application (QApplication::quit) once `folder` is no longer our
-// private folder while `window` is hidden.
-void QuitWhenFolderGoes(const std::filesystem::path& folder, QWidget& window);
+// Ends the application (QApplication::quit) while `window` is hidden, once
+// `folder` is no longer our private folder or the process `owner` (when
+// given) has ended.
+void QuitWhenProgramGoes(const std::filesystem::path& folder, std::optional<int> owner,
+                         QWidget& window);
 
 }  // namespace handover

@@ -16,7 +16,14 @@ namespace lumbrey {
 
 namespace {
 
+bool isPackage(const QMimeType& type) {
+  return type.name().startsWith("application/vnd.oasis.opendocument.") ||
+         type.name().startsWith("application/vnd.openxmlformats-officedocument.");
+}
+
 View viewFor(const QString& path, const QMimeType& type) {
+  if (type.inherits("application/pdf")) return View::Pdf;
+  if (isPackage(type)) return View::Package;
   if (QImageReader(path).canRead()) return View::Picture;
   if (type.name().startsWith("audio/") || type.name().startsWith("video/")) return View::Media;
   if (type.inherits("text/plain")) return View::Text;
@@ -54,6 +61,9 @@ FileSummary Summarise(const QByteArray& localPath) {
   const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(summary.path, summary.head);
   summary.type = type.comment().isEmpty() ? type.name() : type.comment();
   summary.view = viewFor(summary.path, type);
+  if ((summary.view == View::Pdf || summary.view == View::Package) &&
+      summary.size <= kLargestDocument)
+    summary.document = summary.head + file.read(kLargestDocument - summary.head.size());
   return summary;
 }
 

@@ -5,10 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Documents.h"
+
 namespace lumbrey {
 
 enum class View {
   Picture,  // a format that Qt's image readers take
+  Pdf,      // a PDF: its first page
+  Package,  // an OpenDocument or Office Open XML file: its thumbnail, else its text
   Text,     // text, its encoding guessed
   Media,    // sound or video: handed to the desktop's default application
   Bytes,    // everything else: a hex view
@@ -23,6 +27,7 @@ struct FileSummary {
   View view = View::Refused;
   QByteArray head;   // the file's first bytes (up to kShownBytes), for the text and hex views
   bool cut = false;  // the file is longer than `head`
+  QByteArray document;  // the whole file, for a PDF or a package (up to kLargestDocument)
 };
 
 // Up to this many bytes are shown as text or hex.

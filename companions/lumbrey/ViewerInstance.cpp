@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "HandOver.h"
-#include "QuitWhenFolderGoes.h"
+#include "QuitWhenProgramGoes.h"
 
 namespace lumbrey {
 
@@ -16,8 +16,9 @@ constexpr int kConnectMilliseconds = 2000;
 
 }  // namespace
 
-ViewerInstance::ViewerInstance(std::filesystem::path folder)
+ViewerInstance::ViewerInstance(std::filesystem::path folder, std::optional<int> owner)
     : folder_(std::move(folder)),
+      owner_(owner),
       socketPath_(QFile::decodeName((folder_ / "Lumbrey.socket").c_str())) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] {
@@ -39,7 +40,7 @@ bool ViewerInstance::Start() {
     return false;
   }
   // Watched before the socket appears: whoever sees the socket may remove the folder.
-  handover::QuitWhenFolderGoes(folder_, window_);
+  handover::QuitWhenProgramGoes(folder_, owner_, window_);
   QLocalServer::removeServer(socketPath_);  // a socket left by an instance that crashed
   if (!server_.listen(socketPath_))
     std::fprintf(stderr, "Lumbrey: a second launch cannot reach this one: %s\n",
@@ -50,13 +51,14 @@ bool ViewerInstance::Start() {
 
 void ViewerInstance::ShowHandOver() {
   std::error_code error;
-  const std::optional<std::string> path = handover::ReadPath(folder_, error);
+  const std::optional<handover::Item> item = handover::ReadItem(folder_, error);
   if (error == std::errc::no_such_file_or_directory) return;  // no work yet
-  if (!path) {
+  if (!item) {
     window_.ShowProblem("The file to show could not be taken over: " +
                         QString::fromLocal8Bit(error.message()) + ".");
   } else {
-    window_.ShowFile(Summarise(QByteArray::fromStdString(*path)));
+    window_.ShowFile(Summarise(QByteArray::fromStdString(item->path)),
+                     QString::fromStdString(item->shownName));
   }
   window_.show();
   window_.raise();

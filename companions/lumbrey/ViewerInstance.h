@@ -3,15 +3,15 @@
 // the user's own processes reach it); a later launch finds it there, says
 // "show" and ends, and the running one reads "path.txt" again and shows the
 // new file in its window. Launched ahead of time, with no "path.txt", the
-// instance shows no window until it is handed a file, and it ends when the
-// folder goes away (the program removes it when it quits) while no window
-// is open.
+// instance shows no window until it is handed a file, and it ends with the
+// program (its folder goes, or its process) while no window is open.
 #pragma once
 
 #include <QLocalServer>
 #include <QObject>
 
 #include <filesystem>
+#include <optional>
 
 #include "ViewerWindow.h"
 
@@ -21,7 +21,8 @@ class ViewerInstance : public QObject {
   Q_OBJECT
 
  public:
-  explicit ViewerInstance(std::filesystem::path folder);
+  // `owner`: the program that launched this one, whose end ends it too.
+  explicit ViewerInstance(std::filesystem::path folder, std::optional<int> owner = {});
 
   // False when another instance already serves the folder and has been told
   // to show the hand-over; true when this one serves it from now on.
@@ -34,6 +35,7 @@ class ViewerInstance : public QObject {
 
  private:
   std::filesystem::path folder_;
+  std::optional<int> owner_;
   QString socketPath_;
   QLocalServer server_;
   ViewerWindow window_;

@@ -17,6 +17,9 @@ namespace lumbrey {
 
 namespace {
 
+// A document's first page is drawn this high, in pixels.
+constexpr int kPageHeight = 1100;
+
 QString sizeText(qint64 size) {
   const QLocale locale;
   const QString bytes = locale.toString(size) + " bytes";
@@ -59,9 +62,10 @@ ViewerWindow::ViewerWindow()
   resize(720, 560);
 }
 
-void ViewerWindow::ShowFile(const FileSummary& file) {
-  setWindowTitle(file.name + " - Lumbrey");
-  name_->setText(file.name);
+void ViewerWindow::ShowFile(const FileSummary& file, const QString& shownName) {
+  const QString name = shownName.isEmpty() ? file.name : shownName;
+  setWindowTitle(name + " - Lumbrey");
+  name_->setText(name);
   details_->setText(file.view == View::Refused ? file.type
                                                : file.type + "  \u2014  " + sizeText(file.size));
   note_->setVisible(false);
@@ -69,6 +73,10 @@ void ViewerWindow::ShowFile(const FileSummary& file) {
   switch (file.view) {
     case View::Picture:
       return showPicture(file);
+    case View::Pdf:
+      return showPdf(file);
+    case View::Package:
+      return showPackage(file);
     case View::Text:
       return showText(file);
     case View::Bytes:
@@ -81,7 +89,7 @@ void ViewerWindow::ShowFile(const FileSummary& file) {
       return showBytes(file, "No application of the desktop plays this file; its bytes are shown.");
     case View::Refused:
       shownView_ = View::Refused;
-      return showMessage(file.name + " is not shown (" + file.type + ").");
+      return showMessage(name + " is not shown (" + file.type + ").");
   }
 }
 
@@ -90,6 +98,7 @@ void ViewerWindow::ShowProblem(const QString& problem) {
   name_->clear();
   details_->clear();
   note_->setVisible(false);
+  image_ = QImage();
   shownView_ = View::Refused;
   showMessage(problem);
 }
@@ -102,6 +111,8 @@ QString ViewerWindow::ViewText() const {
   return {};
 }
 
+QString ViewerWindow::NoteText() const { return note_->isHidden() ? QString() : note_->text(); }
+
 void ViewerWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   fitPicture();
@@ -110,30 +121,57 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
 void ViewerWindow::showPicture(const FileSummary& file) {
   QImageReader reader(file.path);
   reader.setAutoTransform(true);
-  image_ = reader.read();
-  if (image_.isNull())
+  const QImage image = reader.read();
+  if (image.isNull())
     return showBytes(file, "The picture could not be decoded (" + reader.errorString() +
                                "); its bytes are shown.");
   shownView_ = View::Picture;
-  details_->setText(
-      details_->text() +
-      QString("  \u2014  %1 \u00d7 %2 pixels").arg(image_.width()).arg(image_.height()));
+  showImage(image, QString("%1 \u00d7 %2 pixels").arg(image.width()).arg(image.height()));
+}
+
+void ViewerWindow::showPdf(const FileSummary& file) {
+  const QImage page = PdfFirstPage(file.document, kPageHeight);
+  if (page.isNull())
+    return showBytes(file, "The document's first page could not be drawn; its bytes are shown.");
+  shownView_ = View::Pdf;
+  showImage(page, "the first page");
+}
+
+void ViewerWindow::showPackage(const FileSummary& file) {
+  const PackageView package = ReadPackage(file.document);
+  if (!package.thumbnail.isNull()) {
+    shownView_ = View::Package;
+    return showImage(package.thumbnail, "the document's own preview picture");
+  }
+  if (package.text.isEmpty())
+    return showBytes(file, "The document holds no preview picture and no text that could be "
+                           "read; its bytes are shown.");
+  showPlainText(package.text, "its text");
+}
+
+void ViewerWindow::showImage(const QImage& image, const QString& what) {
+  image_ = image;
+  details_->setText(details_->text() + "  \u2014  " + what);
   pages_->setCurrentWidget(picture_);
   fitPicture();
 }
 
 void ViewerWindow::showText(const FileSummary& file) {
   const GuessedText guessed = DecodeGuessingEncoding(file.head, file.cut);
-  shownView_ = View::Text;
-  details_->setText(details_->text() + "  \u2014  " + guessed.encoding);
-  text_->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-  text_->setPlainText(guessed.text);
-  pages_->setCurrentWidget(text_);
+  showPlainText(guessed.text, guessed.encoding);
   if (file.cut) {
     note_->setText(
         QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(file.head.size())));
     note_->setVisible(true);
   }
+}
+
+void ViewerWindow::showPlainText(const QString& text, const QString& what) {
+  shownView_ = View::Text;
+  details_->setText(details_->text() + "  \u2014  " + what);
+  text_->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  text_->setPlainText(text);
+  pages_->setCurrentWidget(text_);
 }
 
 void ViewerWindow::showBytes(const FileSummary& file, const QString& note) {

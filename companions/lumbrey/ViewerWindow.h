@@ -1,5 +1,7 @@
 // The previewer's one window: the file's name, type and size above the view
-// that suits it (picture, text, hex), or a line saying why nothing is shown.
+// that suits it (picture, a document's first page or thumbnail, text, hex),
+// or a line saying why nothing is shown. The name is the one the program
+// gave with the hand-over (a found file's), else the file's own.
 #pragma once
 
 #include <QImage>
@@ -19,7 +21,7 @@ class ViewerWindow : public QMainWindow {
  public:
   ViewerWindow();
 
-  void ShowFile(const FileSummary& file);
+  void ShowFile(const FileSummary& file, const QString& shownName = {});
   // A line in place of a file: the hand-over could not be read.
   void ShowProblem(const QString& problem);
 
@@ -27,13 +29,19 @@ class ViewerWindow : public QMainWindow {
   View ShownView() const { return shownView_; }
   QString HeaderText() const;
   QString ViewText() const;
+  QImage ShownPicture() const { return image_; }  // a picture, page or thumbnail; null for none
+  QString NoteText() const;                        // the line below the view; "" when hidden
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void showPicture(const FileSummary& file);
+  void showPdf(const FileSummary& file);
+  void showPackage(const FileSummary& file);
+  void showImage(const QImage& image, const QString& what);
   void showText(const FileSummary& file);
+  void showPlainText(const QString& text, const QString& what);
   void showBytes(const FileSummary& file, const QString& note);
   void showMessage(const QString& message);
   void fitPicture();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Lumbrey: %s: %s\n", folder->c_str(), error.message().c_str());
     return 1;
   }
-  lumbrey::ViewerInstance instance(*folder);
+  lumbrey::ViewerInstance instance(*folder, handover::OwnerFromArguments(argc, argv));
   if (!instance.Start()) return 0;
   return application.exec();
 }

@@ -158,6 +158,33 @@ TEST(CorvatchWindow, EndsWithTheProgramsFolderUnlessItShowsAWindow) {
   }
 }
 
+// Ended by a signal or a crash, the program removes nothing: an instance that
+// shows no window ends with the program's process all the same.
+TEST(CorvatchWindow, EndsWhenTheProgramThatStartedItIsGone) {
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const LaunchScene scene;
+    QProcess program;  // stands in for the program that launches Corvatch
+    program.start("sleep", {"600"});
+    ASSERT_TRUE(program.waitForStarted());
+    QProcess companion;
+    companion.start(QString::fromStdString(CorvatchPath()),
+                    {"--handover", QString::fromStdString(scene.handoverFolder.string()), "--owner",
+                     QString::number(program.processId())});
+    ASSERT_TRUE(companion.waitForStarted());
+    ASSERT_TRUE(
+        runEventsUntil([&] { return fs::exists(corvatch::InstanceSocket(scene.handoverFolder)); }));
+    EXPECT_FALSE(companion.waitForFinished(500)) << "it waits while the program runs";
+
+    kill(static_cast<pid_t>(program.processId()), signal);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_TRUE(companion.waitForFinished(30000));
+    EXPECT_EQ(companion.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(companion.exitCode(), 0);
+    EXPECT_TRUE(fs::exists(scene.handoverFolder)) << "the program's folder is left as it was";
+  }
+}
+
 TEST(CorvatchWindow, AHandOverFolderThatIsNotPrivateIsRefused) {
   const ScratchFolder scratch;
   fs::permissions(scratch.path(),

@@ -25,12 +25,14 @@ struct Rig {
   TestHost host;
   ScriptedTool tool;
   ExplorePreview preview{host, tool};
-  std::vector<std::string> shown;  // files handed to the previewer
+  std::vector<std::string> shown;  // files handed to the previewer, and the names to show them by
   double free = 1e12;
   Rig() {
     tool.onDone = [this] { preview.gAuthenticatedShell2_Done(); };
     preview.freeSpace = [this](const fw::FolderItem&) { return free; };
-    preview.showPreview = [this](const fw::FolderItem& file) { shown.push_back(file.Name()); };
+    preview.showPreview = [this](const fw::FolderItem& file, const std::string& name) {
+      shown.push_back(file.Name() + " as " + name);
+    };
     host.store = {{"jpg", "JPEG", 4096, 2048, "/dev/sdb1"},
                   {"Mp3", "MP3", 8192, 1000, "/dev/sdb1"},
                   {"jpg", "JPEG", 16384, ExplorePreview::kMaxPreviewBytes, "/dev/sdb1"},
@@ -112,8 +114,8 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          [](Rig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
         {"<file>", {}, true},
-        {FoundLine(4096, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})},
-        {FoundLine(9000, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg"})}}},
+        {FoundLine(4096, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg as File.jpg (JPEG)"})},
+        {FoundLine(9000, 2048, "/dev/sdb1"), {}, false, {}, handed({"789012347891.jpg as File.jpg (JPEG)"})}}},
       {"an mp3 file, in any letter case, gets -u",
        {{"<preview 1>", {}, true},
         {"Dastrel,prompt:",
@@ -127,7 +129,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          false,
          {},
-         handed({"789012347891.Mp3"})}}},
+         handed({"789012347891.Mp3 as File.Mp3 (MP3)"})}}},
       {"exactly 10 MiB is previewed, one byte more is not",
        {{"<preview 2>", {}, true},
         {"<preview 3>",

@@ -60,7 +60,9 @@ struct Jobs {
     shell2.OnGotLine(
         [this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
     shell2.OnDone([this] { preview.gAuthenticatedShell2_Done(); });
-    preview.showPreview = [this](const fw::FolderItem& file) { shown.push_back(file.POSIXPath()); };
+    preview.showPreview = [this](const fw::FolderItem& file, const std::string&) {
+      shown.push_back(file.POSIXPath());
+    };
   }
   std::set<Range> found() const {
     std::set<Range> ranges;

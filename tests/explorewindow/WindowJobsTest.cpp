@@ -109,7 +109,7 @@ class WindowJobs : public TempFolder {
   PellmarWindow& open(const char* device) {
     window = PellmarWindow::Open(device);
     EXPECT_TRUE(window);
-    window->preview.showPreview = [this](const fw::FolderItem& file) {
+    window->preview.showPreview = [this](const fw::FolderItem& file, const std::string&) {
       shown.push_back(file.POSIXPath());
     };
     return *window;

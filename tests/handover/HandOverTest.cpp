@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -52,6 +54,27 @@ TEST_F(HandOverFile, HostilePathsComeBackExactlyFromOneLine) {
   }
 }
 
+// The name a preview is shown by comes back as exactly as the path, from a
+// second line of its own; without one the item has no name to show.
+TEST_F(HandOverFile, AShownNameComesBackFromTheSecondLine) {
+  for (const std::string& name : kHostilePaths) {
+    SCOPED_TRACE(handover::EncodePath(name));
+    const std::string shown = name.substr(1) + " (JPEG found at byte 4096)";
+    ASSERT_FALSE(handover::WritePath(folder, "/tmp/789012347891.jpg", shown));
+    const std::string written = FileContents(handOverFile());
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "two lines";
+    std::error_code error;
+    const std::optional<handover::Item> item = handover::ReadItem(folder, error);
+    ASSERT_TRUE(item) << error.message();
+    EXPECT_EQ(item->path, "/tmp/789012347891.jpg");
+    EXPECT_EQ(item->shownName, shown);
+    EXPECT_EQ(handover::ReadPath(folder, error), "/tmp/789012347891.jpg");
+  }
+  ASSERT_FALSE(handover::WritePath(folder, "/tmp/plain.txt"));
+  std::error_code error;
+  EXPECT_EQ(handover::ReadItem(folder, error)->shownName, "");
+}
+
 TEST_F(HandOverFile, NewHandOverReplacesTheOldAndLeavesNoTemporaryFile) {
   ASSERT_FALSE(handover::WritePath(folder, "/first/longer/path/name.jpg"));
   ASSERT_FALSE(handover::WritePath(folder, "/second"));
@@ -66,12 +89,14 @@ TEST_F(HandOverFile, WriterRefusesPathsThatAreNotAbsolute) {
   }
 }
 
-TEST_F(HandOverFile, ReaderRefusesFilesThatAreNotOneEscapedLine) {
+TEST_F(HandOverFile, ReaderRefusesFilesThatAreNotOneOrTwoEscapedLines) {
   const std::vector<std::string> malformed = {
       "",                   // empty file
       "/no/line/end",       // no LF
-      "/two\n/lines\n",     // a second line
+      "/three\nlines\nhere\n",  // a third line
+      "/name\nnot ended",   // the second line without its LF
       "/a\n\n",             // an empty second line
+      "/a\nraw blank\n",    // a second line not in the escaped form
       "/cr/ended\r\n",      // raw CR
       "/raw blank\n",       // raw blank
       "/raw-\xC3\xA9\n",    // raw byte over 127
@@ -80,6 +105,7 @@ TEST_F(HandOverFile, ReaderRefusesFilesThatAreNotOneEscapedLine) {
       "/nul%00byte\n",      // decodes to NUL
       "relative%2Fpath\n",  // not absolute
       "%2Fslash-escaped-is-fine-but\n"
+      "name\n"
       "/extra\n",
   };
   for (const std::string& contents : malformed) {
@@ -126,12 +152,17 @@ TEST_F(HandOverFile, FolderThatIsNotOursAloneIsRefusedByWriterAndReader) {
   EXPECT_FALSE(handover::CheckPrivateFolder(privateFolder));
 }
 
-TEST(HandOverArguments, LaunchArgumentsNameTheFolderForTheCompanion) {
+TEST(HandOverArguments, LaunchArgumentsNameTheFolderAndTheProgramForTheCompanion) {
   const std::filesystem::path folder = "/run/user/1000/Tovrin folder";
   const std::vector<std::string> arguments = handover::LaunchArguments(folder);
   std::vector<const char*> argv = {"Lumbrey", "-style", "fusion"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   EXPECT_EQ(handover::FolderFromArguments(static_cast<int>(argv.size()), argv.data()), folder);
+  EXPECT_EQ(handover::OwnerFromArguments(static_cast<int>(argv.size()), argv.data()), getpid());
+  for (const char* owner : {"", "0", "1", "-5", "12x", "99999999999999"})
+    EXPECT_EQ(handover::OwnerFromArguments(3, std::vector<const char*>{"Lumbrey", "--owner", owner}.data()),
+              std::nullopt)
+        << owner;
   EXPECT_EQ(
       handover::FolderFromArguments(2, std::vector<const char*>{"Lumbrey", "--handover"}.data()),
       std::nullopt);

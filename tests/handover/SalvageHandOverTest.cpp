@@ -3,7 +3,9 @@
 // clean-up removes from the temporary folder. The companions are stand-in
 // scripts that note their arguments and what the folder held at launch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "HandOver.h"
@@ -42,6 +44,10 @@ class HandOverProgram : public TempFolder {
         "ls \"$2\" > \"$0.seen\"\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
         "mv \"$0.args.new\" \"$0.args\"");
   }
+  // What a companion is launched with: the folder, and this program as its owner.
+  std::string launchArguments() const {
+    return "--handover\n" + temp.string() + "\n--owner\n" + std::to_string(getpid()) + "\n";
+  }
   static std::string launchedWith(const fs::path& companion) {
     EXPECT_TRUE(runEventsUntil([&] { return fs::exists(companion.string() + ".args"); }));
     return FileContents(companion.string() + ".args");
@@ -63,7 +69,7 @@ TEST_F(HandOverProgram, RenamerGetsTheFolderAndTheCallerTheRealOutcome) {
 
   const fs::path renamer = addCompanion("Corvatch");
   EXPECT_TRUE(Salvage_RenameFiles(output));
-  EXPECT_EQ(launchedWith(renamer), "--handover\n" + temp.string() + "\n");
+  EXPECT_EQ(launchedWith(renamer), launchArguments());
   EXPECT_EQ(handedOver(), output.POSIXPath());
 
   fs::remove(temp / handover::kFileName);
@@ -73,15 +79,19 @@ TEST_F(HandOverProgram, RenamerGetsTheFolderAndTheCallerTheRealOutcome) {
   EXPECT_FALSE(fs::exists(renamer.string() + ".args")) << "nothing launched without a hand-over";
 }
 
-TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverLine) {
+TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverWithItsFileAndName) {
   const fs::path previewer = addCompanion("Lumbrey");
-  Salvage_ShowPreview(fw::FolderItem(temp / "789012347891.jpg"));
-  EXPECT_EQ(launchedWith(previewer), "--handover\n" + temp.string() + "\n");
+  Salvage_ShowPreview(fw::FolderItem(temp / "789012347891.jpg"), "File.jpg (JPEG)");
+  EXPECT_EQ(launchedWith(previewer), launchArguments());
   const fs::path hostile = temp / "789012347891 it's \"a\"\r\nline\\\xFF.txt";
-  Salvage_ShowPreview(fw::FolderItem(hostile));
-  EXPECT_EQ(handedOver(), hostile.string());
-  EXPECT_EQ(FileContents(temp / handover::kFileName).find('\n'),
-            FileContents(temp / handover::kFileName).size() - 1);
+  Salvage_ShowPreview(fw::FolderItem(hostile), "File.txt\r\n(Text)");
+  std::error_code error;
+  const std::optional<handover::Item> item = handover::ReadItem(temp, error);
+  ASSERT_TRUE(item) << error.message();
+  EXPECT_EQ(item->path, hostile.string());
+  EXPECT_EQ(item->shownName, "File.txt\r\n(Text)");
+  const std::string written = FileContents(temp / handover::kFileName);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "the path and the name";
 }
 
 TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
@@ -89,7 +99,7 @@ TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
   std::ofstream(temp / handover::kFileName) << "/old\n";
   Salvage_PrelaunchVarnApps();
   for (const fs::path& companion : {previewer, renamer}) {
-    EXPECT_EQ(launchedWith(companion), "--handover\n" + temp.string() + "\n");
+    EXPECT_EQ(launchedWith(companion), launchArguments());
     EXPECT_EQ(FileContents(companion.string() + ".seen").find("path.txt"), std::string::npos);
   }
   // One that cannot be deleted is set aside under a name of its own, twice over.

@@ -4,14 +4,21 @@
 // the new file in the running one's window. Screenshots of the views go to
 // the build tree (screenshots/lumbrey-*.png).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <zip.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "HandOver.h"
 #include "HexDump.h"
@@ -48,6 +55,67 @@ void writePicture(const fs::path& file, const char* format) {
   ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format));
 }
 
+// A ZIP package of those parts, as office programs write them.
+void writePackage(const fs::path& file, const std::vector<std::pair<std::string, QByteArray>>& parts) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr);
+  for (const auto& [name, bytes] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.constData(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// A thumbnail as office programs make them: the first page, small, here a
+// green page with a dark title bar.
+QImage greenThumbnail() {
+  QImage image(180, 256, QImage::Format_RGB32);
+  image.fill(QColor(60, 170, 80));
+  QPainter painter(&image);
+  painter.fillRect(20, 20, 140, 30, QColor(20, 60, 30));
+  return image;
+}
+
+// A PDF of two pages: the first red with a heading, the second blue.
+void writePdf(const fs::path& file) {
+  QPdfWriter pdf(QString::fromStdString(file.string()));
+  pdf.setResolution(72);
+  QPainter painter(&pdf);
+  const QRect page = painter.viewport();
+  painter.fillRect(page.adjusted(40, 40, -40, -page.height() / 2), QColor(210, 40, 40));
+  QFont font = painter.font();
+  font.setPointSize(28);
+  painter.setFont(font);
+  painter.drawText(page.adjusted(40, page.height() / 2 + 20, -40, -40), Qt::AlignHCenter,
+                   "Annual Report\nfirst page");
+  pdf.newPage();
+  painter.fillRect(page, QColor(40, 40, 210));
+}
+
+// The share of the picture's pixels near that colour.
+double shareOf(const QImage& image, QColor colour) {
+  if (image.isNull()) return 0;
+  const QImage small = image.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
+  int near = 0;
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) {
+      const QColor pixel = small.pixelColor(x, y);
+      near += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                  std::abs(pixel.blue() - colour.blue()) <
+              60;
+    }
+  return near / double(small.width() * small.height());
+}
+
 void screenshot(QWidget& window, const std::string& name) {
   const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);
@@ -63,8 +131,9 @@ class Lumbrey : public TempFolder {
     fs::permissions(handOverFolder, fs::perms::owner_all);
   }
   // Hands the file over and lets the instance read it, as a nudge does.
-  void show(lumbrey::ViewerInstance& instance, const fs::path& file) {
-    ASSERT_FALSE(handover::WritePath(handOverFolder, file.string()));
+  void show(lumbrey::ViewerInstance& instance, const fs::path& file,
+            const std::string& shownName = {}) {
+    ASSERT_FALSE(handover::WritePath(handOverFolder, file.string(), shownName));
     instance.ShowHandOver();
   }
   fs::path handOverFolder;
@@ -102,6 +171,89 @@ TEST_F(Lumbrey, EachKindOfFileIsShownInItsViewWithNameTypeAndSize) {
     screenshot(instance.Window(), test.shot.toStdString());
   }
   EXPECT_TRUE(instance.Window().ViewText().startsWith("00000000  7f 45 4c 46 "));
+}
+
+// A found file is shown by the name and type the program gave, not by the
+// temporary name it was extracted to.
+TEST_F(Lumbrey, AFoundFileIsNamedAsTheProgramNamesIt) {
+  writePicture(folder / "789012347891.jpg", "JPEG");
+  lumbrey::ViewerInstance instance(handOverFolder);
+  show(instance, folder / "789012347891.jpg", "File.jpg (JPEG)");
+  EXPECT_EQ(instance.Window().windowTitle(), "File.jpg (JPEG) - Lumbrey");
+  EXPECT_TRUE(instance.Window().HeaderText().startsWith("File.jpg (JPEG)\n"))
+      << instance.Window().HeaderText().toStdString();
+  EXPECT_FALSE(instance.Window().windowTitle().contains("789012347891"));
+  EXPECT_EQ(instance.Window().ShownView(), View::Picture);
+}
+
+TEST_F(Lumbrey, APdfShowsItsFirstPage) {
+  writePdf(folder / "789012347891.pdf");
+  lumbrey::ViewerInstance instance(handOverFolder);
+  show(instance, folder / "789012347891.pdf", "File.pdf (PDF)");
+  ASSERT_EQ(instance.Window().ShownView(), View::Pdf);
+  const QImage page = instance.Window().ShownPicture();
+  EXPECT_GT(page.height(), 500) << "drawn large enough to read";
+  EXPECT_GT(shareOf(page, QColor(210, 40, 40)), 0.2) << "the first page's red block";
+  EXPECT_EQ(shareOf(page, QColor(40, 40, 210)), 0) << "nothing of the blue second page";
+  EXPECT_TRUE(instance.Window().HeaderText().contains("PDF document")) << instance.Window().HeaderText().toStdString();
+  screenshot(instance.Window(), "pdf");
+}
+
+TEST_F(Lumbrey, AnOpenDocumentShowsItsThumbnail) {
+  writePackage(folder / "789012347891.odt",
+               {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">"
+                                "<office:body><text:p>Meeting notes</text:p></office:body>"
+                                "</office:document-content>"},
+                {"Thumbnails/thumbnail.png", pngOf(greenThumbnail())}});
+  lumbrey::ViewerInstance instance(handOverFolder);
+  show(instance, folder / "789012347891.odt", "File.odt (ODT)");
+  ASSERT_EQ(instance.Window().ShownView(), View::Package);
+  EXPECT_GT(shareOf(instance.Window().ShownPicture(), QColor(60, 170, 80)), 0.5);
+  screenshot(instance.Window(), "odt");
+}
+
+// Without a thumbnail a document shows its text, a line for each paragraph;
+// one that holds neither, or a damaged one, shows its bytes and says why.
+TEST_F(Lumbrey, ADocumentWithoutThumbnailShowsItsTextElseItsBytes) {
+  const QByteArray word =
+      "<w:document xmlns:w=\"w\"><w:body>"
+      "<w:p><w:r><w:t>Dear Anna,</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">the keys are </w:t><w:instrText>PAGE</w:instrText>"
+      "<w:t>under</w:t><w:tab/><w:t>the mat.</w:t></w:r></w:p></w:body></w:document>";
+  const QByteArray openDocument =
+      "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">\n  <office:body>\n"
+      "    <text:h>Notes</text:h>\n    <text:p>one<text:s/>two<text:line-break/>three</text:p>\n"
+      "  </office:body>\n</office:document-content>";
+  writePackage(folder / "letter.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", word}});
+  writePackage(folder / "notes.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                      {"content.xml", openDocument}});
+  writePackage(folder / "empty.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}});
+  writeFile(folder / "cut.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog");
+  const struct {
+    const char* file;
+    View view;
+    QString text;  // the whole view for text, its note's start for bytes
+  } cases[] = {
+      {"letter.docx", View::Text, "Dear Anna,\nthe keys are under\tthe mat."},
+      {"notes.odt", View::Text, "Notes\none two\nthree"},
+      {"empty.odt", View::Bytes, "The document holds no preview picture and no text"},
+      {"cut.pdf", View::Bytes, "The document's first page could not be drawn"},
+  };
+  lumbrey::ViewerInstance instance(handOverFolder);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.file);
+    show(instance, folder / test.file);
+    EXPECT_EQ(instance.Window().ShownView(), test.view);
+    if (test.view == View::Text) {
+      EXPECT_EQ(instance.Window().ViewText(), test.text);
+    } else {
+      EXPECT_TRUE(instance.Window().NoteText().startsWith(test.text))
+          << instance.Window().NoteText().toStdString();
+    }
+  }
+  show(instance, folder / "letter.docx");
+  screenshot(instance.Window(), "docx-text");
 }
 
 TEST_F(Lumbrey, TextEncodingIsGuessed) {
@@ -185,6 +337,41 @@ TEST_F(Lumbrey, PrelaunchShowsNoWindowAndASecondLaunchShowsTheNewFileInTheSameWi
   EXPECT_EQ(instance.Window().ShownView(), View::Text);
   EXPECT_EQ(instance.Window().ViewText(), "The second file.\n");
   screenshot(instance.Window(), "second-launch");
+}
+
+// Launched ahead of time, the previewer ends with the program that started
+// it, also when that program was killed and left its folder behind; a
+// window on the screen keeps it for its user.
+TEST_F(Lumbrey, PrelaunchedItEndsWithTheProgramThatStartedIt) {
+  writeFile(folder / "shown.txt", "A file on the screen.\n");
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "a window shown" : "prelaunched");
+    fs::remove(handOverFolder / "path.txt");
+    if (shown) {
+      ASSERT_FALSE(handover::WritePath(handOverFolder, (folder / "shown.txt").string()));
+    }
+    QProcess program;  // stands in for the program that launches Lumbrey
+    program.start("sleep", {"600"});
+    ASSERT_TRUE(program.waitForStarted());
+    QProcess lumbrey;
+    lumbrey.start(QString::fromStdString(kLumbrey),
+                  {"-platform", "offscreen", "--handover",
+                   QString::fromStdString(handOverFolder.string()), "--owner",
+                   QString::number(program.processId())});
+    ASSERT_TRUE(lumbrey.waitForStarted());
+    ASSERT_TRUE(runEventsUntil([&] { return fs::exists(handOverFolder / "Lumbrey.socket"); }));
+
+    kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    if (shown) {
+      EXPECT_FALSE(lumbrey.waitForFinished(1000)) << "the window went with the program";
+      lumbrey.kill();
+      lumbrey.waitForFinished(30000);
+    } else {
+      ASSERT_TRUE(lumbrey.waitForFinished(30000));
+      EXPECT_EQ(lumbrey.exitStatus(), QProcess::NormalExit);
+    }
+  }
 }
 
 TEST_F(Lumbrey, ProgramRefusesAFolderThatIsNotPrivateOrNotNamed) {
