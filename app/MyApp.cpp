@@ -8,6 +8,7 @@
 
 #include "app/AttachedImages.h"
 #include "app/MenuBar1.h"
+#include "app/MyAppTexts.h"
 #include "app/Window1.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageHandOver.h"
@@ -119,8 +120,8 @@ void MyApp::onUnhandledException(std::exception_ptr error) { Event_UnhandledExce
 bool MyApp::_HelpMenu_Action() {
   if (globals::gCDBuild)
     gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_NotAvailableOnCD());
-  else
-    globals::FS_ShowHelp("index.html");
+  else if (const std::optional<fw::FolderItem> page = globals::FS_ShowHelp("index.html"))
+    gDialogFunctions::Global_Dialog(MyAppTexts::kText_HelpNotOpened(page->POSIXPath()));
   return false;
 }
 

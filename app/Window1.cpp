@@ -153,6 +153,7 @@ void Window1::createModePage() {
     rad[i] = new fw::RadioButton(modes[i].radio);
     rad[i]->setFont(fw::Graphics::fontNamed("SmallSystem", 0));
     place(rad[i], 510, radioTops[i], 370, 20, LockLeft | LockTop, page);
+    SetTabIndex(rad[i], 17 + i);
   }
   // Chosen before the actions are bound: the window opens on the mode page.
   rad[2]->SetValue(true);
@@ -162,18 +163,20 @@ void Window1::createModePage() {
   connect(PushButton2, &QPushButton::pressed, this, [this] { PushButton2_MouseDown(); });
   PushButton2->Action = [this] { PushButton2_Action(); };
   place(PushButton2, 370, 520, 510, 30, LockLeft | LockTop, page);
+  SetTabIndex(PushButton2, 22);
 }
 
 void Window1::createDevicePages() {
   const struct {
     std::string heading, description, action;
     int descHeading, descText, descSelect;
+    int listTab, prevTab;  // the action button's tab index is 0 on every page
   } pages[] = {{texts::kCaption_RecoverDeletedFiles(), texts::kText_DescriptionUndelete(),
-                texts::kCaption_Recover(), 6, 7, 8},
+                texts::kCaption_Recover(), 6, 7, 8, 3, 27},
                {texts::kCaption_SalvageAllFiles(), texts::kText_DescriptionSalvage(),
-                texts::kCaption_Salvage(), 12, 11, 9},
+                texts::kCaption_Salvage(), 12, 11, 9, 4, 5},
                {texts::kCaption_ExploreADrive(), texts::kText_DescriptionSalvageExpert(),
-                texts::kCaption_Explore(), 14, 13, 10}};
+                texts::kCaption_Explore(), 14, 13, 10, 4, 5}};
   for (int i = 0; i < 3; ++i) {
     QWidget* page = PagePanel1->Page(i + 1);
     const auto& p = pages[i];
@@ -228,6 +231,9 @@ void Window1::createDevicePages() {
     PushB[i] = pushButton(p.action, true, false);
     PushB[i]->Action = [this, i] { PushB_Action(i); };
     place(PushB[i], 630, 520, 240, 30, LockLeft | LockTop, page);
+    SetTabIndex(PushB[i], 0);
+    SetTabIndex(list, p.listTab);
+    SetTabIndex(prevbutton[i + 1], p.prevTab);
     showWhyEmpty(i);
   }
 }

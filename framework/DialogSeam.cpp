@@ -32,10 +32,10 @@ std::optional<std::optional<std::string>> DialogSeam::take(DialogKind kind,
   return answer;
 }
 
-bool DialogSeam::takeLaunch(const std::string& path) {
-  if (!active) return false;
+std::optional<bool> DialogSeam::takeLaunch(const std::string& path) {
+  if (!active) return std::nullopt;
   active->launched.push_back(path);
-  return true;
+  return !active->launchesFail;
 }
 
 }  // namespace fw

@@ -6,7 +6,9 @@
 // caption for the message box, or nothing, which is Cancel), and a dialog
 // with no answer queued counts as cancelled. Every dialog asked is recorded
 // with its text (the prompt or the message), and every item the program
-// launches is recorded instead of being opened. One seam at a time.
+// launches is recorded instead of being opened (and counts as opened, or,
+// with launchesFail, as what nothing on the computer opens). One seam at a
+// time.
 #pragma once
 
 #include <deque>
@@ -37,12 +39,14 @@ class DialogSeam {
 
   std::vector<Asked> asked;
   std::vector<std::string> launched;  // paths, in launch order
+  bool launchesFail = false;          // as where no browser or file manager is set
 
   // For the dialogs themselves: nothing when no seam is active (show the
   // dialog); else the answer to take, std::nullopt inside meaning Cancel.
   static std::optional<std::optional<std::string>> take(DialogKind kind, const std::string& text);
-  // True when a seam took the launch.
-  static bool takeLaunch(const std::string& path);
+  // Nothing when no seam is active (launch it); else whether the launch
+  // counts as done.
+  static std::optional<bool> takeLaunch(const std::string& path);
 
  private:
   std::map<DialogKind, std::deque<std::optional<std::string>>> queued_;

@@ -9,7 +9,7 @@
 namespace fw {
 
 bool FolderItem::Launch(bool /*activate: the desktop brings what it opens to the front*/) const {
-  if (DialogSeam::takeLaunch(POSIXPath())) return true;
+  if (const std::optional<bool> launched = DialogSeam::takeLaunch(POSIXPath())) return *launched;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(POSIXPath().c_str())));
 }
 

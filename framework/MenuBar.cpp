@@ -36,15 +36,28 @@ QAction* MenuBar::item(const std::string& itemName) const {
 
 void MenuBar::setApplicationHandler(const std::string& itemName, Handler handler) {
   applicationHandlers_[itemName] = std::move(handler);
+  UpdateItems(QApplication::activeWindow());
 }
 
-QMenuBar* MenuBar::createFor(QWidget* window) const {
+QMenuBar* MenuBar::createFor(QWidget* window) {
   auto* bar = new QMenuBar(window);
   for (const Menu& menu : menus_) {
     QMenu* qmenu = bar->addMenu(menu.caption);
     for (const std::string& name : menu.items) qmenu->addAction(actions_.at(name));
+    // A menu opens in its own window, which is in front by then.
+    connect(qmenu, &QMenu::aboutToShow, this, [this, window] { UpdateItems(window); });
   }
   return bar;
+}
+
+void MenuBar::UpdateItems(QWidget* front) {
+  const auto* window = dynamic_cast<const Window*>(front);
+  for (const auto& [name, action] : actions_) {
+    if (action->isSeparator()) continue;
+    const auto application = applicationHandlers_.find(name);
+    action->setEnabled((window && window->HasMenuHandler(name)) ||
+                       (application != applicationHandlers_.end() && application->second));
+  }
 }
 
 bool MenuBar::choose(const std::string& itemName) {

@@ -5,6 +5,11 @@
 // item is chosen, the window in front is asked first to handle it (the
 // handlers it bound by name), then the application's handler for that name.
 // Command shortcuts are Ctrl shortcuts here.
+//
+// Auto-enable: an item is enabled while the window in front or the
+// application has a handler for its name, and disabled otherwise; the states
+// follow the front window as it changes and are checked again as a menu
+// opens. Separators keep the state they were given.
 #pragma once
 
 #include <QAction>
@@ -36,10 +41,14 @@ class MenuBar : public QObject {
   void setApplicationHandler(const std::string& itemName, Handler handler);
 
   // A menu bar widget for one window, showing the shared menus.
-  QMenuBar* createFor(QWidget* window) const;
+  QMenuBar* createFor(QWidget* window);
 
   // Routes a chosen item as the menu does; true when some handler took it.
   bool choose(const std::string& itemName);
+
+  // Enables the items that `front` (a window, or nullptr for none) or the
+  // application handles, and disables the others.
+  void UpdateItems(QWidget* front);
 
   void clear();  // for tests
 

@@ -8,7 +8,7 @@
 namespace fw {
 
 bool ShowURL(const std::string& url) {
-  if (DialogSeam::takeLaunch(url)) return true;
+  if (const std::optional<bool> launched = DialogSeam::takeLaunch(url)) return *launched;
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 

@@ -6,13 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 #include "framework/Buttons.h"
 #include "framework/FileDrops.h"
 #include "framework/Thread.h"
 
 namespace fw {
 
-Window::Window(QWidget* parent, bool withMenuBar) : QDialog(parent) {
+Window::Window(QWidget* parent, bool withMenuBar) : QDialog(parent), withMenuBar_(withMenuBar) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -55,6 +58,26 @@ void Window::place(QWidget* control, int left, int top, int width, int height, i
   // A control placed into a window already shown would stay hidden; one hidden on purpose stays so.
   if (!(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide)))
     control->show();
+}
+
+void Window::SetTabIndex(QWidget* control, int index) {
+  for (Placement& placement : placements_)
+    if (placement.control == control) placement.tabIndex = index;
+  applyTabOrder();
+}
+
+void Window::applyTabOrder() {
+  std::vector<const Placement*> ordered;
+  for (const Placement& placement : placements_)
+    if (placement.control && placement.tabIndex >= 0) ordered.push_back(&placement);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Placement* a, const Placement* b) {
+    if (a->container != b->container)
+      return std::less<const QWidget*>()(a->container.data(), b->container.data());
+    return a->tabIndex < b->tabIndex;
+  });
+  for (size_t i = 1; i < ordered.size(); ++i)
+    if (ordered[i - 1]->container == ordered[i]->container)
+      setTabOrder(ordered[i - 1]->control, ordered[i]->control);
 }
 
 void Window::applyLocks() {
@@ -115,11 +138,19 @@ int Window::ShowModal() {
 
 void Window::AddMenuHandler(const std::string& itemName, MenuBar::Handler handler) {
   menuHandlers_[itemName] = std::move(handler);
+  QAction* item = MenuBar::shared().item(itemName);
+  if (!withMenuBar_ && item && !item->shortcut().isEmpty()) addAction(item);
+  if (isActiveWindow()) MenuBar::shared().UpdateItems(this);
 }
 
 bool Window::HandleMenu(const std::string& itemName) {
   auto handler = menuHandlers_.find(itemName);
   return handler != menuHandlers_.end() && handler->second && handler->second();
+}
+
+bool Window::HasMenuHandler(const std::string& itemName) const {
+  auto handler = menuHandlers_.find(itemName);
+  return handler != menuHandlers_.end() && handler->second;
 }
 
 int Window::keyCode(const QKeyEvent& event) {
@@ -196,10 +227,12 @@ QPushButton* Window::buttonForKey(int key) const {
 void Window::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow())
+  if (isActiveWindow()) {
+    MenuBar::shared().UpdateItems(this);
     Event_Activate();
-  else
+  } else {
     Event_Deactivate();
+  }
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

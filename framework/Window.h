@@ -8,6 +8,9 @@
 // placed with the container, at its designed place in window coordinates.
 // Return and Enter press the default button, Escape the cancel button
 // (fw::PushButton), when the focused control does not take the key.
+// A window shows the shared menu bar unless it is made without one (alerts,
+// questions, sheets and the like, as on a Linux desktop); there the shortcut
+// of each menu item it binds stays a window action of its own.
 // A window can take files dropped on it (AcceptFileDrop, Event_DropObject),
 // and can be shown as a sheet over another window: window-modal, hanging
 // from the top of that window, until it is closed.
@@ -48,6 +51,10 @@ class Window : public QDialog {
   // Places a control at its designed rectangle, with edge locks.
   void place(QWidget* control, int left, int top, int width, int height,
              int locks = LockLeft | LockTop, QWidget* container = nullptr);
+  // The control's tab index: keyboard focus moves among the controls of one
+  // container (the window, a group box, a page) from the lowest index to the
+  // highest, whatever the order they were made in.
+  void SetTabIndex(QWidget* control, int index);
   // The button that Return and Enter press when the window does not take them.
   void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
@@ -58,6 +65,7 @@ class Window : public QDialog {
 
   void AddMenuHandler(const std::string& itemName, MenuBar::Handler handler);
   bool HandleMenu(const std::string& itemName);
+  bool HasMenuHandler(const std::string& itemName) const;
 
   // Takes dropped files of that declared type (see fw::FileDrops).
   void AcceptFileDrop(std::string_view fileTypeName);
@@ -88,8 +96,10 @@ class Window : public QDialog {
     int locks;
     QSize designedContent;
     QPointer<QWidget> container;
+    int tabIndex = -1;  // none
   };
   void applyLocks();
+  void applyTabOrder();
   QPushButton* buttonForKey(int key) const;
 
   QWidget* content_ = nullptr;
@@ -98,6 +108,7 @@ class Window : public QDialog {
   std::vector<Placement> placements_;
   std::map<std::string, MenuBar::Handler> menuHandlers_;
   QSize designedContent_;
+  bool withMenuBar_;
   bool opened_ = false;
   bool closed_ = false;
 };

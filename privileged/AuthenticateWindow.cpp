@@ -41,7 +41,7 @@ bool contains(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-gAuthenticateWindow::gAuthenticateWindow() {
+gAuthenticateWindow::gAuthenticateWindow() : fw::Window(nullptr, false) {
   Layout();
   CreateControls();
   AddMenuHandlers();

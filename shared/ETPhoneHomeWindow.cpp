@@ -19,7 +19,7 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-ETPhoneHomeWindow::ETPhoneHomeWindow() {
+ETPhoneHomeWindow::ETPhoneHomeWindow() : fw::Window(nullptr, false) {
   setWindowTitle(qtext(gVarnholtLanguageStrings::kCaption_NewVersion()));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);

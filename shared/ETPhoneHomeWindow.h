@@ -1,6 +1,7 @@
 // ETPhoneHomeWindow: the "New Version" window. It offers the product page in
 // the browser and a box to switch future checks off; shown (not modally) as
-// soon as it is made, and gone once closed.
+// soon as it is made, and gone once closed. Like every alert it shows no menu
+// bar; File > Close (Ctrl+W) closes it.
 #pragma once
 
 #include "framework/TextControls.h"

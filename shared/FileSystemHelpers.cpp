@@ -246,17 +246,18 @@ bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& a
   return false;
 }
 
-void FS_ShowHelp(const std::string& page) {
+std::optional<fw::FolderItem> FS_ShowHelp(const std::string& page) {
   if (fw::startsWithNoCase(page, "http://")) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
-    return;
+    return std::nullopt;
   }
   const fw::FolderItem resources = FS_GetResourcesFolder();
-  if (!resources.Exists()) return;
+  if (!resources.Exists()) return std::nullopt;
   const fw::FolderItem help = resources.Child("HelpFiles");
-  if (!help.Exists()) return;
+  if (!help.Exists()) return std::nullopt;
   const fw::FolderItem file = help.Child(page);
-  if (file.Exists() && !gDoQuit) file.Launch(true);
+  if (!file.Exists() || gDoQuit || file.Launch(true)) return std::nullopt;
+  return file;
 }
 
 void Thread_Run(fw::Thread* thread) {

@@ -75,7 +75,9 @@ bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& a
 
 // Opens an "http://" address in the browser, or the help page of that name
 // from Resources/HelpFiles; nothing when the page is missing or the program quits.
-void FS_ShowHelp(const std::string& page);
+// Gives back the help page that is there but that nothing on this computer
+// opened (no browser is set), so that the caller can say where it is.
+std::optional<fw::FolderItem> FS_ShowHelp(const std::string& page);
 
 // Restarts the thread from its start at priority 10 (killing it first when active).
 void Thread_Run(fw::Thread* thread);

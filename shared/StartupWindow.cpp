@@ -24,7 +24,7 @@ gStartupWindow& gStartupWindow::Instance() {
 
 bool gStartupWindow::IsOpen() { return !instance_.isNull(); }
 
-gStartupWindow::gStartupWindow() {
+gStartupWindow::gStartupWindow() : fw::Window(nullptr, false) {
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);

@@ -1,7 +1,7 @@
 // gStartupWindow: the splash window at start-up and the About box afterwards.
 //
-// It closes on any key press (a modifier alone is none), a click on it, the
-// File menu's Close, or, while start-up runs, by itself 3 s after it was
+// It shows no menu bar. It closes on any key press (a modifier alone is
+// none), a click on it, File > Close (Ctrl+W), or, while start-up runs, by itself 3 s after it was
 // built. Holding Control and Shift while it opens asks one second later for a
 // log file: the log then goes to that file, or to the log window when the
 // choice is cancelled.

@@ -8,6 +8,7 @@
 
 #include "app/Window1.h"
 #include "tests/mainwindow/WindowFixture.h"
+#include "tests/support/EventLoop.h"
 
 TEST_F(MainWindowFixture, OpensAt900By645OnTheModePageWithExpertChosen) {
   EXPECT_EQ(window->Width(), 900);
@@ -42,6 +43,37 @@ TEST_F(MainWindowFixture, EscapeTurnsBackFromRecoverAndSalvageAndReturnPressesSt
     QTest::keyClick(target, c.key);
     EXPECT_EQ(window->PagePanel1->Value(), c.pageAfter);
   }
+}
+
+// Tab moves the focus in the order of the layout's tab indices: on a device
+// page the mode's button (0), the list, then Prev; on the mode page the radio
+// buttons, then Start.
+TEST_F(MainWindowFixture, TabFollowsTheLayoutsTabIndices) {
+  window->Show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == window; }));
+  const auto focusOrder = [&](QWidget* first, int steps) {
+    first->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> order{QApplication::focusWidget()};
+    for (int step = 0; step < steps; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order.push_back(QApplication::focusWidget());
+    }
+    return order;
+  };
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    window->PagePanel1->SetValue(page);
+    fw::PushButton* action = window->PushB[static_cast<size_t>(page - 1)];
+    action->setEnabled(true);  // as a selected device makes it
+    EXPECT_EQ(focusOrder(action, 3),
+              (std::vector<QWidget*>{action, window->PopupMenu1[static_cast<size_t>(page - 1)],
+                                     window->prevbutton[static_cast<size_t>(page)], action}));
+  }
+  window->PagePanel1->SetValue(0);
+  EXPECT_EQ(focusOrder(window->rad[2], 2),
+            (std::vector<QWidget*>{window->rad[2], window->PushButton2, window->rad[2]}))
+      << "the radio buttons are one stop, at the chosen one";
 }
 
 TEST_F(MainWindowFixture, ACompletedBuildEnablesTheModesAndFillsTheListsAndEveryPageIsPictured) {

@@ -4,7 +4,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -49,6 +51,10 @@ TEST_F(PasswordWindow, ShowsItsTextsAndAcceptsTheRightPassword) {
   QTimer::singleShot(0, [&] {
     auto* window = dynamic_cast<gAuthenticateWindow*>(QApplication::activeModalWidget());
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr) << "a password window shows no menu bar";
+    const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + "/password-window.png"));
     message = window->st[0]->Text();
     user = window->efield[0]->text().toStdString();
     title = window->windowTitle().toStdString();

@@ -14,6 +14,7 @@
 #include "StartupTestSupport.h"
 #include "tests/support/UrlCatcher.h"
 #include "app/MenuBar1.h"
+#include "app/MyAppTexts.h"
 #include "devices/DriveState.h"
 #include "framework/DialogSeam.h"
 #include "framework/Window.h"
@@ -229,6 +230,21 @@ TEST(HelpCommands, VisitWebsiteOpensTheAddressAndHelpOnTheBootCdSaysSo) {
 
 // Show Help opens the bundle's index page; every page the help links to is
 // in the bundle, and every page there is reached from the index.
+// Where nothing opens web pages, Show Help says where its page is, so the
+// user can open it in a browser of their own.
+TEST(HelpCommands, ShowHelpWithNoBrowserSaysWhereThePageIs) {
+  resetProgramState();
+  const std::filesystem::path index =
+      std::filesystem::path(TOVRIN_BUNDLE_DIR) / "Resources" / "HelpFiles" / "index.html";
+  fw::DialogSeam seam;
+  seam.launchesFail = true;
+  MenuBar1::MenuBar1().item("HelpMenu")->trigger();
+  ASSERT_EQ(seam.launched, std::vector<std::string>{index.string()}) << "it was tried";
+  ASSERT_EQ(seam.asked.size(), 1u);
+  EXPECT_EQ(seam.asked[0].text, MyAppTexts::kText_HelpNotOpened(index.string()));
+  EXPECT_NE(seam.asked[0].text.find("no web browser"), std::string::npos);
+}
+
 TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
   resetProgramState();
   const std::filesystem::path help =

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,59 @@ TEST(MenuBar, FrontWindowHandlesItsItemsBeforeTheApplication) {
   EXPECT_EQ(handled, (std::vector<std::string>{"window close", "app webcheck"}));
   EXPECT_EQ(bar.item("FileClose")->shortcut(), QKeySequence("Ctrl+W"));
   EXPECT_FALSE(bar.choose("NoSuchItem"));
+  bar.clear();
+}
+
+// Auto-enable: an item is enabled while the front window or the application
+// handles it, and follows the front window as it changes.
+TEST(MenuBar, ItemsAreEnabledWhereTheFrontWindowOrTheApplicationHandlesThem) {
+  fw::MenuBar& bar = fw::MenuBar::shared();
+  bar.clear();
+  for (const char* name : {"FileOpen", "FileSave", "FileQuit"}) bar.addItem("File", "File", name, name);
+  bar.setApplicationHandler("FileQuit", [] { return true; });
+  fw::Window opens, plain;
+  opens.AddMenuHandler("FileOpen", [] { return true; });
+  const auto enabled = [&] {
+    std::vector<std::string> names;
+    for (const char* name : {"FileOpen", "FileSave", "FileQuit"})
+      if (bar.item(name)->isEnabled()) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(enabled(), std::vector<std::string>{"FileQuit"}) << "no window in front";
+  for (fw::Window* front : {&opens, &plain, &opens}) {
+    front->Show();
+    QApplication::setActiveWindow(front);
+    ASSERT_EQ(QApplication::activeWindow(), front);
+    const std::vector<std::string> expected =
+        front == &opens ? std::vector<std::string>{"FileOpen", "FileQuit"}
+                        : std::vector<std::string>{"FileQuit"};
+    EXPECT_EQ(enabled(), expected);
+  }
+  plain.AddMenuHandler("FileSave", [] { return true; });
+  QApplication::setActiveWindow(&plain);
+  EXPECT_EQ(enabled(), (std::vector<std::string>{"FileSave", "FileQuit"}));
+  bar.clear();
+}
+
+// A window made without a menu bar keeps the shortcut of each item it binds
+// as a window action of its own.
+TEST(MenuBar, AWindowWithoutAMenuBarKeepsItsItemsShortcuts) {
+  fw::MenuBar& bar = fw::MenuBar::shared();
+  bar.clear();
+  bar.addItem("File", "File", "FileClose", "Close", QKeySequence("Ctrl+W"));
+  fw::Window document;  // made with a menu bar, as most windows are
+  fw::Window box(nullptr, false);
+  int closes = 0;
+  box.AddMenuHandler("FileClose", [&] {
+    ++closes;
+    return false;
+  });
+  EXPECT_EQ(box.findChild<QMenuBar*>(), nullptr);
+  EXPECT_NE(document.findChild<QMenuBar*>(), nullptr);
+  box.Show();
+  QApplication::setActiveWindow(&box);
+  QTest::keyClick(&box, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(closes, 1);
   bar.clear();
 }
 
