@@ -49,9 +49,6 @@ bool passableOnALine(const std::string& path) {
   });
 }
 
-std::string withCount(const std::string& text, size_t count) {
-  return fw::ReplaceAll(text, "88", std::to_string(count));
-}
 
 }  // namespace
 
@@ -141,8 +138,8 @@ void PellmarFormatsWindow::refreshExamples() {
   for (const fw::FolderItem& example : FileDropped) ListBox3->AddRow(example.Name());
   const size_t count = FileDropped.size();
   const size_t counted = std::min(count, kExamplesNeeded);
-  StaticText1->SetText(withCount(L::kCaption_PreparingToProcess88Items(), count));
-  StaticText2->SetText(withCount(L::kText_88MoreFilesNeeded(), kExamplesNeeded - counted));
+  StaticText1->SetText(L::kCaption_PreparingToProcess88Items(static_cast<int64_t>(count)));
+  StaticText2->SetText(L::kText_88MoreFilesNeeded(static_cast<int64_t>(kExamplesNeeded - counted)));
   if (!learning_) {
     ProgressBar1->SetMaximum(static_cast<int>(kExamplesNeeded));
     ProgressBar1->SetValue(static_cast<int>(counted));

@@ -112,8 +112,8 @@ void PellmarFormatsWindow::Constructor() {
   EditField1->setFocus();
   EditField1->SetSelection(0, static_cast<int>(EditField1->Text().size()));
   SetButtons();
-  StaticText1->SetText(fw::ReplaceAll(L::kCaption_PreparingToProcess88Items(), "88",
-                                      std::to_string(FileDropped.size())));
+  StaticText1->SetText(
+      L::kCaption_PreparingToProcess88Items(static_cast<int64_t>(FileDropped.size())));
   GetFiles();
 }
 

@@ -1,5 +1,6 @@
 #include "framework/FileType.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <map>
@@ -30,7 +31,7 @@ QString FileType::nameFilter() const {
   QStringList patterns;
   for (const std::string& extension : extensionList())
     patterns << "*" + QString::fromStdString(extension);
-  if (patterns.isEmpty()) patterns << "*";
+  if (patterns.isEmpty()) return QObject::tr("All files") + " (*)";
   return QString::fromStdString(Name) + " (" + patterns.join(' ') + ")";
 }
 

@@ -19,8 +19,8 @@ struct FileType {
 
   // The extensions one by one, each with its leading dot.
   std::vector<std::string> extensionList() const;
-  // A file dialog's name filter: "text/plain (*.asc *.txt)", or "any (*)"
-  // for a type without extensions.
+  // A file dialog's name filter: "text/plain (*.asc *.txt)", or "All files (*)"
+  // for a type without extensions, whatever its name.
   QString nameFilter() const;
 };
 

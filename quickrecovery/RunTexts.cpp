@@ -10,6 +10,11 @@ std::string text(const char* name, const char* english) {
   return Localization::GetLocalizedString(std::string("QuickRecoveryTexts.") + name, english);
 }
 
+std::string plural(const char* name, int64_t count, const Localization::PluralForms& english) {
+  return Localization::GetLocalizedPlural(std::string("QuickRecoveryTexts.") + name, count,
+                                          english);
+}
+
 std::string fill(std::string text, const std::string& first, const std::string& second = {}) {
   return Localization::FillPlaceholders(std::move(text), {first, second});
 }
@@ -57,12 +62,17 @@ std::string kText_DeviceReadFailed(const std::string& reason) {
               reason);
 }
 std::string kText_FilesSaved(int64_t count, const std::string& folder) {
-  return fill(text("kText_FilesSaved", "%1 files were saved in \"%2\"."), std::to_string(count),
-              folder);
+  return fill(plural("kText_FilesSaved", count,
+                     {.other = "%1 files were saved in \"%2\".",
+                      .one = "%1 file was saved in \"%2\"."}),
+              std::to_string(count), folder);
 }
 std::string kText_NoFileSaved() { return text("kText_NoFileSaved", "No file was saved."); }
 std::string kText_BadBlocks(int64_t count) {
-  return fill(text("kText_BadBlocks", "%1 bad blocks could not be read."), std::to_string(count));
+  return fill(plural("kText_BadBlocks", count,
+                     {.other = "%1 bad blocks could not be read.",
+                      .one = "%1 bad block could not be read."}),
+              std::to_string(count));
 }
 std::string kText_NothingFound() {
   return text(

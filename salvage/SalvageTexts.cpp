@@ -64,7 +64,9 @@ std::string kText_RenamerNotStarted() {
 
 std::string kText_CopiedOf(int64_t copied, int64_t chosen, const std::string& folder) {
   return Localization::FillPlaceholders(
-      text("kText_CopiedOf", "%1 of %2 files were copied into \"%3\"."),
+      Localization::GetLocalizedPlural("ExploreSalvageTexts.kText_CopiedOf", chosen,
+                                       {.other = "%1 of %2 files were copied into \"%3\".",
+                                        .one = "%1 of %2 file was copied into \"%3\"."}),
       {std::to_string(copied), std::to_string(chosen), folder});
 }
 std::string kText_FailedHeading() {

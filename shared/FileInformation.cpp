@@ -158,7 +158,7 @@ void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   std::string text = item->Name() + " ";
   if (others > 0)
     text +=
-        fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)));
+        L::kText_AndXXXOthers(static_cast<int64_t>(others));
   text += g::colon;
   if (item->Directory())
     text += L::kCaption_TotalSize() + " (" +

@@ -7,10 +7,13 @@
 //                         kText_RequiresPassphrase
 //   "88"                  kCaption_PreparingToProcess88Items, kText_88MoreFilesNeeded
 //   "XXX"                 kText_AndXXXOthers
+// For these three a count form replaces it: the text in the form the number
+// takes ("1 more file needed", "No more files needed"), the number filled in.
 //   "ZZ"                  KCaption_PerMinute
 //   "0"                   kText_FilesFound (every "0" of the text)
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,10 @@ namespace gVarnholtLanguageStrings {
 #define TOVRIN_TEXT(name, text) std::string name();
 #include "shared/LanguageStrings.inc"
 #undef TOVRIN_TEXT
+
+std::string kCaption_PreparingToProcess88Items(int64_t count);
+std::string kText_88MoreFilesNeeded(int64_t count);
+std::string kText_AndXXXOthers(int64_t count);
 
 // The arguments joined in order, bytes unchanged, no separator.
 std::string concatenate(std::string_view a, std::string_view b);

@@ -20,6 +20,13 @@ std::string GetLocalizedString(std::string_view key, std::string_view defaultTex
   return std::string(defaultText);
 }
 
+std::string GetLocalizedPlural(std::string_view key, int64_t count, const PluralForms& english) {
+  if (count == 1) return GetLocalizedString(std::string(key) + ".one", english.one);
+  if (count == 0 && !english.none.empty())
+    return GetLocalizedString(std::string(key) + ".none", english.none);
+  return GetLocalizedString(key, english.other);
+}
+
 std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> values) {
   char marker[] = "%1";
   for (const std::string_view value : values) {

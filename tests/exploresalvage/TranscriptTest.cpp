@@ -189,7 +189,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {},
        {"JPEG/File1.jpg"},
        T::kText_Stopped(),
-       {"0 of 1 files were copied"}},
+       {"0 of 1 file was copied"}},
       {"sources that differ only in letter case are two sources",
        {jpg(0, 5, "/dev/a.img"), jpg(10, 5, "/dev/A.img")},
        join({openSource("/dev/a.img"),

@@ -111,7 +111,7 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
   for (int i = 0; w.FileDropped.size() < 12; ++i)
     drop({file("n" + std::to_string(i) + ".jpg", std::string(300 + i, 'n'))});
   EXPECT_EQ(w.StaticText1->Text(), "Preparing to process 12 items.");
-  EXPECT_EQ(w.StaticText2->Text(), "0 more files needed");
+  EXPECT_EQ(w.StaticText2->Text(), "No more files needed");
   EXPECT_EQ(w.ProgressBar1->Value(), 10);
   EXPECT_TRUE(w.PushButton2->isEnabled());
   // Removing examples below ten disables Process again.
@@ -121,7 +121,7 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
     QTest::keyClick(w.ListBox3, Qt::Key_Backspace);
   }
   EXPECT_EQ(w.FileDropped.size(), 9u);
-  EXPECT_EQ(w.StaticText2->Text(), "1 more files needed");
+  EXPECT_EQ(w.StaticText2->Text(), "1 more file needed");
   EXPECT_FALSE(w.PushButton2->isEnabled());
 
   for (int i = 100; w.FileDropped.size() < 101; ++i)

@@ -186,7 +186,7 @@ const std::vector<Text>& sharedTexts() {
        "is suggested that you retry with a larger set of example files."},
       {T::kText_AddFilesToCreateTypeEntry, "kText_AddFilesToCreateTypeEntry",
        "To add a new file format drag 10 or more examples of the file type you want to add to this "
-       "window or use the \"open\" menu (command - o)."},
+       "window or use the \"open\" menu (Ctrl+O)."},
       {T::kText_CannotAddExtentionsMismatch, "kText_CannotAddExtentionsMismatch",
        "Some files cannot be added because their file extension does not match the rest of the "
        "files in the list"},
@@ -198,8 +198,8 @@ const std::vector<Text>& sharedTexts() {
       {T::kText_CannotAddUnreadableFiles, "kText_CannotAddUnreadableFiles",
        "Some files cannot be added because they cannot be read. Please check the permissions."},
       {T::kText_SalvageSelectFileFormats, "kText_SalvageSelectFileFormats",
-       "Select the file formats you want to search for from the list above. Use the shift key or "
-       "command key to select multiple formats.\r\rIf you do not select any formats then ALL of "
+       "Select the file formats you want to search for from the list above. Use the Shift key or "
+       "the Ctrl key to select multiple formats.\r\rIf you do not select any formats then ALL of "
        "the listed formats will be searched for."},
       {T::kText_SalvageFilesNotBundles, "kText_SalvageFilesNotBundles",
        "The file type you are trying to add is a bundle (a folder that is made to look like a "
@@ -306,6 +306,34 @@ TEST_F(LanguageStrings, PlaceholdersAsCallersReplaceThem) {
   EXPECT_EQ(fw::ReplaceAll(T::kText_FilesFound(), "0", "1,200"), "Number of files found: 1,200");
   EXPECT_EQ(fw::ReplaceAll(T::KCaption_PerMinute(), "ZZ", "1.5 KB"), "1.5 KB per minute");
   EXPECT_EQ(fw::ReplaceAll(T::kText_AndXXXOthers(), "XXX", "12"), "- And 12 Others");
+}
+
+// A text that names a count takes the form of its number: "1 more file
+// needed", "No more files needed"; each form is a text of its own to translate.
+TEST_F(LanguageStrings, CountTextsTakeTheFormOfTheirNumber) {
+  const struct {
+    int64_t count;
+    std::string needed, preparing, others;
+  } cases[] = {
+      {0, "No more files needed", "Preparing to process 0 items.", "- And 0 Others"},
+      {1, "1 more file needed", "Preparing to process 1 item.", "- And 1 Other"},
+      {2, "2 more files needed", "Preparing to process 2 items.", "- And 2 Others"},
+      {10, "10 more files needed", "Preparing to process 10 items.", "- And 10 Others"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(T::kText_88MoreFilesNeeded(c.count), c.needed);
+    EXPECT_EQ(T::kCaption_PreparingToProcess88Items(c.count), c.preparing);
+    EXPECT_EQ(T::kText_AndXXXOthers(c.count), c.others);
+  }
+  Localization::SetTranslationTable([](std::string_view key) -> std::optional<std::string> {
+    if (key == "gVarnholtLanguageStrings.kText_88MoreFilesNeeded.one") return "noch 88 Datei";
+    if (key == "gVarnholtLanguageStrings.kText_88MoreFilesNeeded") return "noch 88 Dateien";
+    return std::nullopt;
+  });
+  EXPECT_EQ(T::kText_88MoreFilesNeeded(1), "noch 1 Datei");
+  EXPECT_EQ(T::kText_88MoreFilesNeeded(3), "noch 3 Dateien");
+  EXPECT_EQ(T::kText_88MoreFilesNeeded(0), "No more files needed") << "no translation: English";
 }
 
 TEST_F(LanguageStrings, ConcatenateJoinsBytesInOrder) {

@@ -117,15 +117,15 @@ TEST(FileTypes, TheEightDeclaredTypes) {
       {"diskimage", "diskimage (*.dmg)", "devi", "ddsk"},
       {"Result", "Result (*.btr)", "past", "Wnlx"},
       {"html", "html (*.html)", "", ""},
-      {"TestFile", "TestFile (*)", "", ""},
+      {"TestFile", "All files (*)", "", ""},
       {"text/plain",
        "text/plain (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 "
        "*.m3 *.mak *.text "
        "*.txt)",
        "TEXT", "????"},
-      {"special/any", "special/any (*)", "????", "????"},
+      {"special/any", "All files (*)", "????", "????"},
       {"Varnholt Volume Archive", "Varnholt Volume Archive (*.dat)", "volA", "kwTz"},
-      {"any", "any (*)", "????", "????"},
+      {"any", "All files (*)", "????", "????"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
