@@ -3,7 +3,9 @@
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "framework/Picture.h"
+#include "framework/Sound.h"
 #include "base/Text.h"
+#include "shared/Globals.h"
 #include "shared/PictureHelpers.h"
 
 namespace {
@@ -44,7 +46,7 @@ bool PellmarFormatsWindow::ListBox4_CellTextPaint(fw::Graphics& g, int, int colu
 
 bool PellmarFormatsWindow::ListBox4_CellClick(int column) {
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::SalvageFilterForCell(column);
-  // The click sound: the program plays no sounds but its completion notice.
+  fw::PlaySound(Globals::kClickSound);
   SetButtons();
   update();
   ListBox4->viewport()->update();

@@ -14,6 +14,7 @@
 #include "framework/ListBox.h"
 #include "framework/Picture.h"
 #include "framework/ShowURL.h"
+#include "framework/Sound.h"
 #include "base/Text.h"
 #include "framework/TextControls.h"
 #include "platform/DeviceNames.h"
@@ -21,6 +22,7 @@
 #include "quickrecovery/RunTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileInformation.h"
+#include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/PictureHelpers.h"
 #include "shared/VolumeHelpers.h"
@@ -243,8 +245,8 @@ bool PellmarUndeleteWindow::ListBox1_CellTextPaint(fw::Graphics& g, int, int col
 }
 
 bool PellmarUndeleteWindow::ListBox1_CellClick(int, int column, int, int) {
-  // The program plays no sounds, so nothing can keep the repaint from running.
   SetSalvageFilter(PellmarFunctions::SalvageFilterForCell(column));
+  fw::PlaySound(Globals::kClickSound);
   return false;
 }
 

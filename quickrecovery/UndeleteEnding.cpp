@@ -5,9 +5,11 @@
 
 #include <filesystem>
 
+#include "framework/Sound.h"
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/DialogFunctions.h"
+#include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 
 namespace L = gVarnholtLanguageStrings;
@@ -33,7 +35,8 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
   std::string message = T::kText_FilesSaved(saved, Output_Folder->POSIXPath());
   if (BadBlocks > 0) message += " " + T::kText_BadBlocks(BadBlocks);
   message += "\r\r" + L::kText_SalvageWantToRename();
-  if (gDialogFunctions::Global_Dialog(message, L::kCaption_OK(), L::kCaption_Cancel())) {
+  const auto tone = BadBlocks > 0 ? gDialogFunctions::Tone::Caution : gDialogFunctions::Tone::WentWell;
+  if (gDialogFunctions::Global_Dialog(message, L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
     const auto& rename = quickrecovery::Companions().renameFiles;
     if (rename && rename(*Output_Folder)) {
       Close();
@@ -50,6 +53,7 @@ void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
   executing = false;
   Progress_Close();
   stopTools();
+  fw::PlaySound(Globals::kEndGongSound);
   const std::string message = L::kText_InsufficientSpaceOnThisDisk() + "\r\r" + savedSummary();
   if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) &&
       Output_Folder)

@@ -30,8 +30,11 @@ void ExploreSalvage::Timer_CompletedSalvage_Action() {
     gDialogFunctions::Global_Dialog(summary());
     return;
   }
+  const auto tone = copied == static_cast<int64_t>(items_.size())
+                        ? gDialogFunctions::Tone::WentWell
+                        : gDialogFunctions::Tone::Caution;  // some could not be copied
   if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(),
-                                       L::kCaption_OK(), L::kCaption_Cancel())) {
+                                       L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
     Output_Folder->Launch(true);
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/DialogSeam.h"
+#include "framework/DialogTurn.h"
 #include "framework/Graphics.h"
 #include "base/Text.h"
 #include "shared/DialogWindow.h"
@@ -34,14 +35,28 @@ int DialogHeight(const std::string& message) {
   return DialogHeightForWidth(g.StringWidth(message));
 }
 
+namespace {
+
+// Shows the box once it has the turn; false when the program ends first.
+bool showInTurn(gDialogWindow& window) {
+  fw::DialogTurn turn;
+  if (!turn.Taken()) return false;
+  turn.ReleaseWhenClosed(window);
+  window.ShowModal();
+  return true;
+}
+
+}  // namespace
+
 bool Global_Dialog(const std::string& message, const std::string& caption1,
-                   const std::string& caption2) {
+                   const std::string& caption2, Tone tone) {
   // A test's answer is the caption of the button it presses; Cancel is Escape.
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message))
     return answer->has_value() && fw::eqNoCase(**answer, caption1);
-  gDialogWindow window(message, DialogHeight(message), caption1, caption2);
-  window.ShowModal();
-  return window.result;
+  gDialogWindow window(message, DialogHeight(message), caption1, caption2, {},
+                       tone == Tone::WentWell ? gDialogWindow::kInformationPicture
+                                              : gDialogWindow::kCautionPicture);
+  return showInTurn(window) && window.result;
 }
 
 int Global_Dialog(const std::string& message, const std::string& caption1,
@@ -52,13 +67,12 @@ int Global_Dialog(const std::string& message, const std::string& caption1,
     return 2;
   }
   gDialogWindow window(message, DialogHeight(message), caption1, caption2, caption3);
-  window.ShowModal();
-  return window.choice;
+  return showInTurn(window) ? window.choice : 2;
 }
 
-bool Global_Dialog(const std::string& message) {
+bool Global_Dialog(const std::string& message, Tone tone) {
   const std::string ok = gVarnholtLanguageStrings::kCaption_OK();
-  return Global_Dialog(message, ok, ok);
+  return Global_Dialog(message, ok, ok, tone);
 }
 
 void ReportPreferencesFailures() {

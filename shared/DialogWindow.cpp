@@ -18,9 +18,11 @@ constexpr int kIconSize = 128;
 }  // namespace
 
 gDialogWindow::gDialogWindow(const std::string& message, int height, const std::string& caption1,
-                             const std::string& caption2, const std::string& caption3) {
-  // A movable modal box without a close box; only its buttons, keys and the
-  // File menu's Close item end it.
+                             const std::string& caption2, const std::string& caption3,
+                             const char* picture)
+    : fw::Window(nullptr, false), picture_(picture) {
+  // A movable modal box without a close box or menu bar; only its buttons,
+  // keys and File > Close (Ctrl+W) end it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowMinimizeButtonHint);
   setWindowTitle(QString::fromStdString(VarnAppGlobals::kApplication_Name()));
@@ -85,8 +87,9 @@ void gDialogWindow::CreateControls() {
 }
 
 void gDialogWindow::Canvas1_Paint(fw::Graphics& g) {
-  const fw::PicturePtr icon = fw::PictureStore::get("iconaction");
-  const fw::PicturePtr mask = fw::PictureStore::get("iconactionmask");
+  const QString name = picture_;
+  const fw::PicturePtr icon = fw::PictureStore::get(name);
+  const fw::PicturePtr mask = fw::PictureStore::get(name + "mask");
   if (!icon || !mask) return;  // the box works without its icon
   fw::Picture picture(Canvas1->width(), Canvas1->height());
   picture.maskGraphics().DrawPicture(*mask, 0, 0, picture.Width(), picture.Height(), 0, 0,

@@ -1,8 +1,10 @@
-// gDialogWindow: the program's modal message box. The action icon at the
-// top, the message centred below it, the default button on the right and the
+// gDialogWindow: the program's modal message box. Its picture at the top
+// (the caution picture "iconaction", or the information picture for an
+// ending that went well), the message centred below it, the default button on the right and the
 // other button on the left (left out when its caption is the OK caption).
 // Return, Enter and the right button close it with `result` true; Escape,
-// the left button and the File menu's Close item with `result` false.
+// the left button and File > Close (Ctrl+W, a window action: the box shows
+// no menu bar) with `result` false.
 // With a third caption it has three narrower buttons: the third on the left,
 // the second in the middle; Escape and Close then press the middle one.
 // When another window takes the front, the box comes back in front once,
@@ -25,8 +27,15 @@ class gDialogWindow : public fw::Window {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 220;
 
+  // The pictures it can show, each with its mask ("<name>mask").
+  static constexpr const char* kCautionPicture = "iconaction";
+  static constexpr const char* kInformationPicture = "iconinformation";
+
   gDialogWindow(const std::string& message, int height, const std::string& caption1,
-                const std::string& caption2, const std::string& caption3 = {});
+                const std::string& caption2, const std::string& caption3 = {},
+                const char* picture = kCautionPicture);
+
+  const char* PictureName() const { return picture_; }
 
   bool result = false;
   int choice = 0;  // 1 the right button, 2 the other (middle) one, 3 the left one of three
@@ -49,5 +58,6 @@ class gDialogWindow : public fw::Window {
   void AddMenuHandlers();
   void closeWith(int chosen);
 
+  const char* picture_;
   bool comingForward_ = false;  // a bring-forward is queued
 };

@@ -1,7 +1,6 @@
 #include "shared/Globals.h"
 
-#include <QApplication>
-
+#include "framework/Sound.h"
 #include "platform/ShellSetup.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
@@ -37,8 +36,9 @@ void Menu_SetWindows() {}
 void Global_CheckInstalls() {}
 
 void Application_Completed(const std::string&, const std::string&) {
-  QApplication::beep();  // the end-of-scan sound
-  gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_Completed());
+  fw::PlaySound(kEndGongSound);
+  gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_Completed(),
+                                  gDialogFunctions::Tone::WentWell);
 }
 
 void Application_SetCLIPaths() {

@@ -26,7 +26,12 @@ void Database_AddSalvageResult(int32_t salvage, const std::string& kind, double 
 void Menu_SetWindows();
 void Global_CheckInstalls();
 
-// A scan has completed: a sound, then the "Completed" message.
+// The sounds of the Resources folder: a click on a category picture, and
+// the end of a run.
+inline constexpr const char* kClickSound = "click.aif";
+inline constexpr const char* kEndGongSound = "EndGong.au";
+
+// A scan has completed: the end-of-run sound, then the "Completed" message.
 void Application_Completed(const std::string& what, const std::string& detail);
 
 // Builds the tool command prefixes from the Resources folder: gSudo

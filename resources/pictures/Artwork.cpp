@@ -64,6 +64,12 @@ void drawDetail(QPainter& p, Shape shape, qreal w, qreal h) {
       p.drawLine(QPointF(w / 2, h * 0.38), QPointF(w / 2, h * 0.68));
       p.drawEllipse(QPointF(w / 2, h * 0.78), w * 0.02, w * 0.02);
       break;
+    case Shape::Information:
+      // A lower-case "i": its dot and its stem.
+      p.setPen(QPen(QColor(255, 255, 255, 230), w / 11, Qt::SolidLine, Qt::RoundCap));
+      p.drawPoint(QPointF(w / 2, h * 0.3));
+      p.drawLine(QPointF(w / 2, h * 0.46), QPointF(w / 2, h * 0.74));
+      break;
     case Shape::Camera:
       p.drawEllipse(QPointF(w / 2, h * 0.55), w * 0.16, h * 0.16);
       break;
@@ -121,6 +127,9 @@ QPainterPath silhouette(Shape shape, QSizeF size) {
       return polygon(w, h, {{0.2, 0.08}, {0.62, 0.08}, {0.8, 0.26}, {0.8, 0.92}, {0.2, 0.92}});
     case Shape::Warning:
       return polygon(w, h, {{0.5, 0.08}, {0.94, 0.9}, {0.06, 0.9}});
+    case Shape::Information:
+      path.addEllipse(QRectF(w * 0.08, h * 0.08, w * 0.84, h * 0.84));
+      return path;
     case Shape::Camera:
       path.addRoundedRect(QRectF(w * 0.08, h * 0.3, w * 0.84, h * 0.54), w * 0.08, w * 0.08);
       path.addRect(QRectF(w * 0.36, h * 0.2, w * 0.28, h * 0.12));

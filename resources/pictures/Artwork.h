@@ -16,6 +16,7 @@ enum class Shape {
   Folder,
   Document,
   Warning,
+  Information,
   Camera,
   Music,
   Office,

@@ -91,6 +91,7 @@ std::vector<PictureFile> pictureCatalogue() {
     QSize size;
   } icons[] = {
       {"iconaction", "iconactionmask", Shape::Warning, {230, 150, 30}, kIcon},
+      {"iconinformation", "iconinformationmask", Shape::Information, {60, 120, 210}, kIcon},
       {"iconfolder", "iconfoldermask", Shape::Folder, {80, 140, 210}, kIcon},
       {"icondocument", "icondocumentmask", Shape::Document, {190, 190, 200}, kIcon},
       {"buttonicon", "buttoniconmask", Shape::Program, {40, 150, 150}, kIcon},

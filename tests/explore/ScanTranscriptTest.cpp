@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "framework/Sound.h"
 #include "platform/BlockDevices.h"
 #include "salvage/ExploreScan.h"
 #include "salvage/ExploreTexts.h"
@@ -304,6 +305,28 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   runWhole({});
   EXPECT_EQ(rig.host.resets, 1);
   EXPECT_TRUE(Matches(lastOffset(), "-v -o 0 *")) << lastOffset();
+}
+
+class Sounds : public ExploreScanTranscript {};
+
+// A scan that completes sounds the end of the run as it says "Completed";
+// one that is stopped does not.
+TEST_F(Sounds, ACompletedScanSoundsTheGong) {
+  fw::SoundSeam sounds;
+  Rig rig;
+  rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+  rig.line("Dastrel,prompt:");
+  rig.line("Dastrel,SourceFile,prompt:");
+  rig.scan.Stop();
+  EXPECT_TRUE(sounds.played.empty()) << "a stop is no end of a run";
+  rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+  rig.line("Dastrel,prompt:");
+  rig.line("Dastrel,SourceFile,prompt:");
+  rig.line("Dastrel,prompt:");
+  rig.line("Dastrel,1048576,Finished");
+  EXPECT_TRUE(sounds.played.empty()) << "the gong comes with the completion, not the line";
+  rig.scan.Timer_CompletedScanning_Action();
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"EndGong.au"});
 }
 
 TEST_F(ExploreScanTranscript, ADeviceThatCannotBeUsedRefusesTheScan) {

@@ -10,6 +10,7 @@
 #include "ManagerFixture.h"
 #include "formats/SalvageState.h"
 #include "base/Text.h"
+#include "framework/Sound.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 
@@ -65,6 +66,18 @@ TEST_F(FormatManagerQuery, CategoryClicksSetTheFilterAndListThatCategory) {
     EXPECT_EQ(CountOf(log->text(), OptionLine(filter, resources())), ++perFilter[filter]) << filter;
     EXPECT_FALSE(w.gAuthenticatedShell4.IsRunning());
   }
+}
+
+class Sounds : public ManagerTest {};
+
+TEST_F(Sounds, EachClickOnTheCategoryBarSoundsTheClick) {
+  open();
+  fw::SoundSeam sounds;
+  for (const int column : {2, 2, 0}) {
+    clickCategory(column);
+    ASSERT_TRUE(waitForWholeList());
+  }
+  EXPECT_EQ(sounds.played, std::vector<std::string>(3, "click.aif"));
 }
 
 TEST_F(FormatManagerQuery, SearchSelectsTheRowsHoldingTheTextInAnyCase) {

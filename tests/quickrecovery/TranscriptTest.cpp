@@ -13,6 +13,7 @@
 #include "framework/Buttons.h"
 #include "framework/Containers.h"
 #include "framework/ListBox.h"
+#include "framework/Sound.h"
 #include "framework/TextControls.h"
 #include "platform/BlockDevices.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
@@ -20,6 +21,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/quickrecovery/WindowFixture.h"
+#include "tests/support/EventLoop.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -295,6 +297,31 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         EXPECT_FALSE(window.running) << "the shell has ended";
       }
     }
+    window.Close();
+  }
+}
+
+class Sounds : public QuickRecoveryRun {};
+
+// The end-of-run sound comes with the message that the output disk is full;
+// a completed run asks its rename question without a sound, as does a stop.
+TEST_F(Sounds, TheGongSoundsWhenTheOutputDiskIsFull) {
+  const struct {
+    const char* ending;  // the scanner's last line
+    std::vector<std::string> sounds;
+  } cases[] = {{"Dastrel,65536,DiskFull", {"EndGong.au"}}, {"Dastrel,65536,Finished", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    fw::SoundSeam sounds;
+    ScriptedWindow window("disk5", "Salvage");
+    window.Show();
+    start(window, output_.string());
+    window.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
+    window.gAuthenticatedShell1_GotLine(c.ending);
+    EXPECT_TRUE(sounds.played.empty()) << "nothing before the ending's message";
+    const size_t before = messages().size();
+    ASSERT_TRUE(runEventsUntil([&] { return messages().size() > before; }));
+    EXPECT_EQ(sounds.played, c.sounds);
     window.Close();
   }
 }

@@ -2,6 +2,7 @@
 // the category picker, the strips, closing, and the progress sheet.
 #include <QDir>
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "framework/Canvas.h"
 #include "framework/Containers.h"
 #include "framework/ListBox.h"
+#include "framework/Sound.h"
 #include "framework/TextControls.h"
 #include "quickrecovery/PellmarProgressWindow.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
@@ -83,6 +85,19 @@ TEST_F(QuickRecoveryWindow, PickerClicksSetTheFilterAndRepaintEveryOpenPicker) {
           << "second window, cell " << cell << " after " << click.cell;
     }
   }
+}
+
+class Sounds : public QuickRecoveryFixture {};
+
+TEST_F(Sounds, EachClickOnACategoryPictureSoundsTheClick) {
+  PellmarUndeleteWindow window("disk5s1", L::kCaption_Undelete());
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  fw::SoundSeam sounds;
+  for (const int cell : {1, 1, 0})
+    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {}, QPoint(cell * 100 + 50, 50));
+  EXPECT_EQ(sounds.played, std::vector<std::string>(3, "click.aif"));
+  EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
 }
 
 TEST_F(QuickRecoveryWindow, ANewWindowResetsTheFilterForEveryWindow) {
@@ -280,6 +295,8 @@ TEST_F(QuickRecoveryWindow, ScreenshotsOfBothModesAndTheSheet) {
   undelete.myprogress->SetProgressMaximum(100);
   undelete.myprogress->SetProgressValue(37);
   EXPECT_EQ(undelete.myprogress->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(undelete.myprogress->findChild<QMenuBar*>(), nullptr) << "a sheet shows no menu bar";
+  EXPECT_NE(undelete.findChild<QMenuBar*>(), nullptr) << "the work window keeps its own";
   QImage shot = undelete.grab().toImage();
   {
     QPainter painter(&shot);

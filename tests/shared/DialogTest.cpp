@@ -1,19 +1,25 @@
 #include "framework/Graphics.h"
 #include "framework/MenuBar.h"
 #include "framework/Picture.h"
+#include "framework/Thread.h"
 #include "shared/DialogFunctions.h"
 #include "shared/DialogWindow.h"
 #include "shared/LanguageStrings.h"
+#include "tests/support/EventLoop.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,21 +43,6 @@ void press(gDialogWindow& dialog, Qt::Key key, const QString& text = {}) {
   QWidget* target = QApplication::focusWidget();
   QApplication::sendEvent(target && dialog.isAncestorOf(target) ? target : &dialog, &event);
 }
-
-// Counts the times a window becomes the active one.
-class ActivationCounter : public QObject {
- public:
-  ActivationCounter(int& count, QWidget* window)
-      : QObject(window), count_(count), window_(window) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange && window_->isActiveWindow()) ++count_;
-    return false;
-  }
-
- private:
-  int& count_;
-  QWidget* window_;
-};
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -78,6 +69,8 @@ TEST_F(DialogTest, KeysButtonsAndTheCloseItemGiveTheDocumentedAnswer) {
       {"right button", [](gDialogWindow& d) { d.PushButton3[1]->click(); }, true},
       {"left button", [](gDialogWindow& d) { d.PushButton3[0]->click(); }, false},
       {"File menu Close", [](gDialogWindow&) { fw::MenuBar::shared().choose("FileClose"); }, false},
+      {"Ctrl+W", [](gDialogWindow& d) { QTest::keyClick(&d, Qt::Key_W, Qt::ControlModifier); },
+       false},
       {"Return with the left button focused",
        [](gDialogWindow& d) {
          d.PushButton3[0]->setFocus();
@@ -122,6 +115,59 @@ TEST_F(DialogTest, TheOKCaptionInAnyCaseLeavesOneButtonOnTheRight) {
                      EXPECT_EQ(d.PushButton3[1]->geometry(), QRect(160, 175, 130, 30));
                    });
   }
+}
+
+// Questions and warnings show the caution picture, an ending that went well
+// the information picture.
+TEST_F(DialogTest, TheToneChoosesThePicture) {
+  const struct {
+    const char* what;
+    std::function<bool()> show;
+    std::string picture;
+    QColor colour;  // the picture's main colour, at its centre's left
+  } cases[] = {
+      {"a question",
+       [] { return gDialogFunctions::Global_Dialog("Save the results?", "Save", "Don't Save"); },
+       "iconaction", QColor(230, 150, 30)},
+      {"a warning", [] { return gDialogFunctions::Global_Dialog("The disk is full."); },
+       "iconaction", QColor(230, 150, 30)},
+      {"an ending that went well",
+       [] {
+         return gDialogFunctions::Global_Dialog("Completed", gDialogFunctions::Tone::WentWell);
+       },
+       "iconinformation", QColor(60, 120, 210)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string picture;
+    QColor drawn;
+    withOpenDialog(c.show, [&](gDialogWindow& d) {
+      picture = d.PictureName();
+      drawn = QColor(d.Canvas1->grab().toImage().pixel(40, 85));
+    });
+    EXPECT_EQ(picture, c.picture);
+    EXPECT_LT(std::abs(drawn.hue() - c.colour.hue()), 25) << drawn.name().toStdString();
+  }
+}
+
+// The quit question as the user sees it: no menu bar inside the box (Ctrl+W
+// still closes it, as the table above shows).
+TEST_F(DialogTest, TheQuitQuestionShowsNoMenuBar) {
+  QImage shot;
+  withOpenDialog(
+      [] {
+        return gDialogFunctions::Global_Dialog(
+            gVarnholtLanguageStrings::kCaption_Areyousureyouwishtoquit(),
+            gVarnholtLanguageStrings::kCaption_Quit(), gVarnholtLanguageStrings::kCaption_Cancel());
+      },
+      [&](gDialogWindow& d) {
+        EXPECT_EQ(d.findChild<QMenuBar*>(), nullptr);
+        shot = d.grab().toImage();
+      });
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(shot.save(folder + "/quit-question.png"));
+  EXPECT_EQ(shot.height() / shot.devicePixelRatio(), 240) << "the box and nothing above it";
 }
 
 TEST_F(DialogTest, TheQuitQuestionShowsCancelOnTheLeftAndQuitOnTheRight) {
@@ -184,34 +230,106 @@ TEST_F(DialogTest, ComingBackToTheFrontWhenAnotherWindowIsActivated) {
   EXPECT_TRUE(inFront);
 }
 
-// A box opened while another is open: the first stays behind it, brought
-// forward at most once, and both calls return with their own answers.
-TEST_F(DialogTest, TwoNestedBoxesBothReturnAndTheFirstWaitsBehind) {
-  int outerActivations = 0;
-  bool innerAnswer = true;
-  bool innerWasInFront = false;
-  const bool outerAnswer = withOpenDialog(
-      [] { return gDialogFunctions::Global_Dialog("First question", "Yes", "No"); },
-      [&](gDialogWindow& outer) {
-        outer.installEventFilter(new ActivationCounter(outerActivations, &outer));
-        QTimer::singleShot(0, [&] {
-          auto* inner = dynamic_cast<gDialogWindow*>(QApplication::activeModalWidget());
-          ASSERT_NE(inner, nullptr);
-          ASSERT_NE(inner, &outer);
-          QApplication::setActiveWindow(inner);
-          // Rounds enough for a box that fights for the front to have done so many times.
-          for (int round = 0; round < 50; ++round) QApplication::processEvents();
-          innerWasInFront = QApplication::activeWindow() == inner;
-          inner->PushButton3[0]->click();
-        });
-        innerAnswer = gDialogFunctions::Global_Dialog("Second question", "Yes", "No");
-        QApplication::setActiveWindow(&outer);
-        outer.PushButton3[1]->click();
-      });
-  EXPECT_TRUE(innerWasInFront);
-  EXPECT_FALSE(innerAnswer) << "the inner box's left button";
-  EXPECT_TRUE(outerAnswer) << "the outer box's right button";
-  EXPECT_LE(outerActivations, 2) << "the outer box came forward over the inner one";
+// One question at a time: a message that arrives while a box is open, from
+// the event loop (a timer, a tool's line) or from a cooperative thread, waits
+// until that box has closed; the two are never on the screen together, and
+// each call returns its own answer.
+class DialogQueue : public DialogTest {
+ protected:
+  // Every message box on the screen.
+  static std::vector<gDialogWindow*> shownBoxes() {
+    std::vector<gDialogWindow*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* box = dynamic_cast<gDialogWindow*>(widget); box && box->isVisible())
+        boxes.push_back(box);
+    return boxes;
+  }
+
+  // Asks the quit question; while it is open, `postMessage` makes the
+  // message arrive. The test's hand then answers whatever box is on the
+  // screen, the question with Cancel, the message with OK, noting what it saw.
+  void askWhileAMessageArrives(const std::function<void()>& postMessage) {
+    bool posted = false;
+    QTimer hand;
+    hand.callOnTimeout([&] {
+      const std::vector<gDialogWindow*> boxes = shownBoxes();
+      if (boxes.empty()) return;
+      std::string seen;
+      for (gDialogWindow* box : boxes) seen += (seen.empty() ? "" : " + ") + box->StaticText1->Text();
+      if (screens.empty() || screens.back() != seen) screens.push_back(seen);
+      gDialogWindow* box = boxes.front();
+      if (box->StaticText1->Text() != "Quit?") return box->PushButton3[1]->click();
+      if (!posted) {
+        posted = true;
+        postMessage();
+        return;
+      }
+      if (++roundsWithTheQuestion < 20) return;  // the message has had its chance to push in
+      box->PushButton3[0]->click();
+    });
+    hand.start(0);
+    questionAnswer = gDialogFunctions::Global_Dialog("Quit?", "Quit", "Cancel");
+    order.push_back("question answered");
+    ASSERT_TRUE(runEventsUntil([&] { return order.size() == 2; }));
+  }
+
+  std::vector<std::string> screens;  // what stood on the screen, in turn
+  std::vector<std::string> order;    // which call returned when
+  bool questionAnswer = true, messageAnswer = false;
+  int roundsWithTheQuestion = 0;
+};
+
+TEST_F(DialogQueue, AMessageArrivingFromTheEventLoopWaitsForTheOpenQuestion) {
+  askWhileAMessageArrives([this] {
+    QTimer::singleShot(0, [this] {
+      messageAnswer = gDialogFunctions::Global_Dialog("Completed");
+      order.push_back("message answered");
+    });
+  });
+  EXPECT_EQ(screens, (std::vector<std::string>{"Quit?", "Completed"}));
+  EXPECT_FALSE(questionAnswer) << "the question's own Cancel";
+  EXPECT_TRUE(messageAnswer) << "the message's own OK";
+  EXPECT_EQ(order.size(), 2u);
+}
+
+TEST_F(DialogQueue, AMessageFromAThreadWaitsForTheOpenQuestion) {
+  fw::Thread thread;
+  thread.OnRun([this] {
+    messageAnswer = gDialogFunctions::Global_Dialog("Completed");
+    order.push_back("message answered");
+  });
+  askWhileAMessageArrives([&] { thread.Run(); });
+  EXPECT_EQ(screens, (std::vector<std::string>{"Quit?", "Completed"}));
+  EXPECT_FALSE(questionAnswer);
+  EXPECT_TRUE(messageAnswer);
+  EXPECT_EQ(order, (std::vector<std::string>{"question answered", "message answered"}))
+      << "the thread's box waited without holding up the question's caller";
+}
+
+// A thread that waits for the turn and is stopped meanwhile shows nothing
+// and leaves no one waiting: the next message opens at once.
+TEST_F(DialogQueue, AThreadStoppedWhileItWaitsShowsNothing) {
+  fw::Thread thread;
+  bool threadShowed = false;
+  thread.OnRun([&] {
+    gDialogFunctions::Global_Dialog("Never shown");
+    threadShowed = true;
+  });
+  const bool answer = withOpenDialog([] { return gDialogFunctions::Global_Dialog("First"); },
+                                     [&](gDialogWindow& first) {
+                                       thread.Run();
+                                       for (int round = 0; round < 20; ++round)
+                                         QApplication::processEvents();
+                                       thread.Kill();
+                                       first.PushButton3[1]->click();
+                                     });
+  EXPECT_TRUE(answer);
+  EXPECT_FALSE(threadShowed);
+  EXPECT_EQ(thread.State(), fw::ThreadState::NotRunning);
+  bool shown = false;
+  withOpenDialog([] { return gDialogFunctions::Global_Dialog("Next"); },
+                 [&](gDialogWindow& next) { shown = next.StaticText1->Text() == "Next"; });
+  EXPECT_TRUE(shown);
 }
 
 // The box as the user sees it: its icon, the message and both buttons.
