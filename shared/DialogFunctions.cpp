@@ -76,7 +76,7 @@ bool Global_Dialog(const std::string& message, Tone tone) {
 }
 
 void ReportPreferencesFailures() {
-  PreferencesModule1::SetWriteFailureReporter(
+  PreferencesModule1::SetFailureReporter(
       [](const std::string& message) { Global_Dialog(message); });
 }
 
