@@ -49,7 +49,6 @@ bool passableOnALine(const std::string& path) {
   });
 }
 
-
 }  // namespace
 
 void PellmarFormatsWindow::buildLearnerControls() {

@@ -16,8 +16,8 @@ inline constexpr qint64 kLargestSoundFile = 8 * 1024 * 1024;
 
 struct SoundSamples {
   int channels = 0;
-  int sampleRate = 0;      // frames per second
-  QByteArray littleEndian; // 16-bit signed samples, channels interleaved
+  int sampleRate = 0;       // frames per second
+  QByteArray littleEndian;  // 16-bit signed samples, channels interleaved
 };
 
 // The samples of an AIFF or Sun audio file's contents; nothing when the

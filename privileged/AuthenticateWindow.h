@@ -10,9 +10,9 @@
 //
 // Cancel and Escape cancel: `result` false, gDoQuit set, the shell ended, and
 // the window closes 100 ms later. The close box and File > Close (Ctrl+W; the
-// window shows no menu bar) give up without quitting: the shell ends, `result` is false and gDoQuit stays
-// as it was, so the caller gives up its shell and the program goes on. An
-// account that may not use sudo is told so, and quits as Cancel does.
+// window shows no menu bar) give up without quitting: the shell ends, `result` is false and gDoQuit
+// stays as it was, so the caller gives up its shell and the program goes on. An account that may
+// not use sudo is told so, and quits as Cancel does.
 #pragma once
 
 #include <array>

@@ -67,10 +67,10 @@ std::string kText_DeviceReadFailed(const std::string& reason) {
               reason);
 }
 std::string kText_FilesSaved(int64_t count, const std::string& folder) {
-  return fill(plural("kText_FilesSaved", count,
-                     {.other = "%1 files were saved in \"%2\".",
-                      .one = "%1 file was saved in \"%2\"."}),
-              std::to_string(count), folder);
+  return fill(
+      plural("kText_FilesSaved", count,
+             {.other = "%1 files were saved in \"%2\".", .one = "%1 file was saved in \"%2\"."}),
+      std::to_string(count), folder);
 }
 std::string kText_NoFileSaved() { return text("kText_NoFileSaved", "No file was saved."); }
 std::string kText_BadBlocks(int64_t count) {

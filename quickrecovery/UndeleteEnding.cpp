@@ -35,7 +35,8 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
   std::string message = T::kText_FilesSaved(saved, Output_Folder->POSIXPath());
   if (BadBlocks > 0) message += " " + T::kText_BadBlocks(BadBlocks);
   message += "\r\r" + L::kText_SalvageWantToRename();
-  const auto tone = BadBlocks > 0 ? gDialogFunctions::Tone::Caution : gDialogFunctions::Tone::WentWell;
+  const auto tone =
+      BadBlocks > 0 ? gDialogFunctions::Tone::Caution : gDialogFunctions::Tone::WentWell;
   if (gDialogFunctions::Global_Dialog(message, L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
     const auto& rename = quickrecovery::Companions().renameFiles;
     if (rename && rename(*Output_Folder)) {

@@ -53,9 +53,9 @@ bool Global_Dialog(const std::string& message, const std::string& caption1,
   // A test's answer is the caption of the button it presses; Cancel is Escape.
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message))
     return answer->has_value() && fw::eqNoCase(**answer, caption1);
-  gDialogWindow window(message, DialogHeight(message), caption1, caption2, {},
-                       tone == Tone::WentWell ? gDialogWindow::kInformationPicture
-                                              : gDialogWindow::kCautionPicture);
+  gDialogWindow window(
+      message, DialogHeight(message), caption1, caption2, {},
+      tone == Tone::WentWell ? gDialogWindow::kInformationPicture : gDialogWindow::kCautionPicture);
   return showInTurn(window) && window.result;
 }
 

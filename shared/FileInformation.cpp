@@ -183,9 +183,7 @@ InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
   InformationTexts texts;
   const bool volume = g::FS_GetRoot(item)->Path() == item.Path();
   const std::string andOthers =
-      others > 0
-          ? L::kText_AndXXXOthers(static_cast<int64_t>(others))
-          : "";
+      others > 0 ? L::kText_AndXXXOthers(static_cast<int64_t>(others)) : "";
   std::string first = item.Name();
   if (volume) {  // its sizes stand on its own line below
     if (!andOthers.empty()) first += " " + andOthers;

@@ -20,9 +20,9 @@
 // and bytes that are not UTF-8 all come back exactly, and the line never
 // holds a control character. A second line, written the same way, may
 // follow: the name the program shows the item by (a preview file's own name
-// is the program's, not the found file's), which the companion shows. The file is written to a temporary
-// file in the folder and renamed into place, so a reader sees either the old
-// line or the new one, never half of one.
+// is the program's, not the found file's), which the companion shows. The file is written to a
+// temporary file in the folder and renamed into place, so a reader sees either the old line or the
+// new one, never half of one.
 //
 // Plain C++ and POSIX, so that the program and both companions link it.
 #pragma once

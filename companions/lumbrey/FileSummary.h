@@ -25,8 +25,8 @@ struct FileSummary {
   QString type;  // the type as the desktop names it ("JPEG image"), or why it is refused
   qint64 size = 0;
   View view = View::Refused;
-  QByteArray head;   // the file's first bytes (up to kShownBytes), for the text and hex views
-  bool cut = false;  // the file is longer than `head`
+  QByteArray head;      // the file's first bytes (up to kShownBytes), for the text and hex views
+  bool cut = false;     // the file is longer than `head`
   QByteArray document;  // the whole file, for a PDF or a package (up to kLargestDocument)
 };
 

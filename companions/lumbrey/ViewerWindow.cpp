@@ -144,8 +144,9 @@ void ViewerWindow::showPackage(const FileSummary& file) {
     return showImage(package.thumbnail, "the document's own preview picture");
   }
   if (package.text.isEmpty())
-    return showBytes(file, "The document holds no preview picture and no text that could be "
-                           "read; its bytes are shown.");
+    return showBytes(file,
+                     "The document holds no preview picture and no text that could be "
+                     "read; its bytes are shown.");
   showPlainText(package.text, "its text");
 }
 

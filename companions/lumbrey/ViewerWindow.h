@@ -30,7 +30,7 @@ class ViewerWindow : public QMainWindow {
   QString HeaderText() const;
   QString ViewText() const;
   QImage ShownPicture() const { return image_; }  // a picture, page or thumbnail; null for none
-  QString NoteText() const;                        // the line below the view; "" when hidden
+  QString NoteText() const;                       // the line below the view; "" when hidden
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

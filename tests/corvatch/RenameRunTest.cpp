@@ -35,8 +35,10 @@ TEST(CorvatchRun, RecoveredFilesAreNamedFromTheirContentAndNoneIsLost) {
   const RunResult run = RunCorvatch(folder);
   EXPECT_EQ(run.status, 0) << run.output;
   const auto& expected = RecoveredSamples().expected;
-  const auto named = static_cast<size_t>(std::count_if(
-      expected.begin(), expected.end(), [](const auto& entry) { return entry.first != entry.second; }));
+  const auto named =
+      static_cast<size_t>(std::count_if(expected.begin(), expected.end(), [](const auto& entry) {
+        return entry.first != entry.second;
+      }));
   EXPECT_NE(run.output.find(std::to_string(named + 2) + " files renamed, "), std::string::npos)
       << "the tagged files and the scanner's own tagged song and page; " << run.output;
   EXPECT_NE(run.output.find(std::to_string(files - named - 2) + " kept their names"),

@@ -30,7 +30,8 @@ QByteArray fileBytes(const QString& path) {
 double peak(const fw::SoundSamples& sound) {
   int loudest = 0;
   for (qsizetype at = 0; at + 1 < sound.littleEndian.size(); at += 2)
-    loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(sound.littleEndian.constData() + at))));
+    loudest = std::max(
+        loudest, std::abs(int(qFromLittleEndian<qint16>(sound.littleEndian.constData() + at))));
   return loudest / 32768.0;
 }
 

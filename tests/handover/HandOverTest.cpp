@@ -92,19 +92,19 @@ TEST_F(HandOverFile, WriterRefusesPathsThatAreNotAbsolute) {
 
 TEST_F(HandOverFile, ReaderRefusesFilesThatAreNotOneOrTwoEscapedLines) {
   const std::vector<std::string> malformed = {
-      "",                   // empty file
-      "/no/line/end",       // no LF
+      "",                       // empty file
+      "/no/line/end",           // no LF
       "/three\nlines\nhere\n",  // a third line
-      "/name\nnot ended",   // the second line without its LF
-      "/a\n\n",             // an empty second line
-      "/a\nraw blank\n",    // a second line not in the escaped form
-      "/cr/ended\r\n",      // raw CR
-      "/raw blank\n",       // raw blank
-      "/raw-\xC3\xA9\n",    // raw byte over 127
-      "/cut%2\n",           // escape cut short
-      "/bad%G1\n",          // not hex
-      "/nul%00byte\n",      // decodes to NUL
-      "relative%2Fpath\n",  // not absolute
+      "/name\nnot ended",       // the second line without its LF
+      "/a\n\n",                 // an empty second line
+      "/a\nraw blank\n",        // a second line not in the escaped form
+      "/cr/ended\r\n",          // raw CR
+      "/raw blank\n",           // raw blank
+      "/raw-\xC3\xA9\n",        // raw byte over 127
+      "/cut%2\n",               // escape cut short
+      "/bad%G1\n",              // not hex
+      "/nul%00byte\n",          // decodes to NUL
+      "relative%2Fpath\n",      // not absolute
       "%2Fslash-escaped-is-fine-but\n"
       "name\n"
       "/extra\n",
@@ -171,7 +171,8 @@ TEST(HandOverArguments, LaunchArgumentsNameTheFolderAndTheProgramForTheCompanion
   EXPECT_EQ(handover::FolderFromArguments(static_cast<int>(argv.size()), argv.data()), folder);
   EXPECT_EQ(handover::OwnerFromArguments(static_cast<int>(argv.size()), argv.data()), getpid());
   for (const char* owner : {"", "0", "1", "-5", "12x", "99999999999999"})
-    EXPECT_EQ(handover::OwnerFromArguments(3, std::vector<const char*>{"Lumbrey", "--owner", owner}.data()),
+    EXPECT_EQ(handover::OwnerFromArguments(
+                  3, std::vector<const char*>{"Lumbrey", "--owner", owner}.data()),
               std::nullopt)
         << owner;
   EXPECT_EQ(

@@ -56,7 +56,8 @@ void writePicture(const fs::path& file, const char* format) {
 }
 
 // A ZIP package of those parts, as office programs write them.
-void writePackage(const fs::path& file, const std::vector<std::pair<std::string, QByteArray>>& parts) {
+void writePackage(const fs::path& file,
+                  const std::vector<std::pair<std::string, QByteArray>>& parts) {
   int error = 0;
   zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(archive, nullptr);
@@ -195,16 +196,18 @@ TEST_F(Lumbrey, APdfShowsItsFirstPage) {
   EXPECT_GT(page.height(), 500) << "drawn large enough to read";
   EXPECT_GT(shareOf(page, QColor(210, 40, 40)), 0.2) << "the first page's red block";
   EXPECT_EQ(shareOf(page, QColor(40, 40, 210)), 0) << "nothing of the blue second page";
-  EXPECT_TRUE(instance.Window().HeaderText().contains("PDF document")) << instance.Window().HeaderText().toStdString();
+  EXPECT_TRUE(instance.Window().HeaderText().contains("PDF document"))
+      << instance.Window().HeaderText().toStdString();
   screenshot(instance.Window(), "pdf");
 }
 
 TEST_F(Lumbrey, AnOpenDocumentShowsItsThumbnail) {
   writePackage(folder / "789012347891.odt",
                {{"mimetype", "application/vnd.oasis.opendocument.text"},
-                {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">"
-                                "<office:body><text:p>Meeting notes</text:p></office:body>"
-                                "</office:document-content>"},
+                {"content.xml",
+                 "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">"
+                 "<office:body><text:p>Meeting notes</text:p></office:body>"
+                 "</office:document-content>"},
                 {"Thumbnails/thumbnail.png", pngOf(greenThumbnail())}});
   lumbrey::ViewerInstance instance(handOverFolder);
   show(instance, folder / "789012347891.odt", "File.odt (ODT)");
@@ -225,7 +228,8 @@ TEST_F(Lumbrey, ADocumentWithoutThumbnailShowsItsTextElseItsBytes) {
       "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">\n  <office:body>\n"
       "    <text:h>Notes</text:h>\n    <text:p>one<text:s/>two<text:line-break/>three</text:p>\n"
       "  </office:body>\n</office:document-content>";
-  writePackage(folder / "letter.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", word}});
+  writePackage(folder / "letter.docx",
+               {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", word}});
   writePackage(folder / "notes.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"},
                                       {"content.xml", openDocument}});
   writePackage(folder / "empty.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}});
@@ -354,10 +358,10 @@ TEST_F(Lumbrey, PrelaunchedItEndsWithTheProgramThatStartedIt) {
     program.start("sleep", {"600"});
     ASSERT_TRUE(program.waitForStarted());
     QProcess lumbrey;
-    lumbrey.start(QString::fromStdString(kLumbrey),
-                  {"-platform", "offscreen", "--handover",
-                   QString::fromStdString(handOverFolder.string()), "--owner",
-                   QString::number(program.processId())});
+    lumbrey.start(
+        QString::fromStdString(kLumbrey),
+        {"-platform", "offscreen", "--handover", QString::fromStdString(handOverFolder.string()),
+         "--owner", QString::number(program.processId())});
     ASSERT_TRUE(lumbrey.waitForStarted());
     ASSERT_TRUE(runEventsUntil([&] { return fs::exists(handOverFolder / "Lumbrey.socket"); }));
 

@@ -255,7 +255,8 @@ class DialogQueue : public DialogTest {
       const std::vector<gDialogWindow*> boxes = shownBoxes();
       if (boxes.empty()) return;
       std::string seen;
-      for (gDialogWindow* box : boxes) seen += (seen.empty() ? "" : " + ") + box->StaticText1->Text();
+      for (gDialogWindow* box : boxes)
+        seen += (seen.empty() ? "" : " + ") + box->StaticText1->Text();
       if (screens.empty() || screens.back() != seen) screens.push_back(seen);
       gDialogWindow* box = boxes.front();
       if (box->StaticText1->Text() != "Quit?") return box->PushButton3[1]->click();

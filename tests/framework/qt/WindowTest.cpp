@@ -147,7 +147,8 @@ TEST(MenuBar, FrontWindowHandlesItsItemsBeforeTheApplication) {
 TEST(MenuBar, ItemsAreEnabledWhereTheFrontWindowOrTheApplicationHandlesThem) {
   fw::MenuBar& bar = fw::MenuBar::shared();
   bar.clear();
-  for (const char* name : {"FileOpen", "FileSave", "FileQuit"}) bar.addItem("File", "File", name, name);
+  for (const char* name : {"FileOpen", "FileSave", "FileQuit"})
+    bar.addItem("File", "File", name, name);
   bar.setApplicationHandler("FileQuit", [] { return true; });
   fw::Window opens, plain;
   opens.AddMenuHandler("FileOpen", [] { return true; });
@@ -162,9 +163,9 @@ TEST(MenuBar, ItemsAreEnabledWhereTheFrontWindowOrTheApplicationHandlesThem) {
     front->Show();
     QApplication::setActiveWindow(front);
     ASSERT_EQ(QApplication::activeWindow(), front);
-    const std::vector<std::string> expected =
-        front == &opens ? std::vector<std::string>{"FileOpen", "FileQuit"}
-                        : std::vector<std::string>{"FileQuit"};
+    const std::vector<std::string> expected = front == &opens
+                                                  ? std::vector<std::string>{"FileOpen", "FileQuit"}
+                                                  : std::vector<std::string>{"FileQuit"};
     EXPECT_EQ(enabled(), expected);
   }
   plain.AddMenuHandler("FileSave", [] { return true; });
