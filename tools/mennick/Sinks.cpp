@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace mennick {
@@ -52,20 +53,24 @@ bool ReportSink::take(const FoundFile& file) {
   return true;
 }
 
-int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
+Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd) {
   // not zeroed, and no larger than the file: most found files are small
-  const size_t pieceSize = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, file.length));
+  const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kCopyPiece));
   const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceSize);
+  Copied copied;
   for (const Range& range : file.pieces()) {
-    for (uint64_t done = 0; done < range.length;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(pieceSize, range.length - done));
-      size_t got = source.read(range.start + done, piece.get(), n);
+    for (uint64_t done = 0; done < range.length && copied.written < length;) {
+      const size_t n = static_cast<size_t>(
+          std::min<uint64_t>({pieceSize, range.length - done, length - copied.written}));
+      const size_t got = source.copyOut(range.start + done, piece.get(), n, copied.unreadable);
       std::memset(piece.get() + got, 0, n - got);
-      if (int error = writeAll(fd, piece.get(), n)) return error;
+      if (got < n) copied.unreadable += n - got;  // the source failed as a whole
+      if ((copied.error = writeAll(fd, piece.get(), n))) return copied;
+      copied.written += n;
       done += n;
     }
   }
-  return 0;
+  return copied;
 }
 
 FolderSink::~FolderSink() {
@@ -80,45 +85,80 @@ int FolderSink::formatFolder(const Format& format) {
   return fd;
 }
 
-bool FolderSink::take(const FoundFile& file) {
-  int folder = formatFolder(*file.format);
-  if (folder < 0) {
-    int error = errno;
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot make the folder " + file.format->name + ": " + std::strerror(error));
-    return false;
-  }
-  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
-  std::string name;
+int FolderSink::createNumbered(int folder, const std::string& suffix, bool cut,
+                               std::string& name) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
-    name = "File" + std::to_string(nextNumber_++) + suffix;
+    name = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    if (cut) name = CutName(name);
     fd = tovrin::CreateFileIn(folder, name);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    int error = errno;
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot create " + file.format->name + "/" + name + ": " + std::strerror(error));
-    return false;
+  return fd;
+}
+
+FolderSink::Room FolderSink::roomFor(int folder, uint64_t length) const {
+  struct statvfs disk {};
+  if (::fstatvfs(folder, &disk) != 0 || disk.f_frsize == 0) return {};  // unknown: try
+  // the file's blocks and one more for what the file system keeps of it
+  const uint64_t blocks = length / disk.f_frsize + (length % disk.f_frsize ? 1 : 0) + 1;
+  return {blocks <= disk.f_bavail, disk.f_bavail >= 2};
+}
+
+// A failure that ends the run: the full disk, or another error, said.
+bool FolderSink::failed(int error, const std::string& what) {
+  if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+  ReportError(console_, what + ": " + std::strerror(error));
+  return false;
+}
+
+bool FolderSink::take(const FoundFile& file) {
+  int folder = formatFolder(*file.format);
+  if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
+  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
+  const std::string at = std::to_string(file.start);
+  // the run's output stays within the bytes it was given
+  const uint64_t allowed = tally_.allowed > tally_.written ? tally_.allowed - tally_.written : 0;
+  const uint64_t length = std::min(file.length, allowed);
+  bool cut = file.cutShort || length < file.length;
+  const Room room = roomFor(folder, length);
+  if (!room.forAny) return ReportDiskFull(console_, progress_), false;
+  if (length == 0 || !room.forFile) {
+    const std::string name = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    progress_.addLeftOut();
+    console_.line("Dastrel," + at + ",LeftOut," + std::to_string(file.length) + "," +
+                  file.format->name + "/" + name);
+    return true;
   }
-  int error = 0;
+  std::string name;
+  const int fd = createNumbered(folder, suffix, cut, name);
+  if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
+  Copied copied;
   {
     WritingFile writing(folder, name);
-    error = CopyFoundFile(source_, file, fd);
-    if (::close(fd) != 0 && !error) error = errno;
+    copied = CopyFoundFile(source_, file, length, fd);
+    if (::close(fd) != 0 && !copied.error) copied.error = errno;
   }
-  if (error) {
-    ::unlinkat(folder, name.c_str(), 0);  // never leave a cut-short file behind
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot write " + file.format->name + "/" + name + ": " + std::strerror(error));
-    return false;
-  }
+  tally_.written += copied.written;
   progress_.addFile();
-  return true;
+  if (copied.error && !cut) {  // the file keeps what was written, under its cut name
+    const std::string cutName = CutName(name);
+    if (::renameat(folder, name.c_str(), folder, cutName.c_str()) == 0) name = cutName;
+    cut = true;
+  }
+  const std::string path = file.format->name + "/" + name;
+  if (cut) {
+    progress_.addCutFile();
+    console_.line("Dastrel," + at + ",CutFile," + std::to_string(copied.written) + "," + path);
+  }
+  if (copied.unreadable) {
+    progress_.addPartialFile();
+    console_.line("Dastrel," + at + ",PartialFile," + std::to_string(copied.unreadable) + "," +
+                  std::to_string(copied.written) + "," + path);
+  }
+  // (a disk that fills up while the file is written ends the run: what the
+  // file left of it is taken)
+  return !copied.error || failed(copied.error, "cannot write " + path);
 }
 
 bool OneFileSink::take(const FoundFile& file) {
@@ -133,11 +173,10 @@ bool OneFileSink::take(const FoundFile& file) {
   int failure = 0;
   {
     WritingFile writing(folder, name);
-    failure = CopyFoundFile(source_, file, fd);
+    failure = CopyFoundFile(source_, file, file.length, fd).error;
     if (::close(fd) != 0 && !failure) failure = errno;
   }
-  if (failure) ::unlinkat(folder, name.c_str(), 0);
-  ::close(folder);
+  ::close(folder);  // a file cut short by a failed write keeps what was written
   if (failure) {
     if (diskFull(failure))
       ReportDiskFull(console_, progress_);

@@ -10,7 +10,7 @@
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
-  mennick::RemoveWritingFileOnSignal();
+  mennick::KeepWritingFileOnSignal();
   mennick::Console console(STDIN_FILENO, STDOUT_FILENO);
   mennick::Session(console).run();
   return 0;
