@@ -3,7 +3,9 @@
 // through the window's own pty shell and sudo. Skipped when not root.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageState.h"
+#include "framework/Buttons.h"
 #include "framework/DialogSeam.h"
 #include "platform/BlockDevices.h"
 #include "platform/ProcessRunner.h"
@@ -26,6 +29,7 @@
 #include "shared/FileSystemHelpers.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
@@ -41,6 +45,66 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A raw disk image (no file system: the Salvage mode reads every byte) with
+// pictures at known places; the rest is zeros.
+struct PlacedPicture {
+  uint64_t at;
+  std::string bytes;
+};
+std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pictures) {
+  std::string image(size, '\0');
+  for (const PlacedPicture& picture : pictures) image.replace(picture.at, picture.bytes.size(), picture.bytes);
+  return image;
+}
+
+// An image served through FUSE by the test's own faulty_image, with reads
+// that fail or are slow where the test says; a loop device over it meets
+// real read errors. Mounted on a folder of its own, which goes with it after
+// the unmounting (once the loop device over it is gone).
+class FaultyImage {
+ public:
+  FaultyImage(const fs::path& image, const std::vector<std::string>& faults) {
+    std::string pattern = (fs::temp_directory_path() / "tovrin-faulty-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    mountPoint_ = pattern;
+    std::vector<std::string> words = {FAULTY_IMAGE_PATH, image.string(), mountPoint_.string()};
+    words.insert(words.end(), faults.begin(), faults.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(path()); ++i) usleep(10000);
+  }
+  ~FaultyImage() {
+    if (mountPoint_.empty()) return;
+    RunCommand("fusermount3 -u '" + mountPoint_.string() + "' 2>/dev/null");
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove(mountPoint_, ignored);
+  }
+  fs::path path() const { return mountPoint_ / "image"; }
+
+ private:
+  fs::path mountPoint_;
+  pid_t pid_ = -1;
+};
+
+// The files below `folder`, by their path in it.
+std::map<std::string, std::string> filesByPath(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = readFile(entry.path());
+  return files;
+}
+
 class QuickRecoveryRunAsRoot : public RootRunFixture {
  protected:
   void SetUp() override {
@@ -53,7 +117,36 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   void TearDown() override {
     RootRunFixture::TearDown();
+    served_.reset();  // after its loop device is gone
     gDriveFunctions::gDrives.reset();
+  }
+
+  // An 8 MiB raw image of `pictures`, attached; with `faults`, served
+  // through faulty_image first. Its device name.
+  std::string attachRaw(const std::vector<PlacedPicture>& pictures,
+                        const std::vector<std::string>& faults = {}) {
+    const fs::path raw = work_ / "raw.img";
+    std::ofstream(raw, std::ios::binary) << rawImage(8 << 20, pictures);
+    if (faults.empty()) return attach(raw, true);
+    served_ = std::make_unique<FaultyImage>(raw, faults);
+    EXPECT_TRUE(fs::exists(served_->path()));
+    return attach(served_->path(), true);
+  }
+
+  // An ext4 disk of `size` ("2M"), with no blocks kept back, mounted: its folder.
+  fs::path smallOutputDisk(const std::string& size) {
+    const fs::path disk = work_ / "small.img";
+    RunCommand("truncate -s " + size + " '" + disk.string() + "' && mkfs.ext4 -q -m 0 '" +
+               disk.string() + "'");
+    attach(disk, false);
+    return mountLoop(loops_.back(), "ext4", false);
+  }
+
+  // A new folder to choose as the output folder.
+  fs::path outputFolder() {
+    const fs::path out = work_ / "out";
+    fs::create_directory(out);
+    return out;
   }
 
   // FAT16, 16 MiB: five pictures, three of them deleted afterwards.
@@ -112,6 +205,7 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   fs::path image_;
   std::set<std::string> deleted_, kept_;
+  std::unique_ptr<FaultyImage> served_;
   fw::DialogSeam seam_;
 };
 
@@ -125,8 +219,7 @@ bool holdsAll(const std::multiset<std::string>& found, const std::set<std::strin
 
 TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) {
   const std::string device = attach(image_, true);
-  const fs::path out = work_ / "out";
-  fs::create_directory(out);
+  const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Undelete());
   window.Show();
   runWindow(window, out);
@@ -140,8 +233,7 @@ TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) 
 
 TEST_F(QuickRecoveryRunAsRoot, SalvageWritesEveryFileOfTheWholeImage) {
   const std::string device = attach(image_, true);
-  const fs::path out = work_ / "out";
-  fs::create_directory(out);
+  const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
   runWindow(window, out);
@@ -171,11 +263,7 @@ TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
 
 TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
-  const fs::path small = work_ / "small.img";
-  RunCommand("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() +
-             "'");
-  attach(small, false);
-  const fs::path target = mountLoop(loops_.back(), "ext4", false);
+  const fs::path target = smallOutputDisk("1M");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
   runWindow(window, target);
@@ -199,4 +287,106 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
   std::vector<fs::path> folders(fs::directory_iterator(folder), {});
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(holdsAll(filesIn(folders[0]), kept_));
+}
+
+// A sector of a large picture cannot be read (the loop device's reads of it
+// fail): the picture is kept with every byte before and after the unreadable
+// block, and the ending names it as partial.
+TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial) {
+  const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
+  const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
+  const std::string device =
+      attachRaw({{largeAt, large}, {5 << 20, small}}, {"--fail", std::to_string(bad), "512"});
+  const fs::path out = outputFolder();
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  runWindow(window, out);
+  ASSERT_FALSE(messages().empty());
+  std::vector<fs::path> folders(fs::directory_iterator(out), {});
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  std::string keptPath, kept;
+  for (const auto& [path, bytes] : files)
+    if (bytes.size() == large.size()) keptPath = path, kept = bytes;
+  ASSERT_FALSE(keptPath.empty()) << "the picture with the bad sector is kept";
+  // the page the kernel could not read holds zeros; every other byte is the picture's
+  const uint64_t from = (bad & ~uint64_t{4095}) - largeAt, to = from + 4096;
+  EXPECT_EQ(kept.substr(0, from), large.substr(0, from));
+  EXPECT_EQ(kept.substr(to), large.substr(to));
+  EXPECT_EQ(kept.substr(from, to - from), std::string(to - from, '\0'));
+  bool smallKept = false;
+  for (const auto& [path, bytes] : files) smallKept |= bytes == small;
+  EXPECT_TRUE(smallKept);
+  const std::string partial = QuickRecoveryTexts::kText_PartialFiles(QuickRecoveryTexts::kText_PartialFile(
+      keptPath, gVarnholtGlobals1::Str_FormatByteCount(4096),
+      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size()))));
+  EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
+}
+
+// Stop in the middle of a large picture, whose reads are slow: what was
+// written of it stays, under its cut name, and the ending names it.
+TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
+  const std::string large = RandomBmp(1400, 1000, 63);
+  const uint64_t largeAt = 1 << 20;
+  const std::string device = attachRaw(
+      {{largeAt, large}},
+      {"--slow", std::to_string(largeAt + (1 << 20)), std::to_string(3 << 20), "150"});
+  const fs::path out = outputFolder();
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
+  window.PushButton1_Action();
+  ASSERT_NE(window.myprogress, nullptr);
+  // Stop once part of the picture is written
+  auto writtenPart = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(out, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      if (it->is_regular_file(error) && it->file_size(error) >= (1u << 20)) return true;
+    return false;
+  };
+  ASSERT_TRUE(runEventsUntil(writtenPart, 60000));
+  QTest::mouseClick(window.myprogress->PushButton1, Qt::LeftButton);
+  ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 10000));
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u);
+  std::vector<fs::path> folders(fs::directory_iterator(out), {});
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  ASSERT_EQ(files.size(), 1u);
+  const auto& [path, bytes] = *files.begin();
+  EXPECT_NE(path.find(" (cut)"), std::string::npos) << path;
+  EXPECT_GE(bytes.size(), 1u << 20);
+  EXPECT_LT(bytes.size(), large.size());
+  EXPECT_EQ(bytes, large.substr(0, bytes.size())) << "what was written is the picture's";
+  EXPECT_NE(messages().back().find(path), std::string::npos) << messages().back();
+}
+
+// The output disk has room for the small pictures but not for the large one
+// between them: the small ones are written, and the ending names the large
+// one as left out.
+TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKept) {
+  const std::string first = RandomBmp(200, 150, 64), large = RandomBmp(1000, 1000, 65),
+                    last = RandomBmp(150, 100, 66);
+  const std::string device = attachRaw({{1 << 16, first}, {1 << 20, large}, {6 << 20, last}});
+  const fs::path target = smallOutputDisk("2M");
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  runWindow(window, target);
+  EXPECT_TRUE(window.isVisible()) << "the window stays open";
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(target))
+    if (entry.is_directory() && entry.path().filename() != "lost+found") folders.push_back(entry);
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  std::multiset<std::string> contents;
+  for (const auto& [path, bytes] : files) contents.insert(bytes);
+  EXPECT_EQ(contents, (std::multiset<std::string>{first, last}));
+  ASSERT_FALSE(messages().empty());
+  const std::string message = messages().back();
+  EXPECT_EQ(message.rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u) << message;
+  const std::string leftOut = QuickRecoveryTexts::kText_LeftOutFiles(
+      "BMP/File2.bmp (" + gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size())) +
+      ")");
+  EXPECT_NE(message.find(leftOut), std::string::npos) << message;
 }

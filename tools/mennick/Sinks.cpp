@@ -1,12 +1,12 @@
 #include "Sinks.h"
 
-#include "WritingFile.h"
 #include "base/SafePath.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -16,7 +16,17 @@ namespace {
 constexpr size_t kCopyPiece = 1024 * 1024;
 constexpr int kMaxNameTries = 100000;
 
+constexpr const char* kCutMark = " (cut)";
+
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Renames without replacing a file of the new name, where the file system
+// can say so; elsewhere (FAT) the name is the scanner's own numbering's.
+int renameNoReplace(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
 
 int writeAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
@@ -53,6 +63,13 @@ bool ReportSink::take(const FoundFile& file) {
   return true;
 }
 
+std::string CutName(const std::string& name) {
+  if (name.find(kCutMark) != std::string::npos) return name;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + kCutMark;
+  return name.substr(0, dot) + kCutMark + name.substr(dot);
+}
+
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd) {
   // not zeroed, and no larger than the file: most found files are small
   const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kCopyPiece));
@@ -85,13 +102,11 @@ int FolderSink::formatFolder(const Format& format) {
   return fd;
 }
 
-int FolderSink::createNumbered(int folder, const std::string& suffix, bool cut,
-                               std::string& name) {
+int FolderSink::createNumbered(int folder, const std::string& suffix, std::string& whole) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
-    name = "File" + std::to_string(tally_.nextNumber++) + suffix;
-    if (cut) name = CutName(name);
-    fd = tovrin::CreateFileIn(folder, name);
+    whole = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    fd = tovrin::CreateFileIn(folder, CutName(whole));
     if (fd < 0 && errno != EEXIST) break;
   }
   return fd;
@@ -130,22 +145,17 @@ bool FolderSink::take(const FoundFile& file) {
                   file.format->name + "/" + name);
     return true;
   }
-  std::string name;
-  const int fd = createNumbered(folder, suffix, cut, name);
+  std::string whole;
+  const int fd = createNumbered(folder, suffix, whole);
+  std::string name = CutName(whole);
   if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
-  Copied copied;
-  {
-    WritingFile writing(folder, name);
-    copied = CopyFoundFile(source_, file, length, fd);
-    if (::close(fd) != 0 && !copied.error) copied.error = errno;
-  }
+  Copied copied = CopyFoundFile(source_, file, length, fd);
+  if (::close(fd) != 0 && !copied.error) copied.error = errno;
   tally_.written += copied.written;
   progress_.addFile();
-  if (copied.error && !cut) {  // the file keeps what was written, under its cut name
-    const std::string cutName = CutName(name);
-    if (::renameat(folder, name.c_str(), folder, cutName.c_str()) == 0) name = cutName;
-    cut = true;
-  }
+  // whole: it takes its own name; else it keeps what was written under the cut one
+  cut = cut || copied.error;
+  if (!cut && renameNoReplace(folder, name, whole) == 0) name = whole;
   const std::string path = file.format->name + "/" + name;
   if (cut) {
     progress_.addCutFile();
@@ -170,12 +180,8 @@ bool OneFileSink::take(const FoundFile& file) {
     ReportError(console_, "cannot create the output file: " + error);
     return false;
   }
-  int failure = 0;
-  {
-    WritingFile writing(folder, name);
-    failure = CopyFoundFile(source_, file, file.length, fd).error;
-    if (::close(fd) != 0 && !failure) failure = errno;
-  }
+  int failure = CopyFoundFile(source_, file, file.length, fd).error;
+  if (::close(fd) != 0 && !failure) failure = errno;
   ::close(folder);  // a file cut short by a failed write keeps what was written
   if (failure) {
     if (diskFull(failure))

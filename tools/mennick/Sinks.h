@@ -34,6 +34,11 @@ class ReportSink final : public FileSink {
   std::string source_;
 };
 
+// The name a file cut short is given: " (cut)" before the extension of
+// "File12.jpg" ("File12 (cut).jpg"), at the end of a name without one; a
+// name that says so already stays.
+std::string CutName(const std::string& name);
+
 // What copying a found file did.
 struct Copied {
   int error = 0;            // 0, or the errno of the failed write
@@ -55,8 +60,11 @@ struct WriteTally {
 
 // Writes each file into a folder of its format in the -p folder, as
 // "File<n>.<ext>"; a file that comes out cut short is named so
-// ("File<n> (cut).<ext>"). Besides the progress counts it says, by the
-// file's path in the -p folder:
+// ("File<n> (cut).<ext>"). Each file is written under its cut name and given
+// its own only when it is whole: a scanner ended while it writes (Stop, a
+// closed window, a lost terminal, even SIGKILL) leaves the bytes it wrote
+// under a name that says they are not all. Besides the progress counts it
+// says, by the file's path in the -p folder:
 //   "Dastrel,<start>,CutFile,<bytes written>,<path>" for a file cut short,
 //   "Dastrel,<start>,PartialFile,<unreadable bytes>,<bytes>,<path>" for one
 //     with blocks that could not be read (written as zeros),
@@ -79,9 +87,10 @@ class FolderSink final : public FileSink {
 
  private:
   int formatFolder(const Format& format);
-  // A new file's name in `folder`, with its descriptor; -1 and errno set
+  // A new file in `folder` under the cut name of the next free number
+  // (`whole` is its name once whole), with its descriptor; -1 and errno set
   // when none could be made.
-  int createNumbered(int folder, const std::string& suffix, bool cut, std::string& name);
+  int createNumbered(int folder, const std::string& suffix, std::string& whole);
   // Whether the output disk has room for `length` bytes more, and whether
   // it has room for anything at all.
   struct Room {
