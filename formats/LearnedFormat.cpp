@@ -24,6 +24,8 @@ constexpr int32_t kMaxStartOffset = 4096;
 constexpr int32_t kMaxExtra = 1 << 20;
 constexpr size_t kMaxIdentifiers = 64;
 constexpr size_t kErrorsShown = 5;
+constexpr int kMaxMiB = 1 << 16;      // what the scanner takes
+constexpr int kDefaultMiB = 2048;
 
 }  // namespace
 
@@ -58,7 +60,10 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
   }
   std::string definition;
   if (!extension.empty()) definition += "ext:" + std::string(extension) + "\r";
-  definition += "max:2048\rapp:Tovrin\r";
+  // the size limit the learner drew from the examples; where it said none, the old 2 GiB
+  const int mib = report.sizeLimitMiB.value_or(0);
+  definition += "max:" + std::to_string(mib > 0 && mib <= kMaxMiB ? mib : kDefaultMiB) +
+                "\rapp:Tovrin\r";
   for (const HalvickIdentifier& start : report.starts) {
     if (start.number < 0 || start.number > kMaxStartOffset || !usableBytes(start.bytes, true)) {
       why = "the learner reported a start identifier the scanner cannot use";
