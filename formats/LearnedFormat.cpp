@@ -7,6 +7,7 @@
 #include "formats/FormatNames.h"
 #include "base/Text.h"
 #include "shared/LanguageStrings.h"
+#include "shared/LocalizedString.h"
 
 namespace PellmarFunctions {
 
@@ -80,6 +81,13 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
                   "\r\t\tidto:-1\r\t\tid:" + end.bytes + "\r";
   }
   return definition;
+}
+
+std::string LearnedSizeNote(int sizeLimitMiB) {
+  return Localization::FillPlaceholders(
+      Localization::GetLocalizedString("FormatTexts.kText_LearnedSizeLimit",
+                                       "Files of it end at %1 MiB, twice the largest example."),
+      {std::to_string(sizeLimitMiB)});
 }
 
 std::string LearnFailureMessage(const HalvickReport& report, const std::string& why) {

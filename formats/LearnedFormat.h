@@ -29,6 +29,10 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
 std::optional<std::string> LearnedDefinition(std::string_view extension,
                                              const HalvickReport& report, std::string& why);
 
+// What the window says of a learned format whose files end at the size
+// limit the learner gave (no end identifier ends them).
+std::string LearnedSizeNote(int sizeLimitMiB);
+
 // The message for a learn that gave no format: the common words, then why
 // and how many examples were used.
 std::string LearnFailureMessage(const HalvickReport& report, const std::string& why);

@@ -106,14 +106,15 @@ TEST_F(HalvickRun, LearnsTheHeaderAndTrailerOfTenExamples) {
   EXPECT_EQ(lines.back(), "Halvick,Finished");
 }
 
-// The size limit is twice the largest example, in whole MiB (at least one);
-// an example over 256 MiB (a sparse file here) is named and left out, unread.
+// Where no end identifier ends the files, the learner gives a size limit:
+// twice the largest example, in whole MiB. An example over 256 MiB (a sparse
+// file here) is named and left out, unread.
 TEST_F(HalvickRun, SaysTheSizeLimitAndLeavesOutExamplesOver256MiB) {
   auto paths = halvick_test::WriteSamples(folder, 10);
   auto lines = run(inputFor(paths));
-  EXPECT_EQ(LinesOfKind(lines, "SizeLimit").size(), 1u);
-  EXPECT_EQ(LinesOfKind(lines, "SizeLimit")[0].rfind("Halvick,SizeLimit,1,", 0), 0u);
-  // a copy of the first example grown to 3 MiB: the limit becomes 6 MiB
+  EXPECT_TRUE(LinesOfKind(lines, "SizeLimit").empty()) << "an end identifier ends the files";
+  // a copy of the first example grown to 3 MiB (its end is zeros now, so no
+  // end identifier holds for all): the limit becomes 6 MiB
   const std::string grown = (folder / "grown.tvr").string(), huge = (folder / "huge.tvr").string();
   std::filesystem::copy_file(paths[0], grown);
   std::filesystem::resize_file(grown, 3 << 20);

@@ -5,8 +5,9 @@
 //   Halvick,SOFIdentifier,<n>,<offset>,<length>,<hex bytes>
 //   Halvick,EOFIdentifier,<n>,<extra>,<length>,<hex bytes>
 //   Halvick,SizeLimit,<MiB>,<largest example's bytes>
-//                                                the largest file of the format the
-//                                                scanner takes: twice the largest example
+//                                                where no end identifier was learned: the
+//                                                largest file of the format the scanner
+//                                                takes, twice the largest example
 //   Halvick,Failed,<reason>                      no pattern was learned
 //   Halvick,Finished
 #pragma once

@@ -35,7 +35,7 @@ int main() {
     if (percent != shown) print(halvick::ProgressLine(shown = percent));
   });
   print(halvick::ResultLines(learned));
-  if (learned.failure.empty()) {
+  if (learned.failure.empty() && learned.ends.empty()) {  // the files end at the limit
     uint64_t largest = 0;
     for (const halvick::ExampleFile& example : examples) largest = std::max(largest, example.size());
     print(halvick::SizeLimitLine(largest));
