@@ -15,6 +15,10 @@ namespace {
 
 constexpr size_t kCopyPiece = 1024 * 1024;
 constexpr int kMaxNameTries = 100000;
+// Output past the bytes of the ranges given so far: unchecked carves that
+// overlap files written before the ranges holding the rest of the free
+// space have come (a quick recovery gives them one at a time).
+constexpr uint64_t kOutputAllowance = 1 << 20;
 
 constexpr const char* kCutMark = " (cut)";
 
@@ -132,9 +136,11 @@ bool FolderSink::take(const FoundFile& file) {
   if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
   const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
   const std::string at = std::to_string(file.start);
-  // the run's output stays within the bytes it was given
-  const uint64_t allowed = tally_.allowed > tally_.written ? tally_.allowed - tally_.written : 0;
-  const uint64_t length = std::min(file.length, allowed);
+  // a file whose bytes nothing checked is cut where the output would
+  // outgrow the bytes the runs were given
+  const uint64_t bound = tally_.allowed + kOutputAllowance;
+  const uint64_t allowed = bound > tally_.written ? bound - tally_.written : 0;
+  const uint64_t length = file.verified ? file.length : std::min(file.length, allowed);
   bool cut = file.cutShort || length < file.length;
   const Room room = roomFor(folder, length);
   if (!room.forAny) return ReportDiskFull(console_, progress_), false;

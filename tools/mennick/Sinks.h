@@ -50,8 +50,11 @@ struct Copied {
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd);
 
 // What the write runs of one scanner session share: the numbering of the
-// files, and the bound on what they write: all of them together never more
-// bytes than the ranges they were given hold, however their finds overlap.
+// files, and the bound on what they write: a file whose bytes its walk did
+// not check (a carve by a length field, a cut file) is cut where the output
+// would hold more bytes than the ranges given so far (and 1 MiB), however
+// such finds overlap. Checked files are whole files and never overlap one
+// another.
 struct WriteTally {
   uint64_t nextNumber = 1;
   uint64_t allowed = 0;  // bytes of the ranges given to the write runs
