@@ -3,12 +3,11 @@
 // through the window's own pty shell and sudo. Skipped when not root.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +31,7 @@
 #include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
 
@@ -57,45 +57,6 @@ std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pictures) 
   return image;
 }
 
-// An image served through FUSE by the test's own faulty_image, with reads
-// that fail or are slow where the test says; a loop device over it meets
-// real read errors. Mounted on a folder of its own, which goes with it after
-// the unmounting (once the loop device over it is gone).
-class FaultyImage {
- public:
-  FaultyImage(const fs::path& image, const std::vector<std::string>& faults) {
-    std::string pattern = (fs::temp_directory_path() / "tovrin-faulty-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    mountPoint_ = pattern;
-    std::vector<std::string> words = {FAULTY_IMAGE_PATH, image.string(), mountPoint_.string()};
-    words.insert(words.end(), faults.begin(), faults.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && !fs::exists(path()); ++i) usleep(10000);
-  }
-  ~FaultyImage() {
-    if (mountPoint_.empty()) return;
-    RunCommand("fusermount3 -u '" + mountPoint_.string() + "' 2>/dev/null");
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ignored;
-    fs::remove(mountPoint_, ignored);
-  }
-  fs::path path() const { return mountPoint_ / "image"; }
-
- private:
-  fs::path mountPoint_;
-  pid_t pid_ = -1;
-};
-
 // The files below `folder`, by their path in it.
 std::map<std::string, std::string> filesByPath(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -117,20 +78,14 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   void TearDown() override {
     RootRunFixture::TearDown();
-    served_.reset();  // after its loop device is gone
     gDriveFunctions::gDrives.reset();
   }
 
-  // An 8 MiB raw image of `pictures`, attached; with `faults`, served
-  // through faulty_image first. Its device name.
-  std::string attachRaw(const std::vector<PlacedPicture>& pictures,
-                        const std::vector<std::string>& faults = {}) {
+  // An 8 MiB raw image of `pictures`, written into the work folder.
+  fs::path writeRaw(const std::vector<PlacedPicture>& pictures) {
     const fs::path raw = work_ / "raw.img";
     std::ofstream(raw, std::ios::binary) << rawImage(8 << 20, pictures);
-    if (faults.empty()) return attach(raw, true);
-    served_ = std::make_unique<FaultyImage>(raw, faults);
-    EXPECT_TRUE(fs::exists(served_->path()));
-    return attach(served_->path(), true);
+    return raw;
   }
 
   // An ext4 disk of `size` ("2M"), with no blocks kept back, mounted: its folder.
@@ -170,7 +125,11 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   // Attaches an image; its device name, with a drive record.
   std::string attach(const fs::path& image, bool readOnly) {
-    const std::string loop = attachLoop(image, readOnly);
+    return addDriveRecord(attachLoop(image, readOnly));
+  }
+
+  // A drive record for a loop device; its device name.
+  static std::string addDriveRecord(const std::string& loop) {
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     EXPECT_TRUE(device.has_value());
     if (!device) return "";
@@ -205,7 +164,6 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   fs::path image_;
   std::set<std::string> deleted_, kept_;
-  std::unique_ptr<FaultyImage> served_;
   fw::DialogSeam seam_;
 };
 
@@ -295,8 +253,9 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
 TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial) {
   const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
   const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
-  const std::string device =
-      attachRaw({{largeAt, large}, {5 << 20, small}}, {"--fail", std::to_string(bad), "512"});
+  FailingDisk disk(writeRaw({{largeAt, large}, {5 << 20, small}}), {{bad, 512}}, work_);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
@@ -323,14 +282,16 @@ TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial)
   EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
 }
 
-// Stop in the middle of a large picture, whose reads are slow: what was
-// written of it stays, under its cut name, and the ending names it.
+// Stop in the middle of a large picture, whose reads past its first MiBs
+// wait: what was written of it stays, under its cut name, and the ending
+// names it.
 TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   const std::string large = RandomBmp(1400, 1000, 63);
   const uint64_t largeAt = 1 << 20;
-  const std::string device = attachRaw(
-      {{largeAt, large}},
-      {"--slow", std::to_string(largeAt + (1 << 20)), std::to_string(3 << 20), "150"});
+  FailingDisk disk(writeRaw({{largeAt, large}}), {}, work_,
+                   FailingDisk::Stretch{largeAt + (2 << 20), 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
@@ -348,6 +309,7 @@ TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   ASSERT_TRUE(runEventsUntil(writtenPart, 60000));
   QTest::mouseClick(window.myprogress->PushButton1, Qt::LeftButton);
   ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 10000));
+  disk.Release();
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u);
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
@@ -368,7 +330,7 @@ TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
 TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKept) {
   const std::string first = RandomBmp(200, 150, 64), large = RandomBmp(1000, 1000, 65),
                     last = RandomBmp(150, 100, 66);
-  const std::string device = attachRaw({{1 << 16, first}, {1 << 20, large}, {6 << 20, last}});
+  const std::string device = attach(writeRaw({{1 << 16, first}, {1 << 20, large}, {6 << 20, last}}), true);
   const fs::path target = smallOutputDisk("2M");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
@@ -389,4 +351,55 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
       "BMP/File2.bmp (" + gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size())) +
       ")");
   EXPECT_NE(message.find(leftOut), std::string::npos) << message;
+}
+
+namespace {
+
+// Whether any process holds the device node open: the tools read it.
+bool deviceInUse(const std::string& node) {
+  std::error_code error;
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    std::error_code ignored;
+    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
+         fd.increment(ignored))
+      if (fs::read_symlink(fd->path(), ignored) == node) return true;
+  }
+  return false;
+}
+
+class ProgressSheet : public QuickRecoveryRunAsRoot {};
+
+}  // namespace
+
+// The window manager's close of the sheet (Alt+F4) is Stop: the run ends
+// and says so, and no tool is left reading the device.
+TEST_F(ProgressSheet, ClosingItThroughTheWindowManagerStopsTheRun) {
+  const fs::path image = work_ / "slow.img";
+  RunCommand("head -c 64M /dev/urandom > '" + image.string() + "'");
+  // Reads in the middle of the disk wait: the scan is under way there.
+  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{32 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
+  ASSERT_FALSE(device.empty());
+
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
+  window.PushButton1_Action();
+  ASSERT_TRUE(runEventsUntil([&] { return deviceInUse(disk.loop()); }, 120000));
+  ASSERT_NE(window.myprogress, nullptr);
+  ASSERT_NE(window.myprogress->windowHandle(), nullptr);
+
+  window.myprogress->windowHandle()->close();
+  EXPECT_EQ(window.myprogress, nullptr) << "the sheet is gone and the run with it";
+  EXPECT_FALSE(window.executing);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u)
+      << messages().back();
+  disk.Release();
+  EXPECT_TRUE(runEventsUntil([&] { return !deviceInUse(disk.loop()); }, 120000))
+      << "a tool still reads the device";
 }
