@@ -178,22 +178,22 @@ bool Window1::_FileRescan_Action() {
   gDriveFunctions::gDriveOldDeviceCount = -1;
   gDriveFunctions::gDriveOldDriveCount = -1;
   DriveArbiter.SetPeriod(1);
-  return false;
+  return true;
 }
 
 bool Window1::_FileAttachDiskImage_Action() {
   if (globals::gCDBuild) {
     gDialogFunctions::Global_Dialog(texts::kCaption_NotAvailableOnCD());
-    return false;
+    return true;
   }
   fw::FileDialogOptions options;
   options.prompt = texts::kCaption_AttachDiskImage();
   options.fileTypes = "special/any";
   const std::optional<fw::FolderItem> image = fw::GetOpenFolderItem(options);
-  if (!image || !image->Exists()) return false;
+  if (!image || !image->Exists()) return true;
   const AttachedImages::Outcome outcome = AttachedImages::Attach(*image);
   // The watcher's next tick lists an attached image, also while a message is open.
   if (outcome.attached) gDriveFunctions::gDriveOldDriveCount = 0;
   if (!outcome.message.empty()) gDialogFunctions::Global_Dialog(outcome.message);
-  return false;
+  return true;
 }

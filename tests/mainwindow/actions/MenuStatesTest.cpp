@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/DialogSeam.h"
+#include "framework/MenuBar.h"
 #include "tests/mainwindow/actions/WorkWindows.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/StandInCompanions.h"
@@ -84,6 +85,11 @@ TEST_F(MenuStates, EachWindowInFrontEnablesWhatItOrTheApplicationHandles) {
     SCOPED_TRACE(row.front);
     EXPECT_EQ(enabledItems(row.window), row.enabled);
   }
+  // The main window takes its own items; nothing takes them where it is not in front.
+  enabledItems(window);
+  EXPECT_TRUE(fw::MenuBar::shared().choose("FileRescan"));
+  enabledItems(undelete);
+  EXPECT_FALSE(fw::MenuBar::shared().choose("FileRescan"));
   // The main and work windows keep their menu bars, as these pictures show.
   const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
   QDir().mkpath(folder);
