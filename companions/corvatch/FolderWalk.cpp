@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "base/UniqueFd.h"
 
@@ -48,19 +49,18 @@ int OpenFolder(const std::string& path) {
 }
 
 int OpenSubfolder(int rootFd, const std::string& relative) {
-  int current = dup(rootFd);
+  tovrin::UniqueFd current(dup(rootFd));
   size_t from = 0;
-  while (current >= 0 && from < relative.size()) {
+  while (current.isOpen() && from < relative.size()) {
     const size_t slash = std::min(relative.find('/', from), relative.size());
     const std::string part = relative.substr(from, slash - from);
-    const int next = openat(current, part.c_str(), kFolderFlags);
-    const int saved = errno;
-    close(current);
+    tovrin::UniqueFd next(openat(current.get(), part.c_str(), kFolderFlags));
+    const int saved = errno;  // the open's, not the close's
+    current = std::move(next);
     errno = saved;
-    current = next;
     from = slash + 1;
   }
-  return current;
+  return current.release();
 }
 
 std::vector<FolderFiles> CollectFiles(int rootFd, const std::atomic<bool>& stop) {
@@ -72,13 +72,10 @@ std::vector<FolderFiles> CollectFiles(int rootFd, const std::atomic<bool>& stop)
 
 std::vector<std::string> NamesIn(int folderFd) {
   std::vector<std::string> names;
-  const int listing = dup(folderFd);
-  if (listing < 0) return names;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return names;
-  }
+  tovrin::UniqueFd listing(dup(folderFd));
+  DIR* dir = listing.isOpen() ? fdopendir(listing.get()) : nullptr;
+  if (!dir) return names;
+  listing.release();  // closedir closes it
   rewinddir(dir);
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;

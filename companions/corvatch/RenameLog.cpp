@@ -22,16 +22,14 @@ std::string printable(const std::string& name) {
 
 }  // namespace
 
-RenameLog::~RenameLog() {
-  if (fd_ >= 0) close(fd_);
-}
-
 bool RenameLog::Add(const std::string& oldName, const std::string& newName) {
   if (!error_.empty()) return false;
-  if (fd_ < 0)
-    fd_ = openat(rootFd_, kLogName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (!fd_.isOpen())
+    fd_ = tovrin::UniqueFd(
+        openat(rootFd_, kLogName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   const std::string line = printable(oldName) + " \u2192 " + printable(newName) + "\n";
-  if (fd_ >= 0 && write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+  if (fd_.isOpen() &&
+      write(fd_.get(), line.data(), line.size()) == static_cast<ssize_t>(line.size()))
     return true;
   error_ = std::string("\"") + kLogName +
            "\" could not be written: " + std::strerror(errno ? errno : ENOSPC);

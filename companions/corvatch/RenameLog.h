@@ -5,14 +5,13 @@
 
 #include <string>
 
+#include "base/UniqueFd.h"
+
 namespace corvatch {
 
 class RenameLog {
  public:
   explicit RenameLog(int rootFd) : rootFd_(rootFd) {}
-  ~RenameLog();
-  RenameLog(const RenameLog&) = delete;
-  RenameLog& operator=(const RenameLog&) = delete;
 
   // Adds one line; the log is created by the first. False (with error())
   // when it cannot be written.
@@ -21,7 +20,7 @@ class RenameLog {
 
  private:
   int rootFd_;
-  int fd_ = -1;
+  tovrin::UniqueFd fd_;
   std::string error_;
 };
 

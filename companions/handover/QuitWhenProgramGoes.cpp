@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "HandOver.h"
+#include "base/UniqueFd.h"
 
 namespace handover {
 
@@ -39,18 +41,20 @@ void watchFolder(const std::filesystem::path& folder, QWidget& window) {
 // ends. (Called through syscall: this C library's header declares it
 // without C linkage.)
 void watchOwner(int owner, QWidget& window) {
-  const int process = static_cast<int>(::syscall(SYS_pidfd_open, owner, 0));
-  if (process < 0) {
+  // the connection below owns it: it is closed when the watch ends
+  const auto process =
+      std::make_shared<tovrin::UniqueFd>(static_cast<int>(::syscall(SYS_pidfd_open, owner, 0)));
+  if (!process->isOpen()) {
     if (errno == ESRCH)  // gone before we looked
       QTimer::singleShot(0, &window, [&window] { quitUnlessShown(window); });
     else
       std::perror("cannot watch the program that started this one");
     return;
   }
-  auto* notifier = new QSocketNotifier(process, QSocketNotifier::Read, &window);
+  auto* notifier = new QSocketNotifier(process->get(), QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, process, &window] {
     notifier->setEnabled(false);
-    ::close(process);
+    process->reset();
     quitUnlessShown(window);
   });
 }

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/UniqueFd.h"
+
 namespace lumbrey {
 
 namespace {
@@ -37,25 +39,25 @@ FileSummary Summarise(const QByteArray& localPath) {
   summary.path = QFile::decodeName(localPath);
   summary.name = QFileInfo(summary.path).fileName();
   // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
-  const int descriptor =
-      ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
+  tovrin::UniqueFd descriptor(
+      ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor.isOpen()) {
     summary.type =
         QString("cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return summary;
   }
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
+  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     summary.type = "not a regular file";
     return summary;
   }
   summary.size = status.st_size;
   QFile file;
-  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     summary.type = "cannot be read: " + file.errorString();
     return summary;
   }
+  descriptor.release();  // the file closes it now
   summary.head = file.read(kShownBytes);
   summary.cut = summary.size > summary.head.size();
   const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(summary.path, summary.head);

@@ -1,6 +1,7 @@
 #include "CustomFormatFile.h"
 
 #include "HalvickTypesFormat.h"
+#include "base/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,21 +13,20 @@ namespace mennick {
 
 bool ReadCustomFormatFile(const std::string& path, std::string& text, std::string& error) {
   text.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) return true;  // no file yet: no custom formats
-  if (fd < 0) {
+  const tovrin::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.isOpen() && errno == ENOENT) return true;  // no file yet: no custom formats
+  if (!fd.isOpen()) {
     error = "cannot open the custom-format file " + path + ": " + std::strerror(errno);
     return false;
   }
   struct stat info {};
   std::string bytes;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+  bool ok = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
             static_cast<uint64_t>(info.st_size) <= halvicktypes::kMaxFileSize;
   if (ok) {
     bytes.resize(static_cast<size_t>(info.st_size));
-    ok = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ok = ::pread(fd.get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   }
-  ::close(fd);
   if (!ok) {
     error = "the custom-format file " + path + " is not a readable regular file of at most 1 MiB";
     return false;

@@ -94,16 +94,12 @@ Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int
   return copied;
 }
 
-FolderSink::~FolderSink() {
-  for (auto& [name, fd] : formatFolders_) ::close(fd);
-}
-
 int FolderSink::formatFolder(const Format& format) {
   auto it = formatFolders_.find(format.name);
-  if (it != formatFolders_.end()) return it->second;
-  int fd = tovrin::OpenOrCreateFolderIn(folderFd_, format.name);
-  if (fd >= 0) formatFolders_[format.name] = fd;
-  return fd;
+  if (it != formatFolders_.end()) return it->second.get();
+  tovrin::UniqueFd fd(tovrin::OpenOrCreateFolderIn(folderFd_, format.name));
+  if (!fd.isOpen()) return -1;
+  return formatFolders_.emplace(format.name, std::move(fd)).first->second.get();
 }
 
 int FolderSink::createNumbered(int folder, const std::string& suffix, std::string& whole) {
@@ -179,16 +175,16 @@ bool FolderSink::take(const FoundFile& file) {
 
 bool OneFileSink::take(const FoundFile& file) {
   std::string error, name;
-  int folder = tovrin::OpenParentSafely(path_, name, error);
-  int fd = folder >= 0 ? tovrin::CreateFileIn(folder, name) : -1;
+  const tovrin::UniqueFd folder(tovrin::OpenParentSafely(path_, name, error));
+  int fd = folder.isOpen() ? tovrin::CreateFileIn(folder.get(), name) : -1;
   if (fd < 0) {
-    if (folder >= 0) error = path_ + ": " + std::strerror(errno), ::close(folder);
+    if (folder.isOpen()) error = path_ + ": " + std::strerror(errno);
     ReportError(console_, "cannot create the output file: " + error);
     return false;
   }
   int failure = CopyFoundFile(source_, file, file.length, fd).error;
   if (::close(fd) != 0 && !failure) failure = errno;
-  ::close(folder);  // a file cut short by a failed write keeps what was written
+  // a file cut short by a failed write keeps what was written
   if (failure) {
     if (diskFull(failure))
       ReportDiskFull(console_, progress_);

@@ -7,6 +7,8 @@
 #include "Scanner.h"
 #include "Source.h"
 
+#include "base/UniqueFd.h"
+
 #include <map>
 #include <string>
 
@@ -78,14 +80,12 @@ struct WriteTally {
 class FolderSink final : public FileSink {
  public:
   // folderFd: the -p folder.
-  FolderSink(Console& console, Progress& progress, Source& source, int folderFd,
-             WriteTally& tally)
+  FolderSink(Console& console, Progress& progress, Source& source, int folderFd, WriteTally& tally)
       : console_(console),
         progress_(progress),
         source_(source),
         folderFd_(folderFd),
         tally_(tally) {}
-  ~FolderSink() override;
   bool take(const FoundFile& file) override;
 
  private:
@@ -107,7 +107,7 @@ class FolderSink final : public FileSink {
   Source& source_;
   int folderFd_;
   WriteTally& tally_;
-  std::map<std::string, int> formatFolders_;
+  std::map<std::string, tovrin::UniqueFd> formatFolders_;  // by format name
 };
 
 class OneFileSink final : public FileSink {
