@@ -43,8 +43,8 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   ASSERT_TRUE(fixture.made && fixture.mounted)
       << "could not mount " << fixture.image << " on " << fixture.loop;
   const std::string laterImage = (scratch.path() + "/attached later.img").toStdString();
-  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat12 '" +
-                    laterImage + "' && echo made"),
+  ASSERT_EQ(RunBash("'" + std::string(TOVRIN_SOURCE_DIR) +
+                    "/tests/fixtures/make_fat_image.sh' fat12 '" + laterImage + "' && echo made"),
             "made\n");
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const std::vector<std::string> disks = platform::DisksOfImage(paths, fixture.image);
