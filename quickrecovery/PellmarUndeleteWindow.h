@@ -24,6 +24,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
+#include "platform/ToolDevice.h"
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/PellmarProgressWindow.h"
 #include "salvage/ScannerWork.h"
@@ -149,7 +150,9 @@ class PellmarUndeleteWindow : public fw::Window {
   std::string runFilter_;         // the category filter taken at Start
   std::string runSizeText_;       // the drive record's "Size", taken at Start
   std::string runBlockSizeText_;  // its "Preferred Block Size", taken at Start
-  std::string runOutputPath_;     // the sub-folder's canonical path, ending "/"
+  std::string runOutputPath_;     // the sub-folder's path as checked, ending "/"
+  // The device node the tools read, looked up once a run.
+  platform::RunDevice runDevice_{[this] { return platform::ToolDevicePath(thedevice); }};
   std::string fatalReason_;       // the scanner's reason for a fatal read error
   bool sawFinished_ = false;      // the scanner said "Finished" in this run
   bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run

@@ -32,6 +32,11 @@ std::string kText_SubFolderNotCreated(const std::string& path, const std::string
   return fill(text("kText_SubFolderNotCreated", "The folder \"%1\" could not be created: %2."),
               path, reason);
 }
+std::string kText_AnswerNotSent() {
+  return text("kText_AnswerNotSent",
+              "An answer for the scanner was not sent: it held a line break or another control "
+              "character, or was too long. The run was ended.");
+}
 std::string kText_OptionLineRefused() {
   return text("kText_OptionLineRefused",
               "The path of this output folder cannot be handed to the scanner: it is too long or "

@@ -12,6 +12,7 @@ std::string kText_DeviceNotInList(const std::string& device);
 std::string kText_OutputDriveUnknown();
 std::string kText_SubFolderNotCreated(const std::string& path, const std::string& reason);
 std::string kText_OptionLineRefused();
+std::string kText_AnswerNotSent();
 std::string kText_RunStopped();
 std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();

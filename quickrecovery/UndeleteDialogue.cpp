@@ -111,8 +111,8 @@ std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& ra
 }
 
 std::string PellmarUndeleteWindow::Process_WriteName() {
-  // Looked up at every prompt: a disk plugged in again may now have another node.
-  const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
+  // Looked up once a run, and again only when the node no longer is that device.
+  const platform::ToolDevice device = runDevice_.Node();
   if (!device.usable()) {
     endRun(device.refusal);
     return "";

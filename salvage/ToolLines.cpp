@@ -32,6 +32,12 @@ uint64_t leadingNumber(std::string_view text) {
   return value;
 }
 
+// Blanks, then a minus sign.
+bool negativeNumber(std::string_view text) {
+  const size_t at = text.find_first_not_of(' ');
+  return at != std::string_view::npos && text[at] == '-';
+}
+
 uint64_t unitsToBytes(uint64_t units) {
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   return units > kMax / kUnit ? kMax : units * kUnit;
@@ -179,8 +185,9 @@ FreeRange ReadFreeRange(std::string_view line, uint64_t k) {
   const std::string_view record = line.substr(at, kRecordWidth);
   const std::string_view lengthText =
       record.size() > kNumberWidth ? record.substr(kNumberWidth) : std::string_view();
-  return {unitsToBytes(leadingNumber(record.substr(0, kNumberWidth))),
-          unitsToBytes(leadingNumber(lengthText))};
+  const std::string_view startText = record.substr(0, kNumberWidth);
+  return {unitsToBytes(leadingNumber(startText)), unitsToBytes(leadingNumber(lengthText)),
+          negativeNumber(startText)};
 }
 
 std::string SourceLine(std::string_view rawPath) { return "-d " + std::string(rawPath) + "//"; }

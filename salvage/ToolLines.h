@@ -76,8 +76,9 @@ uint64_t ReadBlockRatio(std::string_view line);
 // record the line does not hold in full is read from what there is: a start
 // from its first 20 characters, a length from its last 20.
 struct FreeRange {
-  uint64_t start = 0;   // bytes
-  uint64_t length = 0;  // bytes
+  uint64_t start = 0;          // bytes
+  uint64_t length = 0;         // bytes
+  bool negativeStart = false;  // the record's start is below 0: it names no place to scan
   bool operator==(const FreeRange&) const = default;
 };
 uint64_t ReadFreeRangeCount(std::string_view line);

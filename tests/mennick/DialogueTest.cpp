@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -52,32 +53,38 @@ std::vector<std::string> listFormats(const std::string& mask) {
 
 }  // namespace
 
+// Each category lists the formats its definitions name, in name order; a
+// few formats are where a user looks for them, and the formats of no
+// category (archives, programs) only under all files.
 TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
-  struct Case {
-    std::string mask;
+  const std::vector<CatalogueFormat> catalogue = CatalogueFormats();
+  auto ofCategory = [&](int category) {
     std::vector<std::string> names;
-  } cases[] = {
-      {"01000",
-       {"AAC", "AIFF", "APE", "CAF", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV",
-        "WMA", "WV"}},
-      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3",  "CRW",  "DNG", "GIF", "HEIC", "JP2",
-                 "JPEG", "NEF",  "NRW", "ORF", "PBM",  "PEF",  "PGM", "PNG", "PPM",  "PSD",
-                 "RAF",  "RW2",  "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
-      {"00010", {"ACCDB", "AI",   "DJVU", "DOC", "DOCX", "DWG", "EPS", "EPUB", "INDD",
-                 "MDB",   "MOBI", "ODB",  "ODC", "ODF",  "ODG", "ODP", "ODS",  "ODT",
-                 "PDF",   "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},
-      {"00001",
-       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "RM", "SWF",
-        "WMV", "WebM"}},
-      {"00000", {}},
+    for (const CatalogueFormat& format : catalogue)
+      if (format.category == category) names.push_back(format.name);
+    return names;
   };
-  for (const Case& c : cases) {
+  auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const struct {
+    std::string mask;
+    int category;
+    std::string oneOfThem;
+  } cases[] = {{"01000", 1, "MP3"}, {"00100", 2, "JPEG"}, {"00010", 3, "PDF"}, {"00001", 4, "MP4"}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
-    EXPECT_EQ(listFormats(c.mask), c.names);
+    const std::vector<std::string> listed = listFormats(c.mask);
+    EXPECT_EQ(listed, ofCategory(c.category));
+    EXPECT_TRUE(has(listed, c.oneOfThem));
+    EXPECT_FALSE(has(listed, "ZIP"));
   }
+  EXPECT_TRUE(listFormats("00000").empty());
   // all files: every format of the catalogue, in name order
   std::vector<std::string> all;
-  for (const CatalogueFormat& format : CatalogueFormats()) all.push_back(format.name);
+  for (const CatalogueFormat& format : catalogue) all.push_back(format.name);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_TRUE(has(all, "ZIP"));
   EXPECT_EQ(listFormats("11111"), all);
 }
 

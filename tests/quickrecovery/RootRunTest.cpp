@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
 
@@ -199,4 +201,59 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
   std::vector<fs::path> folders(fs::directory_iterator(folder), {});
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(holdsAll(filesIn(folders[0]), kept_));
+}
+
+namespace {
+
+// Whether any process holds the device node open: the tools read it.
+bool deviceInUse(const std::string& node) {
+  std::error_code error;
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    std::error_code ignored;
+    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
+         fd.increment(ignored))
+      if (fs::read_symlink(fd->path(), ignored) == node) return true;
+  }
+  return false;
+}
+
+class ProgressSheet : public QuickRecoveryRunAsRoot {};
+
+}  // namespace
+
+// The window manager's close of the sheet (Alt+F4) is Stop: the run ends
+// and says so, and no tool is left reading the device.
+TEST_F(ProgressSheet, ClosingItThroughTheWindowManagerStopsTheRun) {
+  const fs::path image = work_ / "slow.img";
+  RunCommand("head -c 64M /dev/urandom > '" + image.string() + "'");
+  // Reads in the middle of the disk wait: the scan is under way there.
+  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{32 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const auto device = platform::FindByKernelName(platform::SystemPaths{}, disk.loop().substr(5));
+  ASSERT_TRUE(device.has_value());
+  auto record = std::make_shared<gDriveTypeValueClass>(device->bsdName);
+  record->SetProperty("Size", std::to_string(device->sizeBytes));
+  record->SetProperty("Preferred Block Size", "512");
+  gDriveFunctions::gDrives->AddItem(record);
+
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  PellmarUndeleteWindow window(device->bsdName, L::kCaption_Salvage());
+  window.Show();
+  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
+  window.PushButton1_Action();
+  ASSERT_TRUE(runEventsUntil([&] { return deviceInUse(disk.loop()); }, 120000));
+  ASSERT_NE(window.myprogress, nullptr);
+  ASSERT_NE(window.myprogress->windowHandle(), nullptr);
+
+  window.myprogress->windowHandle()->close();
+  EXPECT_EQ(window.myprogress, nullptr) << "the sheet is gone and the run with it";
+  EXPECT_FALSE(window.executing);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u)
+      << messages().back();
+  disk.Release();
+  EXPECT_TRUE(runEventsUntil([&] { return !deviceInUse(disk.loop()); }, 120000))
+      << "a tool still reads the device";
 }
