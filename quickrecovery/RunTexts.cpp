@@ -74,6 +74,29 @@ std::string kText_NothingFound() {
       "kText_NothingFound",
       "The scan is completed. No file of the chosen kinds was found, so nothing was saved.");
 }
+std::string kText_CutFiles(const std::string& names) {
+  return fill(text("kText_CutFiles",
+                   "Cut short (the rest of each was not found or could not be written): %1."),
+              names);
+}
+std::string kText_PartialFiles(const std::string& names) {
+  return fill(text("kText_PartialFiles",
+                   "Partial, with blocks that could not be read written as zeros: %1."),
+              names);
+}
+std::string kText_LeftOutFiles(const std::string& names) {
+  return fill(text("kText_LeftOutFiles",
+                   "Left out, as they did not fit on the output disk: %1."),
+              names);
+}
+std::string kText_PartialFile(const std::string& path, const std::string& unreadable,
+                              const std::string& size) {
+  return Localization::FillPlaceholders(
+      text("kText_PartialFile", "%1 (%2 of %3 unreadable)"), {path, unreadable, size});
+}
+std::string kText_AndMore(int64_t count) {
+  return fill(text("kText_AndMore", "and %1 more"), std::to_string(count));
+}
 std::string kCaption_OpenFolder() { return text("kCaption_OpenFolder", "Open Folder"); }
 
 }  // namespace QuickRecoveryTexts

@@ -57,6 +57,15 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       stopTools();
       Timer_RanOutOfSpace.SetMode(fw::TimerMode::Single);
       break;
+    case ToolLineKind::CutFile:
+      cutFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
+    case ToolLineKind::PartialFile:
+      partialFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
+    case ToolLineKind::LeftOut:
+      leftOut_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
     case ToolLineKind::Finished:
       sawFinished_ = true;
       if (executing) Timer_CompletedScanning.SetMode(fw::TimerMode::Single);

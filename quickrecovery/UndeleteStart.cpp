@@ -174,6 +174,7 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   fatalReason_.clear();
   sawFinished_ = false;
   sawMapCompleted_ = false;
+  cutFiles_.clear(), partialFiles_.clear(), leftOut_.clear();
 }
 
 void PellmarUndeleteWindow::Progress_Open() {

@@ -65,6 +65,9 @@ ToolLineKind scannerResultKind(std::string_view line) {
   if (fw::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
   if (fw::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
   if (fw::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
+  if (fw::eqNoCase(word3, "CutFile")) return ToolLineKind::CutFile;
+  if (fw::eqNoCase(word3, "PartialFile")) return ToolLineKind::PartialFile;
+  if (fw::eqNoCase(word3, "LeftOut")) return ToolLineKind::LeftOut;
   if (fw::eqNoCase(word3, "Finished")) return ToolLineKind::Finished;
   if (fw::eqNoCase(word3, "Continue?")) return ToolLineKind::Question;
   return ToolLineKind::Other;
@@ -124,6 +127,12 @@ std::string_view ToolLineKindName(ToolLineKind kind) {
       return "DiskFull";
     case ToolLineKind::Finished:
       return "Finished";
+    case ToolLineKind::CutFile:
+      return "CutFile";
+    case ToolLineKind::PartialFile:
+      return "PartialFile";
+    case ToolLineKind::LeftOut:
+      return "LeftOut";
     case ToolLineKind::Question:
       return "Question";
     case ToolLineKind::FatalDiskError:
@@ -160,6 +169,19 @@ FoundFileLine ReadFoundFile(std::string_view line) {
   const std::string_view rest = afterComma(line, 9);
   found.source = std::string(rest.substr(0, sourceBytes < rest.size() ? sourceBytes : rest.size()));
   return found;
+}
+
+OutputFileNote ReadOutputFileNote(std::string_view line, ToolLineKind kind) {
+  OutputFileNote note;
+  if (kind == ToolLineKind::PartialFile) {
+    note.unreadable = ReadNumberField(line, 4);
+    note.bytes = ReadNumberField(line, 5);
+    note.path = std::string(afterComma(line, 5));
+  } else {
+    note.bytes = ReadNumberField(line, 4);
+    note.path = std::string(afterComma(line, 4));
+  }
+  return note;
 }
 
 std::string ReadErrorText(std::string_view line) {
