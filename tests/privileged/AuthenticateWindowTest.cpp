@@ -52,7 +52,7 @@ TEST_F(PasswordWindow, ShowsItsTextsAndAcceptsTheRightPassword) {
     auto* window = dynamic_cast<gAuthenticateWindow*>(QApplication::activeModalWidget());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr) << "a password window shows no menu bar";
-    const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
+    const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
     QDir().mkpath(folder);
     EXPECT_TRUE(window->grab().save(folder + "/password-window.png"));
     message = window->st[0]->Text();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/SalvageState.h"
 #include "framework/Buttons.h"
 #include "framework/Containers.h"
 #include "framework/ListBox.h"
@@ -326,6 +327,17 @@ TEST_F(Sounds, TheGongSoundsWhenTheOutputDiskIsFull) {
     EXPECT_EQ(sounds.played, c.sounds);
     window.Close();
   }
+}
+
+TEST_F(Sounds, EachClickOnACategoryPictureSoundsTheClick) {
+  PellmarUndeleteWindow window("disk5s1", L::kCaption_Undelete());
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  fw::SoundSeam sounds;
+  for (const int cell : {1, 1, 0})
+    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {}, QPoint(cell * 100 + 50, 50));
+  EXPECT_EQ(sounds.played, std::vector<std::string>(3, "click.aif"));
+  EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
 }
 
 TEST_F(QuickRecoveryRun, WalkBookkeepingAndTheFilterTakenAtStart) {

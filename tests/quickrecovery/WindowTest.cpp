@@ -12,7 +12,6 @@
 #include "framework/Canvas.h"
 #include "framework/Containers.h"
 #include "framework/ListBox.h"
-#include "framework/Sound.h"
 #include "framework/TextControls.h"
 #include "quickrecovery/PellmarProgressWindow.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
@@ -85,19 +84,6 @@ TEST_F(QuickRecoveryWindow, PickerClicksSetTheFilterAndRepaintEveryOpenPicker) {
           << "second window, cell " << cell << " after " << click.cell;
     }
   }
-}
-
-class Sounds : public QuickRecoveryFixture {};
-
-TEST_F(Sounds, EachClickOnACategoryPictureSoundsTheClick) {
-  PellmarUndeleteWindow window("disk5s1", L::kCaption_Undelete());
-  window.Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  fw::SoundSeam sounds;
-  for (const int cell : {1, 1, 0})
-    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {}, QPoint(cell * 100 + 50, 50));
-  EXPECT_EQ(sounds.played, std::vector<std::string>(3, "click.aif"));
-  EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
 }
 
 TEST_F(QuickRecoveryWindow, ANewWindowResetsTheFilterForEveryWindow) {

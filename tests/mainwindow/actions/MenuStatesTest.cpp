@@ -91,7 +91,7 @@ TEST_F(MenuStates, EachWindowInFrontEnablesWhatItOrTheApplicationHandles) {
   enabledItems(undelete);
   EXPECT_FALSE(fw::MenuBar::shared().choose("FileRescan"));
   // The main and work windows keep their menu bars, as these pictures show.
-  const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);
   EXPECT_TRUE(window->grab().save(folder + "/main-window-menu-bar.png"));
   EXPECT_TRUE(explore->grab().save(folder + "/explore-window-menu-bar.png"));
