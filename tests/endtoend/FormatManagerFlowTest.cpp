@@ -27,13 +27,9 @@ using namespace endtoend;
 
 namespace {
 
-// The explore window, inside it below its menu bar.
+// The explore window's formats button and entire-device choice.
 constexpr Place kFormatsButton = {127, 45 + kMenuBar};
 constexpr Place kEntireDevice = {60, 98 + kMenuBar};
-constexpr Place kScanButton = {527, 170 + kMenuBar};
-constexpr Place kSalvageButton = {705, 170 + kMenuBar};
-constexpr VirtualDesktop::Area kExploreWindow = {0, kMenuBar, 800, 500};
-constexpr VirtualDesktop::Area kResults = {0, 195 + kMenuBar, 800, 300};
 // The format manager.
 const std::string kManager = "^File Types To Include$";
 constexpr VirtualDesktop::Area kManagerWindow = {0, kMenuBar, 790, 588};
@@ -42,8 +38,6 @@ constexpr Place kCustomListFirstRow = {600, 40 + kMenuBar};
 constexpr Place kProcessButton = {657, 490 + kMenuBar};
 constexpr Place kSaveButton = {390, 553 + kMenuBar};
 Place categoryCell(int cell) { return {65 + 100 * cell, 460 + kMenuBar}; }
-const std::string kFolderDialog = "^Please select an output folder";
-const std::string kOpenDialog = "^Open$";
 
 const std::vector<std::pair<std::string, std::string>> kSavedFormats = {
     {"Alpha", "ext:alp\rmax:2048\ridtype: idfrom:0 id:414C5048\r"},
@@ -168,29 +162,12 @@ void save(EndToEnd& flow, const std::string& manager) {
 // `output` on the output disk; the salvage's own folder.
 std::string scanAndSalvageAll(EndToEnd& flow, const std::string& main, const std::string& explore,
                               const std::string& output) {
-  VirtualDesktop& desktop = flow.desktop();
-  desktop.focus(explore);
-  desktop.click(explore, kEntireDevice.x, kEntireDevice.y);
-  desktop.click(explore, kScanButton.x, kScanButton.y);
-  const std::string ended =
-      flow.waitForQuestion(main, "the scan did not end", kRunLimit, "scan-ended");
-  if (ended.empty()) return "";
-  flow.answer(ended, "Return");
-  const std::string offer = flow.waitForQuestion(main, "the scan offered no saving of its results",
-                                                 std::chrono::seconds(30), "save-offered");
-  if (offer.empty()) return "";
-  flow.answer(offer, "Escape");
-  desktop.waitUntilStill(explore, kResults);
-  desktop.focus(explore);
-  desktop.key("ctrl+a");
-  const std::string folder = flow.session_->outputFolder(output);
-  desktop.click(explore, kSalvageButton.x, kSalvageButton.y);
-  if (!flow.nameInFileDialog(kFolderDialog, folder, "output-folder")) return "";
-  const std::string question =
-      flow.waitForQuestion(main, "the salvage did not end", kRunLimit, "salvage-ended");
-  if (question.empty()) return "";
-  flow.answer(question, "Escape");
-  return OnlyFolderIn(folder);
+  flow.desktop().focus(explore);
+  flow.desktop().click(explore, kEntireDevice.x, kEntireDevice.y);
+  if (!flow.scanInExploreWindow(main, explore)) return "";
+  flow.desktop().focus(explore);
+  flow.desktop().key("ctrl+a");
+  return flow.salvageInto(main, explore, output);
 }
 
 }  // namespace
@@ -269,7 +246,7 @@ TEST_F(EndToEnd, ExpertFormatsButtonCategoriesSetTheScanAndTheLearnerAddsAFormat
   const std::string archive = session_->outputFolder("Archives") + "/Formats.dat";
   desktop().focus(explore);
   desktop().key("ctrl+s");
-  ASSERT_TRUE(nameInFileDialog("^Save As$", archive, "save-results"));
+  ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-results"));
   EXPECT_TRUE(waitFor([&] { return fs::exists(archive); }, std::chrono::seconds(30)));
   desktop().waitUntilStill(explore, kExploreWindow);
   quitAndCheck(main);
