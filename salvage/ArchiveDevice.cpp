@@ -1,13 +1,18 @@
 #include "salvage/ArchiveDevice.h"
 
 #include <blkid/blkid.h>
+#include <fcntl.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/Crc32.h"
+#include "base/OpenChecked.h"
+#include "base/ReadAt.h"
 #include "platform/BlockDevices.h"
-#include "platform/FileReading.h"
 #include "platform/UdevDatabase.h"
 #include "shared/StringHelpers.h"
 
@@ -45,12 +50,16 @@ std::string probedIdentity(const std::string& node) {
   return {};
 }
 
+// A hash of the device's first bytes, for a device neither udev nor libblkid
+// can name.
 std::string headIdentity(const std::string& node, uint64_t size) {
-  const std::optional<std::string> head =
-      platform::ReadBytes(node, 0, static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes)));
-  if (!head) return {};
+  const tovrin::CheckedOpen device =
+      tovrin::OpenChecked(AT_FDCWD, node, O_RDONLY, tovrin::kBlockDevice | tovrin::kRegularFile);
+  if (!device.ok()) return {};
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes)), '\0');
+  if (tovrin::ReadAt(device.fd.get(), head.data(), head.size(), 0) != head.size()) return {};
   char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", CRC_32OfStrMBS(*head));
+  std::snprintf(hex, sizeof hex, "%08x", CRC_32OfStrMBS(head));
   return "head:" + std::string(hex);
 }
 

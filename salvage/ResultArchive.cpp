@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "base/OpenChecked.h"
+#include "base/ReadAt.h"
 #include "base/Text.h"
 #include "shared/Records.h"
 
@@ -97,14 +97,7 @@ const char* ArchiveReader::view(uint64_t position, size_t count) {
     // One large read from here on, instead of one for each field.
     block_.resize(static_cast<size_t>(std::min<uint64_t>(kBlockSize, size_ - position)));
     blockStart_ = position;
-    size_t done = 0;
-    while (done < block_.size()) {
-      const ssize_t got = ::pread(fd_.get(), block_.data() + done, block_.size() - done,
-                                  static_cast<off_t>(position + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
+    const size_t done = tovrin::ReadAt(fd_.get(), block_.data(), block_.size(), position);
     block_.resize(done);
     if (count > done) return nullptr;
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -52,32 +53,38 @@ std::vector<std::string> listFormats(const std::string& mask) {
 
 }  // namespace
 
+// Each category lists the formats its definitions name, in name order; a
+// few formats are where a user looks for them, and the formats of no
+// category (archives, programs) only under all files.
 TEST(MennickDialogue, ListModeNamesTheFormatsOfTheChosenCategories) {
-  struct Case {
-    std::string mask;
+  const std::vector<CatalogueFormat> catalogue = CatalogueFormats();
+  auto ofCategory = [&](int category) {
     std::vector<std::string> names;
-  } cases[] = {
-      {"01000",
-       {"AAC", "AIFF", "APE", "CAF", "DSF", "FLAC", "M4A", "MIDI", "MP3", "OGG", "OPUS", "WAV",
-        "WMA", "WV"}},
-      {"00100", {"ARW",  "AVIF", "BMP", "CR2", "CR3",  "CRW",  "DNG", "GIF", "HEIC", "JP2",
-                 "JPEG", "NEF",  "NRW", "ORF", "PBM",  "PEF",  "PGM", "PNG", "PPM",  "PSD",
-                 "RAF",  "RW2",  "SRW", "SVG", "TIFF", "WebP", "X3F", "XCF"}},
-      {"00010", {"ACCDB", "AI",   "DJVU", "DOC", "DOCX", "DWG", "EPS", "EPUB", "INDD",
-                 "MDB",   "MOBI", "ODB",  "ODC", "ODF",  "ODG", "ODP", "ODS",  "ODT",
-                 "PDF",   "PPT",  "PPTX", "PST", "RTF",  "XLS", "XLSX"}},
-      {"00001",
-       {"3G2", "3GP", "AVI", "F4V", "FLV", "M4V", "MKV", "MOV", "MP4", "MPG", "MTS", "RM", "SWF",
-        "WMV", "WebM"}},
-      {"00000", {}},
+    for (const CatalogueFormat& format : catalogue)
+      if (format.category == category) names.push_back(format.name);
+    return names;
   };
-  for (const Case& c : cases) {
+  auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const struct {
+    std::string mask;
+    int category;
+    std::string oneOfThem;
+  } cases[] = {{"01000", 1, "MP3"}, {"00100", 2, "JPEG"}, {"00010", 3, "PDF"}, {"00001", 4, "MP4"}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
-    EXPECT_EQ(listFormats(c.mask), c.names);
+    const std::vector<std::string> listed = listFormats(c.mask);
+    EXPECT_EQ(listed, ofCategory(c.category));
+    EXPECT_TRUE(has(listed, c.oneOfThem));
+    EXPECT_FALSE(has(listed, "ZIP"));
   }
+  EXPECT_TRUE(listFormats("00000").empty());
   // all files: every format of the catalogue, in name order
   std::vector<std::string> all;
-  for (const CatalogueFormat& format : CatalogueFormats()) all.push_back(format.name);
+  for (const CatalogueFormat& format : catalogue) all.push_back(format.name);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_TRUE(has(all, "ZIP"));
   EXPECT_EQ(listFormats("11111"), all);
 }
 
@@ -110,7 +117,8 @@ TEST(MennickDialogue, ScanRunsReportFoundFilesAndCountBytesAcrossRuns) {
   EXPECT_EQ(jpeg.source, image.path);  // a source with a blank in it, whole
   EXPECT_EQ(wav.start, 524288u);
   EXPECT_EQ(wav.format, "WAV");
-  EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2");  // the run's last line covers its bytes
+  // the run's last line covers its bytes; no file was cut, partial or left out
+  EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2,0,0,0");
 
   // a second run (a free range): bytes go on from the first run's total
   scanner.send("-v -o 0 -b 512 -l 8192 -x 11111 -e disk  -t 1048576  " + kTypes);
@@ -251,11 +259,17 @@ TEST(MennickDialogue, AnOutputFolderReachedThroughAUserLinkIsRefused) {
   EXPECT_NE(::stat((real + "/JPEG").c_str(), &st), 0);
 }
 
-TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
+// An output disk with room for the WAV and a little more: the JPEG before it
+// does not fit. The JPEG is left out and named, and the WAV after it is
+// written all the same; a disk with no room left at all ends the run with
+// "DiskFull".
+TEST(MennickDialogue, AFileTooLargeForTheOutputDiskIsLeftOutAndNamed) {
   SmallImage image;
+  const size_t room = (image.wav.size() / 4096 + 3) * 4096;
+  ASSERT_GT(image.jpeg.size(), room);
   std::string out = image.folder + "/small";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=40k") != 0)
+  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, ("size=" + std::to_string(room)).c_str()) != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here";
   struct Unmount {
     std::string at;
@@ -267,13 +281,21 @@ TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
   ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
   scanner.send("-d " + image.path + "//");
   auto lines = scanner.until("Dastrel,prompt:");
-  bool sawFull = false;
-  for (const std::string& line : lines) sawFull |= line.find(",DiskFull") != std::string::npos;
-  EXPECT_TRUE(sawFull);
-  std::string jpeg = ReadFile(out + "/JPEG/File1.jpg");
-  EXPECT_TRUE(jpeg.empty() || jpeg == image.jpeg);  // written whole or not at all
-  struct stat st {};
-  EXPECT_NE(::stat((out + "/WAV/File2.wav").c_str(), &st), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Dastrel,65536,LeftOut," + std::to_string(image.jpeg.size()) +
+                           ",JPEG/File1.jpg",
+                       "Dastrel,prompt:"}));
+  EXPECT_EQ(ReadFile(out + "/WAV/File2.wav"), image.wav);
+  EXPECT_TRUE(FilesIn(out + "/JPEG").empty()) << "nothing of the JPEG is written";
+
+  // the disk filled up to its last block: nothing fits any more
+  WriteFile(out + "/filler", std::string(room, 'f'));  // as much as it takes
+  scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + out + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  lines = scanner.until("Dastrel,prompt:");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find(",DiskFull"), std::string::npos) << lines.front();
   scanner.send("q");
   scanner.rest();
 }

@@ -75,10 +75,11 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
       format.category = categoryByWord(value);
       if (format.category == -2) return error = "unknown category " + value, false;
     } else if (key == "parser") {
+      const ParserEntry* entry = ParserByName(value);
+      if (!entry) return error = "unknown parser " + value, false;
       format.parserName = value;
-      format.parser = ParserByName(value);
-      format.gapCarver = GapCarverByName(value);
-      if (!format.parser) return error = "unknown parser " + value, false;
+      format.parser = entry->parse;
+      format.gapCarver = entry->carveAcrossGap;
     } else if (key == "maxsize") {
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), format.maxSize);
       if (ec != std::errc() || end != value.data() + value.size() || format.maxSize == 0)

@@ -28,7 +28,8 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
   if (ranOut)  // (a walk cut short holds its part so far, for where the rest is not found)
     return result.length
-               ? FoundFile{pos, result.length, catalog.find(result.format), result.verified, gap}
+               ? FoundFile{pos, result.length, catalog.find(result.format), result.verified,
+                           result.cutShort, gap}
                : FoundFile{};
   if (!result.length) {
     if (!carveGaps || !family.gapCarver ||
@@ -42,7 +43,8 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   }
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
-  return {pos - result.before, result.length, catalog.find(result.format), result.verified, gap};
+  return {pos - result.before, result.length, catalog.find(result.format), result.verified,
+          result.cutShort, gap};
 }
 
 namespace {

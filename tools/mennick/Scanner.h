@@ -34,6 +34,7 @@ struct FoundFile {
   uint64_t length = 0;
   const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
   bool verified = true;            // see Found::verified
+  bool cutShort = false;           // see Found::cutShort: written, it is named as cut
   Gap gap;                         // bytes inside its span that are not its own (write mode)
   // Where its bytes end on the source.
   uint64_t end() const { return start + length + gap.length + gap.laterLength; }

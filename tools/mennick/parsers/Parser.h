@@ -35,9 +35,6 @@ struct Found {
 // file may have (the format's largest size, cut at the end of the source).
 using ParseFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength);
 
-// The parser a definition names by its "parser" key; nullptr when unknown.
-ParseFn ParserByName(std::string_view name);
-
 // Bytes on the source between two pieces of one file.
 struct Gap {
   uint64_t at = 0, length = 0;  // on the source
@@ -53,7 +50,14 @@ struct Gap {
 // bytes from wrong ones. The length found counts the file's bytes, without
 // the gaps.
 using GapCarveFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength, Gap& gap);
-// The family's gap carver; nullptr for families without one.
-GapCarveFn GapCarverByName(std::string_view parser);
+
+// A family's parser and, where it has one, its gap carver (ParserTable.inc).
+struct ParserEntry {
+  std::string_view name;  // as a definition's "parser" key gives it
+  ParseFn parse = nullptr;
+  GapCarveFn carveAcrossGap = nullptr;
+};
+// The family a definition names by its "parser" key; nullptr when unknown.
+const ParserEntry* ParserByName(std::string_view name);
 
 }  // namespace mennick
