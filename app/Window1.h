@@ -38,6 +38,11 @@ class Window1 : public fw::Window {
   // The open main window; nullptr when there is none.
   static Window1* Current();
 
+  // Goes on with a quit the user already confirmed, which a work window held
+  // up to save its results first: the other windows close, then this one,
+  // without asking again.
+  void GoOnQuitting();
+
   std::vector<std::string> drive0, drive1, drive2;
 
   // Controls, by the names the rest of the program uses.
@@ -113,10 +118,11 @@ class Window1 : public fw::Window {
   void applyLists(const DeviceLists::Lists& lists);
   void showWhyEmpty(int index);
   void mountEveryDiskOnTheBootCd();
-  // Closes every other window of the program, the work windows first;
-  // false when one refused.
+  // Closes every other window of the program, the work windows first, for
+  // the quit; false when one refused.
   bool closeWorkWindows();
 
+  bool quitConfirmed_ = false;  // only while GoOnQuitting closes the window
   bool refillRequested_ = false;
   int completedRefills_ = 0;
 };

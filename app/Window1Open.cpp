@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "app/Window1Texts.h"
@@ -53,16 +52,18 @@ void Window1::mountEveryDiskOnTheBootCd() {
 // timers, threads and tools, and may refuse (a run the user keeps, results
 // not yet saved); then the main window stays open too.
 bool Window1::Event_CancelClose() {
-  const bool confirmed = std::exchange(globals::gQuitConfirmed, false);
-  if (!globals::gDoQuit && !confirmed &&
+  if (!globals::gDoQuit && !quitConfirmed_ &&
       !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
                                            Window1Texts::kText_QuitStopsRecoveries(),
                                        texts::kCaption_Quit(), texts::kCaption_Cancel()))
     return true;
-  globals::gQuitConfirmed = true;  // a window that saves first goes on with the quit after
-  const bool closed = closeWorkWindows();
-  globals::gQuitConfirmed = false;
-  return !closed;
+  return !closeWorkWindows();
+}
+
+void Window1::GoOnQuitting() {
+  quitConfirmed_ = true;
+  close();
+  quitConfirmed_ = false;
 }
 
 namespace {
@@ -88,8 +89,15 @@ bool Window1::closeWorkWindows() {
   // progress running. The program's list of windows comes in no set order.
   std::stable_partition(windows.begin(), windows.end(),
                         [](const QPointer<fw::Window>& window) { return isWorkWindow(window); });
-  for (const QPointer<fw::Window>& window : windows)
-    if (window && window->isVisible() && !window->close()) return false;
+  // An explore window that saves its results first goes on with the quit after.
+  const auto goOnQuitting = [main = QPointer<Window1>(this)] {
+    if (main) main->GoOnQuitting();
+  };
+  for (const QPointer<fw::Window>& window : windows) {
+    if (!window || !window->isVisible()) continue;
+    auto* explore = dynamic_cast<salvage::PellmarWindow*>(window.data());
+    if (!(explore ? explore->CloseForQuit(goOnQuitting) : window->close())) return false;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "HalvickTypesFormat.h"
+#include "formats/FormatTexts.h"
 #include "formats/SalvageState.h"
 #include "base/Text.h"
 #include "shared/DialogFunctions.h"
@@ -24,24 +25,33 @@ namespace globals = gVarnholtGlobals1;
 
 constexpr std::string_view kFileName = "HalvickTypes";
 
-// The file's text, or why it may not be touched.
+// The file's bytes and text, or why it may not be touched.
 struct Reading {
+  std::string bytes;
   std::optional<std::string> text;
   std::string problem;
 };
 
 Reading readFile(const fw::FolderItem& file) {
   std::error_code error;
-  const std::optional<std::string> bytes =
+  std::optional<std::string> bytes =
       SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
-  if (!bytes && error == std::errc::no_such_file_or_directory) return {std::string(), {}};
+  if (!bytes && error == std::errc::no_such_file_or_directory) return {{}, std::string(), {}};
   if (!bytes && error == std::errc::file_too_large)
-    return {std::nullopt, "it is larger than 1 MiB"};
-  if (!bytes) return {std::nullopt, error.message()};
+    return {{}, std::nullopt, FormatTexts::kText_FileTooLarge()};
+  if (!bytes) return {{}, std::nullopt, error.message()};
   std::optional<std::string> text = halvicktypes::DecodeFile(*bytes);
-  if (!text) return {std::nullopt, "it does not decode as a custom-format file"};
-  return {std::move(text), {}};
+  if (!text) return {{}, std::nullopt, FormatTexts::kText_FileDoesNotDecode()};
+  return {std::move(*bytes), std::move(text), {}};
 }
+
+// The file as this run last read it into the lists, or wrote it from them:
+// the writer replaces only that file, and only while it still holds those bytes.
+struct Loaded {
+  std::filesystem::path path;
+  std::string bytes;
+};
+std::optional<Loaded> loadedFile;
 
 void tellFileKept(const fw::FolderItem& file, const std::string& problem) {
   static bool told = false;
@@ -50,15 +60,12 @@ void tellFileKept(const fw::FolderItem& file, const std::string& problem) {
   if (told) return;
   told = true;
   gDialogFunctions::Global_Dialog(
-      "The custom file formats in \"" + file.POSIXPath() + "\" cannot be read: " + problem +
-      ". The file is left as it is, and changes to the custom formats cannot be saved "
-      "until it can be read again or is removed.");
+      FormatTexts::kText_CustomFormatsUnreadable(file.POSIXPath(), problem));
 }
 
 bool notSaved(const std::string& reason) {
   LogModule::Application_Log("Custom formats not saved: " + reason);
-  gDialogFunctions::Global_Dialog("The custom file formats could not be saved: " + reason +
-                                  ". The formats saved before are kept.");
+  gDialogFunctions::Global_Dialog(FormatTexts::kText_CustomFormatsNotSaved(reason));
   return false;
 }
 
@@ -114,10 +121,12 @@ globals::MaybeItem FS_GetPatternTypes() {
 void Salvage_GetCustomTypesData() {
   Salvage_CustomTypesName.clear();
   Salvage_CustomTypesData.clear();
+  loadedFile.reset();
   const globals::MaybeItem file = FS_GetPatternTypes();
   if (!file) return;
   const Reading reading = readFile(*file);
   if (!reading.text) return tellFileKept(*file, reading.problem);
+  loadedFile = Loaded{file->Path(), reading.bytes};
   const std::vector<std::string> pieces = fw::Split(*reading.text, halvicktypes::kEntrySeparator);
   // The text before the first separator is no entry.
   for (size_t i = 1; i < pieces.size(); ++i) appendEntry(pieces[i]);
@@ -128,16 +137,21 @@ bool Salvage_PutCustomTypesData() {
   const std::optional<std::string> bytes = halvicktypes::EncodeText(plainText(), error);
   if (!bytes) return notSaved(error);
   const globals::MaybeItem file = FS_GetPatternTypes();
-  if (!file) return notSaved("no folder for them was found (HOME is not set)");
+  if (!file) return notSaved(FormatTexts::kText_NoDataFolder());
   const Reading present = readFile(*file);
   if (!present.text) {
     tellFileKept(*file, present.problem);
     return false;
   }
+  if (!loadedFile || loadedFile->path != file->Path())
+    return notSaved(FormatTexts::kText_ListsNotRead(file->POSIXPath()));
+  if (loadedFile->bytes != present.bytes)
+    return notSaved(FormatTexts::kText_FileChangedSinceRead(file->POSIXPath()));
   if (std::error_code failure = globals::MakeUserFolder(file->Path().parent_path()))
     return notSaved(file->POSIXPath() + ": " + failure.message());
   if (std::error_code failure = SafeFile::ReplaceFile(file->Path(), *bytes))
     return notSaved(file->POSIXPath() + ": " + failure.message());
+  loadedFile->bytes = *bytes;
   return true;
 }
 

@@ -26,9 +26,13 @@ void Salvage_GetCustomTypesData();
 
 // Rewrites the file from both lists, through a temporary file renamed over
 // it. An empty name is stored as kCaption_Unknown, every name after the
-// name rule that the scanner applies. False, after telling the user, when
-// the file is kept as it was: the present file cannot be read, the text is
-// more than the scanner takes, or the write fails.
+// name rule that the scanner applies. The file is replaced only by lists
+// that were read from it in this run (Salvage_GetCustomTypesData, or this
+// writer itself), and only while it holds what was read: a caller that never
+// loaded the lists, or a file another program changed since, cannot wipe the
+// formats it holds. False, after telling the user, when the file is kept as
+// it was: it was not read first or changed since, the present file cannot
+// be read, the text is more than the scanner takes, or the write fails.
 bool Salvage_PutCustomTypesData();
 
 }  // namespace PellmarFunctions

@@ -5,6 +5,7 @@
 
 #include "HalvickTypesFormat.h"
 #include "formats/CustomTypesFile.h"
+#include "formats/FormatTexts.h"
 #include "formats/LearnedFormat.h"
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
@@ -193,8 +194,7 @@ void PellmarFormatsWindow::shellExecute() {
   if (!Shell1.IsRunning() && !Shell1.Execute(tool)) {
     learning_ = false;
     refreshExamples();
-    gDialogFunctions::Global_Dialog(
-        "The learner Halvick could not be started. No file format was added.");
+    gDialogFunctions::Global_Dialog(FormatTexts::kText_LearnerNotStarted());
     return;
   }
   std::string input;

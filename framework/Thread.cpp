@@ -103,7 +103,19 @@ void Thread::Event_Run() {
 
 ThreadState Thread::State() const { return fiber_->state; }
 
-Thread* Thread::Current() { return current_ ? current_->owner : nullptr; }
+// The fiber whose body runs now. A handler that runs inside a modal loop the
+// body opened runs on the body's stack, but is no part of the body: were it
+// to suspend the body, the modal loop's dispatch would be left half done
+// while the event loop goes on, which the event loop does not survive. Such
+// a handler waits and sleeps as on the plain event loop.
+Thread::Fiber* Thread::runningBody() {
+  return current_ && current_->bodyIsInnermost() ? current_ : nullptr;
+}
+
+Thread* Thread::Current() {
+  Fiber* fiber = runningBody();
+  return fiber ? fiber->owner : nullptr;
+}
 
 void Thread::Run() {
   Fiber& fiber = *fiber_;
@@ -186,14 +198,14 @@ void Thread::Fiber::suspend() {
 }
 
 void Thread::Yield() {
-  Fiber* fiber = current_;
+  Fiber* fiber = runningBody();
   if (!fiber) return;
   fiber->scheduleTurn(0);
   fiber->suspend();
 }
 
 void Thread::Sleep(int milliseconds) {
-  Fiber* fiber = current_;
+  Fiber* fiber = runningBody();
   if (!fiber) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
@@ -218,7 +230,7 @@ int Thread::RunModal(QDialog& dialog) {
 
 void Thread::Wait() {
   Fiber& fiber = *fiber_;
-  if (current_ != &fiber) return;
+  if (runningBody() != &fiber) return;
   fiber.state = ThreadState::Waiting;
   fiber.suspend();
   fiber.state = ThreadState::Running;

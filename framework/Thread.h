@@ -57,6 +57,8 @@ class Thread {
 
   // The thread whose body is running now, or nullptr on the plain event loop
   // (and in a body whose Thread was deleted, which unwinds at its next yield).
+  // A handler running inside a modal dialog that a body opened is on the
+  // plain event loop too: it never suspends the body.
   static Thread* Current();
   // Gives the other threads and the event loop a turn; nothing outside a thread.
   static void Yield();
@@ -81,6 +83,8 @@ class Thread {
   struct Unwind {};
 
   static Fiber* current_;  // the fiber whose body runs now
+  // current_, unless what runs is a handler inside a modal loop the body opened.
+  static Fiber* runningBody();
 
   std::function<void()> runHandler_;
   int priority_ = 5;

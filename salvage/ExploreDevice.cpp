@@ -8,6 +8,7 @@
 #include "devices/DriveQueries.h"
 #include "devices/DriveState.h"
 #include "base/Text.h"
+#include "salvage/ExploreTexts.h"
 #include "shared/ProgramState.h"
 #include "shared/VarnAppGlobals.h"
 #include "shared/VolumeHelpers.h"
@@ -36,14 +37,13 @@ std::optional<uint64_t> decimal(std::string_view text) {
 std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::string& refusal) {
   const gTypeValuePtr record = driveRecord(bsdName);
   if (!record) {
-    refusal =
-        "The device " + bsdName + " is no longer in the list of drives. It may have been removed.";
+    refusal = ExploreTexts::kText_DeviceNotListed(bsdName);
     return std::nullopt;
   }
   const std::string sizeText = record->GetProperty("Size");
   const std::optional<uint64_t> size = decimal(sizeText);
   if (!size || *size == 0) {
-    refusal = "The size of the device " + bsdName + " is not known, so it cannot be explored.";
+    refusal = ExploreTexts::kText_DeviceSizeUnknown(bsdName);
     return std::nullopt;
   }
   ExploreDevice device;

@@ -42,7 +42,8 @@ class ExploreJobHost {
   virtual ProgressWindow* Progress() = 0;
   virtual void CloseProgress() = 0;
 
-  // The window's job flag (`executing`): a scan or an import runs.
+  // Whether the window is busy with a job (`executing`): a new scan does not
+  // start. SetExecuting(true) makes the scan the window's job, false ends it.
   virtual bool Executing() const = 0;
   virtual void SetExecuting(bool executing) = 0;
 

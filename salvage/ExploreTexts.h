@@ -27,6 +27,36 @@ std::string kText_OfferEntireDevice();
 std::string kText_LineNotSendable(const std::string& what);
 std::string kText_DeviceChanged(const std::string& device);
 
+// Opening the window.
+std::string kText_DeviceNotListed(const std::string& device);
+std::string kText_DeviceSizeUnknown(const std::string& device);
+
+// The question before the window closes with results at stake.
+std::string kText_CloseDuringScan();
+std::string kText_CloseWithUnsavedResults();
+std::string kCaption_DontSave();
+
+// Saving the results to an archive.
+std::string kText_NotSaved(const std::string& archive, const std::string& reason);
+std::string kText_NotSavedFileKept(const std::string& archive, const std::string& reason);
+std::string kText_SaveStopped(const std::string& archive, const std::string& written,
+                              const std::string& total);
+
+// Importing an archive.
+std::string kText_ArchiveNotOpened(const std::string& archive, const std::string& reason);
+std::string kText_NotARegularFile();
+std::string kText_NotAnArchive(const std::string& archive);
+std::string kText_ArchiveOtherDevice(const std::string& archive, const std::string& archived,
+                                     const std::string& device);
+std::string kText_ArchiveWithoutDevice(const std::string& archive, const std::string& device);
+std::string kText_ArchiveDeviceUnchecked(const std::string& archive, const std::string& archived,
+                                         const std::string& device);
+std::string kText_ImportSummary(const std::string& read, const std::string& archive,
+                                const std::string& filtered, const std::string& duplicates);
+std::string kText_ImportStopped();
+std::string kText_ArchiveCut();
+std::string kText_ArchiveDamaged();
+
 // The preview.
 // The name the previewer shows a found file by: its row's label and its type.
 std::string kCaption_PreviewName(const std::string& label, const std::string& type);

@@ -31,12 +31,24 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
   if (safeExtension.empty()) safeExtension = kNoExtension;
 
   // After every file that starts at or before it; a duplicate has the same start.
-  const auto after = std::upper_bound(array_start_.begin(), array_start_.end(), start);
-  const size_t index = static_cast<size_t>(after - array_start_.begin());
-  for (size_t i = index; i > 0 && array_start_[i - 1] == start; --i) {
-    if (fw::eqNoCase(array_type_[i - 1], safeType) && fw::eqNoCase(array_source_[i - 1], source)) {
-      result.outcome = AddOutcome::Duplicate;
-      return result;
+  const size_t sorted = bulk_ ? bulk_->sortedFiles : size();
+  const size_t after = static_cast<size_t>(
+      std::upper_bound(array_start_.begin(),
+                       array_start_.begin() + static_cast<std::ptrdiff_t>(sorted), start) -
+      array_start_.begin());
+  size_t equalFrom = after;
+  while (equalFrom > 0 && array_start_[equalFrom - 1] == start) --equalFrom;
+  if (isDuplicate(equalFrom, after, start, safeType, source)) {
+    result.outcome = AddOutcome::Duplicate;
+    return result;
+  }
+  if (bulk_) {
+    const auto [first, last] = bulk_->appendedByStart.equal_range(start);
+    for (auto at = first; at != last; ++at) {
+      if (isDuplicate(at->second, at->second + 1, start, safeType, source)) {
+        result.outcome = AddOutcome::Duplicate;
+        return result;
+      }
     }
   }
 
@@ -45,23 +57,82 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
   if (!known) {
     groupByFoldedName_.emplace(fw::Lowercase(safeType), group);
     groups_.push_back({safeType, 0});
+    groupSerials_.emplace_back();
   }
   ++groups_[group].count;
 
   const uint64_t serial = startOfSerial_.size();
   startOfSerial_.push_back(start);
-  insertAt(array_extension_, index, std::move(safeExtension));
-  insertAt(array_type_, index, std::move(safeType));
-  insertAt(array_start_, index, start);
-  insertAt(array_length_, index, length);
-  insertAt(array_source_, index, std::string(source));
-  insertAt(serial_, index, serial);
-  insertAt(groupOf_, index, static_cast<uint32_t>(group));
+  std::vector<uint64_t>& members = groupSerials_[group];
+  const size_t index = bulk_ ? size() : after;
+  if (bulk_) {
+    bulk_->appendedByStart.emplace(start, index);
+    members.push_back(serial);
+  } else {
+    // After the group's files that start at or before it, as in the store.
+    const auto place = std::upper_bound(
+        members.begin(), members.end(), start,
+        [this](uint64_t value, uint64_t member) { return value < startOfSerial_[member]; });
+    members.insert(place, serial);
+  }
+  insertFile(index, std::move(safeExtension), std::move(safeType), start, length, source, serial);
 
   result.index = index;
   result.group = group;
   result.newGroup = !known;
   return result;
+}
+
+bool FoundFileStore::isDuplicate(size_t from, size_t to, uint64_t start, std::string_view type,
+                                 std::string_view source) const {
+  for (size_t i = from; i < to; ++i)
+    if (array_start_[i] == start && fw::eqNoCase(array_type_[i], type) &&
+        fw::eqNoCase(array_source_[i], source))
+      return true;
+  return false;
+}
+
+void FoundFileStore::insertFile(size_t index, std::string extension, std::string type,
+                                uint64_t start, uint64_t length, std::string_view source,
+                                uint64_t serial) {
+  insertAt(array_extension_, index, std::move(extension));
+  insertAt(array_type_, index, std::move(type));
+  insertAt(array_start_, index, start);
+  insertAt(array_length_, index, length);
+  insertAt(array_source_, index, std::string(source));
+  insertAt(serial_, index, serial);
+}
+
+void FoundFileStore::BeginBulk() {
+  if (!bulk_) bulk_ = Bulk{size(), startOfSerial_.size(), {}};
+}
+
+void FoundFileStore::EndBulk() {
+  if (!bulk_) return;
+  const bool appended = bulk_->sortedFiles < size();
+  bulk_.reset();
+  if (!appended) return;
+  // Equal starts keep the order they came in: the earlier files stand first.
+  std::vector<size_t> order(size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [this](size_t a, size_t b) { return array_start_[a] < array_start_[b]; });
+  auto permute = [&order](auto& array) {
+    std::remove_reference_t<decltype(array)> sorted;
+    sorted.reserve(array.size());
+    for (size_t from : order) sorted.push_back(std::move(array[from]));
+    array = std::move(sorted);
+  };
+  permute(array_extension_);
+  permute(array_type_);
+  permute(array_start_);
+  permute(array_length_);
+  permute(array_source_);
+  permute(serial_);
+  for (std::vector<uint64_t>& members : groupSerials_)
+    std::stable_sort(members.begin(), members.end(), [this](uint64_t a, uint64_t b) {
+      return startOfSerial_[a] < startOfSerial_[b];
+    });
 }
 
 void FoundFileStore::Reset() {
@@ -71,18 +142,24 @@ void FoundFileStore::Reset() {
   array_length_.clear();
   array_source_.clear();
   serial_.clear();
-  groupOf_.clear();
   startOfSerial_.clear();
   groups_.clear();
+  groupSerials_.clear();
   groupByFoldedName_.clear();
+  if (bulk_) bulk_ = Bulk{};
   ++generation_;
 }
 
 std::optional<size_t> FoundFileStore::IndexOf(const FoundFileRef& ref) const {
   if (ref.generation != generation_ || ref.serial >= startOfSerial_.size()) return std::nullopt;
+  // Appended in bulk: in the order they came, after the sorted files.
+  if (bulk_ && ref.serial >= bulk_->firstSerial)
+    return bulk_->sortedFiles + static_cast<size_t>(ref.serial - bulk_->firstSerial);
   const uint64_t start = startOfSerial_[ref.serial];
-  auto at = std::lower_bound(array_start_.begin(), array_start_.end(), start);
-  for (; at != array_start_.end() && *at == start; ++at) {
+  const auto sortedEnd =
+      array_start_.begin() + static_cast<std::ptrdiff_t>(bulk_ ? bulk_->sortedFiles : size());
+  for (auto at = std::lower_bound(array_start_.begin(), sortedEnd, start);
+       at != sortedEnd && *at == start; ++at) {
     const size_t index = static_cast<size_t>(at - array_start_.begin());
     if (serial_[index] == ref.serial) return index;
   }
@@ -101,12 +178,12 @@ std::optional<size_t> FoundFileStore::GroupNamed(std::string_view type) const {
 
 std::vector<size_t> FoundFileStore::FilesOfGroup(size_t group, size_t first, size_t last) const {
   std::vector<size_t> files;
-  size_t ordinal = 0;
-  for (size_t index = 0; index < groupOf_.size() && ordinal < last; ++index) {
-    if (groupOf_[index] != group) continue;
-    ++ordinal;
-    if (ordinal >= first) files.push_back(index);
-  }
+  if (group >= groupSerials_.size()) return files;
+  const std::vector<uint64_t>& members = groupSerials_[group];
+  for (size_t ordinal = std::max<size_t>(first, 1); ordinal <= last && ordinal <= members.size();
+       ++ordinal)
+    if (const std::optional<size_t> index = IndexOf({generation_, members[ordinal - 1]}))
+      files.push_back(*index);
   return files;
 }
 

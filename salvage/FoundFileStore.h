@@ -11,7 +11,15 @@
 // aside), and makes the format name and the extension one safe path
 // component each, since the salvage makes folders and files of them.
 // Files are counted per format ("group"): groups stand in the order their
-// first file came, each named as that first file named it.
+// first file came, each named as that first file named it. Each group keeps
+// its files in store order, so the files of a range of its ordinals are
+// found without walking the store.
+//
+// A file goes in at its place by start; a scan reports files in ascending
+// order, so that place is nearly always the end. An import, whose archive
+// may hold them in any order, adds in bulk: between BeginBulk and EndBulk
+// the files are appended as they come (the duplicate rule still holds), and
+// EndBulk sorts them into their places once.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +69,13 @@ class FoundFileStore {
   // Empties the store.
   void Reset();
 
+  // Adds from now on append, in the order they come; EndBulk puts every file
+  // appended since in its place. Until then the store is in start order up
+  // to the files appended, which follow in the order they came.
+  void BeginBulk();
+  void EndBulk();
+  bool InBulk() const { return bulk_.has_value(); }
+
   size_t size() const { return array_start_.size(); }
   bool empty() const { return array_start_.empty(); }
 
@@ -78,12 +93,23 @@ class FoundFileStore {
 
   const std::vector<Group>& groups() const { return groups_; }
   std::optional<size_t> GroupNamed(std::string_view type) const;
-  size_t GroupAt(size_t index) const { return groupOf_[index]; }
   // Store indexes of the group's files whose ordinals (position among the
-  // group's files in store order, from 1) lie in [first, last].
+  // group's files in store order, from 1) lie in [first, last]; each is
+  // found in O(log n).
   std::vector<size_t> FilesOfGroup(size_t group, size_t first, size_t last) const;
 
  private:
+  struct Bulk {
+    size_t sortedFiles = 0;    // the files before BeginBulk, in start order
+    uint64_t firstSerial = 0;  // the first file appended
+    std::unordered_multimap<uint64_t, size_t> appendedByStart;  // start -> index
+  };
+  bool isDuplicate(size_t from, size_t to, uint64_t start, std::string_view type,
+                   std::string_view source) const;
+  // Moves the file at `index` in: every array gets its value at `index`.
+  void insertFile(size_t index, std::string extension, std::string type, uint64_t start,
+                  uint64_t length, std::string_view source, uint64_t serial);
+
   std::vector<std::string> array_extension_;
   std::vector<std::string> array_type_;
   std::vector<uint64_t> array_start_;
@@ -91,9 +117,10 @@ class FoundFileStore {
   std::vector<std::string> array_source_;
 
   std::vector<uint64_t> serial_;         // parallel to the arrays
-  std::vector<uint32_t> groupOf_;        // parallel to the arrays
   std::vector<uint64_t> startOfSerial_;  // by serial: where to look the file up
   std::vector<Group> groups_;
+  std::vector<std::vector<uint64_t>> groupSerials_;  // by group: its files' serials, store order
+  std::optional<Bulk> bulk_;
   std::unordered_map<std::string, size_t> groupByFoldedName_;
   uint64_t generation_ = 0;
   mutable size_t lastGroup_ = 0;

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <set>
-
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageHandOver.h"
 #include "formats/SalvageState.h"
@@ -13,6 +11,7 @@
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
+#include "salvage/ExploreTexts.h"
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
@@ -79,6 +78,7 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   Timer1.SetMode(fw::TimerMode::Single);
   SaveThread.OnRun([this] { SaveThread_Run(); });
   OpenThread.OnRun([this] { OpenThread_Run(); });
+  SelectionThread.OnRun([this] { SelectionThread_Run(); });
 }
 
 PellmarWindow::~PellmarWindow() {
@@ -177,21 +177,28 @@ void PellmarWindow::Event_Open() {
 
 bool PellmarWindow::Event_CancelClose() {
   if (!unsavedResults_ && job_ != Job::Scan) return false;
-  const std::string save = L::kCaption_Save(), dontSave = "Don't Save",
-                    cancel = L::kCaption_Cancel();
-  const std::string question =
-      job_ == Job::Scan
-          ? "A scan is running. Do you want to save the files found so far before closing?"
-          : "The results of the last scan have not been saved. Do you want to save them "
-            "before closing?";
-  const int answer = gDialogFunctions::Global_Dialog(question, save, cancel, dontSave);
+  const int answer = gDialogFunctions::Global_Dialog(
+      job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
+                        : ExploreTexts::kText_CloseWithUnsavedResults(),
+      L::kCaption_Save(), L::kCaption_Cancel(), ExploreTexts::kCaption_DontSave());
   if (answer == 3) return false;  // Don't Save
   if (answer == 2) return true;   // Cancel
   scan.Abandon();                 // the files found so far are saved
   closeAfterSave_ = true;
-  quitAfterSave_ = gVarnholtGlobals1::gQuitConfirmed;
   SaveResults();
   return true;  // the save closes the window when it has finished
+}
+
+bool PellmarWindow::CloseForQuit(std::function<void()> goOnQuitting) {
+  goOnQuitting_ = std::move(goOnQuitting);
+  if (close()) return true;
+  if (!closeAfterSave_) goOnQuitting_ = nullptr;  // no save carries the quit on
+  return false;
+}
+
+void PellmarWindow::keepOpenAfterSave() {
+  closeAfterSave_ = false;
+  goOnQuitting_ = nullptr;
 }
 
 void PellmarWindow::Event_Close() {
@@ -200,10 +207,11 @@ void PellmarWindow::Event_Close() {
   preview.Abandon();
   harvest.Abandon();
   CloseProgress();
+  if (formatsWindow_) formatsWindow_->Close();
   PellmarFunctions::Salvage_RemovePreview();
   Timer1.SetMode(fw::TimerMode::Off);
   // Each body ends its own work in scope guards as it unwinds.
-  for (fw::Thread* thread : {&OpenThread, &SaveThread}) thread->Kill();
+  for (fw::Thread* thread : {&OpenThread, &SaveThread, &SelectionThread}) thread->Kill();
   gAuthenticatedShell1.KillYourself("Scan Shell");
   gAuthenticatedShell2.KillYourself("Preview Shell");
   gAuthenticatedShell3.KillYourself("Harvest Shell");
@@ -248,8 +256,7 @@ ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t t
 }
 
 void PellmarWindow::SetExecuting(bool running) {
-  executing = running;
-  // The scan takes the job slot with the flag; Executing() kept it from starting otherwise.
+  // The scan holds the job slot while it runs; Executing() kept it from starting otherwise.
   if (running)
     BeginJob(Job::Scan);
   else if (job_ == Job::Scan)
@@ -281,8 +288,15 @@ void PellmarWindow::Process_FoundFile(const std::string& extension, const std::s
   Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index],
                                      static_cast<double>(start), static_cast<double>(length),
                                      source, L::kCaption_Found());
+  // An import adds thousands a second: it shows the counts a few times a second.
+  if (store.InBulk() && !added.newGroup) return;
   updateFoundCount();
   results.FileAdded(added);
+}
+
+void PellmarWindow::showCounts() {
+  updateFoundCount();
+  results.ShowGroupCounts();
 }
 
 void PellmarWindow::Process_FoundFile(const FoundFileLine& file) {
@@ -299,7 +313,6 @@ void PellmarWindow::Cleanup_Reset() {
   CloseProgress();
   results.Clear();
   unsavedResults_ = false;
-  executing = true;
   // Nothing of the earlier scans counts for the next one.
   scan.StoreEmptied();
 }
@@ -323,17 +336,6 @@ void PellmarWindow::PushButton3_Action() {
   scan.PushButton3_Action(
       RadioButton1[0]->Value() ? ExploreScan::Mode::FreeSpace : ExploreScan::Mode::EntireDevice,
       RadioButton2[1]->Value());
-}
-
-void PellmarWindow::PushButton1_Action() {
-  // The chosen files as they stand now: the salvage never reads the store again.
-  std::set<size_t> chosen;
-  for (int row = 0; row < ListBox1->ListCount(); ++row)
-    if (ListBox1->Selected(row))
-      for (size_t index : results.FilesOfRow(row)) chosen.insert(index);
-  SalvageRequest request{{}, store.size(), device.thedevice, device.dablocksizeyo, SalvageID};
-  for (size_t index : chosen) request.chosen.push_back(store.FileAt(index));
-  harvest.Start(std::move(request));
 }
 
 bool PellmarWindow::Event_KeyDown(int key) {
@@ -372,15 +374,32 @@ void PellmarWindow::PushButton2_Action() {
     gDialogFunctions::Global_Dialog(L::kCaption_NotAvailableOnCD());
     return;
   }
+  // Set up before it shows, then modal over this window: the built-in list
+  // from the scanner, the custom list from its file, drops and the category bar.
   PellmarFormatsWindow formats;
+  formatsWindow_ = &formats;
+  formats.Constructor();
   formats.ShowModal();
 }
 
 void PellmarWindow::PushButton4_Action() { OpenFile(); }
 
 void PellmarWindow::Timer1_Action() {
+  // The program comes to the front; what this window owns stays in front of it.
   raise();
   activateWindow();
+  for (QWidget* owned : ownedWindows()) {
+    owned->raise();
+    owned->activateWindow();
+  }
+}
+
+std::vector<QWidget*> PellmarWindow::ownedWindows() const {
+  std::vector<QWidget*> windows;
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           pProgress.get(), harvest.pProgress, importProgress_.data(), formatsWindow_.data()})
+    if (window && window->isVisible()) windows.push_back(window);
+  return windows;
 }
 
 std::string PellmarWindow::progressTitle(const std::string& job) const {

@@ -19,10 +19,14 @@
 // or a scan running, the user is asked first (Save, Don't Save, Cancel).
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Buttons.h"
 #include "framework/Containers.h"
@@ -33,6 +37,9 @@
 #include "framework/Timer.h"
 #include "framework/Window.h"
 #include "privileged/AuthenticatedShell.h"
+
+class PellmarFormatsWindow;
+#include "salvage/ArchiveDevice.h"
 #include "salvage/ExploreDevice.h"
 #include "salvage/ExploreJobHost.h"
 #include "salvage/ExplorePreview.h"
@@ -44,6 +51,8 @@
 #include "salvage/ResultsList.h"
 
 namespace salvage {
+
+class ArchiveReader;
 
 class PellmarWindow : public fw::Window, public ExploreJobHost {
  public:
@@ -61,16 +70,19 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   const ExploreDevice device;  // thedevice, dablocksizeyo, devsize, myformat
   const int32_t SalvageID;
 
-  // A scan or an import runs: a new scan does not start.
-  bool executing = false;
   std::unique_ptr<ProgressWindow> pProgress;
   std::optional<fw::FolderItem> savefile;  // the archive last chosen to save or import
 
   // The job slot. BeginJob is refused (false) while another job holds it.
-  // EndJob gives the slot back.
+  // EndJob gives the slot back. The window is busy exactly while a job holds it.
   bool BeginJob(Job job);
   void EndJob();
   Job RunningJob() const { return job_; }
+
+  // Closes the window as part of a quit the user has confirmed. Where the
+  // user chooses to save the results first, the window closes once they are
+  // saved and then calls `goOnQuitting`. False while the window stays open.
+  bool CloseForQuit(std::function<void()> goOnQuitting);
 
   // The found-file store and its list.
   FoundFileStore store;
@@ -95,7 +107,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   ProgressWindow* Progress() override { return pProgress.get(); }
   // Closes pProgress and deletes it later: a job's Stop may come from it.
   void CloseProgress() override;
-  bool Executing() const override { return executing || job_ != Job::None; }
+  bool Executing() const override { return job_ != Job::None; }
   void SetExecuting(bool running) override;
   void MakeSalvageDefault() override;
 
@@ -121,6 +133,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   ExploreSalvage harvest{gAuthenticatedShell3};
   fw::Timer Timer1;
   fw::Thread OpenThread, SaveThread;
+  fw::Thread SelectionThread;  // gathers the chosen rows' files for the salvage
 
   // Event handlers, public so that tests can raise them.
   bool ListBox1_MouseDown(int x, int y);
@@ -145,15 +158,32 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   void CreateControls();
   void AddMenuHandlers();
   void updateFoundCount();
+  // The found count and every group's count, as the store holds them now.
+  void showCounts();
   void updateJobControls();
   void SaveThread_Run();
   void OpenThread_Run();
+  void SelectionThread_Run();
   std::string progressTitle(const std::string& job) const;
+  // The save that the close question asked for will not close the window;
+  // or it has nothing more to do, and the window closes.
+  void keepOpenAfterSave();
+  void closeOnceSaved();
+  // The device the results are saved as made from: this window's, as it is now.
+  ArchiveDevice ArchivedDevice();
+  // Whether the archive was made from this window's device; the user is told
+  // why not, or that it cannot be checked.
+  bool importMayGoOn(ArchiveReader& reader, const fw::FolderItem& archive,
+                     const platform::ToolDevice& node);
+  // The windows that belong to this one and stand in front of it.
+  std::vector<QWidget*> ownedWindows() const;
 
   Job job_ = Job::None;
   bool unsavedResults_ = false;
   bool closeAfterSave_ = false;
-  bool quitAfterSave_ = false;  // the close that asked for the save was part of a quit
+  std::function<void()> goOnQuitting_;  // the quit that the close asking for a save was part of
+  QPointer<ProgressWindow> importProgress_;
+  QPointer<PellmarFormatsWindow> formatsWindow_;
 };
 
 }  // namespace salvage

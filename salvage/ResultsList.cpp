@@ -59,10 +59,19 @@ int ResultsList::groupRow(size_t group) {
   return group < groupRows_.size() ? groupRows_[group] : -1;
 }
 
+std::string ResultsList::countOf(size_t group) const {
+  return gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(store_.groups()[group].count));
+}
+
+void ResultsList::ShowGroupCounts() {
+  for (size_t group = 0; group < store_.groups().size(); ++group)
+    if (const int row = groupRow(group); row >= 0) list_.SetCell(row, kCount, countOf(group));
+}
+
 void ResultsList::FileAdded(const FoundFileStore::AddResult& added) {
   if (added.outcome != FoundFileStore::AddOutcome::Added) return;
   const FoundFileStore::Group& group = store_.groups()[added.group];
-  const std::string count = gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(group.count));
+  const std::string count = countOf(added.group);
   const int row = added.newGroup ? -1 : groupRow(added.group);
   if (row >= 0) {
     list_.SetCell(row, kCount, count);

@@ -32,6 +32,11 @@ class ResultsList {
 
   // After the store took a file: the group's count, or a new group row.
   void FileAdded(const FoundFileStore::AddResult& added);
+  // Every group row's count, as the store holds it now.
+  void ShowGroupCounts();
+  // After the store put files appended in bulk into their places: the Index
+  // cells on view show the files' new indexes.
+  void StoreSorted() { renumberFrom(0); }
   void Clear();
 
   RowKind KindOf(int row) const;
@@ -59,6 +64,7 @@ class ResultsList {
   };
 
   int groupRow(size_t group);
+  std::string countOf(size_t group) const;
   void addFileRow(size_t index);
   void renumberFrom(size_t index);
   uint64_t sortValue(int row, int column) const;

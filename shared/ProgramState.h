@@ -27,9 +27,6 @@ inline std::string gSudoKill;  // suffix that drops the sudo ticket (";sudo -k")
 inline std::string gCLIRoot;   // prefix of every tool command (nice and the Resources path)
 inline bool gCDBuild = false;  // no /usr/bin/sudo: running from the boot CD
 inline bool gDoQuit = false;   // once set, the application quits; never reset
-// Set while the main window closes the others for a quit the user confirmed,
-// and by a window that held that quit up to save its work and now lets it go on.
-inline bool gQuitConfirmed = false;
 inline bool gDoneStartup = false;
 inline bool gApplication_IsFront = false;
 inline bool gLogToScreen = false;

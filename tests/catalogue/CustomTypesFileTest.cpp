@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -34,7 +35,10 @@ class CatalogueStateFile : public TempFolder {
     TempFolder::SetUp();
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     gVarnholtGlobals1::gCDBuild = false;
-    setLists({{}, {}});
+    // The writer replaces only a file this run has read: this run read that
+    // there is none (the reading makes it, empty, and it goes again).
+    Salvage_GetCustomTypesData();
+    fs::remove_all(dataFile().parent_path());
   }
   void TearDown() override {
     unsetenv("XDG_DATA_HOME");
@@ -204,6 +208,60 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_NE(dialogs.messages[0].find("more than 256"), std::string::npos) << dialogs.messages[0];
   EXPECT_NE(dialogs.messages[1].find("more than 1 MiB"), std::string::npos) << dialogs.messages[1];
+}
+
+// Whatever the caller did with the lists, the file is replaced only by lists
+// read from it in this run, while it still holds what was read.
+TEST_F(CatalogueStateFile, ListsNotReadFromTheFileNeverReplaceIt) {
+  setLists({{"Saved", "Other"}, {kStart, "ext:oth\r" + kStart}});
+  ASSERT_TRUE(Salvage_PutCustomTypesData());
+  const std::string saved = FileContents(dataFile());
+  const fs::path elsewhere = folder / "elsewhere";
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // what happened since the file was read
+    bool written;
+  } cases[] = {
+      {"the lists were read from another file (another data folder)",
+       [&] {
+         setenv("XDG_DATA_HOME", elsewhere.c_str(), 1);
+         Salvage_GetCustomTypesData();
+         setenv("XDG_DATA_HOME", folder.c_str(), 1);
+       },
+       false},
+      {"another program changed the file after it was read",
+       [&] {
+         Salvage_GetCustomTypesData();
+         writeText("filetype:\rname:Theirs\r" + kStart + "\r");
+       },
+       false},
+      {"the file could not be read, then became readable",
+       [&] {
+         std::ofstream(dataFile(), std::ios::binary) << std::string(64, 'x');
+         Salvage_GetCustomTypesData();
+         std::ofstream(dataFile(), std::ios::binary) << saved;
+       },
+       false},
+      {"read from this file, nothing changed since", [] { Salvage_GetCustomTypesData(); }, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::ofstream(dataFile(), std::ios::binary) << saved;
+    DialogCatcher dialogs;
+    test.before();
+    dialogs.messages.clear();
+    const std::string present = FileContents(dataFile());
+    setLists({{"Only the new one"}, {"ext:new\r" + kStart}});
+    EXPECT_EQ(Salvage_PutCustomTypesData(), test.written);
+    if (test.written) {
+      EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+      continue;
+    }
+    EXPECT_EQ(FileContents(dataFile()), present) << "the file was replaced";
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("The formats saved before are kept"), std::string::npos)
+        << dialogs.messages[0];
+  }
 }
 
 TEST_F(CatalogueStateFile, TheScannerListsTheFormatsTheProgramWroteUnderTheirStoredNames) {

@@ -21,7 +21,6 @@ constexpr Place kStartButton = {255, 348 + kMenuBar};
 constexpr VirtualDesktop::Area kWorkWindow = {0, kMenuBar, 510, 406};
 // The work windows of Recover and Salvage, and the names of their run folders.
 const char* const kWorkWindowTitles[2] = {"Undelete", "Salvage"};
-const std::string kFolderDialog = "^Please select an output folder";
 }  // namespace
 
 std::string CardName() { return "TovrinCard" + std::to_string(getpid()); }
@@ -150,6 +149,38 @@ void EndToEnd::answer(const std::string& question, const std::string& key) {
   desktop().key(key);
   EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)))
       << "the question stayed open";
+}
+
+bool EndToEnd::scanInExploreWindow(const std::string& main, const std::string& explore) {
+  desktop().focus(explore);
+  desktop().click(explore, kScanButton.x, kScanButton.y);
+  const std::string ended = waitForQuestion(main, "the scan did not end", kRunLimit, "scan-ended");
+  if (ended.empty()) return false;
+  answer(ended, "Return");
+  const std::string offer = waitForQuestion(main, "the scan offered no saving of its results",
+                                            std::chrono::seconds(30), "save-offered");
+  if (offer.empty()) return false;
+  answer(offer, "Escape");
+  desktop().waitUntilStill(explore, kResults);
+  desktop().screenshot("scan-results");
+  return true;
+}
+
+std::string EndToEnd::salvageInto(const std::string& main, const std::string& explore,
+                                  const std::string& output) {
+  const std::string folder = session_->outputFolder(output);
+  desktop().focus(explore);
+  desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
+  if (!nameInFileDialog(kFolderDialog, folder, "output-folder")) return "";
+  const std::string question =
+      waitForQuestion(main, "the salvage did not end", kRunLimit, "salvage-ended");
+  if (question.empty()) return "";
+  // No renaming: the program shows the folder instead.
+  answer(question, "Escape");
+  const std::string salvage = OnlyFolderIn(folder);
+  EXPECT_FALSE(salvage.empty()) << "the salvage made no folder of its own in " << folder;
+  EXPECT_TRUE(fs::path(salvage).filename().string().starts_with("Salvage ")) << salvage;
+  return salvage;
 }
 
 EndToEnd::Run EndToEnd::recoverTheCard(int mode, const std::string& output) {

@@ -35,6 +35,17 @@ constexpr VirtualDesktop::Area kPages = {360, kMenuBar, 530, 560};
 constexpr VirtualDesktop::Area kDialog = {0, 0, 300, 200};
 // How long a scan of the card may take before the test gives up on it.
 constexpr auto kRunLimit = std::chrono::minutes(5);
+// The explore window: its buttons, its results list and the part of it a
+// job changes. Places are inside the window, below its menu bar.
+constexpr Place kScanButton = {527, 170 + kMenuBar};
+constexpr Place kImportButton = {345, 170 + kMenuBar};
+constexpr Place kSalvageButton = {705, 170 + kMenuBar};
+constexpr VirtualDesktop::Area kExploreWindow = {0, kMenuBar, 800, 500};
+constexpr VirtualDesktop::Area kResults = {0, 195 + kMenuBar, 800, 300};
+// The file dialogs, by their titles.
+inline const std::string kFolderDialog = "^Please select an output folder";
+inline const std::string kSaveDialog = "^Save As$";
+inline const std::string kOpenDialog = "^Open$";
 
 // The name the card's volume is mounted under in this test process.
 std::string CardName();
@@ -81,6 +92,14 @@ class EndToEnd : public ::testing::Test {
   // Answers a question with a key: "Return" for its default button, "Escape"
   // for Cancel.
   void answer(const std::string& question, const std::string& key);
+
+  // Presses the explore window's scan button and waits for the scan's end;
+  // the offer to save the results is declined. False when the scan did not end.
+  bool scanInExploreWindow(const std::string& main, const std::string& explore);
+  // Salvages the explore window's chosen rows into a new folder `output` on
+  // the output disk and declines the renaming; the salvage's own folder in it.
+  std::string salvageInto(const std::string& main, const std::string& explore,
+                          const std::string& output);
 
   // What a run of a quick-recovery mode left: the main window, the question
   // at its end and the run's own folder.

@@ -20,18 +20,8 @@ using namespace endtoend;
 
 namespace {
 
-// The explore window: its buttons, its results list and the part of it a
-// job changes. Places are inside the window, below its menu bar.
-constexpr Place kScanButton = {527, 170 + kMenuBar};
-constexpr Place kImportButton = {345, 170 + kMenuBar};
-constexpr Place kSalvageButton = {705, 170 + kMenuBar};
-// The first row of the results list, below its heading.
+// The first row of the explore window's results list, below its heading.
 constexpr Place kFirstRow = {200, 195 + kMenuBar + 30};
-constexpr VirtualDesktop::Area kExploreWindow = {0, kMenuBar, 800, 500};
-constexpr VirtualDesktop::Area kResults = {0, 195 + kMenuBar, 800, 300};
-const std::string kFolderDialog = "^Please select an output folder";
-const std::string kSaveDialog = "^Save As$";
-const std::string kOpenDialog = "^Open$";
 const std::string kPreviewer = " - Lumbrey$";
 
 std::string exploreTitle() { return "Salvage - " + CardName(); }
@@ -99,25 +89,6 @@ void chooseTwoFormats(VirtualDesktop& desktop, const std::string& explore) {
   desktop.screenshot("formats-chosen");
 }
 
-// Salvages the chosen rows into a new folder `output` on the output disk and
-// declines the renaming; the salvage's own folder in it.
-std::string salvageInto(EndToEnd& flow, const std::string& main, const std::string& explore,
-                        const std::string& output) {
-  const std::string folder = flow.session_->outputFolder(output);
-  flow.desktop().focus(explore);
-  flow.desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
-  if (!flow.nameInFileDialog(kFolderDialog, folder, "output-folder")) return "";
-  const std::string question =
-      flow.waitForQuestion(main, "the salvage did not end", kRunLimit, "salvage-ended");
-  if (question.empty()) return "";
-  // No renaming: the program shows the folder instead.
-  flow.answer(question, "Escape");
-  const std::string salvage = OnlyFolderIn(folder);
-  EXPECT_FALSE(salvage.empty()) << "the salvage made no folder of its own in " << folder;
-  EXPECT_TRUE(fs::path(salvage).filename().string().starts_with("Salvage ")) << salvage;
-  return salvage;
-}
-
 }  // namespace
 
 TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
@@ -129,17 +100,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
   ASSERT_FALSE(explore.empty());
 
   // The scan, up to its offer to save the results, which waits for later.
-  desktop().focus(explore);
-  desktop().click(explore, kScanButton.x, kScanButton.y);
-  const std::string ended = waitForQuestion(main, "the scan did not end", kRunLimit, "scan-ended");
-  ASSERT_FALSE(ended.empty());
-  answer(ended, "Return");
-  const std::string offer = waitForQuestion(main, "the scan offered no saving of its results",
-                                            std::chrono::seconds(30), "save-offered");
-  ASSERT_FALSE(offer.empty());
-  answer(offer, "Escape");
-  desktop().waitUntilStill(explore, kResults);
-  desktop().screenshot("scan-results");
+  ASSERT_TRUE(scanInExploreWindow(main, explore));
 
   // The first file of the first format, chosen alone, shows in the previewer.
   desktop().focus(explore);
@@ -156,7 +117,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
 
   // Two formats, salvaged byte-exact.
   chooseTwoFormats(desktop(), explore);
-  const std::string first = salvageInto(*this, main, explore, "Salvaged");
+  const std::string first = salvageInto(main, explore, "Salvaged");
   ASSERT_FALSE(first.empty());
   const std::map<std::string, std::string> salvaged = FilesBelow(first);
   EXPECT_EQ(formatFoldersOf(salvaged).size(), 2u) << "not two formats salvaged into " << first;
@@ -182,7 +143,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
 
   // The same two formats, salvaged from the import: the same files.
   chooseTwoFormats(desktop(), second);
-  const std::string again = salvageInto(*this, main, second, "FromImport");
+  const std::string again = salvageInto(main, second, "FromImport");
   ASSERT_FALSE(again.empty());
   const std::map<std::string, std::string> fromImport = FilesBelow(again);
   EXPECT_EQ(sizesOf(fromImport), sizesOf(salvaged));

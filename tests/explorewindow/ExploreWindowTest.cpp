@@ -5,8 +5,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "platform/ToolDevice.h"
 #include "salvage/PellmarWindow.h"
 #include "salvage/ResultArchive.h"
+#include "salvage/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
@@ -32,6 +35,19 @@ namespace {
 
 constexpr const char* kDevice = "disk5s2";
 constexpr uint64_t kDeviceBytes = 3667968ull * 512;  // as the made-up machine has it
+
+// Notes each window that is raised.
+class RaiseWatch : public QObject {
+ public:
+  explicit RaiseWatch(std::vector<QObject*>& raised) : raised_(raised) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) raised_.push_back(watched);
+    return false;
+  }
+
+ private:
+  std::vector<QObject*>& raised_;
+};
 
 class ExploreWindow : public TempFolder {
  protected:
@@ -153,7 +169,7 @@ TEST_F(ExploreWindow, CountTextKeysAndSelectAll) {
   w.Cleanup_Reset();
   EXPECT_EQ(w.ListBox1->ListCount(), 0);
   EXPECT_TRUE(w.store.empty());
-  EXPECT_TRUE(w.executing);
+  EXPECT_FALSE(w.Executing()) << "the busy state is the job's: a reset alone starts none";
 }
 
 TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
@@ -165,9 +181,11 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.SaveResults();
   ASSERT_TRUE(waitForIdle());
+  // The file's five records, then those of the device it was found on (whose
+  // identity the made-up machine does not give).
   EXPECT_EQ(FileContents(archive),
-            salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}));
-  EXPECT_EQ(FileContents(archive).size(), 134u);
+            salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
+                salvage::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
 }
@@ -214,10 +232,12 @@ TEST_F(ExploreWindow, ImportReportsWhatItReadAndLeftOut) {
   ASSERT_EQ(w.store.size(), 2u);
   EXPECT_EQ(w.store.array_source()[0], device);
   EXPECT_EQ(w.store.array_type()[0], "PNG");
-  EXPECT_FALSE(w.executing);
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_NE(messages()[0].find("4 found files were read"), std::string::npos) << messages()[0];
-  EXPECT_NE(messages()[0].find("1 left out by the format filter, 1 left out as duplicates"),
+  EXPECT_FALSE(w.Executing());
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[0].find("does not say which device it was made from"), std::string::npos)
+      << messages()[0];
+  EXPECT_NE(messages()[1].find("4 found files were read"), std::string::npos) << messages()[1];
+  EXPECT_NE(messages()[1].find("1 left out by the format filter, 1 left out as duplicates"),
             std::string::npos);
 }
 
@@ -240,9 +260,9 @@ TEST_F(ExploreWindow, ImportOfAForeignOrCutFile) {
   w.OpenFile();
   ASSERT_TRUE(waitForIdle());
   EXPECT_EQ(w.store.size(), 1u);
-  ASSERT_EQ(messages().size(), 2u);
-  EXPECT_NE(messages()[1].find("ends in the middle of a found file"), std::string::npos)
-      << messages()[1];
+  ASSERT_EQ(messages().size(), 3u);  // the archive names no device: a warning first
+  EXPECT_NE(messages()[2].find("ends in the middle of a found file"), std::string::npos)
+      << messages()[2];
 }
 
 TEST_F(ExploreWindow, OneJobAtATime) {
@@ -311,7 +331,61 @@ TEST_F(ExploreWindow, ClosingWithUnsavedResultsAsksFirst) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.Close();
   ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
-  EXPECT_EQ(FileContents(archive).size(), 4 * 132u);
+  salvage::ArchiveReader reader(archive);
+  const std::optional<salvage::ArchiveDevice> device = reader.Device();
+  ASSERT_TRUE(device) << "the archive names the device it was made from";
+  EXPECT_EQ(device->name, kDevice);
+  EXPECT_EQ(device->size, kDeviceBytes);
+  salvage::ArchivedFile file;
+  int files = 0;
+  while (reader.Next(file) == salvage::ArchiveReader::Step::File) ++files;
+  EXPECT_EQ(files, 4);
+}
+
+// Every answer to the close question ends in what it says, or says why not.
+TEST_F(ExploreWindow, SaveAtTheCloseQuestionSavesOrSaysWhyNot) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  addFiles(3);
+  w.EndJob();
+  // A salvage holds the window: the results cannot be saved now, and it says so.
+  ASSERT_TRUE(w.BeginJob(Job::Salvage));
+  seam->Queue(fw::DialogKind::Message, "Save");
+  w.Close();
+  runEventsUntil([] { return false; }, 50);
+  ASSERT_FALSE(window.isNull()) << "the window stays, with its results";
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[1], ExploreSalvageTexts::kText_WindowBusy());
+  w.EndJob();
+
+  // The save dialog cancelled: the window stays, as the user chose.
+  seam->asked.clear();
+  seam->Queue(fw::DialogKind::Message, "Save");
+  w.Close();
+  runEventsUntil([] { return false; }, 50);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(seam->asked.size(), 2u) << "the question and the save dialog";
+}
+
+// The bring-to-front timer brings the program forward, with the windows the
+// explore window owns (here the progress window of a save) still in front.
+TEST_F(ExploreWindow, TheFrontTimerKeepsTheWindowsItOwnsInFront) {
+  PellmarWindow& w = open();
+  addFiles(300);
+  seam->Queue(fw::DialogKind::SaveAs, (folder / "a.dat").string());
+  w.SaveResults();
+  ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->isVisible(); }));
+  // The windows in the order they are raised: the last one raised is on top.
+  std::vector<QObject*> raised;
+  RaiseWatch watch(raised);
+  w.installEventFilter(&watch);
+  w.pProgress->installEventFilter(&watch);
+  w.Timer1_Action();
+  ASSERT_FALSE(raised.empty());
+  EXPECT_EQ(raised.front(), &w) << "the program comes to the front";
+  EXPECT_EQ(raised.back(), w.pProgress.get()) << "the progress window is hidden";
+  w.pProgress->stopButton()->click();
+  ASSERT_TRUE(waitForIdle());
 }
 
 TEST_F(ExploreWindow, DontSaveClosesAndStopsTheShellsAndTimers) {

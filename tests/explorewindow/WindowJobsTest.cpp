@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "devices/DriveState.h"
+#include "formats/CustomTypesFile.h"
+#include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "framework/DialogSeam.h"
 #include "platform/ToolDevice.h"
@@ -189,6 +195,7 @@ class WindowJobs : public TempFolder {
 };
 
 class ExploreScanWindow : public WindowJobs {};
+class ExploreFormatsButton : public WindowJobs {};
 class ExplorePreviewWindow : public WindowJobs {};
 class ExploreSalvageWindow : public WindowJobs {};
 
@@ -217,7 +224,7 @@ TEST_F(ExploreScanWindow, TheScanButtonScansAndFillsTheResultsList) {
     else
       EXPECT_TRUE(std::includes(ranges.begin(), ranges.end(), c.wanted.begin(), c.wanted.end()));
     EXPECT_EQ(w.RunningJob(), Job::None);
-    EXPECT_FALSE(w.executing);
+    EXPECT_FALSE(w.Executing());
     EXPECT_FALSE(w.pProgress);
     EXPECT_TRUE(w.PushButton3->isEnabled());
     EXPECT_TRUE(w.PushButton1->isDefault());
@@ -254,6 +261,99 @@ TEST_F(ExploreScanWindow, StopOrCloseDuringAScanLeavesNoToolRunning) {
       ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
     }
   }
+}
+
+// Save at the close question while a scan runs that has found nothing yet:
+// there is nothing to keep, and the window closes with its tools.
+TEST_F(ExploreScanWindow, SaveAtTheCloseQuestionOfAScanThatFoundNothingCloses) {
+  PellmarWindow& w = open(kLargeDisk);
+  startLastingScan(w);
+  ASSERT_TRUE(w.store.empty());
+  seam->asked.clear();
+  seam->Queue(fw::DialogKind::Message, "Save");
+  w.Close();
+  ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(seam->asked.size(), 1u) << "the question only: no save dialog for nothing";
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+}
+
+// Select All over a group expanded into range rows: each row's files are
+// found at once, and the walk gives the event loop its turns.
+TEST_F(ExploreSalvageWindow, SelectAllOverManyRangeRowsGivesTheEventLoopItsTurns) {
+  PellmarWindow& w = open(kCard);
+  const std::string source = platform::ToolDevicePath(kCard).path;
+  for (uint64_t i = 0; i < 30000; ++i) w.Process_FoundFile("bmp", "BMP", i * 512, 512, source);
+  w.ListBox1->SetExpanded(0, true);
+  ASSERT_EQ(w.ListBox1->ListCount(), 301);
+  w._EditSelectAll_Action();
+  int turns = 0;
+  QTimer counter;
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++turns; });
+  counter.start(0);
+  seam->asked.clear();
+  w.PushButton1->click();
+  EXPECT_EQ(w.RunningJob(), Job::Salvage)
+      << "the salvage's slot is held while the files are gathered";
+  // The folder dialog comes once the files are gathered; cancelled, it ends the salvage.
+  ASSERT_TRUE(runEventsUntil([&] { return !seam->asked.empty(); }));
+  EXPECT_EQ(seam->asked[0].kind, fw::DialogKind::SelectFolder);
+  EXPECT_GT(turns, 1) << "the event loop had its turns";
+  EXPECT_EQ(w.RunningJob(), Job::None);
+}
+
+// The formats button opens the format manager set up: the scanner's built-in
+// formats and the saved custom ones listed, a key in the custom list keeps
+// them in their file, and a category with Save sets the next scan's formats.
+TEST_F(ExploreFormatsButton, OpensTheManagerWithItsListsAndSaveSetsTheScansFormats) {
+  PellmarFunctions::Salvage_GetCustomTypesData();
+  PellmarFunctions::Salvage_CustomTypesName = {"Alpha", "Beta"};
+  PellmarFunctions::Salvage_CustomTypesData = {"ext:alp\rmax:2048\ridtype: idfrom:0 id:414C5048\r",
+                                               "ext:bet\rmax:2048\ridtype: idfrom:0 id:42455441\r"};
+  ASSERT_TRUE(PellmarFunctions::Salvage_PutCustomTypesData());
+  PellmarFunctions::Salvage_CustomTypesName.clear();
+  PellmarFunctions::Salvage_CustomTypesData.clear();
+
+  PellmarWindow& w = open(kCard);
+  std::vector<std::string> custom, builtIn;
+  int step = 0;
+  QElapsedTimer shown;
+  shown.start();
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* manager = dynamic_cast<PellmarFormatsWindow*>(QApplication::activeModalWidget());
+    if (manager && shown.elapsed() > kToolLimitMs) manager->Close();  // it never got ready
+    if (!manager || manager->queryState() != PellmarFormatsWindow::QueryState::Idle ||
+        !manager->PushButton1->isEnabled())
+      return;
+    if (step == 0) {
+      for (int row = 0; row < manager->ListBox1->ListCount(); ++row)
+        custom.push_back(manager->ListBox1->Cell(row, 0));
+      for (int row = 0; row < manager->ListBox2->ListCount(); ++row)
+        builtIn.push_back(manager->ListBox2->Cell(row, 0));
+      manager->ListBox1->setFocus();
+      QTest::keyClick(manager->ListBox1, Qt::Key_X);  // writes the custom-format file
+      const QRect office = manager->ListBox4->visualRect(manager->ListBox4->model()->index(0, 3));
+      QTest::mouseClick(manager->ListBox4->viewport(), Qt::LeftButton, {}, office.center());
+      step = 1;
+    } else if (step == 1 && manager->ListBox2->ListCount() < static_cast<int>(builtIn.size())) {
+      step = 2;
+      manager->PushButton1->click();
+    }
+  });
+  user.start(20);
+  w.PushButton2->click();  // returns when the manager has closed
+  user.stop();
+  ASSERT_EQ(step, 2) << "the manager closed before its lists were filled";
+  EXPECT_EQ(custom, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_GT(builtIn.size(), 50u) << "the scanner's built-in formats";
+  EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "00010");
+  ASSERT_GT(PellmarFunctions::salvageformats.size(), 2u);
+  EXPECT_EQ(PellmarFunctions::salvageformats[0], "Alpha");
+  EXPECT_EQ(PellmarFunctions::salvageformats[1], "Beta");
+  EXPECT_LT(PellmarFunctions::salvageformats.size(), builtIn.size() + 2) << "the office formats";
+  PellmarFunctions::Salvage_GetCustomTypesData();
+  EXPECT_EQ(PellmarFunctions::Salvage_CustomTypesName, custom) << "the saved formats are kept";
+  PellmarFunctions::salvageformats.clear();
 }
 
 TEST_F(ExplorePreviewWindow, OneFileRowAloneIsPreviewed) {
@@ -298,7 +398,7 @@ TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {
   seam->asked.clear();
   seam->Queue(fw::DialogKind::SelectFolder, out.string());
   w.PushButton1->click();
-  ASSERT_TRUE(w.harvest.Running());
+  ASSERT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }));
   EXPECT_EQ(w.RunningJob(), Job::Salvage);
   w.PushButton3_Action();  // one job at a time: no scan starts
   EXPECT_FALSE(w.scan.Running());
@@ -358,8 +458,8 @@ fs::path salvageTheFile(PellmarWindow& w, fw::DialogSeam& seam, const fs::path& 
   fs::create_directory(out);
   seam.asked.clear();
   seam.Queue(fw::DialogKind::SelectFolder, out.string());
-  w.PushButton1->click();
-  EXPECT_TRUE(w.harvest.Running());
+  w.PushButton1->click();  // the files gathered, then the folder asked for
+  EXPECT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }));
   std::vector<fs::path> dated(fs::directory_iterator(out), {});
   return dated.size() == 1 ? dated[0] / "BMP" / "File1.bmp" : fs::path();
 }

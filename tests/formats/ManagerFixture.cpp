@@ -82,6 +82,8 @@ std::string ManagerTest::resources() const {
 
 void ManagerTest::writeCustomFormats(
     const std::vector<std::pair<std::string, std::string>>& formats) {
+  // Read first, as the program does: the writer replaces only what it read.
+  PellmarFunctions::Salvage_GetCustomTypesData();
   PellmarFunctions::Salvage_CustomTypesName.clear();
   PellmarFunctions::Salvage_CustomTypesData.clear();
   for (const auto& [name, definition] : formats) {

@@ -295,6 +295,33 @@ TEST(Thread, KillFromAHandlerInsideTheBodysModalWindowEndsTheBodyThere) {
   EXPECT_EQ(application.unhandled, before);
 }
 
+// A handler inside the body's modal window that waits for a command or yields
+// (the device watcher's tick does both) is no part of the body: the body is
+// not suspended under the modal loop's dispatch, which the event loop would
+// not survive, and the handler runs to its end.
+TEST(Thread, AHandlerInsideTheBodysModalWindowNeverSuspendsTheBody) {
+  bool handlerEnded = false, handlerSawThread = true;
+  Thread t;
+  t.OnRun([&] {
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      handlerSawThread = Thread::Current() != nullptr;
+      Thread::Yield();
+      Thread::Sleep(1);
+      fw::Shell shell;
+      shell.Execute("echo done");
+      handlerEnded = shell.Result() == "done\r";
+      dialog.accept();
+    });
+    Thread::RunModal(dialog);
+    Thread::Yield();  // the body itself still yields
+  });
+  t.Run();
+  ASSERT_TRUE(runEventsUntil([&] { return t.State() == ThreadState::NotRunning; }));
+  EXPECT_FALSE(handlerSawThread);
+  EXPECT_TRUE(handlerEnded);
+}
+
 // The owner of a thread goes while the body runs: from a handler inside the
 // body's modal window, from the body itself (which then unwinds at its next
 // yield), and from a body that simply returns afterwards.

@@ -234,10 +234,11 @@ TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn)
   fw::MenuBar::shared().choose("FileQuit");
   EXPECT_TRUE(runEventsUntil(
       [&] { return explore.isNull() && (!closedMain || !closedMain->isVisible()); }));
-  EXPECT_EQ(FileContents(archive),
-            salvage::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}));
+  EXPECT_EQ(FileContents(archive).rfind(
+                salvage::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}), 0),
+            0u)
+      << "the found file, then the device's records";
   EXPECT_EQ(seam.asked.size(), 3u) << "the quit question is not asked a second time";
-  EXPECT_FALSE(gVarnholtGlobals1::gQuitConfirmed);
 }
 
 TEST_F(MainWindowActions, ASheetIsClosedByItsOwnWindowNotByTheMainWindow) {

@@ -1,0 +1,23 @@
+// The format catalogue's own messages (the custom-format file and the
+// learner), localisable as the program's other texts are ("FormatTexts." and
+// the function's name). "%1", "%2" in a text stand for the arguments in order.
+#pragma once
+
+#include <string>
+
+namespace FormatTexts {
+
+// The custom-format file could not be read; it is kept as it is.
+std::string kText_CustomFormatsUnreadable(const std::string& path, const std::string& problem);
+// The custom formats were not written; the file keeps what it held.
+std::string kText_CustomFormatsNotSaved(const std::string& reason);
+// The reasons given to kText_CustomFormatsNotSaved and kText_CustomFormatsUnreadable.
+std::string kText_NoDataFolder();
+std::string kText_FileTooLarge();
+std::string kText_FileDoesNotDecode();
+std::string kText_ListsNotRead(const std::string& path);
+std::string kText_FileChangedSinceRead(const std::string& path);
+
+std::string kText_LearnerNotStarted();
+
+}  // namespace FormatTexts
