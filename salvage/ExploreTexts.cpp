@@ -145,7 +145,7 @@ std::string kText_ArchiveDamaged() {
               "The archive is damaged after that point; the rest of it could not be read.");
 }
 std::string kCaption_PreviewName(const std::string& label, const std::string& type) {
-  return text("kCaption_PreviewName", "%1 (%2)", label, type);
+  return text("kCaption_PreviewName", "%1 (%2)", {label, type});
 }
 std::string kText_PreviewFailed(const std::string& why) {
   return text("kText_PreviewFailed", "The file could not be previewed: %1", {why});
