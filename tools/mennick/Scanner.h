@@ -16,6 +16,7 @@
 #include "DeviceViews.h"
 #include "PatternScan.h"
 #include "Source.h"
+#include "parsers/GapSearch.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,22 +32,34 @@ constexpr uint32_t kSectorStep = 512;
 
 struct FoundFile {
   uint64_t start = 0;
-  uint64_t length = 0;
+  uint64_t length = 0;             // its bytes, in all its pieces
   const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
-  bool verified = true;            // see Found::verified
-  Gap gap;                         // bytes inside its span that are not its own (write mode)
-  // Where its bytes end on the source.
-  uint64_t end() const { return start + length + gap.length + gap.laterLength; }
-  // Its pieces on the source, in order: one unless it has gaps.
+  bool verified = false;           // see Found::verified
+  // Its pieces on the source in the file's order, where it lies in more
+  // than one (write mode: around other data); empty: the one piece from
+  // `start` on.
+  std::vector<Range> split;
+  // Its structure never closed: it is written as it stands, its part so far.
+  bool cut = false;
+
   std::vector<Range> pieces() const;
+  // Where its first piece ends on the source.
+  uint64_t firstEnd() const { return split.empty() ? start + length : split.front().end(); }
+  // Where its bytes end on the source: the end of the piece that lies last.
+  uint64_t end() const;
 };
 
+// A file found at `start` with `length` bytes, around the gaps a search
+// left out: its pieces in order.
+std::vector<Range> PiecesAround(uint64_t start, uint64_t length, const Gap& gap);
+
 // The file of `family` at `pos`, by its structure walk, or where that fails
-// (and `carveGaps`) as two pieces around other data. `ranOut`: the walk
+// (with `splits`, in write mode) as pieces around other data, within the
+// run's budget of split searches. `ranOut`: the walk
 // needed bytes past the end of the source (the file may go on elsewhere);
 // the file is then nothing, or a walk cut short: its part so far.
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
-                 bool carveGaps, bool& ranOut);
+                 SplitBudget* splits, bool& ranOut);
 
 class Scanner {
  public:
@@ -61,8 +74,9 @@ class Scanner {
   // step (the byte-by-byte scan); nullptr goes back to stepping.
   void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
 
-  // Files split in two around other data are looked for (write mode).
-  void carveGaps(bool on) { carveGaps_ = on; }
+  // Files split around other data are looked for (write mode), within the
+  // budget of the session's split searches.
+  void carveGaps(SplitBudget& splits) { splits_ = &splits; }
   // The pieces past the first of a file found already: they are passed over
   // (the data in its gaps is scanned).
   void skipPieces(const std::vector<Range>& pieces) {
@@ -95,7 +109,7 @@ class Scanner {
   uint64_t origin_;  // below step_
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
-  bool carveGaps_ = false;
+  SplitBudget* splits_ = nullptr;
   std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
 };

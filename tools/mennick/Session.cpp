@@ -160,6 +160,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   uint64_t scanFrom = start;
   OpenFiles::Resume resume;
   if (writing) {
+    splitBudget_.beginRange();
     openFiles_.addRange(options.source, start, std::min(end, device.size()));
     openFilesFolder_ = options.outputPath;
     openFilesCategories_ = options.categories;
@@ -170,7 +171,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
       joinedSource.setJoints(openFiles_.joints());
       FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
       bool stopped = false;
-      resume = openFiles_.close(joinedSource, catalog, [&](const FoundFile& file) {
+      resume = openFiles_.close(joinedSource, catalog, splitBudget_, [&](const FoundFile& file) {
         if (!wanted(*file.format) || joinedSink.take(file)) return true;
         stopped = true;
         return false;
@@ -185,7 +186,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
-    scanner.carveGaps(true);
+    scanner.carveGaps(splitBudget_);
     scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;
@@ -199,7 +200,10 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   }
   bool readable = scanner.run(
       scanFrom, end,
-      [&](const FoundFile& file) { return !wanted(*file.format) || sink->take(file); },
+      [&](const FoundFile& file) {
+        if (writing) openFiles_.noteFound(file.start);
+        return !wanted(*file.format) || sink->take(file);
+      },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
@@ -224,7 +228,7 @@ void Session::writeCutFiles() {
   {
     FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
     for (const OpenFiles::CutFile& file : cut)
-      if (!sink.take({file.start, file.length, &file.family, true, {}})) break;
+      if (!sink.take({file.start, file.length, &file.family, false, {}, true})) break;
   }
   ::close(folder);
 }

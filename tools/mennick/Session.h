@@ -10,6 +10,7 @@
 #include "OptionLine.h"
 #include "Progress.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ class Session {
   Progress progress_;
   uint64_t nextFileNumber_ = 1;
   OpenFiles openFiles_;
+  // Of every write run of the session; a benchmark turns the searches off
+  // to measure what they cost.
+  SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;

@@ -34,6 +34,12 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
   JoinedDevice joinedDevice(cached, pieces);
   Source cachedSource(cached, kGapWindow, kPieceStep, nullptr);
+  const uint64_t searchedBefore = gap.searched;
+  // counts what was read; true when the budget is spent
+  auto spent = [&] {
+    gap.searched = searchedBefore + cached.cost();
+    return gap.searched >= gap.budget;
+  };
   std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
   auto fitsAt = [&](uint64_t length) {
     const size_t index = length / kPieceStep - 1;
@@ -47,10 +53,15 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
     for (uint64_t length = kPieceStep;
          length <= search.maxGap && ends.back() + length < source.size(); length += kPieceStep) {
-      if (!fitsAt(length)) continue;
+      const bool fits = fitsAt(length);
+      if (spent()) {
+        givenUp = true;
+        return {};
+      }
+      if (!fits) continue;
       for (uint64_t at : ends) {
         if (at + length >= source.size()) continue;
-        if (++tries > search.maxTries) {
+        if (++tries > search.maxTries || spent()) {
           givenUp = true;
           return {};
         }
@@ -58,6 +69,7 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
         pieces[1] = {at + length, source.size() - at - length};
         Source joined(joinedDevice, kGapWindow, kPieceStep, nullptr);
         const std::optional<Found> found = tryJoin(joined, at, length);
+        spent();
         if (!found) {
           givenUp = true;
           return {};
@@ -76,6 +88,22 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
     if (found.length || givenUp) return found;
   }
   return {};
+}
+
+bool SplitBudget::allows(GapCarveFn search) const {
+  if (left() == 0) return false;
+  for (const auto& [format, misses] : misses_)
+    if (format == search) return misses < kMissesInARow;
+  return true;
+}
+
+void SplitBudget::searched(GapCarveFn search, const Gap& gap, bool found) {
+  spend(gap.searched);
+  if (!gap.searched && !found) return;  // nothing was tried
+  auto entry = std::find_if(misses_.begin(), misses_.end(),
+                            [&](const auto& kept) { return kept.first == search; });
+  if (entry == misses_.end()) entry = misses_.insert(misses_.end(), {search, 0});
+  entry->second = found ? 0 : entry->second + 1;
 }
 
 void SetLaterGap(uint64_t start, const Gap& later, Gap& gap) {

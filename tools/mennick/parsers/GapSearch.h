@@ -6,6 +6,23 @@
 // length from the shortest up; then the other ends: for each gap length,
 // from the shortest up, each end from the last one down. The format's check
 // decides each try on the two pieces joined.
+//
+// What a search costs is the bytes its tries and its look past each gap
+// read, and those its cache read from the source to serve them (so that
+// every format counts alike, and a look at each of thousands of gap
+// lengths counts the blocks it reads), and it is
+// bounded three ways, so that a run with searches takes at most about
+// twice the run without, on a volume of any size:
+// - each search stops at its format's own budget and cap on tries (a
+//   JPEG's sixteen scans' worth of data, a PNG's bytes summed);
+// - all the searches of a run together read at most half as many bytes as
+//   the run has read of its source so far, plus a small fixed allowance
+//   (a search gets through its bytes at about half the speed of the scan,
+//   which mostly reads): each search is given what is left (SplitBudget)
+//   and ends as one that found nothing when that is spent;
+// - a format whose searches found nothing eight times in a row searches no
+//   more for the rest of the range: on a volume whose files lie in many
+//   pieces, joins that cannot be made stop costing time.
 #pragma once
 
 #include "Parser.h"
@@ -39,6 +56,36 @@ using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap);
+
+// The split searches of a run and their budget, as the opening comment says.
+class SplitBudget {
+ public:
+  static constexpr uint64_t kAllowance = 4ull << 20;
+  static constexpr int kMissesInARow = 8;
+
+  // off: no search at all (for measuring what they cost).
+  explicit SplitBudget(bool on = true) : on_(on) {}
+
+  // A new range: every format searches again.
+  void beginRange() { misses_.clear(); }
+  // The run has read `bytes` more of its source.
+  void addRead(uint64_t bytes) { read_ += bytes; }
+  // Whether the format whose search this is may search now.
+  bool allows(GapCarveFn search) const;
+  // The most the next search may read.
+  uint64_t left() const {
+    return on_ && spent_ < read_ / 2 + kAllowance ? read_ / 2 + kAllowance - spent_ : 0;
+  }
+  // Notes what a search read, and whether it found the file.
+  void searched(GapCarveFn search, const Gap& gap, bool found);
+  // Notes what another reading of a file in pieces read.
+  void spend(uint64_t bytes) { spent_ += bytes; }
+
+ private:
+  bool on_;
+  uint64_t read_ = 0, spent_ = 0;
+  std::vector<std::pair<GapCarveFn, int>> misses_;  // in a row, per format
+};
 
 // The ends the first piece may have: the sector boundaries past `lowest`
 // (and past the file's start) up to `highest`, the last one first.

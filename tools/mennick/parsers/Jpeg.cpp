@@ -199,9 +199,8 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
   // a piece that ends where the next begins with a marker breaks on the boundary itself
   const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt, kMaxGap,
                          kMaxGapTries};
-  gap.budget =
-      gapSearchBudget(broken.at.bytePos - broken.scanFrom, broken.at.mcu, broken.plan.mcus);
-  gap.searched = 0;
+  gap.budget = std::min(gap.budget, gapSearchBudget(broken.at.bytePos - broken.scanFrom,
+                                                    broken.at.mcu, broken.plan.mcus));
   JpegBreaks breaks(broken.plan);
   ScanDataEnds dataEnds(source);
   const uint64_t leastMcuBits = LeastMcuBits(broken.plan);
@@ -237,7 +236,6 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
       return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
     };
     const ScanEnd end = DecodeScan(c, broken.plan, state, onMcu);
-    gap.searched += state.bytePos - from;
     if (spent) return std::nullopt;
     if (end != ScanEnd::Complete) {
       breaks.broke(state);

@@ -41,8 +41,9 @@ struct Gap {
   // A second gap past the first, where the file lies in three pieces
   // (length 0: none); on the source.
   uint64_t laterAt = 0, laterLength = 0;
-  // The search's work: the bytes it decoded in its tries, and the most it may.
-  uint64_t searched = 0, budget = 0;
+  // The search's work: the bytes it read in its tries, and the most it may
+  // (what the run's budget leaves, less where the format's own is less).
+  uint64_t searched = 0, budget = UINT64_MAX;
 };
 // For a file split in two around other data (write mode only): the file
 // that starts at `start` when a gap is left out (or two, where the format's

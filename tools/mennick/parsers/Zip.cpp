@@ -228,6 +228,7 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Gap later;
+  later.budget = gap.budget;
   const Found found = carveZip(source, start, maxLength, gap, &later);
   if (found.length && later.length) SetLaterGap(start, later, gap);
   return found;
