@@ -172,3 +172,69 @@ TEST(MennickContainment, AFileAfterAnMp3CutInsideAFrameIsFound) {
   RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
   EXPECT_EQ(WrittenFiles(out).count("PNG:" + png), 1u);
 }
+
+namespace {
+
+uint64_t leAt(const std::string& bytes, size_t at, int width) {
+  uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// A 64-bit ELF whose section header table gives its read-only data section
+// (loaded, in a segment of a few bytes) `size` bytes: the entries disagree.
+std::string elfWithSectionOf(std::string elf, uint64_t size) {
+  const uint64_t table = leAt(elf, 40, 8), count = leAt(elf, 60, 2);
+  const uint64_t names = leAt(elf, table + 64 * leAt(elf, 62, 2) + 24, 8);
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t entry = table + 64 * i;
+    const size_t name = names + leAt(elf, entry, 4);
+    if (elf.compare(name, 8, std::string(".rodata\0", 8)) == 0)
+      elf.replace(entry + 32, 8, le32(static_cast<uint32_t>(size)) + le32(0));
+  }
+  return elf;
+}
+
+}  // namespace
+
+// A carve whose length nothing checks, or that ends where its headers
+// disagree, hides no file in its span: an ELF whose second piece (with its
+// section header table) lies elsewhere, one whose section header table
+// names a section far beyond the segments that load it, and a bitmap whose
+// header claims more bytes than its first piece holds. Each is followed by
+// ordinary files; every one of them is found and written, and the ELF comes
+// out no longer than its program headers place it.
+TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
+  const std::string elf = ReadFile(SamplePath("ELF")), bmp = SampleLongerThan("BMP", 64 * 1024);
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  ASSERT_EQ(elf.compare(0, 5, "\x7F" "ELF\x02"), 0) << "a 64-bit sample";
+  const struct {
+    std::string name, format, firstPiece;
+  } cases[] = {
+      {"an ELF in pieces", "ELF", elf.substr(0, 8192)},
+      {"an ELF whose sections disagree", "ELF", elfWithSectionOf(elf, 4 << 20)},
+      {"a bitmap in pieces", "BMP", bmp.substr(0, 32 * 1024)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = RandomBytes(65536, 62) + c.firstPiece;
+    image += RandomBytes(4096 - image.size() % 4096, 63);
+    const uint64_t jpegAt = image.size();
+    image += jpeg + RandomBytes(4096 - jpeg.size() % 4096, 64);
+    const uint64_t pngAt = image.size();
+    image += png + RandomBytes(8 << 20, 65);
+    const std::string path = imageOf(image);
+    const std::vector<FoundLine> found = RunScanner("-v -o 0 -x 11111 -e disk", path).found;
+    const std::set<Find> finds = AsFinds(found);
+    EXPECT_EQ(finds.count({jpegAt, jpeg.size(), "JPEG"}), 1u) << Difference(finds, {});
+    EXPECT_EQ(finds.count({pngAt, png.size(), "PNG"}), 1u) << Difference(finds, {});
+    for (const FoundLine& line : found) {
+      if (line.format == "ELF" && line.start == 65536) EXPECT_LE(line.length, elf.size());
+    }
+    const std::string out = MakeTempFolder();
+    RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_EQ(written.count("JPEG:" + jpeg), 1u);
+    EXPECT_EQ(written.count("PNG:" + png), 1u);
+  }
+}

@@ -15,12 +15,14 @@ class Source;
 struct Found {
   uint64_t length = 0;      // 0: not a file of this family
   std::string_view format;  // the catalogue name of what was found
-  // The structure walk has checked the bytes the file covers (markers,
-  // CRCs, chained headers), or accounts for what lies inside it (a
-  // thumbnail, an archive's members). False where a length field spans
-  // payload nothing checks (pixels, samples, pages, media data): a wrong
-  // length there may cover other files, so the scan goes on inside it.
-  bool verified = true;
+  // The structure walk has checked the bytes the file covers: sums over
+  // them, decoded data, chained records that each prove where the next
+  // lies, text byte by byte (each parser that sets it says what it checked
+  // in its opening comment). False where a length field spans bytes
+  // nothing checks (pixels, samples, pages, media data, sections a header
+  // merely places within the source): a wrong length there may cover
+  // other files, so the scan goes on inside it.
+  bool verified = false;
   // Where the candidate is a trailer at the file's end (a disk image's
   // footer), the bytes of the file before it: the file starts there, and
   // `length` counts them too.

@@ -1,5 +1,6 @@
 // PNG: a chunk walk from the signature to IEND, each chunk by its length; the
-// header chunk's checksum must hold. In write mode a PNG whose walk breaks
+// header chunk's checksum must hold. Checked: the chain of chunks, each
+// header where the chunk before it ends. In write mode a PNG whose walk breaks
 // is tried as two pieces around other data: every chunk's CRC-32 tells
 // right bytes from wrong ones.
 #include "ParserList.h"
@@ -68,7 +69,7 @@ Found walkPng(Source& source, uint64_t start, uint64_t maxLength, Break* broken)
     } else if (!c.skip(8ull + length + 4)) {
       return {};
     }
-    if (end) return {c.pos(), "PNG"};
+    if (end) return {c.pos(), "PNG", true};
   }
 }
 

@@ -2,7 +2,7 @@
 // taken when its tags (each a code and a length) walk to it and end with the
 // End tag. A zlib-compressed one ("CWS") gives the length it inflates to: the
 // file ends where its zlib stream ends, taken when the stream inflates to
-// exactly that length.
+// exactly that length. Checked: the tags, or the inflated stream.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -50,7 +50,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   c.skip(kHeader);
   if (h[0] == 'F') {
     if (!c.holds(length) || !walkTags(c, length)) return {};
-    return {length, "SWF"};
+    return {length, "SWF", true};
   }
   if (h[0] != 'C') return {};
   std::vector<uint8_t> output(kOutputPiece);
@@ -58,7 +58,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   if (!InflateStream(c, 15, output, [&](const uint8_t*, size_t n) { inflated += n; }) ||
       inflated != length - kHeader)
     return {};
-  return {c.pos(), "SWF"};
+  return {c.pos(), "SWF", true};
 }
 
 }  // namespace mennick
