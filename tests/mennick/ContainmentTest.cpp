@@ -144,15 +144,38 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
   }
 }
 
+// A PDF whose cross reference table begins where "startxref" says and runs
+// on past a sector boundary: the table's entries must read.
+std::string pdfWithTableAcrossASector(const std::string& inner) {
+  std::string pdf = pdfAround(inner, true);
+  const size_t table = pdf.find("xref\n0 2"), pointer = pdf.rfind("startxref\n");
+  const size_t pad = (512 - (table + 2 + 8) % 512) % 512;  // "xref" 8 bytes before a boundary
+  const std::string comment = "%" + std::string(pad, 'p') + "\n";
+  std::string moved = pdf.substr(0, table) + comment + pdf.substr(table, pointer - table);
+  return moved + "startxref\n" + std::to_string(table + comment.size()) + "\n%%EOF\n";
+}
+
 // A PDF's end is found by its last end marker, and nothing checks the bytes
-// before it but the cross reference's offset: where that names another
-// place, the PDF may be pieces of one with other files between them.
+// before it but its cross reference: where "startxref" names another place,
+// or the table there runs into other data, the PDF may be pieces of one with
+// other files between them.
 TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpan) {
   const std::string png = ReadFile(SamplePath("PNG")), pdf = pdfAround(png, false);
   const std::string path = imageOf(RandomBytes(65536, 58) + pdf + RandomBytes(65536, 59));
   std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
   const std::set<Find> expected = {{65536, pdf.size(), "PDF"}, {65536 + 512, png.size(), "PNG"}};
   EXPECT_TRUE(found == expected) << Difference(found, expected);
+
+  // the rest of the table, and the end after it, lie past a file in the way
+  const std::string whole = pdfWithTableAcrossASector(RandomBytes(100, 66));
+  const size_t split = whole.find("xref\n0 2") + 8;  // the table's first entry on
+  ASSERT_EQ(split % 512, 0u);
+  const std::string between = png + RandomBytes(512 - png.size() % 512, 67);
+  const std::string pieces = whole.substr(0, split) + between + whole.substr(split);
+  found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk",
+                             imageOf(RandomBytes(65536, 68) + pieces + RandomBytes(65536, 69)))
+                      .found);
+  EXPECT_EQ(found.count({65536 + split, png.size(), "PNG"}), 1u) << Difference(found, {});
 }
 
 // An MP3's frames are checked each by the header that follows it, its last
@@ -229,7 +252,9 @@ TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
     EXPECT_EQ(finds.count({jpegAt, jpeg.size(), "JPEG"}), 1u) << Difference(finds, {});
     EXPECT_EQ(finds.count({pngAt, png.size(), "PNG"}), 1u) << Difference(finds, {});
     for (const FoundLine& line : found) {
-      if (line.format == "ELF" && line.start == 65536) EXPECT_LE(line.length, elf.size());
+      if (line.format == "ELF" && line.start == 65536) {
+        EXPECT_LE(line.length, elf.size());
+      }
     }
     const std::string out = MakeTempFolder();
     RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);

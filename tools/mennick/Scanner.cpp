@@ -7,34 +7,6 @@
 
 namespace mennick {
 
-std::vector<Range> FoundFile::pieces() const {
-  if (split.empty()) return {{start, length}};
-  return split;
-}
-
-uint64_t FoundFile::end() const {
-  uint64_t last = start + length;
-  if (!split.empty()) {
-    last = 0;
-    for (const Range& piece : split) last = std::max(last, piece.end());
-  }
-  return last;
-}
-
-std::vector<Range> PiecesAround(uint64_t start, uint64_t length, const Gap& gap) {
-  if (!gap.length) return {{start, length}};
-  const uint64_t second = gap.at + gap.length;
-  const uint64_t end = start + length + gap.length + gap.laterLength;
-  std::vector<Range> pieces = {{start, gap.at - start}};
-  if (gap.laterLength) {
-    pieces.push_back({second, gap.laterAt - second});
-    pieces.push_back({gap.laterAt + gap.laterLength, end - gap.laterAt - gap.laterLength});
-  } else {
-    pieces.push_back({second, end - second});
-  }
-  return pieces;
-}
-
 namespace {
 
 // Whether `again` is a better reading of a file than `first`: where the
@@ -101,8 +73,10 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
-  return {pos - result.before, result.length, catalog.find(result.format), result.verified,
-          std::move(split), result.cutShort};
+  const bool inOnePiece = split.empty();
+  return {pos - result.before, result.length,    catalog.find(result.format),
+          result.verified,     std::move(split), result.cutShort,
+          result.lengthInHeader && inOnePiece};
 }
 
 namespace {
@@ -122,6 +96,8 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     if (ranOut && onRunOff_) {
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
+    } else if (!found.length && splits_ && family.gapCarver) {
+      around_.broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });
   return found;
@@ -180,13 +156,18 @@ bool Scanner::run(uint64_t start, uint64_t end,
       if (std::any_of(inside.begin(), inside.end(),
                       [&](const Inside& file) { return OneFamily(file.format, found.format); }))
         continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
-      if (found.format && !onFound(found)) {
+      if (splits_) {
+        around_.found(found);
+        if (around_.hold(found)) {  // decided once the scan has passed its span
+          inside.push_back({found.end(), found.format});
+          continue;
+        }
+      }
+      if (!report(found, at, onFound)) {
         onProgress(found.end());
         return true;
       }
       if (!found.split.empty()) {  // the other data in its gaps is scanned, its pieces are not
-        for (auto piece = found.split.begin() + 1; piece != found.split.end(); ++piece)
-          if (piece->end() > at) skipped_.push_back(*piece);
         next = onGrid(found.firstEnd());
         break;
       }
@@ -201,9 +182,23 @@ bool Scanner::run(uint64_t start, uint64_t end,
     if (splits_) splits_->addRead(std::min(reached, end) - pos);
     pos = reached;
     std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
+    if (splits_ && around_.pending())
+      for (const FoundFile& file : around_.decide(source_, catalog_, pos, *splits_))
+        if (!report(file, pos, onFound)) return true;
     onProgress(std::min(pos, end));
   }
+  if (splits_ && around_.pending())
+    for (const FoundFile& file : around_.decide(source_, catalog_, UINT64_MAX, *splits_))
+      if (!report(file, pos, onFound)) break;
   return !source_.fatal();
+}
+
+bool Scanner::report(const FoundFile& file, uint64_t pos,
+                     const std::function<bool(const FoundFile&)>& onFound) {
+  if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
+    for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)
+      if (piece->end() > pos) skipped_.push_back(*piece);
+  return !file.format || onFound(file);
 }
 
 }  // namespace mennick

@@ -11,9 +11,11 @@
 // as well: a fragmented carve must not hide the files in its span.
 #pragma once
 
+#include "AroundRecovered.h"
 #include "CandidateTable.h"
 #include "Catalog.h"
 #include "DeviceViews.h"
+#include "FoundFile.h"
 #include "PatternScan.h"
 #include "Source.h"
 #include "parsers/GapSearch.h"
@@ -29,29 +31,6 @@ namespace mennick {
 constexpr size_t kWindowBytes = 1024 * 1024;
 constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
-
-struct FoundFile {
-  uint64_t start = 0;
-  uint64_t length = 0;             // its bytes, in all its pieces
-  const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
-  bool verified = false;           // see Found::verified
-  // Its pieces on the source in the file's order, where it lies in more
-  // than one (write mode: around other data); empty: the one piece from
-  // `start` on.
-  std::vector<Range> split;
-  // Its structure never closed: it is written as it stands, its part so far.
-  bool cut = false;
-
-  std::vector<Range> pieces() const;
-  // Where its first piece ends on the source.
-  uint64_t firstEnd() const { return split.empty() ? start + length : split.front().end(); }
-  // Where its bytes end on the source: the end of the piece that lies last.
-  uint64_t end() const;
-};
-
-// A file found at `start` with `length` bytes, around the gaps a search
-// left out: its pieces in order.
-std::vector<Range> PiecesAround(uint64_t start, uint64_t length, const Gap& gap);
 
 // The file of `family` at `pos`, by its structure walk, or where that fails
 // (with `splits`, in write mode) as pieces around other data, within the
@@ -75,7 +54,8 @@ class Scanner {
   void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
 
   // Files split around other data are looked for (write mode), within the
-  // budget of the session's split searches.
+  // budget of the session's split searches, and around the files the scan
+  // recovers (AroundRecovered).
   void carveGaps(SplitBudget& splits) { splits_ = &splits; }
   // The pieces past the first of a file found already: they are passed over
   // (the data in its gaps is scanned).
@@ -97,6 +77,10 @@ class Scanner {
  private:
   // The file starting at pos, if any family's parser accepts it.
   FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
+  // Hands a file to onFound; its pieces past `pos` are passed over.
+  // False when onFound ends the walk.
+  bool report(const FoundFile& file, uint64_t pos,
+              const std::function<bool(const FoundFile&)>& onFound);
   // The positions of the window [pos, pos + available) to test, up to `last`.
   void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
   // The first position at or after `at` on the step's grid.
@@ -110,6 +94,7 @@ class Scanner {
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
   SplitBudget* splits_ = nullptr;
+  AroundRecovered around_;
   std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
 };

@@ -31,6 +31,11 @@ struct Found {
   // never ended), where the bytes that follow fail its check: in write mode
   // the rest may lie past other data.
   bool cutShort = false;
+  // The length is the header's own field over bytes nothing checks (a
+  // bitmap's pixels, a database's pages, a sound's samples), and nothing
+  // in them can be another file: in write mode, where the span holds files
+  // the scan checked, the file may lie in pieces around them.
+  bool lengthInHeader = false;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the
