@@ -63,3 +63,28 @@ TEST(MennickAroundRecovered, APictureInThreePiecesAroundTwoRecoveredFilesIsJoine
                                                "GIF:" + gif};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
+
+// In free space, range by range: the picture runs off its range (live data
+// follows), and its rest lies in the next range past a recovered file, its
+// third piece past another.
+TEST(MennickAroundRecovered, APictureIsJoinedAcrossFreeRangesPastLiveDataAndRecoveredFiles) {
+  const std::string jpeg = SampleLongerThan("JPEG", 4 * kCluster);
+  const std::string png = ReadFile(SamplePath("PNG")), gif = ReadFile(SamplePath("GIF"));
+  ASSERT_FALSE(jpeg.empty()) << "no sample to split in three";
+  const uint64_t first = kCluster, second = 3 * kCluster;
+  FreeRanges ranges;
+  std::string image = RandomBytes(16 * kCluster, 105);
+  ranges.push_back({image.size(), 0});
+  image += clusters(gif, 106) + RandomBytes(kCluster, 107) + jpeg.substr(0, first);
+  ranges.back().second = image.size() - ranges.back().first;
+  image += RandomBytes(5 * kCluster, 108);  // live data
+  ranges.push_back({image.size(), 0});
+  image += clusters(png, 109) + jpeg.substr(first, second - first) + clusters(gif, 110);
+  image += clusters(jpeg.substr(second), 111) + RandomBytes(8 * kCluster, 112);
+  ranges.back().second = image.size() - ranges.back().first;
+  image += RandomBytes(1 << 20, 113);
+  const std::multiset<std::string> written = WrittenFromImage(image, ranges),
+                                   expected = {"JPEG:" + jpeg, "PNG:" + png, "GIF:" + gif,
+                                               "GIF:" + gif};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}

@@ -1,8 +1,8 @@
 // Files inside other finds: a carve whose length field spans bytes nothing
 // checks (a WAV's samples) hides no file that starts on a sector boundary in
 // its span; a file its container accounts for (a member stored in a ZIP, a
-// thumbnail in a JPEG's Exif block, an EPS's preview) stays no find of its
-// own.
+// thumbnail in a JPEG's Exif block, an EPS's preview, a font table summed)
+// stays no find of its own.
 #include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
@@ -89,6 +89,32 @@ std::string f4vWithAlignedBox(const std::string& f4v) {
          f4v.substr(typeBox);
 }
 
+// A TrueType font whose largest table holds `inner` from a sector boundary
+// of the file on, the table's sum in the directory made right again.
+std::string fontHolding(std::string font, const std::string& inner) {
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(font[at + i]);
+    return v;
+  };
+  const size_t tables = static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]);
+  size_t largest = 12;
+  for (size_t record = 12; record < 12 + 16 * tables; record += 16)
+    if (be(record + 12) > be(largest + 12)) largest = record;
+  const size_t offset = be(largest + 8), length = be(largest + 12);
+  const size_t at = (offset + 511) / 512 * 512;
+  if (at + inner.size() > offset + length) return {};
+  font.replace(at, inner.size(), inner);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k)
+      word = word << 8 | (i + k < length ? static_cast<uint8_t>(font[offset + i + k]) : 0);
+    sum += word;
+  }
+  return font.replace(largest + 4, 4, be32(sum));
+}
+
 std::string imageOf(const std::string& bytes) {
   std::string path = MakeTempFolder() + "/inside.img";
   WriteFile(path, bytes);
@@ -135,9 +161,12 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
        epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
       {"a PNG in a PDF whose cross reference lies where it says", pdfAround(png, true), "PDF"},
       {"a box of an F4V", f4vWithAlignedBox(ReadFile(SamplePath("F4V"))), "F4V"},
+      {"a PNG in a font table whose sum holds", fontHolding(ReadFile(SamplePath("TTF")), png),
+       "TTF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
     const std::string path = imageOf(RandomBytes(65536, 56) + c.file + RandomBytes(65536, 57));
     std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
     EXPECT_EQ(found, (std::set<Find>{{65536, c.file.size(), c.format}}));

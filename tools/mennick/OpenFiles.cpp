@@ -33,6 +33,14 @@ uint64_t OpenFiles::joinedSize() const {
   return total;
 }
 
+uint64_t OpenFiles::deviceAt(uint64_t joined) const {
+  for (const Range& range : ranges_) {
+    if (joined < range.length) return range.start + joined;
+    joined -= range.length;
+  }
+  return ranges_.empty() ? joined : ranges_.back().end() + joined;
+}
+
 std::vector<uint64_t> OpenFiles::joints() const {
   std::vector<uint64_t> joints;
   uint64_t at = 0;
@@ -81,11 +89,13 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, Split
       still.push_back(file);
       continue;
     }
+    if (!found.length && file.family.gapCarver)
+      resume.broken.push_back({deviceAt(file.start), file.family});
     if (found.length) {
       closedAt.push_back(file.start);
       if (found.format && !write(found)) {
         forgetRanges();
-        return {last.start + last.length, {}};
+        return {last.start + last.length, {}, {}};
       }
       if (!found.split.empty()) {
         checkedTo = found.firstEnd();

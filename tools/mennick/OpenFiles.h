@@ -45,6 +45,9 @@ class OpenFiles {
   struct Resume {
     uint64_t scanFrom = 0;
     std::vector<Range> skip;
+    // The files whose walk broke over the joined ranges and whose format
+    // has a check for pieces: where each begins on the device.
+    std::vector<std::pair<uint64_t, Format>> broken;
   };
   // Parses every open file over the joined ranges (`joined` reads them),
   // as pieces around other data where its walk breaks and the format has a
@@ -72,6 +75,8 @@ class OpenFiles {
     uint64_t nextFound = UINT64_MAX;  // where the first file found after it begins
   };
   uint64_t joinedSize() const;
+  // Where a joined offset lies on the device.
+  uint64_t deviceAt(uint64_t joined) const;
   // Ends the open files that begin before `at` (joined) where they have no end yet.
   void endOpenFilesAt(uint64_t at);
   void forgetRanges();

@@ -96,8 +96,8 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     if (ranOut && onRunOff_) {
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
-    } else if (!found.length && splits_ && family.gapCarver) {
-      around_.broke(pos, family);  // its rest may lie past files the scan recovers
+    } else if (!found.length && around_ && family.gapCarver) {
+      around_->broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });
   return found;
@@ -156,9 +156,9 @@ bool Scanner::run(uint64_t start, uint64_t end,
       if (std::any_of(inside.begin(), inside.end(),
                       [&](const Inside& file) { return OneFamily(file.format, found.format); }))
         continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
-      if (splits_) {
-        around_.found(found);
-        if (around_.hold(found)) {  // decided once the scan has passed its span
+      if (around_) {
+        around_->found(found);
+        if (around_->hold(found)) {  // decided once the scan has passed its span
           inside.push_back({found.end(), found.format});
           continue;
         }
@@ -182,13 +182,13 @@ bool Scanner::run(uint64_t start, uint64_t end,
     if (splits_) splits_->addRead(std::min(reached, end) - pos);
     pos = reached;
     std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
-    if (splits_ && around_.pending())
-      for (const FoundFile& file : around_.decide(source_, catalog_, pos, *splits_))
+    if (around_ && around_->pending())
+      for (const FoundFile& file : around_->decide(source_, catalog_, pos, false, *splits_))
         if (!report(file, pos, onFound)) return true;
     onProgress(std::min(pos, end));
   }
-  if (splits_ && around_.pending())
-    for (const FoundFile& file : around_.decide(source_, catalog_, UINT64_MAX, *splits_))
+  if (around_ && around_->pending())
+    for (const FoundFile& file : around_->decide(source_, catalog_, pos, true, *splits_))
       if (!report(file, pos, onFound)) break;
   return !source_.fatal();
 }

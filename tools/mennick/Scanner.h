@@ -56,7 +56,10 @@ class Scanner {
   // Files split around other data are looked for (write mode), within the
   // budget of the session's split searches, and around the files the scan
   // recovers (AroundRecovered).
-  void carveGaps(SplitBudget& splits) { splits_ = &splits; }
+  void carveGaps(SplitBudget& splits, AroundRecovered& around) {
+    splits_ = &splits;
+    around_ = &around;
+  }
   // The pieces past the first of a file found already: they are passed over
   // (the data in its gaps is scanned).
   void skipPieces(const std::vector<Range>& pieces) {
@@ -94,7 +97,7 @@ class Scanner {
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
   SplitBudget* splits_ = nullptr;
-  AroundRecovered around_;
+  AroundRecovered* around_ = nullptr;
   std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
 };

@@ -126,7 +126,10 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
   const bool writing = options.mode == Mode::Write;
-  if (writing && !openFiles_.continues(options.source, start)) writeCutFiles();
+  if (writing && !openFiles_.continues(options.source, start)) {
+    writeCutFiles();
+    aroundRecovered_ = {};
+  }
   progress_.beginRun();
   FileDevice device;
   std::string reason;
@@ -161,6 +164,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   OpenFiles::Resume resume;
   if (writing) {
     splitBudget_.beginRange();
+    aroundRecovered_.addRange(start, std::min(end, device.size()));
     openFiles_.addRange(options.source, start, std::min(end, device.size()));
     openFilesFolder_ = options.outputPath;
     openFilesCategories_ = options.categories;
@@ -177,6 +181,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
         return false;
       });
       if (stopped) return progress_.endRun();
+      for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
       scanFrom = start + (resume.scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
     }
   }
@@ -186,7 +191,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
-    scanner.carveGaps(splitBudget_);
+    scanner.carveGaps(splitBudget_, aroundRecovered_);
     scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;

@@ -55,6 +55,7 @@ class Session {
   // Of every write run of the session; a benchmark turns the searches off
   // to measure what they cost.
   SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
+  AroundRecovered aroundRecovered_;  // of the write runs over one source's ranges
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;
