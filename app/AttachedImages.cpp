@@ -3,8 +3,10 @@
 #include <regex>
 
 #include "app/Window1Texts.h"
-#include "framework/Shell.h"
 #include "base/Text.h"
+#include "devices/DriveTexts.h"
+#include "framework/Shell.h"
+#include "platform/BlockDevices.h"
 #include "platform/DiskImageAttach.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LogModule.h"
@@ -18,10 +20,28 @@ std::vector<std::string>& attachedDisks() {
   return disks;
 }
 
-std::string joined(const std::vector<std::string>& names) {
+// "/dev/loop3 (disk12)": the disk as the system and the program name it.
+std::string shownName(const platform::SystemPaths& paths, const std::string& disk) {
+  const std::optional<platform::BlockDevice> device = platform::FindByBsdName(paths, disk);
+  return gDriveFunctions::NodeBesideName(device ? platform::KernelNodePath(*device) : "", disk);
+}
+
+std::string shownNames(const platform::SystemPaths& paths, const std::vector<std::string>& disks) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (const std::string& disk : disks) text += (text.empty() ? "" : ", ") + shownName(paths, disk);
   return text;
+}
+
+// hdid's reason, in the words of its failure (its exit code).
+std::string failureMessage(int exitCode, const std::string& reason) {
+  switch (static_cast<platform::AttachFailure>(exitCode)) {
+    case platform::AttachFailure::NoImage:
+      return fw::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
+    case platform::AttachFailure::NotAllowed:
+      return fw::ReplaceAll(Window1Texts::kText_AttachNotAllowed(), "#why", reason);
+    default:
+      return Window1Texts::kText_ImageNotAttached() + (reason.empty() ? "" : "\r\r" + reason);
+  }
 }
 
 }  // namespace
@@ -30,20 +50,21 @@ Outcome Attach(const fw::FolderItem& image) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   if (const std::vector<std::string> disks = platform::DisksOfImage(paths, image.Path());
       !disks.empty())
-    return {false,
-            fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks", joined(disks))};
+    return {false, fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks",
+                                  shownNames(paths, disks))};
 
   fw::Shell shell;
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
   const std::string output = fw::Trim(shell.Result());
-  if (shell.ErrorCode() != 0) {
-    std::string message = Window1Texts::kText_ImageNotAttached();
-    if (!output.empty()) message += "\r\r" + output;
-    return {false, message};
-  }
-  std::smatch disk;
-  if (std::regex_search(output, disk, std::regex("^/dev/(disk[0-9]+)\\b")))
-    attachedDisks().push_back(disk[1]);
+  if (shell.ErrorCode() != 0) return {false, failureMessage(shell.ErrorCode(), output)};
+  std::smatch found;
+  if (!std::regex_search(output, found, std::regex("^/dev/(disk[0-9]+)\\b"))) return {true, ""};
+  const std::string disk = found[1];
+  attachedDisks().push_back(disk);
+  // Salvage and Expert read such a disk byte by byte; Recover has nothing to look at.
+  if (platform::HoldsVolume(paths, disk) == false)
+    return {true, fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
+                                 shownName(paths, disk))};
   return {true, ""};
 }
 

@@ -13,7 +13,9 @@ namespace AttachedImages {
 
 struct Outcome {
   bool attached = false;
-  std::string message;  // for the user when not attached
+  // For the user: why the file was not attached, or what was (not) found on
+  // it; empty when there is nothing to say.
+  std::string message;
 };
 
 // Runs hdid in a synchronous shell with the user's own rights.

@@ -1,16 +1,13 @@
 #include "app/DeviceLists.h"
 
 #include "base/Text.h"
+#include "devices/DriveTexts.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 
 namespace DeviceLists {
 
 namespace {
-
-std::string sizeText(const DriveValues& drive) {
-  return gVarnholtGlobals1::Str_FormatByteCount(drive.size);
-}
 
 bool isFatOrHfs(const DriveValues& drive) {
   return fw::eqNoCase(drive.format, "msdos") || fw::eqNoCase(drive.format, "applehfs");
@@ -25,10 +22,11 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
   for (int32_t i = 0; i <= drives.GetItemCount(); ++i) {
     const gTypeValuePtr record = drives.GetItemByIndex(i);
     if (!record) continue;
+    const gDriveFunctions::RowTexts shown =
+        gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record));
     values.push_back({record->name, record->GetProperty("BSD Name"), record->GetProperty("Mounted"),
-                      record->GetProperty("Whole"), record->GetProperty("DisplayName"),
-                      record->GetProperty("Drive Title"), fw::Val(record->GetProperty("Size")),
-                      ""});
+                      record->GetProperty("Whole"), shown.Joined(),
+                      fw::Val(record->GetProperty("Size")), ""});
   }
   return values;
 }
@@ -45,12 +43,12 @@ Lists Build(const std::vector<DriveValues>& drives, std::string_view mountOutput
   Lists lists;
   for (const DriveValues& drive : drives) {
     if (IsMounted(drive) && isFatOrHfs(drive)) {
-      const Row volume{drive.bsdName, drive.displayName + " " + sizeText(drive)};
+      const Row volume{drive.bsdName, drive.rowText};
       lists[0].push_back(volume);
       lists[2].push_back(volume);
     }
     if (isWhole(drive) && drive.size > 0) {
-      std::string text = drive.driveTitle + " " + sizeText(drive) + " /dev/" + drive.bsdName + " ";
+      std::string text = drive.rowText;
       // A partition of the disk is mounted when the table names "<disk>s".
       if (mountOutput.find(drive.bsdName + "s") == std::string_view::npos)
         text += " (" + gVarnholtLanguageStrings::kCaption_NotMounted() + ")";
@@ -59,9 +57,7 @@ Lists Build(const std::vector<DriveValues>& drives, std::string_view mountOutput
   }
   for (const DriveValues& drive : drives) {
     if (drive.size <= 0 || IsMounted(drive)) continue;
-    std::string text = " /dev/" + drive.bsdName + " ";
-    if (isWhole(drive)) text += drive.driveTitle + " ";
-    lists[2].push_back({drive.bsdName, text + sizeText(drive)});
+    lists[2].push_back({drive.bsdName, drive.rowText});
   }
   return lists;
 }

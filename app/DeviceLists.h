@@ -1,12 +1,14 @@
 // The three device lists of the main window, worked out from one copy of the
 // drive list's values:
 //   list 0 "Recover"  the mounted volumes formatted FAT ("msdos") or HFS
-//                     ("applehfs"): "DisplayName" and the size text;
-//   list 1 "Salvage"  the whole disks of non-zero size: "Drive Title", size
-//                     text, " /dev/" and the name, with " (Not Mounted)" when
-//                     the mount table names no partition of the disk;
+//                     ("applehfs");
+//   list 1 "Salvage"  the whole disks of non-zero size, with " (Not Mounted)"
+//                     when the mount table names no partition of the disk;
 //   list 2 "Explore"  the rows of list 0, then every whole disk and partition
 //                     of non-zero size that is not mounted.
+// A row's text is everything its device's row shows, its name first (the
+// volume, the image file, the disk's model), so that typing selects by what
+// the user sees.
 // The copy holds values, not records: the drive list may change while the
 // slow queries (volume formats, the mount table) run, and the lists are then
 // still made from one state of it and applied at once.
@@ -29,9 +31,8 @@ struct DriveValues {
   std::string bsdName;  // "BSD Name"
   std::string mounted;  // "Mounted"
   std::string whole;    // "Whole"
-  std::string displayName;
-  std::string driveTitle;
-  double size = 0;     // numeric value of "Size"
+  std::string rowText;  // what the device's row shows
+  double size = 0;      // numeric value of "Size"
   std::string format;  // the mounted volume's format, once asked
 };
 

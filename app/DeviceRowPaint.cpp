@@ -1,6 +1,7 @@
 #include "app/DeviceRowPaint.h"
 
 #include "base/Text.h"
+#include "devices/DriveTexts.h"
 #include "shared/VolumeHelpers.h"
 
 namespace DeviceRowPaint {
@@ -11,18 +12,22 @@ Decision Decide(const std::vector<std::string>& names, int row, const gTypeValue
   const std::string& name = names[static_cast<size_t>(row)];
   decision.record = AsDriveRecord(drives.GetItem(name));
   if (!decision.record) return decision;
-  const std::string mounted = decision.record->GetProperty("Mounted");
-  decision.greyBackground = fw::eqNoCase(mounted, "false");
-  if (fw::eqNoCase(mounted, "true")) {
-    decision.content = Content::MountedVolume;
-  } else if (!gVarnholtGlobals1::FS_IsPartition(name)) {
-    decision.content = Content::WholeDisk;
-  } else {
-    decision.content = Content::Partition;
-    const bool nextIsPartition =
-        row + 1 < static_cast<int>(names.size()) &&
-        gVarnholtGlobals1::FS_IsPartition(names[static_cast<size_t>(row) + 1]);
-    decision.tree = nextIsPartition ? 1 : 0;
+  decision.greyBackground = fw::eqNoCase(decision.record->GetProperty("Mounted"), "false");
+  switch (gDriveFunctions::RowKindOf(*decision.record)) {
+    case gDriveFunctions::RowKind::Mounted:
+      decision.content = Content::MountedVolume;
+      break;
+    case gDriveFunctions::RowKind::Disk:
+      decision.content = Content::WholeDisk;
+      break;
+    case gDriveFunctions::RowKind::Volume: {
+      decision.content = Content::Partition;
+      const bool nextIsPartition =
+          row + 1 < static_cast<int>(names.size()) &&
+          gVarnholtGlobals1::FS_IsPartition(names[static_cast<size_t>(row) + 1]);
+      decision.tree = nextIsPartition ? 1 : 0;
+      break;
+    }
   }
   return decision;
 }

@@ -192,10 +192,8 @@ bool Window1::_FileAttachDiskImage_Action() {
   const std::optional<fw::FolderItem> image = fw::GetOpenFolderItem(options);
   if (!image || !image->Exists()) return false;
   const AttachedImages::Outcome outcome = AttachedImages::Attach(*image);
-  if (!outcome.attached) {
-    gDialogFunctions::Global_Dialog(outcome.message);
-    return false;
-  }
-  gDriveFunctions::gDriveOldDriveCount = 0;
+  // The watcher's next tick lists an attached image, also while a message is open.
+  if (outcome.attached) gDriveFunctions::gDriveOldDriveCount = 0;
+  if (!outcome.message.empty()) gDialogFunctions::Global_Dialog(outcome.message);
   return false;
 }

@@ -45,9 +45,31 @@ std::string kText_ImageAlreadyAttached() {
       "other devices.");
 }
 
+std::string kText_FileHoldsNoImage() {
+  return Localization::GetLocalizedString(
+      "Window1.kText_FileHoldsNoImage",
+      "This file holds no disk image: #why. Choose the image file of a disk, a memory card or a "
+      "partition.");
+}
+
+std::string kText_AttachNotAllowed() {
+  return Localization::GetLocalizedString(
+      "Window1.kText_AttachNotAllowed",
+      "You may not attach images here: #why. Attach the image with the desktop's disk tool and "
+      "choose File > Rescan, or start Tovrin as administrator.");
+}
+
 std::string kText_ImageNotAttached() {
   return Localization::GetLocalizedString("Window1.kText_ImageNotAttached",
                                           "The disk image could not be attached.");
+}
+
+std::string kText_ImageHoldsNoVolume() {
+  return Localization::GetLocalizedString(
+      "Window1.kText_ImageHoldsNoVolume",
+      "No partition table and no volume were found on this file. It is attached as #disk and "
+      "listed under Salvage and Expert, which read it byte by byte for the files it may still "
+      "hold.");
 }
 
 }  // namespace Window1Texts

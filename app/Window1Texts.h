@@ -14,8 +14,14 @@ std::string kText_NoExploreDevice();
 std::string kText_DeviceGone();
 // Added to the quit question.
 std::string kText_QuitStopsRecoveries();
-// Attach Disk Image: the image is attached already; hdid failed (its reason follows).
+// Attach Disk Image: the image is attached already ("#disks"); the file
+// holds no disk image, or this user may not attach one ("#why" is the
+// reason); the system failed (its reason follows); the file was attached as
+// "#disk" but holds no partition table or volume.
 std::string kText_ImageAlreadyAttached();
+std::string kText_FileHoldsNoImage();
+std::string kText_AttachNotAllowed();
 std::string kText_ImageNotAttached();
+std::string kText_ImageHoldsNoVolume();
 
 }  // namespace Window1Texts

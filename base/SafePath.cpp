@@ -92,6 +92,12 @@ int OpenParentSafely(const std::string& path, std::string& name, std::string& er
   return OpenFolderSafely(slash == 0 ? "/" : path.substr(0, slash), error);
 }
 
+uid_t InvokingUser() {
+  unsigned uid = 0;
+  if (::geteuid() == 0 && idFromEnvironment("SUDO_UID", uid)) return static_cast<uid_t>(uid);
+  return ::geteuid();
+}
+
 void GiveToInvokingUser(int fd) {
   unsigned uid = 0, gid = 0;
   if (::geteuid() != 0 || !idFromEnvironment("SUDO_UID", uid)) return;

@@ -5,6 +5,8 @@
 // invoking user (SUDO_UID/SUDO_GID).
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tovrin {
@@ -27,5 +29,9 @@ int OpenParentSafely(const std::string& path, std::string& name, std::string& er
 // Gives fd to the user who ran sudo; nothing when not root or not run
 // through sudo.
 void GiveToInvokingUser(int fd);
+
+// The user the files are written for: the one who ran sudo when run through
+// it as root, else this process's own user.
+uid_t InvokingUser();
 
 }  // namespace tovrin

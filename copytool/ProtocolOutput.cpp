@@ -17,6 +17,8 @@ void bufferNotAllocated() { std::printf("!,0\n"); }
 
 void outputNotOpened(const std::string& path) { std::printf("!,2,%s\n", path.c_str()); }
 
+void rangeNotRead() { std::printf("!,3\n"); }
+
 void chunkWritten(std::int64_t written, std::int64_t offset) {
   std::printf("#,5,%" PRId64 ",%" PRId64 "\n", written, offset);
 }

@@ -9,8 +9,11 @@ class OutputFile;
 
 // Copies length bytes of the source from offset into the output, chunk by
 // chunk as the read-ahead window serves them, printing "#,5,WRITTEN,OFFSET"
-// per chunk. The range ends early with "#,6" where the source has no byte to
-// give, or right after the "#,5" line with -1 when a write fails.
+// per chunk. A stretch of blocks that cannot be read is said with one "#,6"
+// and left as zeros in the output, and the copy goes on after it: on a
+// failing disk the rest of a file is worth having. The range ends early with
+// "#,6" where the source ends, or right after the "#,5" line with -1 when a
+// write fails.
 void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, std::int64_t length);
 
 }  // namespace ombrin

@@ -72,7 +72,10 @@ bool SourceWindow::isEndOfSource(std::int64_t position) const {
 }
 
 void SourceWindow::loadWindow(std::int64_t offset, std::int64_t wanted) {
-  windowStart_ = offset / bufferSize_ * bufferSize_;
+  // Right after a bad block the window starts there, so that the bytes
+  // before it are not asked for again.
+  const bool afterBadBlock = unreadableAt_ >= 0 && offset == blockEnd(unreadableAt_);
+  windowStart_ = afterBadBlock ? offset : offset / bufferSize_ * bufferSize_;
   windowLength_ = 0;
   unreadableAt_ = -1;
   const std::int64_t got = readAt(buffer_.get(), bufferSize_, windowStart_);
@@ -94,8 +97,8 @@ void SourceWindow::loadBlockByBlock(std::int64_t offset, std::int64_t wanted) {
     const std::int64_t got = readAt(buffer_.get() + windowLength_, blockSize_, position);
     if (got > 0) windowLength_ += got;
     if (got == blockSize_) continue;
-    if (got < 0 || !isEndOfSource(windowStart_ + windowLength_))
-      unreadableAt_ = windowStart_ + windowLength_;
+    // Past the source's end nothing is unreadable: the source ends there.
+    if (!isEndOfSource(windowStart_ + windowLength_)) unreadableAt_ = windowStart_ + windowLength_;
     return;
   }
 }

@@ -12,8 +12,8 @@ namespace ombrin {
 // The source being copied from and its read-ahead window: one large buffer
 // that holds a stretch of the source, read at a multiple of the buffer size.
 // A window read that fails or ends early inside the source is redone block by
-// block over the bytes that were asked for, so one bad block costs only the
-// bytes from that block on.
+// block over the bytes that were asked for, so one bad block costs only that
+// block: the next window starts right after it.
 class SourceWindow {
  public:
   static constexpr std::int64_t kMaxBufferSize = 33554432;  // 32 MiB
@@ -37,6 +37,15 @@ class SourceWindow {
   // run (at least one unless the source cannot give the byte at offset).
   // wanted bounds how much a fallback read goes for.
   Bytes bytesAt(std::int64_t offset, std::int64_t wanted);
+  // True when bytesAt gave nothing at offset because its block could not be
+  // read (and not because the source ends there).
+  bool isUnreadable(std::int64_t offset) const {
+    return unreadableAt_ >= 0 && offset >= unreadableAt_ && offset < blockEnd(unreadableAt_);
+  }
+  // The source offset where the block that holds offset ends.
+  std::int64_t blockEnd(std::int64_t offset) const {
+    return offset - offset % blockSize_ + blockSize_;
+  }
 
  private:
   struct FreeBuffer {

@@ -57,7 +57,10 @@ Next copyOneRange(ProtocolInput& input, SourceWindow& source, OutputFile& output
 
   out::prompt(kAskRange);
   const auto range = input.readOffsetAndLength();
-  if (range.ok()) copyRange(source, output, range.value.offset, range.value.length);
+  if (range.ok())
+    copyRange(source, output, range.value.offset, range.value.length);
+  else if (range.status == AnswerStatus::Malformed)
+    out::rangeNotRead();
   output.close();
   return endOnInputEnd(range.status);
 }

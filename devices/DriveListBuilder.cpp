@@ -10,10 +10,12 @@
 #include "devices/DrivePictures.h"
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "devices/DriveVolume.h"
 #include "devices/RegistryQueries.h"
 #include "devices/RegistryText.h"
 #include "base/Text.h"
+#include "platform/DeviceIdentity.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -82,6 +84,7 @@ void gDriveBuildDriveListClass::BuildList_MacOS() {
   addNodeRecords(nodes, mediaText);
   applyRegistryProperties(propertyText);
   applyTitlesAndSerials(nodeCount + 1);
+  applyIdentities();
   applyVolumesAndPrune();
 
   if (gDrives->GetItemCount() == -1) {
@@ -200,6 +203,21 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
     record->SetProperty("Serial", serial);
     raiseGotDevice(++step);
     ++j;
+    Yield();
+  }
+}
+
+void gDriveBuildDriveListClass::applyIdentities() {
+  const std::map<std::string, platform::DeviceIdentity> identities =
+      platform::IdentifyDevices(platform::SystemPaths::FromEnvironment());
+  for (int32_t j = 0; j <= gDrives->GetItemCount(); ++j) {
+    const gTypeValuePtr record = gDrives->GetItemByIndex(j);
+    const auto found = identities.find(record->name);
+    const platform::DeviceIdentity identity =
+        found == identities.end() ? platform::DeviceIdentity{} : found->second;
+    record->SetProperty(kDeviceNodeKey, identity.node);
+    record->SetProperty(kImageFileKey, identity.imageFile);
+    record->SetProperty(kVolumeLabelKey, identity.label);
     Yield();
   }
 }

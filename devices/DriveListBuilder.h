@@ -1,9 +1,11 @@
 // gDriveBuildDriveListClass: brings the drive list (gDriveFunctions::gDrives)
 // up to date with the devices the system reports. One run lists the device
 // nodes, reads every medium's registry properties, names each whole disk and
-// looks up its serial number, adds mount state and volume usage, and removes
-// the records that do not qualify or whose node has gone. Records are merged
-// by name into the list that is there, never rebuilt from nothing.
+// looks up its serial number, notes what the user knows each device by (its
+// kernel node, image file and volume label), adds mount state and volume
+// usage, and removes the records that do not qualify or whose node has gone.
+// Records are merged by name into the list that is there, never rebuilt from
+// nothing.
 //
 // Events, raised on the builder's own thread, in this order: Start once,
 // GotQuantity(steps) once, GotDevice(step) any number of times (never above
@@ -55,6 +57,10 @@ class gDriveBuildDriveListClass : public fw::Thread {
   // False when the record was removed.
   bool applyRegistryLine(const gTypeValuePtr& record, const std::string& line);
   void applyTitlesAndSerials(int32_t firstStep);
+  // What the user knows each device by: its kernel node, a disk image's
+  // file, its volume's label (read from the system directly, not through a
+  // command).
+  void applyIdentities();
   void applyVolumesAndPrune();
   // False when the record was removed.
   bool applyVolumeData(const gTypeValuePtr& record);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "devices/DriveNames.h"
+#include "devices/DriveTexts.h"
 #include "devices/DriveVolume.h"
 #include "devices/HfsContent.h"
 #include "framework/Picture.h"
@@ -74,10 +75,6 @@ void drawLine(fw::Graphics& g, int line, std::string_view text, double x, double
   if (!text.empty()) g.DrawString(onLine(line, text), x, y, wrapWidth);
 }
 
-std::string byteCount(const gTypeValueClass& record, std::string_view key) {
-  return gVarnholtGlobals1::Str_FormatByteCount(fw::Val(record.GetProperty(key)));
-}
-
 void setPlainText(fw::Graphics& g) {
   g.setTextSize(0);
   g.setTextFont(kFont);
@@ -119,9 +116,28 @@ void gDriveTypeValueClass::setTextColour(fw::Graphics& g, bool blackWhenWholeDis
   g.setForeColor(black ? QColor(0, 0, 0) : QColor(128, 128, 128));
 }
 
-std::string gDriveTypeValueClass::nameOrDevicePath() const {
-  const std::string displayName = GetProperty("DisplayName");
-  return displayName.empty() ? "/dev/" + name : displayName;
+std::vector<std::string> gDriveTypeValueClass::PanelLines() const {
+  std::vector<std::string> lines(6);
+  // Line 1 names the device as the user knows it: its mounted volumes, else
+  // its volume's label, else the file of a disk image.
+  std::string& names = lines[1];
+  names = gDriveFunctions::MountedVolumeNames(name);
+  if (names.empty() && !isWholeDisk()) names = GetProperty("DisplayName");
+  if (names.empty()) names = GetProperty(gDriveFunctions::kVolumeLabelKey);
+  if (names.empty()) names = gDriveFunctions::ImageFileName(*this);
+  if (!name.empty()) lines[2] = gDriveFunctions::NodeBesideName(*this);
+
+  if (!GetProperty("Size").empty())
+    lines[3] = gVarnholtLanguageStrings::kCaption_TotalSize() + " " +
+               gDriveFunctions::ByteCountText(*this, "Size");
+  const std::string percentage = GetProperty("Percentage");
+  if (!isWholeDisk() && !percentage.empty()) lines[3] += " " + percentage;
+  lines[4] = GetProperty("Drive Title");
+  if (const std::string image = GetProperty(gDriveFunctions::kImageFileKey); !image.empty())
+    lines[4] += (lines[4].empty() ? "" : " - ") + image;
+  if (const std::string smart = GetProperty("SMART Status"); !smart.empty())
+    lines[5] = gVarnholtLanguageStrings::kCaption_SMART() + " " + smart;
+  return lines;
 }
 
 void gDriveTypeValueClass::DrawData(fw::Graphics& g) {
@@ -129,25 +145,11 @@ void gDriveTypeValueClass::DrawData(fw::Graphics& g) {
   g.setTextSize(0);
   g.setTextFont(kFont);
   drawReflectedIcon(g, *this, true, 8, 8, 128);
-
-  constexpr double x = 86;
-  const std::string smart = GetProperty("SMART Status");
-  const double y = smart.empty() ? 12 : 7;
-
-  std::string volumes = gDriveFunctions::MountedVolumeNames(name);
-  if (volumes.empty() && !isWholeDisk()) volumes = GetProperty("DisplayName");
-  drawLine(g, 1, volumes, x, y);
-  if (!name.empty()) drawLine(g, 2, "/dev/" + name, x, y);
-
-  std::string size;
-  if (!GetProperty("Size").empty())
-    size = gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size");
-  const std::string percentage = GetProperty("Percentage");
-  if (!isWholeDisk() && !percentage.empty()) size += " " + percentage;
-  drawLine(g, 3, size, x, y);
-  drawLine(g, 4, GetProperty("Drive Title"), x, y);
-  if (!smart.empty())
-    drawLine(g, 5, gVarnholtLanguageStrings::kCaption_SMART() + " " + smart, x, y);
+  const std::vector<std::string> lines = PanelLines();
+  // Five lines fit when the first baseline moves up (the S.M.A.R.T. line is there).
+  const double y = lines[5].empty() ? 12 : 7;
+  for (size_t line = 1; line < lines.size(); ++line)
+    drawLine(g, static_cast<int>(line), lines[line], 86, y);
 }
 
 void gDriveTypeValueClass::DrawIcon(int x, int y, int width, int height, fw::Graphics& g) {
@@ -161,14 +163,10 @@ void gDriveTypeValueClass::DrawDataSmallDrive(fw::Graphics& g, bool tree) {
   drawReflectedIcon(g, *this, false, 8, 4, 64);
   setPlainText(g);
 
-  std::string details = GetProperty("Drive Title") + " - " + byteCount(*this, "Size");
-  if (isMounted())
-    details +=
-        " " + gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available");
-  drawLine(g, 1, details, 50, 12, g.Width() - 50);
-
-  const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Device(), 50, 12);
-  g.DrawString(nameOrDevicePath(), 55 + labelWidth, 12, g.Width() - (55 + labelWidth));
+  const gDriveFunctions::RowTexts texts = TextsOfRow(*this, gDriveFunctions::RowKind::Disk);
+  drawLine(g, 1, texts.details.at(0), 50, 12, g.Width() - 50);
+  const double labelWidth = drawLabel(g, texts.label, 50, 12);
+  g.DrawString(texts.headline, 55 + labelWidth, 12, g.Width() - (55 + labelWidth));
 }
 
 void gDriveTypeValueClass::UpdateVolumeData() {
@@ -185,10 +183,10 @@ void gDriveTypeValueClass::DrawDataSmall(fw::Graphics& g) {
   setTextColour(g, true);
   if (const auto icon = maskedIcon(*this)) g.DrawPicture(*icon, 8, 8, 32, 32, 0, 0, 128, 128);
   setPlainText(g);
-  drawLine(g, 1, byteCount(*this, "Size"), 50, 20);
+  const gDriveFunctions::RowTexts texts = TextsOfRow(*this, gDriveFunctions::RowKind::Mounted);
+  drawLine(g, 1, texts.details.at(0), 50, 20);
   g.setBold(true);
-  const std::string displayName = GetProperty("DisplayName");
-  drawLine(g, 0, displayName.empty() ? GetProperty("Drive Title") : displayName, 50, 20);
+  drawLine(g, 0, texts.headline, 50, 20);
   g.setBold(false);
 }
 
@@ -198,13 +196,11 @@ void gDriveTypeValueClass::DrawDataSmallVolume(fw::Graphics& g, int32_t tree) {
   setTextColour(g, false);
   drawReflectedIcon(g, *this, false, 28, 4, 64);
   setPlainText(g);
-  drawLine(g, 1, gVarnholtLanguageStrings::kCaption_TotalSize() + " " + byteCount(*this, "Size"),
-           64, 12);
-  drawLine(g, 2,
-           gVarnholtLanguageStrings::kCaption_Available() + " " + byteCount(*this, "Available"), 64,
-           12);
-  const double labelWidth = drawLabel(g, gVarnholtLanguageStrings::kCaption_Volume(), 64, 12);
-  g.DrawString(nameOrDevicePath(), 70 + labelWidth, 12);
+  const gDriveFunctions::RowTexts texts = TextsOfRow(*this, gDriveFunctions::RowKind::Volume);
+  drawLine(g, 1, texts.details.at(0), 64, 12);
+  drawLine(g, 2, texts.details.at(1), 64, 12);
+  const double labelWidth = drawLabel(g, texts.label, 64, 12);
+  g.DrawString(texts.headline, 70 + labelWidth, 12);
 }
 
 std::string gDriveTypeValueClass::GetFormat() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/TypeValue.h"
 #include "framework/Graphics.h"
@@ -30,6 +31,11 @@ class gDriveTypeValueClass : public gTypeValueClass {
 
   void Constructor(std::string_view bsdName) override;
   virtual void DrawData(fw::Graphics& g);
+  // The panel's texts by line (line 0 stays empty, as does a line with
+  // nothing to say): the volume names, else the label or the image file's
+  // name; the node beside the name; the size; the title and image file; the
+  // S.M.A.R.T. status.
+  std::vector<std::string> PanelLines() const;
   virtual void DrawIcon(int x, int y, int width, int height, fw::Graphics& g);
   virtual void DrawDataSmallDrive(fw::Graphics& g, bool tree);
   // Steps of the constructor again, then the volume's usage from `df`.
@@ -43,7 +49,6 @@ class gDriveTypeValueClass : public gTypeValueClass {
   bool isWholeDisk() const;
   bool isMounted() const;
   void setTextColour(fw::Graphics& g, bool blackWhenWholeDisk) const;
-  std::string nameOrDevicePath() const;
 };
 
 using gDriveTypeValuePtr = std::shared_ptr<gDriveTypeValueClass>;

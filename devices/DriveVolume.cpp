@@ -34,13 +34,16 @@ void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume) {
   const std::string output =
       RunCommand("df " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(volume));
   const std::string line = CollapseBlanks(fw::NthField(output, kLineEnd, 2));
+  const auto blocks = [&](int field) { return fw::Val(fw::NthField(line, " ", field)); };
+  // A file system that reports no size (some FUSE ones) tells nothing of its use either.
+  const bool known = blocks(2) > 0;
   const auto bytes = [&](int field) {
-    return gVarnholtGlobals1::Str_Num(
-        static_cast<uint64_t>(fw::Val(fw::NthField(line, " ", field)) * 512));
+    return known ? gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(blocks(field) * 512))
+                 : std::string();
   };
   record.SetProperty("Used", bytes(3));
   record.SetProperty("Available", bytes(4));
-  record.SetProperty("Percentage", fw::NthField(line, " ", 5));
+  record.SetProperty("Percentage", known ? fw::NthField(line, " ", 5) : "");
 }
 
 std::string MountedVolumeNames(std::string_view bsdName) {

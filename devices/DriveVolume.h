@@ -19,7 +19,8 @@ std::string VolumeDisplayName(const fw::FolderItem& volume);
 void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume);
 
 // "Used" and "Available" in bytes and "Percentage", from the second line of
-// `df` for the volume (counted in 512-byte blocks).
+// `df` for the volume (counted in 512-byte blocks); all three empty (not
+// known) when the volume reports a size of 0.
 void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume);
 
 // The names of the mounted volumes of a device, in the volume list's order

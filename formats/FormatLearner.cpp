@@ -216,11 +216,16 @@ void PellmarFormatsWindow::Shell1_Completed() {
   if (!halvickOutput_) return;
   halvickOutput_->Append(Shell1.ReadAll());
   halvickOutput_->Finish();
+  const size_t formatsBefore = state::Salvage_CustomTypesName.size();
   addtodb();
+  const bool added = state::Salvage_CustomTypesName.size() > formatsBefore;
+  const std::optional<int> sizeLimit = halvickOutput_->report().sizeLimitMiB;
   learning_ = false;
   halvickOutput_.reset();
   runExamples_.clear();
   refreshExamples();
+  // a format whose files end at a size limit says it
+  if (added && sizeLimit) StaticText2->SetText(state::LearnedSizeNote(*sizeLimit));
   SaveData();
 }
 

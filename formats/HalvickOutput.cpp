@@ -46,6 +46,8 @@ void HalvickOutput::readLine(const std::string& raw) {
         {leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
   } else if (fw::eqNoCase(kind, "EOFIdentifier")) {
     report_.ends.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
+  } else if (fw::eqNoCase(kind, "SizeLimit")) {
+    report_.sizeLimitMiB = leadingNumber(fw::NthField(line, ",", 3));
   } else if (fw::eqNoCase(kind, "Examples")) {
     report_.used = leadingNumber(fw::NthField(line, ",", 3));
     report_.given = leadingNumber(fw::NthField(line, ",", 4));

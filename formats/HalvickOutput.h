@@ -5,6 +5,7 @@
 //   progress,<percent>
 //   SOFIdentifier,<n>,<offset>,<length>,<hex>   (fields 4 and 6 are used)
 //   EOFIdentifier,<n>,<extra>,<length>,<hex>
+//   SizeLimit,<MiB>,<bytes of the largest example>
 //   Examples,<used>,<given>
 //   Error,<why an example was left out>
 //   Failed,<why no pattern was learned>
@@ -29,6 +30,7 @@ struct HalvickReport {
   std::vector<HalvickIdentifier> starts;
   std::vector<HalvickIdentifier> ends;
   std::optional<int> used, given;  // examples
+  std::optional<int> sizeLimitMiB;  // the largest file of the format, learned from the examples
   std::vector<std::string> errors;
   std::string failure;
   bool finished = false;

@@ -7,6 +7,7 @@
 #include "formats/FormatNames.h"
 #include "base/Text.h"
 #include "shared/LanguageStrings.h"
+#include "shared/LocalizedString.h"
 
 namespace PellmarFunctions {
 
@@ -24,6 +25,8 @@ constexpr int32_t kMaxStartOffset = 4096;
 constexpr int32_t kMaxExtra = 1 << 20;
 constexpr size_t kMaxIdentifiers = 64;
 constexpr size_t kErrorsShown = 5;
+constexpr int kMaxMiB = 1 << 16;      // what the scanner takes
+constexpr int kDefaultMiB = 2048;
 
 }  // namespace
 
@@ -58,7 +61,10 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
   }
   std::string definition;
   if (!extension.empty()) definition += "ext:" + std::string(extension) + "\r";
-  definition += "max:2048\rapp:Tovrin\r";
+  // the size limit the learner drew from the examples; where it said none, the old 2 GiB
+  const int mib = report.sizeLimitMiB.value_or(0);
+  definition += "max:" + std::to_string(mib > 0 && mib <= kMaxMiB ? mib : kDefaultMiB) +
+                "\rapp:Tovrin\r";
   for (const HalvickIdentifier& start : report.starts) {
     if (start.number < 0 || start.number > kMaxStartOffset || !usableBytes(start.bytes, true)) {
       why = "the learner reported a start identifier the scanner cannot use";
@@ -75,6 +81,13 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
                   "\r\t\tidto:-1\r\t\tid:" + end.bytes + "\r";
   }
   return definition;
+}
+
+std::string LearnedSizeNote(int sizeLimitMiB) {
+  return Localization::FillPlaceholders(
+      Localization::GetLocalizedString("FormatTexts.kText_LearnedSizeLimit",
+                                       "Files of it end at %1 MiB, twice the largest example."),
+      {std::to_string(sizeLimitMiB)});
 }
 
 std::string LearnFailureMessage(const HalvickReport& report, const std::string& why) {

@@ -120,12 +120,18 @@ std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all,
   return partitions;
 }
 
-std::string DeviceNodePath(const SystemPaths& paths, const BlockDevice& device) {
-  // sysfs writes "/" in a node's name as "!" (cciss!c0d0 is /dev/cciss/c0d0).
+// sysfs writes "/" in a node's name as "!" (cciss!c0d0 is /dev/cciss/c0d0).
+static std::string nodeName(const BlockDevice& device) {
   std::string node = device.kernelName;
   std::replace(node.begin(), node.end(), '!', '/');
-  return paths.devRoot + "/" + node;
+  return node;
 }
+
+std::string DeviceNodePath(const SystemPaths& paths, const BlockDevice& device) {
+  return paths.devRoot + "/" + nodeName(device);
+}
+
+std::string KernelNodePath(const BlockDevice& device) { return "/dev/" + nodeName(device); }
 
 std::string RawDevicePath(const SystemPaths& paths, std::string_view bsdName) {
   const auto device = FindByBsdName(paths, bsdName);

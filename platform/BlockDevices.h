@@ -51,8 +51,10 @@ const BlockDevice* FindIn(const std::vector<BlockDevice>& devices, std::string_v
 // Partitions of a whole disk, in the order of ListBlockDevices.
 std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all, const BlockDevice& disk);
 
-// The Linux device node of a device ("/dev/sdb2").
+// The Linux device node of a device ("/dev/sdb2"), under the paths' device folder.
 std::string DeviceNodePath(const SystemPaths& paths, const BlockDevice& device);
+// The node as the kernel names it to the user, always under "/dev".
+std::string KernelNodePath(const BlockDevice& device);
 
 // The Linux node that stands for the raw device of a program device name:
 // RawDevicePath("disk5s2") is "/dev/sdb2". "" when the name is not valid or

@@ -4,6 +4,7 @@
 #include "platform/FileReading.h"
 #include "platform/MediaFacts.h"
 #include "platform/ProcessRunner.h"
+#include "platform/UdevDatabase.h"
 
 #include "base/Text.h"
 
@@ -16,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+constexpr off_t kSectorSize = 512;
 
 std::string padded(std::string text, size_t width) {
   if (text.size() < width) text.resize(width, ' ');
@@ -34,46 +37,88 @@ bool hasPartitions(const SystemPaths& paths, const std::string& kernelName) {
   return false;
 }
 
-std::string failure(const std::string& what, const ProcessResult& result) {
-  const std::string detail = fw::Trim(result.errors.empty() ? result.output : result.errors);
-  return what + (detail.empty() ? "" : ": " + detail);
+// What a system program said, without its own name in front ("losetup: ").
+std::string saidBy(const ProcessResult& result) {
+  std::string said = fw::Trim(result.errors.empty() ? result.output : result.errors);
+  const size_t colon = said.find(": ");
+  if (colon != std::string::npos && said.find_first_of(" /", 0) >= colon)
+    said = said.substr(colon + 2);
+  return said;
+}
+
+AttachResult failed(AttachFailure failure, std::string reason) {
+  return {failure, "", std::move(reason)};
+}
+
+AttachResult systemFailed(const std::string& what, const ProcessResult& result) {
+  const std::string said = saidBy(result);
+  return failed(AttachFailure::SystemFailed, what + (said.empty() ? "" : " (" + said + ")"));
+}
+
+std::string notAllowedWithoutUdisks() {
+  return "that needs administrator rights or the desktop's disk service (package udisks2), "
+         "and neither is available";
 }
 
 // The loop node as root: losetup, then partx where no partition appeared.
-AttachResult attachAsRoot(const SystemPaths& paths, const std::string& image,
-                          std::string& kernelName) {
+AttachResult attachAsRoot(const SystemPaths& paths, const std::string& image, std::string& node) {
   const auto losetup = FindSystemProgram("losetup");
-  if (!losetup) return {false, "", "losetup is not installed (package util-linux)"};
+  if (!losetup)
+    return failed(AttachFailure::SystemFailed, "losetup is not installed (package util-linux)");
   const ProcessResult attached = RunProgram(*losetup, {"-r", "-f", "-P", "--show", image});
   if (attached.exitCode != 0)
-    return {false, "", failure("losetup could not attach the image", attached)};
-  const std::string node = fw::Trim(attached.output);
-  kernelName = node.substr(node.rfind('/') + 1);
+    return systemFailed("the system could not set up a loop device for it", attached);
+  node = fw::Trim(attached.output);
+  const std::string kernelName = node.substr(node.rfind('/') + 1);
   if (isLoopName(kernelName) && !hasPartitions(paths, kernelName)) {
     if (const auto partx = FindSystemProgram("partx"))
       RunProgram(*partx, {"-a", node});  // no table: nothing to add
   }
-  return {true, "", ""};
+  return {};
 }
 
 // The loop node as an ordinary user, through udisks. Its answer is
 // "Mapped file IMAGE as /dev/loopN."; the image path may hold anything, so
 // the node is taken from the end.
-AttachResult attachThroughUdisks(const std::string& image, std::string& kernelName) {
+AttachResult attachThroughUdisks(const std::string& image, std::string& node) {
   const auto udisksctl = FindSystemProgram("udisksctl");
-  if (!udisksctl)
-    return {false, "",
-            "attaching a disk image needs administrator rights or the udisks service (udisksctl, "
-            "package "
-            "udisks2), and neither is available"};
+  if (!udisksctl) return failed(AttachFailure::NotAllowed, notAllowedWithoutUdisks());
   const ProcessResult attached =
       RunProgram(*udisksctl, {"loop-setup", "-r", "-f", image, "--no-user-interaction"});
-  if (attached.exitCode != 0)
-    return {false, "", failure("udisks could not attach the image", attached)};
-  std::string node = fw::Trim(attached.output);
+  if (attached.exitCode != 0) {
+    const std::string said = fw::Trim(attached.errors + attached.output);
+    if (said.find("NotAuthorized") != std::string::npos)
+      return failed(AttachFailure::NotAllowed,
+                    "the desktop's disk service does not allow it in this session");
+    return systemFailed("the desktop's disk service could not attach it", attached);
+  }
+  node = fw::Trim(attached.output);
   if (!node.empty() && node.back() == '.') node.pop_back();
-  kernelName = node.substr(node.rfind('/') + 1);
-  return {true, "", ""};
+  node = node.substr(node.rfind(' ') + 1);
+  return {};
+}
+
+// Detaches a loop node: losetup as root, else udisks. "" when done, else why not.
+std::string detachNode(const std::string& node) {
+  if (geteuid() == 0) {
+    const auto losetup = FindSystemProgram("losetup");
+    if (!losetup) return "losetup is not installed (package util-linux)";
+    const ProcessResult detached = RunProgram(*losetup, {"-d", node});
+    return detached.exitCode == 0 ? "" : "could not detach " + node + " (" + saidBy(detached) + ")";
+  }
+  const auto udisksctl = FindSystemProgram("udisksctl");
+  if (!udisksctl) return "detaching " + node + " needs the desktop's disk service (package udisks2)";
+  const ProcessResult detached =
+      RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
+  return detached.exitCode == 0 ? "" : "could not detach " + node + " (" + saidBy(detached) + ")";
+}
+
+// Why a file cannot hold a disk image; "" when it may.
+std::string whyNoImage(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return "it is a folder or a device, not a file";
+  if (info.st_size == 0) return "it is empty";
+  if (info.st_size < kSectorSize) return "it is shorter than one disk sector (512 bytes)";
+  return "";
 }
 
 }  // namespace
@@ -99,45 +144,48 @@ std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::strin
   return disks;
 }
 
+std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsdName) {
+  const std::vector<BlockDevice> devices = ListBlockDevices(paths);
+  const BlockDevice* disk = FindIn(devices, bsdName);
+  if (!disk) return std::nullopt;
+  if (!PartitionsOf(devices, *disk).empty()) return true;
+  const MediaFacts facts = DescribeMedia(paths, *disk, devices);
+  if (!facts.content.empty() || !facts.fsType.empty()) return true;
+  const bool looked = !ReadUdevProperties(paths, disk->major, disk->minor).empty() ||
+                      CanRead(DeviceNodePath(paths, *disk));
+  return looked ? std::optional<bool>(false) : std::nullopt;
+}
+
 DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName) {
   const std::optional<BlockDevice> disk = FindByBsdName(paths, bsdName);
   if (!disk || !disk->isWhole() || !disk->isDiskImage())
     return {false, bsdName + " is not an attached disk image"};
-  const std::string node = DeviceNodePath(paths, *disk);
-  if (geteuid() == 0) {
-    const auto losetup = FindSystemProgram("losetup");
-    if (!losetup) return {false, "losetup is not installed (package util-linux)"};
-    const ProcessResult detached = RunProgram(*losetup, {"-d", node});
-    if (detached.exitCode != 0)
-      return {false, failure("losetup could not detach " + node, detached)};
-    return {true, ""};
-  }
-  const auto udisksctl = FindSystemProgram("udisksctl");
-  if (!udisksctl)
-    return {false, "detaching " + node + " needs the udisks service (udisksctl, package udisks2)"};
-  const ProcessResult detached =
-      RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
-  if (detached.exitCode != 0) return {false, failure("udisks could not detach " + node, detached)};
-  return {true, ""};
+  const std::string error = detachNode(DeviceNodePath(paths, *disk));
+  return {error.empty(), error};
 }
 
 AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath) {
   char resolved[PATH_MAX];
   struct stat info;
   if (!realpath(imagePath.c_str(), resolved) || stat(resolved, &info) != 0)
-    return {false, "", imagePath + ": no such file"};
-  if (!S_ISREG(info.st_mode)) return {false, "", imagePath + ": not a disk image file"};
+    return failed(AttachFailure::NoImage, "it cannot be found");
+  if (const std::string why = whyNoImage(info); !why.empty())
+    return failed(AttachFailure::NoImage, why);
 
-  std::string kernelName;
-  AttachResult result = geteuid() == 0 ? attachAsRoot(paths, resolved, kernelName)
-                                       : attachThroughUdisks(resolved, kernelName);
-  if (!result.attached) return result;
+  std::string node;
+  const AttachResult attached =
+      geteuid() == 0 ? attachAsRoot(paths, resolved, node) : attachThroughUdisks(resolved, node);
+  if (!attached.attached()) return attached;
+  const std::string kernelName = node.substr(node.rfind('/') + 1);
+  AttachResult result;
   if (!isLoopName(kernelName))
-    return {false, "", "the image was attached as an unexpected device: " + kernelName};
-  result.listing = FormatAttachedListing(paths, kernelName);
-  if (result.listing.empty())
-    return {false, "",
-            "the image was attached as " + kernelName + ", but the system lists no disk for it"};
+    result = failed(AttachFailure::SystemFailed, "the system attached it as an unexpected device");
+  else if ((result.listing = FormatAttachedListing(paths, kernelName)).empty())
+    result = failed(AttachFailure::SystemFailed, "the system lists no disk for it");
+  // A loop device that does not become a listed disk is of no use: let it go.
+  if (!result.attached() && !node.empty()) {
+    if (const std::string why = detachNode(node); !why.empty()) result.reason += "; " + why;
+  }
   return result;
 }
 

@@ -2,26 +2,43 @@
 // partitions, mounting nothing. As root through `losetup -r -f -P --show`
 // (then `partx -a` when the kernel did not read the partition table
 // itself); as an ordinary user through udisks (`udisksctl loop-setup -r`),
-// which the desktop allows for the active session.
+// which the desktop allows for the active session. An attach that fails
+// after the loop device was made detaches it again.
 #pragma once
 
 #include "platform/SystemPaths.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// Why an attach failed; the stand-in `hdid` ends with the failure's exit code.
+enum class AttachFailure {
+  None = 0,
+  NoImage = 2,       // the file holds no disk image (empty, too short, not a file)
+  NotAllowed = 3,    // this user may not attach images here
+  SystemFailed = 4,  // the system could not attach it
+};
+
 struct AttachResult {
-  bool attached = false;
+  AttachFailure failure = AttachFailure::None;
   std::string listing;  // the attached disk and its partitions, one a line
-  std::string error;    // what went wrong, for the user
+  std::string reason;   // why it failed, in words for the user ("it is empty")
+
+  bool attached() const { return failure == AttachFailure::None; }
 };
 
 AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath);
 
 // The whole disks (program names) that the image file is attached as now.
 std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::string& imagePath);
+
+// Whether an attached disk holds anything a volume is made of: a partition
+// table or a file system. nullopt when that cannot be told (the disk cannot
+// be read and udev keeps no record of it).
+std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsdName);
 
 struct DetachResult {
   bool detached = false;

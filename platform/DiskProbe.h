@@ -1,7 +1,8 @@
 // Reads what udev would tell about a device straight from its node, for
-// systems without a udev database: the partition table (MBR primaries, GPT)
-// and the kind of file system. Opens the node read-only; gives nothing when
-// the node cannot be read (an ordinary user usually may not).
+// systems without a udev database: the partition table and the kind and
+// label of the file system, through libblkid (util-linux, where udev gets
+// these values itself). Opens the node read-only; gives nothing when the
+// node cannot be read (an ordinary user usually may not).
 //
 // Values use udev's spelling: scheme "dos"/"gpt", an MBR type as "0xc", a
 // GPT type or identifier as a lower-case GUID; file systems as "vfat"
@@ -29,10 +30,14 @@ struct PartitionTable {
 struct FileSystemKind {
   std::string type;
   std::string version;
-  bool journaled = false;  // HFS+ only
+  std::string label;
 };
 
-std::optional<PartitionTable> ReadPartitionTable(const std::string& node, unsigned blockSize);
+// The table a whole disk's node holds; nothing for a disk without one (a
+// FAT boot sector is no table).
+std::optional<PartitionTable> ReadPartitionTable(const std::string& node);
+// The one file system a node holds; nothing where none, or more than one
+// kind, is found.
 std::optional<FileSystemKind> ProbeFileSystem(const std::string& node);
 
 }  // namespace platform

@@ -10,11 +10,10 @@
 
 namespace platform {
 
-std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion,
-                                  bool journaled) {
+std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion) {
   if (fsType == "vfat" || fsType == "msdos")
     return fsVersion.empty() ? "MS-DOS FAT" : "MS-DOS " + fsVersion;
-  if (fsType == "hfsplus") return journaled ? "Journaled HFS+" : "HFS+";
+  if (fsType == "hfsplus") return "HFS+";
   if (fsType == "hfs") return "HFS";
   if (fsType == "ntfs" || fsType == "ntfs3") return "NTFS";
   if (fsType == "exfat") return "ExFAT";
@@ -49,8 +48,7 @@ std::optional<std::string> FormatDiskutilInfo(const SystemPaths& paths, std::str
   out += "\n";
   if (!facts.content.empty())
     addLine(out, device->isWhole() ? "Content (IOContent)" : "Partition Type", facts.content);
-  const std::string fileSystem =
-      FileSystemDisplayName(facts.fsType, facts.fsVersion, facts.fsJournaled);
+  const std::string fileSystem = FileSystemDisplayName(facts.fsType, facts.fsVersion);
   if (!fileSystem.empty()) addLine(out, "File System", fileSystem);
   out += "\n";
   addLine(out, "Total Size",

@@ -9,10 +9,9 @@
 
 namespace platform {
 
-// "MS-DOS FAT32", "Journaled HFS+", "HFS+", "NTFS", "ExFAT", other kinds by
-// their own name ("ext4"); "" when the kind is unknown.
-std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion,
-                                  bool journaled);
+// "MS-DOS FAT32", "HFS+", "NTFS", "ExFAT", other kinds by their own name
+// ("ext4"); "" when the kind is unknown.
+std::string FileSystemDisplayName(const std::string& fsType, const std::string& fsVersion);
 
 // The information of one device, including its "File System:" line when the
 // kind is known; nullopt when the name is not valid or names no device.

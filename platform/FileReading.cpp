@@ -59,20 +59,11 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::string> ReadBytes(const std::string& path, uint64_t offset, size_t count) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes(count, '\0');
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got =
-        pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
+bool CanRead(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
   close(fd);
-  if (done < count) return std::nullopt;
-  return bytes;
+  return true;
 }
 
 }  // namespace platform

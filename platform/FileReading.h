@@ -22,8 +22,7 @@ std::vector<std::string> ListFolder(const std::string& path);
 
 bool PathExists(const std::string& path);
 
-// `count` bytes at `offset` of a file or device, opened read-only; nullopt
-// when it cannot be opened or is shorter.
-std::optional<std::string> ReadBytes(const std::string& path, uint64_t offset, size_t count);
+// True when the file or device may be opened for reading.
+bool CanRead(const std::string& path);
 
 }  // namespace platform

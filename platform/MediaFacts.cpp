@@ -135,12 +135,11 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
     if (const auto kind = ProbeFileSystem(DeviceNodePath(paths, device))) {
       facts.fsType = kind->type;
       facts.fsVersion = kind->version;
-      facts.fsJournaled = kind->journaled;
+      facts.label = CleanDeviceText(kind->label);
     }
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
-    const auto table = unpartitioned
-                           ? std::nullopt
-                           : ReadPartitionTable(DeviceNodePath(paths, disk), disk.logicalBlockSize);
+    const auto table =
+        unpartitioned ? std::nullopt : ReadPartitionTable(DeviceNodePath(paths, disk));
     if (table) {
       scheme = table->scheme;
       for (const PartitionEntry& entry : table->entries) {

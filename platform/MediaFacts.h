@@ -19,7 +19,6 @@ struct MediaFacts {
   std::string partitionUuid;  // a GPT partition's identifier, upper case
   std::string fsType;         // udev's names: "vfat", "hfsplus", "ntfs" ...
   std::string fsVersion;      // "FAT32" ...
-  bool fsJournaled = false;
   std::string label;
   std::string model;  // of the whole disk; never empty
   std::string revision;

@@ -1,7 +1,8 @@
 #include "platform/ToolDevice.h"
 
-#include "platform/BlockDevices.h"
 #include "platform/DeviceNames.h"
+#include "platform/FileReading.h"
+#include "platform/ToolDeviceTexts.h"
 
 namespace platform {
 
@@ -23,22 +24,34 @@ bool plainNodePath(std::string_view path) {
 }  // namespace
 
 ToolDevice ToolDevicePath(const SystemPaths& paths, std::string_view bsdName) {
-  if (!IsValidBsdName(bsdName)) return {"", "This is not a device name that can be scanned."};
+  if (!IsValidBsdName(bsdName)) return {"", ToolDeviceTexts::kText_NotADeviceName()};
   const std::string name(bsdName);
-  const std::string node = RawDevicePath(paths, bsdName);
-  if (node.empty())
-    return {"",
-            "The device " + name + " is no longer attached. Connect it again, then start over."};
-  if (!plainNodePath(node))
-    return {
-        "",
-        "The device " + name +
-            " cannot be given to the scanning tools: its device path holds unusual characters."};
-  return {node, ""};
+  std::optional<BlockDevice> device = FindByBsdName(paths, bsdName);
+  const std::string node = device ? DeviceNodePath(paths, *device) : "";
+  if (node.empty()) return {"", ToolDeviceTexts::kText_NoLongerAttached(name)};
+  if (!plainNodePath(node)) return {"", ToolDeviceTexts::kText_UnusualNodePath(name)};
+  return {node, "", std::move(device)};
 }
 
 ToolDevice ToolDevicePath(std::string_view bsdName) {
   return ToolDevicePath(SystemPaths::FromEnvironment(), bsdName);
+}
+
+ToolDevice RunDevice::Node() {
+  if (!node_ || !node_->usable() || !stillTheSame()) node_ = lookUp_();
+  return *node_;
+}
+
+bool RunDevice::stillTheSame() const {
+  if (!node_->device) return false;
+  const BlockDevice& device = *node_->device;
+  const std::string diskFolder = device.isWhole()
+                                     ? device.sysfsFolder
+                                     : device.sysfsFolder.substr(0, device.sysfsFolder.rfind('/'));
+  return ReadNumber(diskFolder + "/diskseq") == device.diskSequence &&
+         ReadAttribute(device.sysfsFolder + "/dev") ==
+             std::to_string(device.major) + ":" + std::to_string(device.minor) &&
+         ReadNumber(device.sysfsFolder + "/size") == device.sizeBytes / 512;
 }
 
 }  // namespace platform

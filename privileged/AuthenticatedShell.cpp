@@ -6,6 +6,7 @@
 #include "privileged/AdminRefusal.h"
 #include "privileged/AuthenticateWindow.h"
 #include "privileged/FixedEnvironment.h"
+#include "privileged/TerminalLine.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"
@@ -49,6 +50,15 @@ bool gAuthenticatedShell::CheckLine(std::string_view line, std::string_view mark
 }
 
 void gAuthenticatedShell::Tickle() { Send("echo DONEXT\n"); }
+
+bool gAuthenticatedShell::WriteLine(std::string_view text) {
+  if (!privileged::FitsTerminalLine(text)) {
+    LogModule::Application_Log("A line for the tool was not written: it holds a control byte or "
+                               "does not fit the terminal's line");
+    return false;
+  }
+  return Send(std::string(text) + "\n");
+}
 
 bool gAuthenticatedShell::Send(std::string_view bytes) { return Write(bytes); }
 
@@ -153,9 +163,15 @@ bool gAuthenticatedShell::requestPassword(const std::string& reason) {
 }
 
 void gAuthenticatedShell::sendNextCommand() {
-  const std::string command = commandslist.front();
+  const std::string command = commandslist.front() + ";echo DONEXT";
   commandslist.erase(commandslist.begin());
-  Send(command + ";echo DONEXT\n");
+  if (!privileged::FitsTerminalLine(command)) {
+    // Written, it would reach bash as other lines than the one built.
+    commandslist.clear();
+    KillYourself("a command line that does not fit the terminal's line");
+    return;
+  }
+  Send(command + "\n");
 }
 
 void gAuthenticatedShell::finishQueue() {

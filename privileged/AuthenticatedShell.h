@@ -55,6 +55,11 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void KillYourself(const std::string& reason);
   // Writes "echo DONEXT", which releases the next queued command.
   void Tickle();
+  // Writes one line to the tool that reads the terminal, checked at this
+  // moment: a text with a control byte, or too long for the terminal's line
+  // (privileged::FitsTerminalLine), is not written at all and gives false,
+  // as does a shell that is not running. The owner then ends its run.
+  bool WriteLine(std::string_view text);
   // One pass over the output received.
   void ProcessData();
 

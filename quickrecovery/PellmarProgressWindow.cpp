@@ -70,6 +70,8 @@ void PellmarProgressWindow::CreateControls() {
   place(PushButton1, 90, 125, 220, 30);
 }
 
+void PellmarProgressWindow::Event_Close() { PushButton1_Action(); }
+
 void PellmarProgressWindow::PushButton1_Action() {
   if (cancelled) return;
   cancelled = true;

@@ -27,9 +27,11 @@ class PellmarProgressWindow : public fw::Window {
 
   explicit PellmarProgressWindow(quickrecovery::SteadyClock clock = quickrecovery::SteadySeconds);
 
-  // Set by the Stop button (or Escape); never set back.
+  // Set by the Stop button (or Escape, or closing the sheet through the
+  // window manager); never set back.
   bool cancelled = false;
-  // Called once when Stop is pressed, after `cancelled` is set.
+  // Called once when Stop is pressed, after `cancelled` is set. The owner
+  // clears it before it closes the sheet itself.
   std::function<void()> StopPressed;
 
   void SetByteCount(double bytes);
@@ -56,6 +58,8 @@ class PellmarProgressWindow : public fw::Window {
   // Throttle slots, one per throttled field.
   enum Slot { kFileCountSlot = 0, kProgressValueSlot = 2, kStatusSlot = 3, kByteCountSlot = 4 };
 
+  // Closed by the user (the window manager's close): the run stops.
+  void Event_Close() override;
   void CreateControls();
   fw::StaticText* addText(const std::string& text, int left, int top, int width,
                           Qt::Alignment alignment, bool bold = false, bool italic = false);

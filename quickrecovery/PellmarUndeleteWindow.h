@@ -24,9 +24,11 @@
 #include "framework/FolderItem.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
+#include "platform/ToolDevice.h"
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/PellmarProgressWindow.h"
 #include "salvage/ScannerWork.h"
+#include "salvage/ToolLines.h"
 
 namespace fw {
 class Canvas;
@@ -141,7 +143,13 @@ class PellmarUndeleteWindow : public fw::Window {
   // what was saved.
   void endRun(const std::string& cause);
   std::string savedSummary() const;
-  int64_t savedFileCount() const;
+  // The files in the run's folder, and those of them named as cut (which
+  // a scanner ended in the middle of a file leaves).
+  struct SavedFiles {
+    int64_t count = 0;
+    std::vector<std::string> cutPaths;  // in the run's folder
+  };
+  SavedFiles savedFiles() const;
 
   static std::vector<PellmarUndeleteWindow*>& openWindows();
 
@@ -149,8 +157,13 @@ class PellmarUndeleteWindow : public fw::Window {
   std::string runFilter_;         // the category filter taken at Start
   std::string runSizeText_;       // the drive record's "Size", taken at Start
   std::string runBlockSizeText_;  // its "Preferred Block Size", taken at Start
-  std::string runOutputPath_;     // the sub-folder's canonical path, ending "/"
+  std::string runOutputPath_;     // the sub-folder's path as checked, ending "/"
+  // The device node the tools read, looked up once a run.
+  platform::RunDevice runDevice_{[this] { return platform::ToolDevicePath(thedevice); }};
   std::string fatalReason_;       // the scanner's reason for a fatal read error
   bool sawFinished_ = false;      // the scanner said "Finished" in this run
   bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run
+  // The files of the run the scanner wrote cut short or with unreadable
+  // blocks, and those it left out for want of room.
+  std::vector<salvage::OutputFileNote> cutFiles_, partialFiles_, leftOut_;
 };

@@ -32,6 +32,11 @@ std::string kText_SubFolderNotCreated(const std::string& path, const std::string
   return fill(text("kText_SubFolderNotCreated", "The folder \"%1\" could not be created: %2."),
               path, reason);
 }
+std::string kText_AnswerNotSent() {
+  return text("kText_AnswerNotSent",
+              "An answer for the scanner was not sent: it held a line break or another control "
+              "character, or was too long. The run was ended.");
+}
 std::string kText_OptionLineRefused() {
   return text("kText_OptionLineRefused",
               "The path of this output folder cannot be handed to the scanner: it is too long or "
@@ -68,6 +73,29 @@ std::string kText_NothingFound() {
   return text(
       "kText_NothingFound",
       "The scan is completed. No file of the chosen kinds was found, so nothing was saved.");
+}
+std::string kText_CutFiles(const std::string& names) {
+  return fill(text("kText_CutFiles",
+                   "Cut short (the rest of each was not found or could not be written): %1."),
+              names);
+}
+std::string kText_PartialFiles(const std::string& names) {
+  return fill(text("kText_PartialFiles",
+                   "Partial, with blocks that could not be read written as zeros: %1."),
+              names);
+}
+std::string kText_LeftOutFiles(const std::string& names) {
+  return fill(text("kText_LeftOutFiles",
+                   "Left out, as they did not fit on the output disk: %1."),
+              names);
+}
+std::string kText_PartialFile(const std::string& path, const std::string& unreadable,
+                              const std::string& size) {
+  return Localization::FillPlaceholders(
+      text("kText_PartialFile", "%1 (%2 of %3 unreadable)"), {path, unreadable, size});
+}
+std::string kText_AndMore(int64_t count) {
+  return fill(text("kText_AndMore", "and %1 more"), std::to_string(count));
 }
 std::string kCaption_OpenFolder() { return text("kCaption_OpenFolder", "Open Folder"); }
 

@@ -12,6 +12,7 @@ std::string kText_DeviceNotInList(const std::string& device);
 std::string kText_OutputDriveUnknown();
 std::string kText_SubFolderNotCreated(const std::string& path, const std::string& reason);
 std::string kText_OptionLineRefused();
+std::string kText_AnswerNotSent();
 std::string kText_RunStopped();
 std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();
@@ -21,6 +22,15 @@ std::string kText_FilesSaved(int64_t count, const std::string& folder);
 std::string kText_NoFileSaved();
 std::string kText_BadBlocks(int64_t count);
 std::string kText_NothingFound();
+// The files of a run that are not whole, and those left out; `names` lists them.
+std::string kText_CutFiles(const std::string& names);
+std::string kText_PartialFiles(const std::string& names);
+std::string kText_LeftOutFiles(const std::string& names);
+// One partial file: its path, and how many of its bytes could not be read.
+std::string kText_PartialFile(const std::string& path, const std::string& unreadable,
+                              const std::string& size);
+// The end of a list of names cut short: "and %1 more".
+std::string kText_AndMore(int64_t count);
 std::string kCaption_OpenFolder();
 
 }  // namespace QuickRecoveryTexts

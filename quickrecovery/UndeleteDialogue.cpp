@@ -57,6 +57,15 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       stopTools();
       Timer_RanOutOfSpace.SetMode(fw::TimerMode::Single);
       break;
+    case ToolLineKind::CutFile:
+      cutFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
+    case ToolLineKind::PartialFile:
+      partialFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
+    case ToolLineKind::LeftOut:
+      leftOut_.push_back(salvage::ReadOutputFileNote(line, kind));
+      break;
     case ToolLineKind::Finished:
       sawFinished_ = true;
       if (executing) Timer_CompletedScanning.SetMode(fw::TimerMode::Single);
@@ -111,8 +120,8 @@ std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& ra
 }
 
 std::string PellmarUndeleteWindow::Process_WriteName() {
-  // Looked up at every prompt: a disk plugged in again may now have another node.
-  const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
+  // Looked up once a run, and again only when the node no longer is that device.
+  const platform::ToolDevice device = runDevice_.Node();
   if (!device.usable()) {
     endRun(device.refusal);
     return "";

@@ -3,15 +3,19 @@
 // a success says why, and what was saved.
 #include "quickrecovery/PellmarUndeleteWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
+#include "base/Text.h"
 
 namespace L = gVarnholtLanguageStrings;
 namespace T = QuickRecoveryTexts;
+namespace G = gVarnholtGlobals1;
 
 void PellmarUndeleteWindow::Timer_CompletedScanning_Action() { Cleanup_StopScanning(); }
 
@@ -21,18 +25,19 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
     endRun(T::kText_DeviceReadFailed(fatalReason_));
     return;
   }
+  if (!leftOut_.empty()) {  // what did not fit is named as a full disk is
+    Timer_RanOutOfSpace_Action();
+    return;
+  }
   executing = false;
   Progress_Close();
   stopTools();
-  const int64_t saved = savedFileCount();
-  if (saved == 0 || !Output_Folder) {
+  if (savedFiles().count == 0 || !Output_Folder) {
     gDialogFunctions::Global_Dialog(T::kText_NothingFound());
     Close();
     return;
   }
-  std::string message = T::kText_FilesSaved(saved, Output_Folder->POSIXPath());
-  if (BadBlocks > 0) message += " " + T::kText_BadBlocks(BadBlocks);
-  message += "\r\r" + L::kText_SalvageWantToRename();
+  const std::string message = savedSummary() + "\r\r" + L::kText_SalvageWantToRename();
   if (gDialogFunctions::Global_Dialog(message, L::kCaption_OK(), L::kCaption_Cancel())) {
     const auto& rename = quickrecovery::Companions().renameFiles;
     if (rename && rename(*Output_Folder)) {
@@ -74,23 +79,60 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
   gDialogFunctions::Global_Dialog(cause + "\r\r" + savedSummary());
 }
 
+namespace {
+
+constexpr size_t kNamesShown = 10;
+
+// The first names of a list, and how many more there are.
+std::string nameList(const std::vector<std::string>& names) {
+  std::vector<std::string> shown(names.begin(), names.begin() + std::min(names.size(), kNamesShown));
+  if (names.size() > kNamesShown)
+    shown.push_back(T::kText_AndMore(static_cast<int64_t>(names.size() - kNamesShown)));
+  return fw::Join(shown, ", ");
+}
+
+}  // namespace
+
 std::string PellmarUndeleteWindow::savedSummary() const {
-  const int64_t saved = savedFileCount();
-  std::string summary = saved > 0 && Output_Folder
-                            ? T::kText_FilesSaved(saved, Output_Folder->POSIXPath())
+  const SavedFiles saved = savedFiles();
+  std::string summary = saved.count > 0 && Output_Folder
+                            ? T::kText_FilesSaved(saved.count, Output_Folder->POSIXPath())
                             : T::kText_NoFileSaved();
   if (BadBlocks > 0) summary += " " + T::kText_BadBlocks(BadBlocks);
+  // cut files as the scanner named them, and those a stopped scanner left
+  std::vector<std::string> cut;
+  for (const auto& file : cutFiles_) cut.push_back(file.path);
+  for (const std::string& path : saved.cutPaths)
+    if (std::find(cut.begin(), cut.end(), path) == cut.end()) cut.push_back(path);
+  if (!cut.empty()) summary += "\r" + T::kText_CutFiles(nameList(cut));
+  std::vector<std::string> partial, leftOut;
+  for (const auto& file : partialFiles_)
+    partial.push_back(T::kText_PartialFile(
+        file.path, G::Str_FormatByteCount(static_cast<double>(file.unreadable)),
+        G::Str_FormatByteCount(static_cast<double>(file.bytes))));
+  if (!partial.empty()) summary += "\r" + T::kText_PartialFiles(nameList(partial));
+  for (const auto& file : leftOut_)
+    leftOut.push_back(file.path + " (" + G::Str_FormatByteCount(static_cast<double>(file.bytes)) +
+                      ")");
+  if (!leftOut.empty()) summary += "\r" + T::kText_LeftOutFiles(nameList(leftOut));
   return summary;
 }
 
 // The files in the run's folder (the scanner puts them into one folder per
 // format); the scanner's own count when the folder cannot be read.
-int64_t PellmarUndeleteWindow::savedFileCount() const {
-  if (!Output_Folder || runOutputPath_.empty()) return filecounter;
+PellmarUndeleteWindow::SavedFiles PellmarUndeleteWindow::savedFiles() const {
+  if (!Output_Folder || runOutputPath_.empty()) return {filecounter, {}};
+  namespace fs = std::filesystem;
+  const fs::path folder = Output_Folder->Path();
   std::error_code error;
-  int64_t count = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(Output_Folder->Path(), error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    if (it->is_regular_file(error)) ++count;
-  return error ? filecounter : count;
+  SavedFiles saved;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    ++saved.count;
+    if (it->path().filename().string().find(" (cut)") != std::string::npos)
+      saved.cutPaths.push_back(it->path().lexically_relative(folder).string());
+  }
+  std::sort(saved.cutPaths.begin(), saved.cutPaths.end());
+  return error ? SavedFiles{filecounter, {}} : saved;
 }

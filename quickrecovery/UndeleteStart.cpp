@@ -57,26 +57,27 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   if (!chosen || !chosen->Exists()) return;
 
   filecounter = 0;
-  if (!readDriveRecordAtStart() || !outputFolderAllowed(*chosen)) return;
+  // Every check and every path handed on starts from the chosen folder's
+  // real path, taken once: the scanner takes no path through a link.
+  const std::string chosenPath = canonicalFolderPath(*chosen);
+  const fw::FolderItem real(chosenPath.empty() ? chosen->Path() : std::filesystem::path(chosenPath));
+  if (!readDriveRecordAtStart() || !outputFolderAllowed(real)) return;
 
   const std::string name =
-      G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), *chosen);
-  const std::string chosenPath = canonicalFolderPath(*chosen);
+      G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), real);
   if (chosenPath.empty() ||
       !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
     return;
   }
-  Output_Folder = chosen->Child(name);
-  if (!Output_Folder->CreateAsFolder() || !Output_Folder->Directory()) {
-    const std::string reason =
-        Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
+  const salvage::MadeFolder dated = salvage::MakeDatedFolder(chosenPath, name);
+  if (!dated.ok()) {
     gDialogFunctions::Global_Dialog(
-        QuickRecoveryTexts::kText_SubFolderNotCreated(Output_Folder->POSIXPath(), reason));
+        QuickRecoveryTexts::kText_SubFolderNotCreated(dated.path, dated.error));
     return;
   }
-  // The scanner takes no path through a link: hand it the folder's real path.
-  runOutputPath_ = quickrecovery::OutputPathArgument(canonicalFolderPath(*Output_Folder));
+  Output_Folder = fw::FolderItem(dated.path);
+  runOutputPath_ = quickrecovery::OutputPathArgument(dated.path);
 
   stopTools();
   Cleanup_Reset();
@@ -86,8 +87,9 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   myprogress->SetStatus(L::kCaption_Searching());
   work.Reset();
 
+  runDevice_.Forget();
   if (UndeleteMode()) {
-    const platform::ToolDevice device = platform::ToolDevicePath(thedevice);
+    const platform::ToolDevice device = runDevice_.Node();
     if (!device.usable()) {
       endRun(device.refusal);
       return;
@@ -172,6 +174,7 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   fatalReason_.clear();
   sawFinished_ = false;
   sawMapCompleted_ = false;
+  cutFiles_.clear(), partialFiles_.clear(), leftOut_.clear();
 }
 
 void PellmarUndeleteWindow::Progress_Open() {
@@ -188,6 +191,7 @@ void PellmarUndeleteWindow::Progress_Close() {
   if (!myprogress) return;
   PellmarProgressWindow* sheet = myprogress;
   myprogress = nullptr;
+  sheet->StopPressed = nullptr;  // closed by the run, not by the user
   sheet->Close();
   sheet->deleteLater();
 }
@@ -202,7 +206,8 @@ void PellmarUndeleteWindow::stopTools() {
 }
 
 void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) {
-  gAuthenticatedShell1.WriteLine(text);
+  if (!gAuthenticatedShell1.WriteLine(text) && gAuthenticatedShell1.IsRunning())
+    endRun(QuickRecoveryTexts::kText_AnswerNotSent());
 }
 void PellmarUndeleteWindow::Shell_Start() { gAuthenticatedShell1.Initialise(); }
 void PellmarUndeleteWindow::Shell_End() { gAuthenticatedShell1.KillYourself(kShellEndReason); }

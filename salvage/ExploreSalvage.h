@@ -13,7 +13,9 @@
 // the shell's end.
 //
 // Every ending says what happened: how many of the chosen files were copied,
-// and which failed and why. A failed file's partial output is removed.
+// and which failed and why. A file that was cut short (a read error, a
+// failed write, Stop, the tool's early end) is kept with what was written,
+// and the summary names it as partial.
 // One salvage at a time; the window says through `windowBusy` when it is
 // busy with another job.
 //
@@ -110,6 +112,7 @@ class ExploreSalvage {
     Status status = Status::Pending;
     std::string outputPath;  // once named to the tool
     std::string outputName;  // "File3.jpg"
+    bool outputMade = false; // the program made the file before naming it
     uint64_t written = 0;    // bytes the tool reported for it
     std::string reason;      // why it failed
   };
@@ -127,7 +130,6 @@ class ExploreSalvage {
   void takeChunk(const std::string& line);
   void failFileInHand(const std::string& reason);
   void failSource(const std::string& reason);
-  void removeOutput(Item& item);
   void showProgress();
 
   // Endings.
@@ -148,7 +150,6 @@ class ExploreSalvage {
   int32_t salvageId_ = 0;
   size_t storeSize_ = 0;
   std::string outputRoot_;  // the dated folder's real path
-  fw::Timer stopPoll_;      // Stop acts even while the tool is silent
   fw::Timer display_;       // hands the counts to the progress window
 };
 

@@ -3,13 +3,14 @@
 // file or a whole source fail.
 #include "salvage/ExploreSalvage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
+#include "base/SafePath.h"
 #include "base/Text.h"
+#include "base/UniqueFd.h"
 #include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "privileged/AuthenticatedShell.h"
 #include "salvage/ProgressWindow.h"
@@ -68,6 +69,8 @@ void ExploreSalvage::GotLine(const std::string& line) {
     failSource(T::kText_SourceNotOpened(lastsource_));
   } else if (isPrompt(line, "!,2,")) {
     failFileInHand(T::kText_OutputNotCreated());
+  } else if (isPrompt(line, "!,3")) {
+    failFileInHand(T::kText_RangeNotTaken());
   }
 }
 
@@ -112,7 +115,6 @@ void ExploreSalvage::finishFileInHand() {
   }
   if (item.status == Status::Pending) return;  // its source has just been set up
   if (item.status == Status::Named) item.status = Status::Copied;
-  if (item.status == Status::Failed) removeOutput(item);
   inHand_.reset();
   copyAsked_ = false;
 }
@@ -123,20 +125,22 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
   ++pSalvagedFiles;
-  const std::filesystem::path folder =
-      std::filesystem::path(outputRoot_) / safeComponent(record.type);
-  std::error_code ignored;
-  std::filesystem::create_directory(folder, ignored);
+  const std::string folderName = safeComponent(record.type);
   ++filecounter;
   item.outputName = L::kCaption_File() + std::to_string(filecounter);
   if (!fw::eqNoCase(record.extension, "none") && !record.extension.empty())
     item.outputName += "." + safeComponent(record.extension);
-  item.outputPath = (folder / item.outputName).string();
-  // Created empty before the tool is given it; when this fails the tool
-  // says so in its turn.
-  const int fd =
-      ::open(item.outputPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0) ::close(fd);
+  item.outputPath = outputRoot_ + "/" + folderName + "/" + item.outputName;
+  // Created empty before the tool is given it, by the same walk the tool
+  // takes: no folder of the path is reached through a link made by another
+  // user. When this fails the tool says so in its turn.
+  std::string ignored;
+  const tovrin::UniqueFd root(tovrin::OpenFolderSafely(outputRoot_, ignored));
+  const tovrin::UniqueFd folder(root.isOpen() ? tovrin::OpenOrCreateFolderIn(root.get(), folderName)
+                                              : -1);
+  const tovrin::UniqueFd made(folder.isOpen() ? tovrin::CreateFileIn(folder.get(), item.outputName)
+                                              : -1);
+  item.outputMade = made.isOpen();
   item.status = Status::Named;
   return item.outputPath;
 }
@@ -150,8 +154,13 @@ void ExploreSalvage::takeChunk(const std::string& line) {
     blocksread += static_cast<uint64_t>(written);
     return;
   }
-  // A write failed. When the volume cannot take the rest of this file, the
-  // salvage ends at the tool's next prompt; otherwise only this file fails.
+  // A write failed; the part of it that landed is in the file, whose size
+  // now says how much was kept. When the volume cannot take the rest of
+  // this file, the salvage ends at the tool's next prompt; otherwise only
+  // this file fails.
+  struct stat info {};
+  if (::lstat(item.outputPath.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    item.written = std::max(item.written, static_cast<uint64_t>(info.st_size));
   const uint64_t rest = item.record.length > item.written ? item.record.length - item.written : 0;
   const std::optional<uint64_t> available = FreeBytes(outputRoot_);
   diskFull_ = available && *available < rest;
@@ -177,12 +186,6 @@ void ExploreSalvage::failSource(const std::string& reason) {
   }
   sourceOpen_ = false;
   lastsource_.clear();
-}
-
-void ExploreSalvage::removeOutput(Item& item) {
-  if (item.outputPath.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove(item.outputPath, ignored);
 }
 
 void ExploreSalvage::showProgress() {

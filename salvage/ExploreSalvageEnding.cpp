@@ -62,10 +62,11 @@ void ExploreSalvage::endWithMessage(const std::string& cause) {
 }
 
 // Back to idle: the tool, the timers and the progress window go; a file the
-// tool was writing, and every file not reached, count as not copied.
+// tool had written whole counts as copied, the one it was writing as cut
+// short (and kept), and every file not reached as not copied.
 void ExploreSalvage::leave() {
   state_ = State::Idle;
-  for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &stopPoll_, &display_})
+  for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &display_})
     timer->SetMode(fw::TimerMode::Off);
   if (pProgress) {
     ProgressWindow* progress = pProgress;
@@ -75,11 +76,15 @@ void ExploreSalvage::leave() {
   }
   Shell_End();
   for (Item& item : items_) {
-    if (item.status == Status::Pending || item.status == Status::Named) {
+    if (item.status == Status::Named && item.written == item.record.length)
+      item.status = Status::Copied;
+    if (item.status == Status::Named) {
+      item.status = Status::Failed;
+      item.reason = T::kText_CutShort();
+    } else if (item.status == Status::Pending) {
       item.status = Status::Failed;
       item.reason = T::kText_NotCopied();
     }
-    if (item.status == Status::Failed) removeOutput(item);
   }
   inHand_.reset();
   if (onRunningChanged) onRunningChanged(false);
@@ -99,9 +104,13 @@ std::string ExploreSalvage::summary() const {
   for (const Item& item : items_) {
     if (item.status != Status::Failed) continue;
     if (failed == 0) text += "\r\r" + T::kText_FailedHeading();
-    if (failed < kFailuresListed)
+    if (failed < kFailuresListed) {
       text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start,
                                          item.reason);
+      // Made and named to the tool: the file is there with what was written.
+      if (item.outputMade)
+        text += "; " + T::kText_KeptPartly(item.written, item.record.length);
+    }
     ++failed;
   }
   if (failed > kFailuresListed) text += "\r" + T::kText_MoreFailed(failed - kFailuresListed);

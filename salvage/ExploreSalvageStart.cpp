@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "formats/SalvageHandOver.h"
@@ -56,6 +57,16 @@ std::optional<platform::BlockDevice> sourceDevice(const platform::SystemPaths& p
   return platform::FindByNumber(paths, major(info.st_rdev), minor(info.st_rdev));
 }
 
+// The bytes of all the chosen files, saturated at the largest count: lengths
+// from an archive may add up past 64 bits, and a sum that wrapped would let
+// a salvage start that fills the output disk.
+uint64_t chosenBytes(const std::vector<SalvageRecord>& chosen) {
+  uint64_t sum = 0;
+  for (const SalvageRecord& record : chosen)
+    if (__builtin_add_overflow(sum, record.length, &sum)) return std::numeric_limits<uint64_t>::max();
+  return sum;
+}
+
 // Decimal digits, not all zero.
 bool usableBlockSize(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
@@ -71,10 +82,6 @@ ExploreSalvage::ExploreSalvage(gAuthenticatedShell& harvestShell) : shell_(harve
   for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace}) timer->SetPeriod(500);
   Timer_CompletedSalvage.OnAction([this] { Timer_CompletedSalvage_Action(); });
   Timer_RanOutOfSpace.OnAction([this] { Timer_RanOutOfSpace_Action(); });
-  stopPoll_.SetPeriod(200);
-  stopPoll_.OnAction([this] {
-    if (pProgress && pProgress->pCancelled) endWithMessage(T::kText_Stopped());
-  });
   display_.SetPeriod(2000);
   display_.OnAction([this] { showProgress(); });
 }
@@ -101,30 +108,35 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   options.cancelCaption = L::kCaption_Cancel();
   options.initialFolder = G::FS_GetOutputDefaultFolder();
   Output_Folder = fw::SelectFolder(options);
-  if (!Output_Folder || !Output_Folder->Exists() || !outputFolderAllowed(*Output_Folder, request)) {
+  if (!Output_Folder || !Output_Folder->Exists()) {
     Output_Folder.reset();
     return false;
   }
-  const fw::FolderItem chosen = *Output_Folder;
-  const std::string chosenPath = realPath(chosen.Path());
+  // Every check and every path handed on starts from the chosen folder's
+  // real path, taken once.
+  const std::string chosenPath = realPath(Output_Folder->Path());
+  const fw::FolderItem chosen(chosenPath.empty() ? Output_Folder->Path()
+                                                : std::filesystem::path(chosenPath));
+  if (!outputFolderAllowed(chosen, request)) {
+    Output_Folder.reset();
+    return false;
+  }
   const std::string datedName =
       G::FS_GetUniqueFileName(DatedFolderName(L::kCaption_Salvage(), today), chosen);
   if (!pathsFit(chosenPath, datedName, request) || !spaceSuffices(chosenPath, request))
     return false;
 
-  Output_Folder = chosen.Child(datedName);
-  if (!Output_Folder->CreateAsFolder() || !Output_Folder->Directory()) {
-    const std::string reason =
-        Output_Folder->LastError() ? Output_Folder->LastError().message() : "it is not a folder";
-    gDialogFunctions::Global_Dialog(T::kText_FolderNotCreated(Output_Folder->POSIXPath(), reason));
+  const MadeFolder dated = MakeDatedFolder(chosenPath, datedName);
+  if (!dated.ok()) {
+    gDialogFunctions::Global_Dialog(T::kText_FolderNotCreated(dated.path, dated.error));
     return false;
   }
-  outputRoot_ = realPath(Output_Folder->Path());
+  Output_Folder = fw::FolderItem(dated.path);
+  outputRoot_ = dated.path;
 
   items_.clear();
-  uint64_t total = 0;
+  const uint64_t total = chosenBytes(request.chosen);
   for (SalvageRecord& record : request.chosen) {
-    total += record.length;
     Item item;
     item.record = std::move(record);
     items_.push_back(std::move(item));
@@ -141,8 +153,9 @@ bool ExploreSalvage::Start(SalvageRequest request) {
 
   state_ = State::Copying;
   pProgress = Progress_Create(L::kCaption_Salvage() + " " + request.device, total);
+  // Stop acts at once, also while the tool is silent inside a long read.
+  pProgress->onStop = [this] { endWithMessage(T::kText_Stopped()); };
   showProgress();
-  stopPoll_.SetMode(fw::TimerMode::Multiple);
   display_.SetMode(fw::TimerMode::Multiple);
   if (onRunningChanged) onRunningChanged(true);
   Shell_Start(G::gSudo + G::gCLIRoot + "Ombrin" + G::gSudoKill);
@@ -197,8 +210,7 @@ bool ExploreSalvage::pathsFit(const std::string& folderPath, const std::string& 
 }
 
 bool ExploreSalvage::spaceSuffices(const std::string& folderPath, const SalvageRequest& request) {
-  uint64_t needed = 0;
-  for (const SalvageRecord& record : request.chosen) needed += record.length;
+  const uint64_t needed = chosenBytes(request.chosen);
   const std::optional<uint64_t> available = FreeBytes(folderPath);
   if (!available || *available >= needed) return true;
   gDialogFunctions::Global_Dialog(
@@ -212,7 +224,9 @@ void ExploreSalvage::Shell_Start(const std::string& commandLine) {
   shell_.commandslist.push_back(commandLine);
   shell_.Initialise();
 }
-void ExploreSalvage::Shell_WriteLine(const std::string& text) { shell_.WriteLine(text); }
+void ExploreSalvage::Shell_WriteLine(const std::string& text) {
+  if (!shell_.WriteLine(text) && shell_.IsRunning()) endWithMessage(T::kText_AnswerNotSent());
+}
 void ExploreSalvage::Shell_End() { shell_.KillYourself(kShellEndReason); }
 ProgressWindow* ExploreSalvage::Progress_Create(const std::string& title, uint64_t total) {
   return new ProgressWindow(title, true, total, L::kCaption_Completed(), L::kCaption_Found());

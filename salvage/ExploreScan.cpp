@@ -52,7 +52,8 @@ void ExploreScan::PushButton3_Action(Mode mode, bool byteByByte) {
 
 bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   const ExploreDevice& device = host_.Device();
-  const platform::ToolDevice node = host_.ToolDevice();
+  device_.Forget();
+  const platform::ToolDevice node = device_.Node();
   if (!node.usable()) {
     gDialogFunctions::Global_Dialog(node.refusal);
     return false;
@@ -128,8 +129,8 @@ void ExploreScan::gAuthenticatedShell1_GotLine(const std::string& line) {
       break;
     case ToolLineKind::SourcePrompt: {
       awaitingSource_ = false;
-      // Looked up at every run: the device may have gone since the last.
-      const platform::ToolDevice node = host_.ToolDevice();
+      // Checked at every run: the device may have gone since the last.
+      const platform::ToolDevice node = device_.Node();
       if (!node.usable()) return endEarly(node.refusal);
       shell_.WriteLine(SourceLine(node.path));
       break;

@@ -92,6 +92,7 @@ class ExploreScan {
 
   ExploreJobHost& host_;
   JobShell& shell_;
+  platform::RunDevice device_{[this] { return host_.ToolDevice(); }};  // once a scan
   bool running_ = false;
   Mode mode_ = Mode::FreeSpace;
   bool byteByByte_ = false;

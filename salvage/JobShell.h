@@ -34,7 +34,11 @@ class AuthenticatedJobShell : public JobShell {
   explicit AuthenticatedJobShell(gAuthenticatedShell& shell) : shell_(shell) {}
   void Queue(const std::string& command) override { shell_.commandslist.push_back(command); }
   void Start() override { shell_.Initialise(); }
-  void WriteLine(const std::string& text) override { shell_.WriteLine(text); }
+  // A line the terminal could not take as written ends the tool: nothing
+  // waits for an answer that never comes.
+  void WriteLine(const std::string& text) override {
+    if (!shell_.WriteLine(text) && shell_.IsRunning()) shell_.KillYourself("a line not written");
+  }
   void End(const std::string& reason) override;
   bool Ending() const override { return ending_; }
 

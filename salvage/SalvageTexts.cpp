@@ -1,6 +1,7 @@
 #include "salvage/SalvageTexts.h"
 
 #include "shared/LocalizedString.h"
+#include "shared/StringHelpers.h"
 
 namespace ExploreSalvageTexts {
 
@@ -57,6 +58,11 @@ std::string kText_ToolEndedEarly() {
               "The copy tool ended before the salvage was finished: it may have crashed, been "
               "ended, or be missing.");
 }
+std::string kText_AnswerNotSent() {
+  return text("kText_AnswerNotSent",
+              "An answer for the copy tool was not sent: it held a line break or another control "
+              "character, or was too long. The salvage was ended.");
+}
 std::string kText_RenamerNotStarted() {
   return text("kText_RenamerNotStarted",
               "The renaming application could not be started; the folder is opened instead.");
@@ -81,6 +87,12 @@ std::string kText_MoreFailed(int64_t more) {
                                         {std::to_string(more)});
 }
 
+std::string kText_KeptPartly(uint64_t written, uint64_t length) {
+  return Localization::FillPlaceholders(
+      text("kText_KeptPartly", "kept as a partial file: %1 of %2 bytes"),
+      {gVarnholtGlobals1::Str_Num(written), gVarnholtGlobals1::Str_Num(length)});
+}
+
 std::string kText_SourceNotOpened(const std::string& source) {
   return Localization::FillPlaceholders(
       text("kText_SourceNotOpened", "the source \"%1\" could not be opened"), {source});
@@ -95,7 +107,7 @@ std::string kText_OutputNotCreated() {
 }
 std::string kText_ReadFailed(uint64_t offset) {
   return Localization::FillPlaceholders(
-      text("kText_ReadFailed", "the source could not be read from byte %1 on"),
+      text("kText_ReadFailed", "the source could not be read at byte %1"),
       {std::to_string(offset)});
 }
 std::string kText_WriteFailed() {
@@ -106,6 +118,12 @@ std::string kText_OutputDiskFull() {
 }
 std::string kText_NotCopied() {
   return text("kText_NotCopied", "not copied before the salvage ended");
+}
+std::string kText_CutShort() {
+  return text("kText_CutShort", "the salvage ended while it was being copied");
+}
+std::string kText_RangeNotTaken() {
+  return text("kText_RangeNotTaken", "the copy tool could not take its start and length");
 }
 
 }  // namespace ExploreSalvageTexts

@@ -16,6 +16,7 @@ std::string kText_NotEnoughSpace(const std::string& needed, const std::string& a
 std::string kText_FolderNotCreated(const std::string& path, const std::string& reason);
 std::string kText_Stopped();
 std::string kText_ToolEndedEarly();
+std::string kText_AnswerNotSent();
 std::string kText_RenamerNotStarted();
 
 // The summary of a salvage: how many were copied, then one line per failed file.
@@ -24,6 +25,8 @@ std::string kText_FailedHeading();
 std::string kText_FailedFile(const std::string& outputName, const std::string& type, uint64_t start,
                              const std::string& reason);
 std::string kText_MoreFailed(int64_t more);
+// A failed file that is kept with the bytes written.
+std::string kText_KeptPartly(uint64_t written, uint64_t length);
 
 // Why one file failed.
 std::string kText_SourceNotOpened(const std::string& source);
@@ -33,5 +36,7 @@ std::string kText_ReadFailed(uint64_t offset);
 std::string kText_WriteFailed();
 std::string kText_OutputDiskFull();
 std::string kText_NotCopied();
+std::string kText_CutShort();
+std::string kText_RangeNotTaken();
 
 }  // namespace ExploreSalvageTexts

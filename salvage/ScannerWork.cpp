@@ -55,9 +55,14 @@ std::string ScannerWork::NextAnswer(const RangeLine& rangeLine) {
     DastrelLines1.erase(DastrelLines1.begin());
     return line;
   }
-  if (Exhausted()) return "q";
-  const uint64_t index = rangesindex++;
-  return rangeLine(ReadFreeRange(blankdata, index), index);
+  while (!Exhausted()) {
+    const uint64_t index = rangesindex++;
+    const FreeRange range = ReadFreeRange(blankdata, index);
+    // A record with a negative start names no place on the device: the
+    // next one is tried in the same answer.
+    if (!range.negativeStart) return rangeLine(range, index);
+  }
+  return "q";
 }
 
 bool ScannerReport::Take(ToolLineKind kind, std::string_view line) {

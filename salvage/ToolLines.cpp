@@ -32,6 +32,12 @@ uint64_t leadingNumber(std::string_view text) {
   return value;
 }
 
+// Blanks, then a minus sign.
+bool negativeNumber(std::string_view text) {
+  const size_t at = text.find_first_not_of(' ');
+  return at != std::string_view::npos && text[at] == '-';
+}
+
 uint64_t unitsToBytes(uint64_t units) {
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   return units > kMax / kUnit ? kMax : units * kUnit;
@@ -59,6 +65,9 @@ ToolLineKind scannerResultKind(std::string_view line) {
   if (fw::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
   if (fw::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
   if (fw::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
+  if (fw::eqNoCase(word3, "CutFile")) return ToolLineKind::CutFile;
+  if (fw::eqNoCase(word3, "PartialFile")) return ToolLineKind::PartialFile;
+  if (fw::eqNoCase(word3, "LeftOut")) return ToolLineKind::LeftOut;
   if (fw::eqNoCase(word3, "Finished")) return ToolLineKind::Finished;
   if (fw::eqNoCase(word3, "Continue?")) return ToolLineKind::Question;
   return ToolLineKind::Other;
@@ -118,6 +127,12 @@ std::string_view ToolLineKindName(ToolLineKind kind) {
       return "DiskFull";
     case ToolLineKind::Finished:
       return "Finished";
+    case ToolLineKind::CutFile:
+      return "CutFile";
+    case ToolLineKind::PartialFile:
+      return "PartialFile";
+    case ToolLineKind::LeftOut:
+      return "LeftOut";
     case ToolLineKind::Question:
       return "Question";
     case ToolLineKind::FatalDiskError:
@@ -156,6 +171,19 @@ FoundFileLine ReadFoundFile(std::string_view line) {
   return found;
 }
 
+OutputFileNote ReadOutputFileNote(std::string_view line, ToolLineKind kind) {
+  OutputFileNote note;
+  if (kind == ToolLineKind::PartialFile) {
+    note.unreadable = ReadNumberField(line, 4);
+    note.bytes = ReadNumberField(line, 5);
+    note.path = std::string(afterComma(line, 5));
+  } else {
+    note.bytes = ReadNumberField(line, 4);
+    note.path = std::string(afterComma(line, 4));
+  }
+  return note;
+}
+
 std::string ReadErrorText(std::string_view line) {
   constexpr std::string_view kFatal = "FATALDISKERROR:";
   if (has(line, kFatal)) return std::string(line.substr(line.find(kFatal) + kFatal.size()));
@@ -179,8 +207,9 @@ FreeRange ReadFreeRange(std::string_view line, uint64_t k) {
   const std::string_view record = line.substr(at, kRecordWidth);
   const std::string_view lengthText =
       record.size() > kNumberWidth ? record.substr(kNumberWidth) : std::string_view();
-  return {unitsToBytes(leadingNumber(record.substr(0, kNumberWidth))),
-          unitsToBytes(leadingNumber(lengthText))};
+  const std::string_view startText = record.substr(0, kNumberWidth);
+  return {unitsToBytes(leadingNumber(startText)), unitsToBytes(leadingNumber(lengthText)),
+          negativeNumber(startText)};
 }
 
 std::string SourceLine(std::string_view rawPath) { return "-d " + std::string(rawPath) + "//"; }

@@ -29,6 +29,9 @@ enum class ToolLineKind {
   BadBlocks,       // "Dastrel,BadBlock,<count>": ReadBadBlockCount
   FoundFile,       // "Dastrel,<start>,filefound,...": ReadFoundFile
   DiskFull,        // "Dastrel,<bytes>,DiskFull": the output disk is full (write mode)
+  CutFile,         // "Dastrel,<start>,CutFile,<bytes>,<path>": written cut short (write mode)
+  PartialFile,     // "Dastrel,<start>,PartialFile,<unreadable>,<bytes>,<path>": with unreadable blocks
+  LeftOut,         // "Dastrel,<start>,LeftOut,<bytes>,<path>": not written, for want of room
   Finished,        // "Dastrel,<bytes>,Finished": the work given is over
   Question,        // "Dastrel,...,Continue?": answer "0"
   FatalDiskError,  // "FATALDISKERROR:<reason>": the device cannot be read further
@@ -64,6 +67,16 @@ struct FoundFileLine {
 // ninth comma, fewer when the line ends sooner, commas included.
 FoundFileLine ReadFoundFile(std::string_view line);
 
+// A file the scanner wrote, or left out, as its CutFile, PartialFile or
+// LeftOut line names it; the path (in the output folder, "<format>/<name>")
+// is the rest of the line, commas included.
+struct OutputFileNote {
+  uint64_t bytes = 0;       // written (CutFile, PartialFile), or the file's (LeftOut)
+  uint64_t unreadable = 0;  // PartialFile: bytes that could not be read, written as zeros
+  std::string path;
+};
+OutputFileNote ReadOutputFileNote(std::string_view line, ToolLineKind kind);
+
 // The text after the marker of an error line ("Dastrel,Error,",
 // "Quorrel,ERROR,", "FATALDISKERROR:"), commas included.
 std::string ReadErrorText(std::string_view line);
@@ -76,8 +89,9 @@ uint64_t ReadBlockRatio(std::string_view line);
 // record the line does not hold in full is read from what there is: a start
 // from its first 20 characters, a length from its last 20.
 struct FreeRange {
-  uint64_t start = 0;   // bytes
-  uint64_t length = 0;  // bytes
+  uint64_t start = 0;          // bytes
+  uint64_t length = 0;         // bytes
+  bool negativeStart = false;  // the record's start is below 0: it names no place to scan
   bool operator==(const FreeRange&) const = default;
 };
 uint64_t ReadFreeRangeCount(std::string_view line);

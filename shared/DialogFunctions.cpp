@@ -62,7 +62,7 @@ bool Global_Dialog(const std::string& message) {
 }
 
 void ReportPreferencesFailures() {
-  PreferencesModule1::SetWriteFailureReporter(
+  PreferencesModule1::SetFailureReporter(
       [](const std::string& message) { Global_Dialog(message); });
 }
 

@@ -17,7 +17,10 @@
 #include "base/Crc32.h"
 #include "base/Text.h"
 #include "framework/ThemeIcon.h"
+#include "platform/BlockDevices.h"
 #include "shared/LanguageStrings.h"
+#include "shared/LocalizedString.h"
+#include "shared/MountedVolumes.h"
 #include "shared/PictureHelpers.h"
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
@@ -60,6 +63,11 @@ std::string timeText(const QDateTime& when) {
                         : std::string();
 }
 
+// A file system that keeps no date (some FUSE ones) reports the epoch.
+bool isKnown(const std::optional<fw::FolderItem::Date>& date) {
+  return date && date->time_since_epoch().count() > 0;
+}
+
 std::string shortDateAndTime(const std::optional<fw::FolderItem::Date>& date) {
   const QDateTime when = dateTimeOf(date);
   return dateText(when, QLocale::ShortFormat) + " " + timeText(when);
@@ -95,6 +103,16 @@ std::string ownerName(uid_t uid) {
   return user ? user->pw_name : std::to_string(uid);
 }
 
+// The volume's space as its file system reports it, and the size of the
+// device it is mounted from.
+VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root) {
+  const std::string device = g::VolumeBsdName(root.Path());
+  const std::optional<platform::BlockDevice> found =
+      device.empty() ? std::nullopt
+                     : platform::FindByBsdName(platform::SystemPaths::FromEnvironment(), device);
+  return {g::FS_GetTotalSpace(root), g::FS_GetFreeSpace(root), found ? found->sizeBytes : 0};
+}
+
 bool isHidden(const fw::FolderItem& item) { return item.Name().starts_with("."); }
 
 bool isBundle(const fw::FolderItem& item) {
@@ -118,8 +136,8 @@ std::optional<fw::Picture> barPiece(const char* maskName, const char* colourName
 
 namespace VarnholtGlobals_FileSystem1 {
 
-void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free) {
-  constexpr int kTop = 80, kHeight = 20, kStart = 104;
+void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free, int top) {
+  constexpr int kHeight = 20, kStart = 104;
   // An empty or unreadable volume shows as unused.
   const double percent =
       total > 0 ? std::floor((static_cast<double>(total) - free) * 100 / static_cast<double>(total))
@@ -128,14 +146,14 @@ void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free) {
   const int barWidth = std::max(0, g.Width() - 129);
   const int filled = static_cast<int>(barWidth * used / 100);
   if (auto left = barPiece("graphmaskleft", used != 0 ? "graphgreenleft" : "graphgreyleft"))
-    g.DrawPicture(*left, 74, kTop);
+    g.DrawPicture(*left, 74, top);
   if (auto right = barPiece("graphmaskright", used < 100 ? "graphgreyright" : "graphgreenright"))
-    g.DrawPicture(*right, barWidth + kStart, kTop);
+    g.DrawPicture(*right, barWidth + kStart, top);
   if (auto usedPart = barPiece("graphmaskcenter", "graphgreencenter"))
-    g.DrawPicture(*usedPart, kStart, kTop, filled, kHeight, 0, 0, usedPart->Width(),
+    g.DrawPicture(*usedPart, kStart, top, filled, kHeight, 0, 0, usedPart->Width(),
                   usedPart->Height());
   if (auto freePart = barPiece("graphmaskcenter", "graphgreycenter"))
-    g.DrawPicture(*freePart, kStart + filled, kTop, barWidth - filled, kHeight, 0, 0,
+    g.DrawPicture(*freePart, kStart + filled, top, barWidth - filled, kHeight, 0, 0,
                   freePart->Width(), freePart->Height());
 }
 
@@ -147,6 +165,47 @@ fw::PicturePtr FS_GetIconMask(const g::MaybeItem& item, int size) {
   return iconOf(item, size, true);
 }
 
+std::string kText_NotKnown() {
+  return Localization::GetLocalizedString("VarnholtGlobals_FileSystem1.kText_NotKnown",
+                                          "not known");
+}
+
+std::string FS_VolumeLine(const VolumeSpace& space) {
+  const uint64_t total = space.reportedTotal > 0 ? space.reportedTotal : space.deviceSize;
+  const auto bytes = [](double count) { return g::Str_FormatByteCount(count); };
+  return L::kCaption_TotalSize() + g::space +
+         (total > 0 ? bytes(static_cast<double>(total)) : kText_NotKnown()) + g::colon +
+         L::kCaption_FreeSpace() + g::colon +
+         (space.reportedTotal > 0 ? bytes(space.free) : kText_NotKnown());
+}
+
+InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
+  InformationTexts texts;
+  const bool volume = g::FS_GetRoot(item)->Path() == item.Path();
+  const std::string andOthers =
+      others > 0
+          ? fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)))
+          : "";
+  std::string first = item.Name();
+  if (volume) {  // its sizes stand on its own line below
+    if (!andOthers.empty()) first += " " + andOthers;
+  } else if (item.Directory()) {
+    first += " " + andOthers + g::colon + L::kCaption_TotalSize() + " (" +
+             g::Str_Num(static_cast<double>(entryCount(item)), ",#") + ")";
+  } else {
+    first += " " + andOthers + g::colon + L::kCaption_TotalSize() + " " +
+             g::Str_FormatByteCount(static_cast<double>(item.Length()));
+  }
+  texts.lines.push_back(first);
+  std::string dates;
+  for (const auto& date : {item.CreationDate(), item.ModificationDate()})
+    if (isKnown(date)) dates += (dates.empty() ? "" : g::colon) + shortDateAndTime(date);
+  if (!dates.empty()) texts.lines.push_back(dates);
+  texts.lines.push_back(item.POSIXPath());
+  if (volume) texts.volumeLine = FS_VolumeLine(spaceOf(item));
+  return texts;
+}
+
 void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   if (!item || !item->Exists()) return;
   g.setForeColor(isHidden(*item) ? QColor(128, 128, 128) : QColor(0, 0, 0));
@@ -155,33 +214,20 @@ void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   g.setTextFont("SmallSystem");
   g.setTextSize(0);
 
-  std::string text = item->Name() + " ";
-  if (others > 0)
-    text +=
-        fw::ReplaceAll(L::kText_AndXXXOthers(), "XXX", g::Str_Num(static_cast<uint64_t>(others)));
-  text += g::colon;
-  if (item->Directory())
-    text += L::kCaption_TotalSize() + " (" +
-            g::Str_Num(static_cast<double>(entryCount(*item)), ",#") + ")";
-  else
-    text +=
-        L::kCaption_TotalSize() + " " + g::Str_FormatByteCount(static_cast<double>(item->Length()));
-  text += g::cr;
-  text += shortDateAndTime(item->CreationDate()) + g::colon +
-          shortDateAndTime(item->ModificationDate()) + g::cr;
-  text += item->POSIXPath() + g::cr;
+  const InformationTexts texts = FS_InformationTexts(*item, others);
+  std::string text;
+  for (const std::string& line : texts.lines) text += line + g::cr;
   g.DrawString(text, 86, 20);
+  // What follows starts below the last line, however tall the desktop's font.
+  const int below = 20 + static_cast<int>(texts.lines.size()) * g.TextHeight();
+  const int secondBaseline = std::max(70, below);
 
-  if (isBundle(*item)) g.DrawString(g::FS_GetAppVersion(*item), 86, 70, g.Width() - 70);
+  if (isBundle(*item)) g.DrawString(g::FS_GetAppVersion(*item), 86, secondBaseline, g.Width() - 70);
 
-  if (g::FS_GetRoot(item)->Path() == item->Path()) {
-    const uint64_t total = g::FS_GetTotalSpace(item);
-    const double free = g::FS_GetFreeSpace(item);
-    g.DrawString(L::kCaption_TotalSize() + g::space +
-                     g::Str_FormatByteCount(static_cast<double>(total)) + g::colon +
-                     L::kCaption_FreeSpace() + g::colon + g::Str_FormatByteCount(free) + g::cr,
-                 86, 70);
-    FS_DrawUsageBar(g, total, free);
+  if (!texts.volumeLine.empty()) {
+    g.DrawString(texts.volumeLine, 86, secondBaseline);
+    const VolumeSpace space = spaceOf(*item);
+    FS_DrawUsageBar(g, space.reportedTotal, space.free, secondBaseline + 10);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
@@ -18,16 +19,38 @@ fw::PicturePtr FS_GetIconImage(const gVarnholtGlobals1::MaybeItem& item, int siz
 fw::PicturePtr FS_GetIconMask(const gVarnholtGlobals1::MaybeItem& item, int size);
 
 // The information panel: the icon with its reflection at (5, 5); at (86, 20)
-// the name (with "- And N Others" when `others` is above 0) and size or item
-// count, the dates and the path; at (86, 70) a bundle's version, and for a
-// volume its total and free space over a usage bar at y = 80. Grey for
-// hidden items. Nothing for a missing item.
+// the lines of FS_InformationTexts; below them (at 70, or lower where a tall
+// font needs it) a bundle's version, and for a volume its size line over a
+// usage bar. Grey for hidden items. Nothing for a missing item.
 void FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others);
 
-// The panel's usage bar, 20 high at y = 80, from x = 74 (caps 30 wide): the
+// The panel's texts. Lines: the name (with "- And N Others" when `others`
+// is above 0) and, but for a volume, the size or a folder's item count; the
+// creation and modification dates that are known (a file system that keeps
+// none reports the epoch); the path. For a volume, its size line.
+struct InformationTexts {
+  std::vector<std::string> lines;
+  std::string volumeLine;  // "" for an item that is no volume
+};
+InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others);
+
+// A volume's space as its file system reports it (some FUSE ones report a
+// total of 0, and then nothing of their use), and the size of the device it
+// is mounted from (0 when not known).
+struct VolumeSpace {
+  uint64_t reportedTotal = 0;
+  double free = 0;
+  uint64_t deviceSize = 0;
+};
+// "Total Size 30.5 MB : Free Space : 12.0 MB"; the device's size where the
+// volume reports none, and "not known" for what neither tells.
+std::string FS_VolumeLine(const VolumeSpace& space);
+std::string kText_NotKnown();
+
+// The panel's usage bar, 20 high from `top`, from x = 74 (caps 30 wide): the
 // used part green, the rest grey. A total of 0 shows as unused, and a panel
 // too narrow for the bar draws only its caps.
-void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free);
+void FS_DrawUsageBar(fw::Graphics& g, uint64_t total, double free, int top = 80);
 
 }  // namespace VarnholtGlobals_FileSystem1
 

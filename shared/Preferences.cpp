@@ -6,6 +6,7 @@
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
+#include "shared/PreferencesTexts.h"
 #include "shared/PrefsFormat.h"
 #include "shared/ProgramState.h"
 #include "shared/Records.h"
@@ -44,7 +45,14 @@ void applyRecord(const Record& record, const Hooks& hooks) {
     hooks.checkPrefs(key, value);
 }
 
-// The settings of a readable file applied; false when there is nothing to apply from.
+void report(const std::string& message) {
+  if (const FailureReporter& reporter = failureReporter()) reporter(message);
+}
+
+// The settings of a readable file applied; false when there is nothing to
+// apply from. A file that cannot be read at all (another kind of file, too
+// large, no access) is reported; one that reads but does not decode is the
+// old format's damage, and only logged.
 bool applyFile(const fs::path& file, const Hooks& hooks) {
   std::error_code error;
   const std::optional<std::string> bytes = SafeFile::ReadWholeFile(file, kLargestPrefsFile, error);
@@ -52,6 +60,7 @@ bool applyFile(const fs::path& file, const Hooks& hooks) {
   if (!body) {
     LogModule::Application_Log("Preferences file unreadable: " + file.string() +
                                (error ? ": " + error.message() : std::string(": too short")));
+    if (error) report(PreferencesTexts::kText_NotRead(file.string(), error.message()));
     return false;
   }
   for (const Record& record : Prefs_ReadRecords(*body)) applyRecord(record, hooks);
@@ -69,16 +78,15 @@ std::string buildBody(const Hooks& hooks) {
 
 WriteResult failure(WriteResult::Status status, std::string message) {
   LogModule::Application_Log("Preferences not saved: " + message);
-  if (const FailureReporter& report = failureReporter()) report(message);
+  report(message);
   return {status, std::move(message)};
 }
 
 WriteResult writeFailure(const fs::path& file, std::error_code error) {
   if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
     return failure(WriteResult::Status::DiskFull, gVarnholtLanguageStrings::kText_DiskFull());
-  return failure(WriteResult::Status::Failed, "The preferences file \"" + file.string() +
-                                                  "\" could not be saved: " + error.message() +
-                                                  ".");
+  return failure(WriteResult::Status::Failed,
+                 PreferencesTexts::kText_NotSaved(file.string(), error.message()));
 }
 
 }  // namespace
@@ -126,9 +134,8 @@ WriteResult Global_WritePrefs() { return Global_WritePrefs(ApplicationHooks()); 
 WriteResult Global_WritePrefs(const Hooks& hooks) {
   const std::optional<fs::path> file = Global_GetPrefsFile();
   if (!file)
-    return failure(
-        WriteResult::Status::NoPreferencesFolder,
-        "The preferences could not be saved: no configuration folder was found (HOME is not set).");
+    return failure(WriteResult::Status::NoPreferencesFolder,
+                   PreferencesTexts::kText_NoConfigFolder());
   if (std::error_code error = globals::MakeUserFolder(file->parent_path()))
     return writeFailure(*file, error);
   const std::string bytes = Prefs_EncodeFile(buildBody(hooks), Prefs_NewFileKey());
@@ -137,6 +144,6 @@ WriteResult Global_WritePrefs(const Hooks& hooks) {
   return {};
 }
 
-void SetWriteFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+void SetFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
 
 }  // namespace PreferencesModule1

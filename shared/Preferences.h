@@ -35,7 +35,8 @@ std::optional<std::filesystem::path> Global_GetPrefsFile();
 
 // Reads the file once at start-up into gVarnholtGlobals1's settings. A missing
 // file, or one that cannot be read or is too short to hold its key, gives the
-// defaults. Afterwards gPrefs_LastVersion is "7.0.1"; when the file held
+// defaults; one that cannot be read at all (a FIFO, a folder, no access) is
+// also reported. Afterwards gPrefs_LastVersion is "7.0.1"; when the file held
 // another version (or none), the upgrade hook has run.
 void Global_CheckPrefs();
 void Global_CheckPrefs(const Hooks& hooks);
@@ -53,13 +54,14 @@ struct WriteResult {
 
 // Rewrites the file whole through a temporary file renamed over the old one,
 // so a failed write keeps the old file. A failure is passed to the reporter
-// (SetWriteFailureReporter) and returned.
+// (SetFailureReporter) and returned.
 WriteResult Global_WritePrefs();
 WriteResult Global_WritePrefs(const Hooks& hooks);
 
-// Where a failed write is reported to the user (the message dialog). Until
-// one is set, failures are only logged.
+// Where a file that could not be read (at start-up) and a failed write are
+// reported to the user (the message dialog). Until one is set, failures are
+// only logged.
 using FailureReporter = std::function<void(const std::string& message)>;
-void SetWriteFailureReporter(FailureReporter reporter);
+void SetFailureReporter(FailureReporter reporter);
 
 }  // namespace PreferencesModule1

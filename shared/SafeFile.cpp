@@ -7,26 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/OpenChecked.h"
+#include "base/UniqueFd.h"
+
 namespace SafeFile {
 
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
-
-// Closes the descriptor when the holder goes away.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::error_code writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -41,20 +29,33 @@ std::error_code writeAll(int fd, std::string_view bytes) {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-  Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (descriptor.get() >= 0) ::fsync(descriptor.get());
+  const tovrin::UniqueFd descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.isOpen()) ::fsync(descriptor.get());
 }
 
+class NotRegularCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "SafeFile"; }
+  std::string message(int) const override { return "it is not a regular file"; }
+};
+
 }  // namespace
+
+std::error_code NotARegularFile() {
+  static const NotRegularCategory category;
+  return {1, category};
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit,
                                          std::error_code& error) {
   error.clear();
-  Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (descriptor.get() < 0) {
-    error = lastError();
+  tovrin::CheckedOpen opened = tovrin::OpenChecked(AT_FDCWD, file, O_RDONLY, tovrin::kRegularFile);
+  if (!opened.ok()) {
+    error = opened.wrongKind ? NotARegularFile()
+                             : std::error_code(opened.error, std::generic_category());
     return std::nullopt;
   }
+  const tovrin::UniqueFd& descriptor = opened.fd;
   std::string contents;
   char buffer[65536];
   for (;;) {

@@ -10,10 +10,16 @@
 
 namespace SafeFile {
 
-// The whole file, or nothing with `error` set when it cannot be opened or read
-// or is larger than `limit` bytes (EFBIG); nothing larger is ever allocated.
+// The whole file, or nothing with `error` set when it cannot be opened or read,
+// is no regular file (NotARegularFile), or is larger than `limit` bytes
+// (EFBIG); nothing larger is ever allocated. The open never waits: a FIFO or
+// a device in the file's place is refused at once. Every file the program
+// reads on its own goes through here.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit,
                                          std::error_code& error);
+
+// The error of a path that names something else than a regular file.
+std::error_code NotARegularFile();
 
 // A file written piece by piece that replaces `file` only when committed: the
 // pieces go to a new temporary file (mode 0600) in the file's folder, and

@@ -30,7 +30,8 @@ std::string Str_FormatByteCount(double byteCount) {
   return Str_Format(byteCount / kGB, ",#.00") + " " + texts::kCaption_GB();
 }
 
-std::string Str_Num(uint64_t value) { return Str_Format(static_cast<double>(value)); }
+// Exact: a double would lose the digits of numbers past 2^53.
+std::string Str_Num(uint64_t value) { return std::to_string(value); }
 std::string Str_Num(double value, std::string_view pattern) { return Str_Format(value, pattern); }
 std::string Str_Format(double value) { return Str_Format(value, "#"); }
 std::string Str_Format(double value, std::string_view pattern) {

@@ -17,7 +17,7 @@ std::string Str_Pad(std::string_view text, int32_t length, int32_t padCode);
 // GB from 1073741824 on (",#.00"). The unit follows the magnitude; the sign stays.
 std::string Str_FormatByteCount(double byteCount);
 
-std::string Str_Num(uint64_t value);  // "#"
+std::string Str_Num(uint64_t value);  // "#", exact to the last digit
 std::string Str_Num(double value, std::string_view pattern);
 std::string Str_Format(double value);  // "#"
 std::string Str_Format(double value, std::string_view pattern);

@@ -1,5 +1,7 @@
 // hdid -nomount IMAGE: attaches a disk image read-only with its partitions
-// and lists the devices it became; mounts nothing.
+// and lists the devices it became; mounts nothing. A failure prints only its
+// reason, in words for the user, and ends with the failure's exit code
+// (platform::AttachFailure).
 #include "platform/DiskImageAttach.h"
 
 #include <cstdio>
@@ -11,9 +13,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto result = platform::AttachDiskImage(platform::SystemPaths::FromEnvironment(), argv[2]);
-  if (!result.attached) {
-    std::fprintf(stderr, "hdid: could not attach %s: %s\n", argv[2], result.error.c_str());
-    return 1;
+  if (!result.attached()) {
+    std::fprintf(stderr, "%s\n", result.reason.c_str());
+    return static_cast<int>(result.failure);
   }
   std::fwrite(result.listing.data(), 1, result.listing.size(), stdout);
   return 0;

@@ -90,7 +90,7 @@ TEST_F(ToolInputKind, MennickRefusesAFifoAndACharacterDeviceAsItsSource) {
     EXPECT_EQ(
         run.out,
         "Dastrel,prompt:\nDastrel,SourceFile,prompt:\nFATALDISKERROR:" + path +
-            ": not a disk, partition or image file\nDastrel,0,FilesCreated,0\nDastrel,prompt:\n"
+            ": not a disk, partition or image file\nDastrel,0,FilesCreated,0,0,0,0\nDastrel,prompt:\n"
             "Dastrel,0,Finished\n");
   }
 }

@@ -170,6 +170,25 @@ TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsTol
   EXPECT_TRUE(Salvage_PutCustomTypesData());
 }
 
+// A FIFO in the file's place would hold the program in open() for ever:
+// it is refused at once, the user is told why, and the FIFO is left as it is.
+TEST_F(CatalogueStateFile, AFifoInThePlaceOfTheFileIsRefusedAtOnce) {
+  DialogCatcher dialogs;
+  fs::create_directories(dataFile().parent_path());
+  ASSERT_EQ(mkfifo(dataFile().c_str(), 0600), 0);
+  setLists({{"stale"}, {"stale"}});
+  Salvage_GetCustomTypesData();
+  EXPECT_EQ(lists(), Lists());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("cannot be read: it is not a regular file"), std::string::npos)
+      << dialogs.messages[0];
+  setLists({{"New"}, {kStart}});
+  EXPECT_FALSE(Salvage_PutCustomTypesData());
+  struct stat info {};
+  ASSERT_EQ(lstat(dataFile().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   DialogCatcher dialogs;
   setLists({{"Kept"}, {kStart}});

@@ -67,26 +67,40 @@ TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition) {
 
 // One unreadable stretch inside the first window: ranges around it are still
 // copied through block-by-block reads; a range that reaches it keeps the
-// bytes before it and ends with "#,6".
-TEST_P(FailureTest, UnreadableBlockCostsOnlyTheBytesFromItOn) {
+// bytes before it, says "#,6" once, leaves the unreadable block as zeros and
+// goes on with the bytes after it: on a failing disk the rest of a file is
+// worth having.
+TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
   constexpr std::int64_t kBad = 20000123;
   constexpr std::int64_t kBadBlock = 19996672;  // the 4096-byte block that holds kBad
+  constexpr std::int64_t kBlockEnd = kBadBlock + 4096;
+  // A piece of an output file: bytes of the source, or zeros where it could not be read.
+  struct Piece {
+    std::int64_t length;
+    bool unreadable = false;
+  };
   struct Row {
     std::string what;
     std::int64_t offset;
     std::int64_t length;
-    std::int64_t copiedWhenReadFails;
-    std::int64_t copiedWhenReadIsShort;
+    std::vector<Piece> whenReadFails;
+    std::vector<Piece> whenReadIsShort;  // the read gives the bytes before kBad
   };
   const std::int64_t toNextWindow = kWindow + 10 - 21000000;
+  const std::int64_t afterEnd = 19990000 + 20000 - kBlockEnd;
   const std::vector<Row> table = {
-      {"before it in its window", 1000, 100, 100, 100},
-      {"across it", 19990000, 20000, kBadBlock - 19990000, kBad - 19990000},
-      {"starting in its block", kBad - 10, 100, 0, 10},
-      {"after it in its window", kBad + 100000, 100, 100, 100},
-      {"in the next window", kWindow + 5, 10, 10, 10},
-      {"from after it into the next window", 21000000, toNextWindow, toNextWindow, toNextWindow},
-      {"at the start of its window", 0, 10, 10, 10},
+      {"before it in its window", 1000, 100, {{100}}, {{100}}},
+      {"across it",
+       19990000,
+       20000,
+       {{kBadBlock - 19990000}, {4096, true}, {afterEnd}},
+       {{kBad - 19990000}, {kBlockEnd - kBad, true}, {afterEnd}}},
+      {"starting in its block", kBad - 10, 100, {{100, true}}, {{10}, {90, true}}},
+      {"after it in its window", kBad + 100000, 100, {{100}}, {{100}}},
+      {"in the next window", kWindow + 5, 10, {{10}}, {{10}}},
+      {"from after it into the next window", 21000000, toNextWindow, {{toNextWindow}},
+       {{toNextWindow}}},
+      {"at the start of its window", 0, 10, {{10}}, {{10}}},
   };
 
   for (const bool shortRead : {false, true}) {
@@ -97,13 +111,21 @@ TEST_P(FailureTest, UnreadableBlockCostsOnlyTheBytesFromItOn) {
                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
     std::string input = setUp(4096);
     std::string expected = lines({"#,0", "#,1", "#,2"});
+    std::vector<std::string> contents;
     for (std::size_t i = 0; i < table.size(); ++i) {
       const Row& row = table[i];
-      const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
       input += "2\n" + outputs_.file("File" + std::to_string(i)) + "\n" +
                std::to_string(row.offset) + "," + std::to_string(row.length) + "\n";
-      expected += lines({"#,0", "#,3", "#,4"}) + (copied > 0 ? report(copied, row.offset) : "") +
-                  (copied < row.length ? "#,6\n" : "");
+      expected += lines({"#,0", "#,3", "#,4"});
+      std::string content;
+      std::int64_t at = row.offset;
+      for (const Piece& piece : shortRead ? row.whenReadIsShort : row.whenReadFails) {
+        expected += piece.unreadable ? "#,6\n" : report(piece.length, at);
+        content += piece.unreadable ? std::string(static_cast<std::size_t>(piece.length), '\0')
+                                    : patternBytes(at, piece.length);
+        at += piece.length;
+      }
+      contents.push_back(content);
     }
     input += "0\n";
     expected += lines({"#,0", kExitLine});
@@ -111,13 +133,9 @@ TEST_P(FailureTest, UnreadableBlockCostsOnlyTheBytesFromItOn) {
     const ToolRun run = ToolProcess::run(GetParam(), input, failing);
     EXPECT_EQ(run.out, expected) << (shortRead ? "short reads" : "failing reads");
     EXPECT_EQ(run.err, "");
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      const Row& row = table[i];
-      const std::int64_t copied = shortRead ? row.copiedWhenReadIsShort : row.copiedWhenReadFails;
-      EXPECT_TRUE(readFile(outputs_.file("File" + std::to_string(i))) ==
-                  patternBytes(row.offset, copied))
-          << row.what << (shortRead ? " (short reads)" : " (failing reads)");
-    }
+    for (std::size_t i = 0; i < table.size(); ++i)
+      EXPECT_TRUE(readFile(outputs_.file("File" + std::to_string(i))) == contents[i])
+          << table[i].what << (shortRead ? " (short reads)" : " (failing reads)");
   }
 }
 

@@ -33,8 +33,10 @@ const std::string kSetUpLines = lines({"#,0", "#,1", "#,2"});
 // from values left over.
 const std::string kGoodRange = "2\nOUT.first\n0,100\n";
 const std::string kGoodRangeLines = lines({"#,0", "#,3", "#,4", "#,5,100,0"});
+// A range answer the tool cannot read is answered "!,3": the driver counts
+// that file as failed instead of taking its empty output for a copy.
 const std::string kBadRangeLines =
-    kSetUpLines + kGoodRangeLines + lines({"#,0", "#,3", "#,4", "#,0"});
+    kSetUpLines + kGoodRangeLines + lines({"#,0", "#,3", "#,4", "!,3", "#,0"});
 
 std::vector<Case> cases() {
   std::vector<Case> table = {

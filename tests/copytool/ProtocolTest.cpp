@@ -105,6 +105,7 @@ TEST_P(ProtocolTest, CreatedOutputBelongsToTheSudoUser) {
   const std::string created = folder_.file("created");
   const std::string existing = folder_.file("existing");
   writeFile(existing, "old");
+  ASSERT_EQ(::chown(existing.c_str(), 4321, 8765), 0);  // the user's own file
   ToolOptions sudo;
   sudo.extraEnvironment = {"SUDO_UID=4321", "SUDO_GID=8765"};
   const ToolRun run = ToolProcess::run(
@@ -116,7 +117,7 @@ TEST_P(ProtocolTest, CreatedOutputBelongsToTheSudoUser) {
   EXPECT_EQ(info.st_uid, 4321u);
   EXPECT_EQ(info.st_gid, 8765u);
   ASSERT_EQ(::stat(existing.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_uid, 4321u);
   EXPECT_TRUE(readFile(existing) == patternBytes(0, 10));
 }
 

@@ -143,6 +143,17 @@ TEST(DriveListBuilder, RecordsOfADiskWithTwoPartitionsAnImageAndAnInternalDisk) 
       {"disk1", "IOMediaIcon", "Internal.icns"},
       {"disk1", "Mounted", "true"},
       {"disk1", "DisplayName", "/"},
+      // What the user knows each device by: the kernel's node, an image's
+      // file (on the disk and its partitions), a volume's label.
+      {"disk5", "Device Node", "/dev/sdb"},
+      {"disk5s2", "Device Node", "/dev/sdb2"},
+      {"disk5s2", "Volume Label", "SPARE"},
+      {"disk5", "Volume Label", ""},
+      {"disk5", "Image File", ""},
+      {"disk12", "Image File", "/home/user/Pictures/card image.img"},
+      {"disk12s1", "Image File", "/home/user/Pictures/card image.img"},
+      {"disk12s1", "Device Node", "/dev/loop0p1"},
+      {"disk12s1", "Volume Label", "Photos"},
   };
   for (const Case& c : cases) EXPECT_EQ(property(c.name, c.key), c.value) << c.name << " " << c.key;
 
@@ -198,6 +209,20 @@ TEST(DriveListBuilder, EachDiskGetsItsOwnSerialWhenModelsMatch) {
   for (const auto& [disk, serial] : serials) EXPECT_EQ(property(disk, "Serial"), serial) << disk;
   EXPECT_EQ(property("disk7", "Drive Title"), "WDC WD10EZEX-08WN4A0");
   EXPECT_EQ(property("disk8", "Drive Title"), "ACME Flash Drive Pro");
+}
+
+// Some FUSE file systems report a size of 0: their use is not known then,
+// rather than "0 Bytes available".
+TEST(DriveListBuilder, AVolumeThatReportsNoSizeHasNoKnownUsage) {
+  DeviceMachine machine;
+  machine.dfAnswer =
+      "Filesystem     512B-blocks  Used Available Use% Mounted on\n"
+      "/dev/sdb1                0     0         0    - /media/MY DISK\n";
+  gDriveBuildDriveListClass builder;
+  build(builder);
+  ASSERT_EQ(property("disk5s1", "Mounted"), "true");
+  for (const char* key : {"Used", "Available", "Percentage"})
+    EXPECT_EQ(property("disk5s1", key), "") << key;
 }
 
 TEST(DriveListBuilder, AnUnmountedPartitionKeepsItsLastVolumeData) {

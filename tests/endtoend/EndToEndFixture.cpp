@@ -6,9 +6,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/BlockDevices.h"
-#include "shared/LanguageStrings.h"
-#include "shared/StringHelpers.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/RecoveredFiles.h"
 
@@ -25,18 +22,6 @@ constexpr VirtualDesktop::Area kWorkWindow = {0, kMenuBar, 510, 406};
 // The work windows of Recover and Salvage, and the names of their run folders.
 const char* const kWorkWindowTitles[2] = {"Undelete", "Salvage"};
 const std::string kFolderDialog = "^Please select an output folder";
-
-// The card's row in the Salvage list starts so: the list writes a disk image
-// as its title, its size and its device name.
-std::string salvageRowOf(const std::string& loopDevice) {
-  const auto disk = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
-                                               fs::path(loopDevice).filename().string());
-  if (!disk) return "";
-  return gVarnholtLanguageStrings::kCaption_DiskImage() + " " +
-         gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(disk->sizeBytes)) + " /dev/" +
-         disk->bsdName + " ";
-}
-
 }  // namespace
 
 std::string CardName() { return "TovrinCard" + std::to_string(getpid()); }
@@ -169,13 +154,12 @@ void EndToEnd::answer(const std::string& question, const std::string& key) {
 
 EndToEnd::Run EndToEnd::recoverTheCard(int mode, const std::string& output) {
   const std::string name = CardName();
-  const std::string loop = session_->insertCard(TheCards().card, name);
-  // Recover lists the card's volume by its name, Salvage the disk by its device.
-  const std::string row = mode == 0 ? name : salvageRowOf(loop);
-  EXPECT_FALSE(row.empty()) << "the card has no device name";
+  session_->insertCard(TheCards().card, name);
+  // Recover lists the card's volume by its name, Salvage the disk by its image file.
+  const std::string row = mode == 0 ? name : fs::path(session_->cardImage()).filename().string();
   Run run;
   run.main = startAndSignIn();
-  if (row.empty() || run.main.empty()) return run;
+  if (run.main.empty()) return run;
   const std::string window =
       openWorkWindow(run.main, mode, row, kWorkWindowTitles[mode], kWorkWindow);
   if (window.empty()) return run;

@@ -103,7 +103,9 @@ std::string UserSession::attach(const std::string& image, const std::vector<std:
 }
 
 std::string UserSession::insertCard(const std::string& image, const std::string& volumeName) {
-  cardCopy_ = work_ + "/" + fs::path(image).filename().string();
+  // Named after the card, so that its row in the device lists (a disk image's
+  // row names its file) tells it from every other attached image.
+  cardCopy_ = work_ + "/" + volumeName + fs::path(image).extension().string();
   fs::copy_file(image, cardCopy_, fs::copy_options::overwrite_existing);
   cardHash_ = Sha256Of(cardCopy_);
   const std::string loop = attach(cardCopy_, {"-r", "-P"});

@@ -30,9 +30,12 @@ class UserSession {
 
   // Attaches a copy of `image` read-only; a partitioned image gets its
   // partitions. Its FAT volume (the image itself, or its first partition) is
-  // mounted read-only at a folder named `volumeName`. The loop device belongs
-  // to the account then, as a desktop's own attaching does it. Returns it.
+  // mounted read-only at a folder named `volumeName`, and the copy is named
+  // after it too. The loop device belongs to the account then, as a desktop's
+  // own attaching does it. Returns it.
   std::string insertCard(const std::string& image, const std::string& volumeName);
+  // The card copy's file, as its disk image row names it.
+  const std::string& cardImage() const { return cardCopy_; }
   // The hash of the card copy as inserted, and now.
   const std::string& cardHashAtStart() const { return cardHash_; }
   std::string cardHashNow() const;

@@ -166,5 +166,43 @@ TEST_F(ExploreSalvageAsRoot, AFullOutputDiskEndsWithTheMessageAndKeepsWhatWasWri
   EXPECT_NE(messages()[0].find(T::kText_OutputDiskFull()), std::string::npos) << messages()[0];
   const fs::path dated = datedFolder(target);
   EXPECT_EQ(readFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes) << "what was written stays";
-  EXPECT_FALSE(fs::exists(dated / "PDF" / "File2.pdf")) << "the cut file is removed";
+  // The cut file stays with what fitted, and the summary says so.
+  const uint64_t kept = fs::file_size(dated / "PDF" / "File2.pdf");
+  EXPECT_EQ(readFile(dated / "PDF" / "File2.pdf"), samples[1].bytes.substr(0, kept));
+  EXPECT_NE(messages()[0].find(T::kText_KeptPartly(kept, samples[1].bytes.size())),
+            std::string::npos)
+      << messages()[0];
+}
+
+// Starts past what a double holds exactly, and past what the tool reads:
+// each goes to the tool digit for digit, and each that cannot be copied is
+// counted as failed with its reason, never as a copy.
+TEST_F(ExploreSalvageAsRoot, RangeNumbersReachTheToolExactlyOrTheFileFails) {
+  const Sample sample{"jpg", "JPEG", randomBytes(3000, 7)};
+  const std::vector<SalvageRecord> records = cardWith({sample});
+  const std::string source = records[0].source;
+  const uint64_t starts[] = {(uint64_t{1} << 53) + 1, (uint64_t{1} << 63) - 1, UINT64_MAX};
+  std::vector<SalvageRecord> chosen = {records[0]};
+  for (const uint64_t start : starts) chosen.push_back({"jpg", "JPEG", start, 100, source});
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  ASSERT_TRUE(salvage(chosen, out, cardDevice_));
+  ASSERT_EQ(messages().size(), 1u);
+  const std::string summary = messages()[0];
+  EXPECT_EQ(summary.rfind("1 of 4 files were copied", 0), 0u) << summary;
+  // Past the device's end: nothing to read there.
+  EXPECT_NE(summary.find("File2.jpg (JPEG file at byte 9007199254740993): " +
+                         T::kText_ReadFailed(starts[0])),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("File3.jpg (JPEG file at byte 9223372036854775807): " +
+                         T::kText_ReadFailed(starts[1])),
+            std::string::npos)
+      << summary;
+  // Beyond what the tool reads: its "!,3" answer.
+  EXPECT_NE(summary.find("File4.jpg (JPEG file at byte 18446744073709551615): " +
+                         T::kText_RangeNotTaken()),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(readFile(datedFolder(out) / "JPEG" / "File1.jpg"), sample.bytes);
 }

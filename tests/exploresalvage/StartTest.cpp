@@ -80,6 +80,13 @@ TEST_F(ExploreSalvageStart, RefusedStartsLeaveTheFolderAsItWas) {
        {kFile, kFile},
        uint64_t{19},
        L::kText_InsufficientSpaceOnThisDisk()},
+      {"lengths whose sum wraps past 64 bits",
+       "plain",
+       {{"jpg", "JPEG", 0, (uint64_t{1} << 63) - 1024, "/dev/fake-a"},
+        {"jpg", "JPEG", 0, (uint64_t{1} << 63) - 1024, "/dev/fake-a"},
+        {"jpg", "JPEG", 0, 4096, "/dev/fake-a"}},
+       uint64_t{1} << 40,
+       L::kText_InsufficientSpaceOnThisDisk()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

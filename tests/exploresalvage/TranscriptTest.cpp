@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QPushButton>
+
 #include "base/Text.h"
 #include "salvage/ProgressWindow.h"
 #include "salvage/SalvageTexts.h"
@@ -34,7 +36,7 @@ struct Script {
   std::vector<SalvageRecord> chosen;
   std::vector<Step> steps;
   std::vector<std::string> kept;  // output files present at the end, relative to the dated folder
-  std::vector<std::string> removed;   // output files named to the tool and gone at the end
+  std::vector<std::string> partial;   // output files cut short: kept, and named as partial
   std::string message;                // the start of the last message ("" none)
   std::vector<std::string> mentions;  // texts the last message holds
   bool running = false;               // still running at the end
@@ -107,7 +109,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {},
        "1 of 2 files were copied",
        {T::kText_SourceNotPrepared(kA)}},
-      {"an output file the tool cannot open fails alone and is removed",
+      {"an output file the tool cannot open fails alone and is kept as it is",
        {jpg(0, 5), jpg(20, 5)},
        join({openSource(kA),
              {{"#,0", {"2"}},
@@ -118,8 +120,9 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {"JPEG/File2.jpg"},
        {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
-       {"File1.jpg (JPEG file at byte 0): " + T::kText_OutputNotCreated()}},
-      {"a read error ends the file, its part is removed, the next file goes on",
+       {"File1.jpg (JPEG file at byte 0): " + T::kText_OutputNotCreated() + "; " +
+        T::kText_KeptPartly(0, 5)}},
+      {"a read error fails the file, its part is kept, the next file goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
              {{"#,0", {"2"}},
@@ -132,7 +135,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {"JPEG/File2.jpg"},
        {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
-       {T::kText_ReadFailed(130)}},
+       {T::kText_ReadFailed(130) + "; " + T::kText_KeptPartly(30, 50)}},
       {"a failed write with space left fails the file and goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
@@ -145,7 +148,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {"JPEG/File2.jpg"},
        {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
-       {T::kText_WriteFailed()}},
+       {T::kText_WriteFailed() + "; " + T::kText_KeptPartly(0, 50)}},
       {"a full output disk: 0 at the next prompt, the message, what was copied stays",
        {jpg(100, 50), jpg(4096, 10), jpg(9000, 10)},
        join({openSource(kA),
@@ -162,9 +165,10 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {"JPEG/File2.jpg"},
        L::kText_InsufficientSpaceOnThisDisk(),
        {"1 of 3 files were copied",
-        "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull(),
+        "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull() + "; " +
+            T::kText_KeptPartly(0, 10),
         "JPEG file at byte 9000: " + T::kText_NotCopied()}},
-      {"the shell ends before 0 was answered: a failed end, the file in hand removed",
+      {"the shell ends before 0 was answered: a failed end, the file in hand kept",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
              {{"#,0", {"2"}},
@@ -176,7 +180,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {},
        {"JPEG/File1.jpg"},
        T::kText_ToolEndedEarly(),
-       {"0 of 2 files were copied"}},
+       {"0 of 2 files were copied", T::kText_CutShort() + "; " + T::kText_KeptPartly(20, 50)}},
       {"Stop acts while the tool is silent",
        {jpg(100, 50)},
        join({openSource(kA),
@@ -189,7 +193,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {},
        {"JPEG/File1.jpg"},
        T::kText_Stopped(),
-       {"0 of 1 files were copied"}},
+       {"0 of 1 files were copied", T::kText_CutShort() + "; " + T::kText_KeptPartly(0, 50)}},
       {"sources that differ only in letter case are two sources",
        {jpg(0, 5, "/dev/a.img"), jpg(10, 5, "/dev/A.img")},
        join({openSource("/dev/a.img"),
@@ -238,6 +242,20 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        {},
        "0 of 0 files were copied",
        {}},
+      {"starts and lengths go to the tool as exact integers; a range it cannot read fails",
+       {jpg((uint64_t{1} << 53) + 1, 10), jpg(UINT64_MAX, 10)},
+       join({openSource(kA),
+             copyOne("JPEG/File1.jpg", (uint64_t{1} << 53) + 1, 10),
+             {{"#,0", {"2"}},
+              {"#,3", {"<dated>/JPEG/File2.jpg"}},
+              {"#,4", {"18446744073709551615,10"}},
+              {"!,3", {}},
+              {"#,0", {"0"}},
+              {kTimers, {}}}}),
+       {"JPEG/File1.jpg", "JPEG/File2.jpg"},
+       {"JPEG/File2.jpg"},
+       "1 of 2 files were copied",
+       {"File2.jpg (JPEG file at byte 18446744073709551615): " + T::kText_RangeNotTaken()}},
       {"lines that are no prompt are ignored",
        {jpg(0, 5)},
        join({{{"", {}}, {"AUTHENTICATED", {}}, {"#,7", {}}, {"!,3,x", {}}},
@@ -265,8 +283,8 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
       job.written.clear();
       if (step.in == kStop) {
         ASSERT_NE(job.pProgress, nullptr);
-        job.pProgress->pCancelled = true;
-        ASSERT_TRUE(runEventsUntil([&] { return !job.Running(); }));
+        job.pProgress->stopButton()->click();
+        ASSERT_FALSE(job.Running()) << "Stop acts at once";
       } else if (step.in == kShellDone) {
         job.ShellDone();
       } else if (step.in == kTimers) {
@@ -288,7 +306,7 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
       EXPECT_GE(job.ends, 1) << "the Harvest Shell is ended";
     }
     for (const std::string& file : script.kept) EXPECT_TRUE(fs::exists(dated / file)) << file;
-    for (const std::string& file : script.removed) EXPECT_FALSE(fs::exists(dated / file)) << file;
+    for (const std::string& file : script.partial) EXPECT_TRUE(fs::exists(dated / file)) << file;
     const std::vector<std::string> shown = messages();
     if (script.message.empty()) {
       EXPECT_TRUE(shown.empty()) << shown.front();

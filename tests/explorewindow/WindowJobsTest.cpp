@@ -31,6 +31,7 @@
 #include "tests/framework/TempFolder.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/SamplePictures.h"
 
@@ -327,6 +328,100 @@ TEST_F(ExploreSalvageWindow, ASalvageIsRefusedWhileAScanRuns) {
   ASSERT_EQ(seam->asked.size(), 1u) << "no folder is asked for";
   EXPECT_EQ(seam->asked[0].text, ExploreSalvageTexts::kText_WindowBusy());
   EXPECT_TRUE(w.scan.Running());
+}
+
+// A device made of a pattern whose every 8-byte word says its own offset: a
+// byte copied from or to the wrong place shows. `size` bytes at `image`.
+void writeOffsetPattern(const fs::path& image, uint64_t size) {
+  std::ofstream out(image, std::ios::binary);
+  std::vector<uint64_t> block(1 << 16);
+  for (uint64_t at = 0; at < size; at += block.size() * 8) {
+    for (size_t i = 0; i < block.size(); ++i) block[i] = at + i * 8;
+    out.write(reinterpret_cast<const char*>(block.data()),
+              static_cast<std::streamsize>(std::min<uint64_t>(block.size() * 8, size - at)));
+  }
+}
+
+std::string bytesOf(const fs::path& image, uint64_t start, uint64_t length) {
+  std::ifstream in(image, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(start));
+  std::string bytes(length, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(length));
+  return bytes;
+}
+
+// The salvage of the one found file on a failing disk, through the window's
+// group row and its salvage button; the dated folder's file.
+fs::path salvageTheFile(PellmarWindow& w, fw::DialogSeam& seam, const fs::path& out) {
+  w.ListBox1->SetListIndex(0);  // the group row: its one file
+  EXPECT_TRUE(w.PushButton1->isEnabled());
+  fs::create_directory(out);
+  seam.asked.clear();
+  seam.Queue(fw::DialogKind::SelectFolder, out.string());
+  w.PushButton1->click();
+  EXPECT_TRUE(w.harvest.Running());
+  std::vector<fs::path> dated(fs::directory_iterator(out), {});
+  return dated.size() == 1 ? dated[0] / "BMP" / "File1.bmp" : fs::path();
+}
+
+TEST_F(ExploreSalvageWindow, AFileWithAnUnreadableSectorIsKeptWithTheBytesAroundIt) {
+  constexpr uint64_t kStart = 1 << 20, kLength = 256 << 10, kBad = kStart + (100 << 10);
+  const fs::path image = folder / "failing.img";
+  writeOffsetPattern(image, 4 << 20);
+  FailingDisk disk(image, {{kBad, 4096}}, folder);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  PellmarWindow& w = open(kCard);
+  w.Process_FoundFile("bmp", "BMP", kStart, kLength, disk.loop());
+  const fs::path file = salvageTheFile(w, *seam, folder / "out");
+  ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+
+  // The bytes before the bad sector and after it, each at its own place.
+  const std::string kept = FileContents(file);
+  ASSERT_EQ(kept.size(), kLength);
+  const uint64_t bad = kBad - kStart;
+  EXPECT_TRUE(kept.substr(0, bad) == bytesOf(image, kStart, bad)) << "the bytes before it";
+  EXPECT_TRUE(kept.substr(bad + 4096) == bytesOf(image, kBad + 4096, kLength - bad - 4096))
+      << "the bytes after it";
+  EXPECT_EQ(kept.substr(bad, 4096), std::string(4096, '\0')) << "the sector left as zeros";
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages()[0].rfind("0 of 1 files were copied", 0), 0u) << messages()[0];
+  EXPECT_NE(messages()[0].find(ExploreSalvageTexts::kText_ReadFailed(kBad) + "; " +
+                               ExploreSalvageTexts::kText_KeptPartly(kLength - 4096, kLength)),
+            std::string::npos)
+      << messages()[0];
+}
+
+TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
+  constexpr uint64_t kWindow = 32 << 20, kLength = 80 << 20;
+  const fs::path image = folder / "slow.img";
+  writeOffsetPattern(image, kLength + (1 << 20));
+  // Reads past the tool's first window wait: the file is half copied.
+  FailingDisk disk(image, {}, folder, FailingDisk::Stretch{48 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  PellmarWindow& w = open(kCard);
+  w.Process_FoundFile("bmp", "BMP", 0, kLength, disk.loop());
+  const fs::path file = salvageTheFile(w, *seam, folder / "out");
+  ASSERT_TRUE(runEventsUntil(
+      [&] {
+        std::error_code error;
+        return fs::file_size(file, error) >= kWindow && w.harvest.blocksread >= kWindow;
+      },
+      kToolLimitMs));
+  ASSERT_TRUE(w.harvest.pProgress);
+  w.harvest.pProgress->stopButton()->click();
+  EXPECT_FALSE(w.harvest.Running()) << "Stop acts at once";
+  disk.Release();
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+
+  const std::string kept = FileContents(file);
+  EXPECT_EQ(kept.size(), kWindow);
+  EXPECT_TRUE(kept == bytesOf(image, 0, kWindow)) << "what was written stays";
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u)
+      << messages().back();
+  EXPECT_NE(messages().back().find(ExploreSalvageTexts::kText_KeptPartly(kWindow, kLength)),
+            std::string::npos)
+      << messages().back();
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   ASSERT_EQ(Salvage_CustomTypesName, (std::vector<std::string>{"Viewer tvr"}));
   const std::string& definition = Salvage_CustomTypesData[0];
   EXPECT_EQ(
+      // an end identifier ends the files: no size limit but the old 2 GiB
       definition.rfind("ext:tvr\rmax:2048\rapp:Tovrin\ridtype: idfrom:0 id:5456524E0100\r", 0), 0u)
       << definition;
   EXPECT_NE(definition.find("idlast: idextra:2\r\t\tidto:-1\r\t\tid:454E444D41524B21\r"),
@@ -272,6 +273,12 @@ TEST(FormatLearnerOutput, OnlyAReportTheScannerTakesMakesADefinition) {
     EXPECT_EQ(LearnedDefinition(c.extension, report, why), c.definition) << c.what;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
   }
+  HalvickReport limited;  // the learner's size limit goes into the definition
+  limited.starts = {start};
+  limited.sizeLimitMiB = 3;
+  std::string why;
+  EXPECT_EQ(LearnedDefinition("", limited, why), "max:3\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\r");
+  EXPECT_EQ(LearnedSizeNote(3), "Files of it end at 3 MiB, twice the largest example.");
   const std::pair<std::string, std::string> extensions[] = {
       {"jpg", "jpg"}, {"abcdefgh", "abcdefgh"}, {"abcdefghi", ""}, {"a b", ""}, {"x\r", ""},
       {"", ""}};

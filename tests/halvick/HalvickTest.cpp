@@ -106,6 +106,31 @@ TEST_F(HalvickRun, LearnsTheHeaderAndTrailerOfTenExamples) {
   EXPECT_EQ(lines.back(), "Halvick,Finished");
 }
 
+// Where no end identifier ends the files, the learner gives a size limit:
+// twice the largest example, in whole MiB. An example over 256 MiB (a sparse
+// file here) is named and left out, unread.
+TEST_F(HalvickRun, SaysTheSizeLimitAndLeavesOutExamplesOver256MiB) {
+  auto paths = halvick_test::WriteSamples(folder, 10);
+  auto lines = run(inputFor(paths));
+  EXPECT_TRUE(LinesOfKind(lines, "SizeLimit").empty()) << "an end identifier ends the files";
+  // a copy of the first example grown to 3 MiB (its end is zeros now, so no
+  // end identifier holds for all): the limit becomes 6 MiB
+  const std::string grown = (folder / "grown.tvr").string(), huge = (folder / "huge.tvr").string();
+  std::filesystem::copy_file(paths[0], grown);
+  std::filesystem::resize_file(grown, 3 << 20);
+  std::filesystem::copy_file(paths[1], huge);
+  std::filesystem::resize_file(huge, (256ull << 20) + 1);
+  paths.push_back(grown);
+  paths.push_back(huge);
+  lines = run(inputFor(paths));
+  EXPECT_EQ(LinesOfKind(lines, "SizeLimit"),
+            (std::vector<std::string>{"Halvick,SizeLimit,6," + std::to_string(3 << 20)}));
+  const auto errors = LinesOfKind(lines, "Error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("huge.tvr: larger than 256 MiB"), std::string::npos) << errors[0];
+  EXPECT_EQ(LinesOfKind(lines, "Examples"), (std::vector<std::string>{"Halvick,Examples,11,12"}));
+}
+
 TEST_F(HalvickRun, UnrelatedFilesGiveNoPattern) {
   std::vector<std::string> paths;
   for (int i = 0; i < 10; ++i) {

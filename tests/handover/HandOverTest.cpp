@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "HandOver.h"
+#include "shared/SafeFile.h"
 #include "tests/framework/TempFolder.h"
 
 namespace {
@@ -99,6 +100,16 @@ TEST_F(HandOverFile, MissingFileMeansNoWorkYet) {
   std::error_code error;
   EXPECT_EQ(handover::ReadPath(folder, error), std::nullopt);
   EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+// A FIFO in the hand-over file's place would hold the reader in open() for
+// ever: it is refused at once, and the error says why.
+TEST_F(HandOverFile, AFifoInItsPlaceIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(handOverFile().c_str(), 0600), 0);
+  std::error_code error;
+  EXPECT_EQ(handover::ReadPath(folder, error), std::nullopt);
+  EXPECT_EQ(error, SafeFile::NotARegularFile());
+  EXPECT_EQ(error.message(), "it is not a regular file");
 }
 
 TEST_F(HandOverFile, FolderThatIsNotOursAloneIsRefusedByWriterAndReader) {

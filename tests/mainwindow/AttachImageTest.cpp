@@ -34,16 +34,24 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
     std::optional<std::string> answer;  // nullopt: Cancel
     QString hdid;                       // what the made-up hdid does after recording its arguments
     bool hdidRuns;
-    std::string messageHas;  // empty: no message
+    std::string message;  // empty: no message
     bool buildForced;
     std::string attachedDisk;  // empty: none
   } cases[] = {
       {"cancelled", std::nullopt, "exit 0", false, "", false, ""},
       {"a file that has gone", missing, "exit 0", false, "", false, ""},
-      {"hdid fails", imagePath,
-       "echo 'hdid: attach failed: not a recognized disk image' >&2; exit 1", true,
-       "not a recognized disk image", false, ""},
-      {"hdid fails silently", imagePath, "exit 2", true, Window1Texts::kText_ImageNotAttached(),
+      // Each failure in its own words, with hdid's reason.
+      {"no disk image in the file", imagePath, "echo 'it is empty' >&2; exit 2", true,
+       "This file holds no disk image: it is empty. Choose the image file of a disk, a memory "
+       "card or a partition.",
+       false, ""},
+      {"not allowed", imagePath, "echo 'that needs administrator rights' >&2; exit 3", true,
+       "You may not attach images here: that needs administrator rights. Attach the image with "
+       "the desktop's disk tool and choose File > Rescan, or start Tovrin as administrator.",
+       false, ""},
+      {"the system failed", imagePath, "echo 'no loop device is free' >&2; exit 4", true,
+       Window1Texts::kText_ImageNotAttached() + "\r\rno loop device is free", false, ""},
+      {"hdid fails silently", imagePath, "exit 1", true, Window1Texts::kText_ImageNotAttached(),
        false, ""},
       {"attached", imagePath,
        "printf '/dev/disk77\\tFDisk_partition_scheme\\t\\n/dev/disk77s1\\tDOS_FAT_32\\t\\n'", true,
@@ -68,13 +76,12 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
     if (c.hdidRuns) {
       EXPECT_EQ(contentOf(arguments), "-nomount\n" + imagePath + "\n");
     }
-    if (c.messageHas.empty()) {
+    if (c.message.empty()) {
       EXPECT_EQ(seam.asked.size(), 1u) << seam.asked.back().text;
     } else {
       ASSERT_EQ(seam.asked.size(), 2u);
       EXPECT_EQ(seam.asked[1].kind, fw::DialogKind::Message);
-      EXPECT_NE(seam.asked[1].text.find(Window1Texts::kText_ImageNotAttached()), std::string::npos);
-      EXPECT_NE(seam.asked[1].text.find(c.messageHas), std::string::npos) << seam.asked[1].text;
+      EXPECT_EQ(seam.asked[1].text, c.message);
     }
     EXPECT_EQ(gDriveFunctions::gDriveOldDriveCount == 0, c.buildForced);
     if (c.attachedDisk.empty()) {

@@ -16,40 +16,41 @@ namespace {
 using DeviceLists::DriveValues;
 using DeviceLists::Row;
 
+// A device whose row shows "row of <name>".
 DriveValues drive(std::string name, std::string mounted, std::string whole, double size,
-                  std::string format = "", std::string displayName = "", std::string title = "") {
-  return {name, name, mounted, whole, displayName, title, size, format};
+                  std::string format = "") {
+  return {name, name, mounted, whole, "row of " + name, size, format};
 }
 
 }  // namespace
 
-TEST(MainWindowDeviceLists, EachModeListsItsDevicesWithTheirTexts) {
+TEST(MainWindowDeviceLists, EachModeListsItsDevicesByWhatTheirRowsShow) {
   const std::vector<DriveValues> drives = {
-      drive("disk2", "false", "Yes", 64e6, "", "", "Stick"),
-      drive("disk2s1", "TRUE", "No", 32e6, "MSDOS", "CARD"),
+      drive("disk2", "false", "Yes", 64e6),
+      drive("disk2s1", "TRUE", "No", 32e6, "MSDOS"),
       drive("disk2s2", "false", "No", 16e6),
-      drive("disk3", "false", "yes", 2e9, "", "", "Spare"),
-      drive("disk3s1", "true", "No", 1e9, "ntfs", "Windows"),
-      drive("disk4", "true", "Yes", 8e6, "applehfs", "Whole HFS", "Floppy"),
-      drive("disk5", "false", "Yes", 0, "", "", "Empty reader"),
-      drive("disk6s1", "true", "No", 0, "msdos", "NOSIZE"),
+      drive("disk3", "false", "yes", 2e9),
+      drive("disk3s1", "true", "No", 1e9, "ntfs"),
+      drive("disk4", "true", "Yes", 8e6, "applehfs"),
+      drive("disk5", "false", "Yes", 0),
+      drive("disk6s1", "true", "No", 0, "msdos"),
   };
   // disk3s1 is mounted; disk2's mounted partition is not in this table, and
   // "disk1s" must not count for disk10.
   const std::string mount = "/dev/disk3s1 on /media/x (ntfs)\r/dev/disk10s2 on /y (msdos)\r";
   const DeviceLists::Lists lists = DeviceLists::Build(drives, mount);
-  EXPECT_EQ(lists[0], (std::vector<Row>{{"disk2s1", "CARD 30.5 MB"},
-                                        {"disk4", "Whole HFS 7.6 MB"},
-                                        {"disk6s1", "NOSIZE 0 Bytes"}}));
-  EXPECT_EQ(lists[1], (std::vector<Row>{{"disk2", "Stick 61.0 MB /dev/disk2  (Not Mounted)"},
-                                        {"disk3", "Spare 1.86 GB /dev/disk3 "},
-                                        {"disk4", "Floppy 7.6 MB /dev/disk4  (Not Mounted)"}}));
-  EXPECT_EQ(lists[2], (std::vector<Row>{{"disk2s1", "CARD 30.5 MB"},
-                                        {"disk4", "Whole HFS 7.6 MB"},
-                                        {"disk6s1", "NOSIZE 0 Bytes"},
-                                        {"disk2", " /dev/disk2 Stick 61.0 MB"},
-                                        {"disk2s2", " /dev/disk2s2 15.3 MB"},
-                                        {"disk3", " /dev/disk3 Spare 1.86 GB"}}));
+  EXPECT_EQ(lists[0], (std::vector<Row>{{"disk2s1", "row of disk2s1"},
+                                        {"disk4", "row of disk4"},
+                                        {"disk6s1", "row of disk6s1"}}));
+  EXPECT_EQ(lists[1], (std::vector<Row>{{"disk2", "row of disk2 (Not Mounted)"},
+                                        {"disk3", "row of disk3"},
+                                        {"disk4", "row of disk4 (Not Mounted)"}}));
+  EXPECT_EQ(lists[2], (std::vector<Row>{{"disk2s1", "row of disk2s1"},
+                                        {"disk4", "row of disk4"},
+                                        {"disk6s1", "row of disk6s1"},
+                                        {"disk2", "row of disk2"},
+                                        {"disk2s2", "row of disk2s2"},
+                                        {"disk3", "row of disk3"}}));
 }
 
 TEST(MainWindowDeviceLists, AnEmptyDriveListGivesThreeEmptyLists) {
@@ -63,6 +64,7 @@ TEST(MainWindowDeviceLists, TheSnapshotCopiesValuesAndFormatsAreAskedForMountedV
   record->SetProperty("Mounted", "true");
   record->SetProperty("Size", "2048");
   record->SetProperty("DisplayName", "PHOTOS");
+  record->SetProperty("Device Node", "/dev/sdc1");
   drives.AddItem(record);
   auto disk = std::make_shared<gTypeValueClass>("disk7");
   disk->SetProperty("BSD Name", "disk7");
@@ -78,7 +80,8 @@ TEST(MainWindowDeviceLists, TheSnapshotCopiesValuesAndFormatsAreAskedForMountedV
   });
   EXPECT_EQ(asked, std::vector<std::string>{"disk7s1"});
   ASSERT_EQ(values.size(), 2u);
-  EXPECT_EQ(values[0].displayName, "PHOTOS");
+  // The row's text is what its row shows, its name first.
+  EXPECT_EQ(values[0].rowText, "PHOTOS 2.0 KB - /dev/sdc1 (disk7s1)");
   EXPECT_EQ(values[0].size, 2048);
   EXPECT_EQ(values[0].format, "msdos");
   EXPECT_EQ(values[1].whole, "Yes");

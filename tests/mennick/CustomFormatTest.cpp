@@ -3,6 +3,7 @@
 // category; names kept as the program stores them; and defective entries,
 // which are left out with a message while the good ones stay.
 #include "ScanRun.h"
+#include "Samples.h"
 
 #include "HalvickTypesFormat.h"
 #include "plugins/Aes.h"
@@ -191,4 +192,31 @@ TEST(MennickCustomFormats, EachRunOfASessionReadsTheCustomFormatFileAsItIsThen) 
   EXPECT_EQ(listRun(), std::tuple(0, 1, false));
   scanner.send("q");
   scanner.rest();
+}
+
+// A custom format with no end identifier, its limit 1 MiB as the learner
+// gives for small examples: a file of it ends where the next one begins, or
+// at the limit; nothing checks its bytes, so a JPEG inside its span is found
+// and written all the same.
+TEST(MennickContainment, ACustomFormatsCarveHidesNoFileInItsSpan) {
+  const std::string ledger =
+      "filetype:\rname:Ledger\rext:ldg\rmax:1\rapp:Tovrin\ridtype: idfrom:0 id:4C454447\r\r";
+  const std::string custom = encryptedFile(ledger);
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const uint64_t first = 65536, jpegAt = first + 65536, second = first + 256 * 1024;
+  std::string image = RandomBytes(4 << 20, 33);
+  image.replace(first, 4, "LEDG");
+  image.replace(jpegAt, jpeg.size(), jpeg);
+  image.replace(second, 4, "LEDG");
+  const std::string path = MakeTempFolder() + "/ledger.img";
+  WriteFile(path, image);
+  const std::set<Find> found =
+      AsFinds(RunScanner("-v -o 0 -x 11111 -e disk -c " + custom + "//", path).found);
+  const std::set<Find> expected = {{first, second - first, "Ledger"},
+                                   {jpegAt, jpeg.size(), "JPEG"},
+                                   {second, 1 << 20, "Ledger"}};
+  EXPECT_TRUE(found == expected) << Difference(found, expected);
+  const std::string out = MakeTempFolder();
+  RunScanner("-1 -o 0 -x 11111 -e disk -c " + custom + "// -p " + out + "//", path);
+  EXPECT_EQ(WrittenFiles(out).count("JPEG:" + jpeg), 1u);
 }

@@ -117,7 +117,8 @@ TEST(MennickDialogue, ScanRunsReportFoundFilesAndCountBytesAcrossRuns) {
   EXPECT_EQ(jpeg.source, image.path);  // a source with a blank in it, whole
   EXPECT_EQ(wav.start, 524288u);
   EXPECT_EQ(wav.format, "WAV");
-  EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2");  // the run's last line covers its bytes
+  // the run's last line covers its bytes; no file was cut, partial or left out
+  EXPECT_EQ(last, "Dastrel,1044480,FilesCreated,2,0,0,0");
 
   // a second run (a free range): bytes go on from the first run's total
   scanner.send("-v -o 0 -b 512 -l 8192 -x 11111 -e disk  -t 1048576  " + kTypes);
@@ -258,11 +259,17 @@ TEST(MennickDialogue, AnOutputFolderReachedThroughAUserLinkIsRefused) {
   EXPECT_NE(::stat((real + "/JPEG").c_str(), &st), 0);
 }
 
-TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
+// An output disk with room for the WAV and a little more: the JPEG before it
+// does not fit. The JPEG is left out and named, and the WAV after it is
+// written all the same; a disk with no room left at all ends the run with
+// "DiskFull".
+TEST(MennickDialogue, AFileTooLargeForTheOutputDiskIsLeftOutAndNamed) {
   SmallImage image;
+  const size_t room = (image.wav.size() / 4096 + 3) * 4096;
+  ASSERT_GT(image.jpeg.size(), room);
   std::string out = image.folder + "/small";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=40k") != 0)
+  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, ("size=" + std::to_string(room)).c_str()) != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here";
   struct Unmount {
     std::string at;
@@ -274,13 +281,21 @@ TEST(MennickDialogue, AFullOutputDiskEndsTheRunWithDiskFullAndNoCutFile) {
   ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
   scanner.send("-d " + image.path + "//");
   auto lines = scanner.until("Dastrel,prompt:");
-  bool sawFull = false;
-  for (const std::string& line : lines) sawFull |= line.find(",DiskFull") != std::string::npos;
-  EXPECT_TRUE(sawFull);
-  std::string jpeg = ReadFile(out + "/JPEG/File1.jpg");
-  EXPECT_TRUE(jpeg.empty() || jpeg == image.jpeg);  // written whole or not at all
-  struct stat st {};
-  EXPECT_NE(::stat((out + "/WAV/File2.wav").c_str(), &st), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Dastrel,65536,LeftOut," + std::to_string(image.jpeg.size()) +
+                           ",JPEG/File1.jpg",
+                       "Dastrel,prompt:"}));
+  EXPECT_EQ(ReadFile(out + "/WAV/File2.wav"), image.wav);
+  EXPECT_TRUE(FilesIn(out + "/JPEG").empty()) << "nothing of the JPEG is written";
+
+  // the disk filled up to its last block: nothing fits any more
+  WriteFile(out + "/filler", std::string(room, 'f'));  // as much as it takes
+  scanner.send("-1 -o 0 -x 11111 -e disk " + kTypes + " -p " + out + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + image.path + "//");
+  lines = scanner.until("Dastrel,prompt:");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find(",DiskFull"), std::string::npos) << lines.front();
   scanner.send("q");
   scanner.rest();
 }

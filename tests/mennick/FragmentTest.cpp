@@ -91,10 +91,11 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhol
     scanLines.push_back("-v -o " + std::to_string(start) + " -l " + std::to_string(length) +
                         " -x 11111 -e disk");
   // a length field names contiguous bytes (the WAV's runs on over the live
-  // data); structures that are checked stop where their bytes do
+  // data); structures that are checked stop where their bytes do, an
+  // archive after its last whole member (the DOCX's first piece)
   std::set<std::string> formats;
   for (const FoundLine& line : RunScannerLines(scanLines, path).found) formats.insert(line.format);
-  EXPECT_EQ(formats, (std::set<std::string>{"WAV", "PDF"})) << "scan mode joins no ranges";
+  EXPECT_EQ(formats, (std::set<std::string>{"DOCX", "WAV", "PDF"})) << "scan mode joins no ranges";
 }
 
 TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
@@ -244,8 +245,9 @@ std::string lastSampleOf(const std::string& format) {
 // picture's MCU count ends. A spoilt copy of the second piece in the gap
 // (one byte changed in the split chunk's part) looks right past the split
 // chunk and must be passed over for the true piece after it. An Ogg's page
-// walk keeps its first piece's whole pages, which scan mode names; its first
-// piece may end inside a page's header.
+// walk keeps its first piece's whole pages, which scan mode names (and a
+// ZIP's walk its first piece's whole members); its first piece may end
+// inside a page's header.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
   const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
@@ -270,7 +272,7 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
     std::string between, betweenFormat;  // betweenFormat "": nothing to find there
     bool scanFindsFirstPiece = false;
   } cases[] = {
-      {"DOCX", docx, boundaryInsideAMember(docx), png, "PNG"},
+      {"DOCX", docx, boundaryInsideAMember(docx), png, "PNG", true},
       {"JPEG", jpeg, jpegSplit, png, "PNG"},
       {"JPEG", jpeg, jpegSplit, otherJpeg, "JPEG"},
       {"PNG", png, pngSplit, otherPng, "PNG"},

@@ -125,7 +125,7 @@ bool IsFoundLine(const std::string& line) {
 
 bool IsProgressLine(const std::string& line) {
   auto f = fields(line);
-  return f.size() == 4 && f[0] == "Dastrel" && f[2] == "FilesCreated";
+  return f.size() >= 4 && f[0] == "Dastrel" && f[2] == "FilesCreated";
 }
 
 FoundLine ParseFoundLine(const std::string& line) {

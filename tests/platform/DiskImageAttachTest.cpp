@@ -1,7 +1,10 @@
-// hdid on the real system: attaching a partitioned FAT image read-only.
+// hdid on the real system: attaching a partitioned FAT image read-only, a
+// file that holds nothing a volume is made of, and what it refuses, in
+// words for the user with the failure's exit code.
 #include "tests/support/FakeSystem.h"
 
 #include "platform/BlockDevices.h"
+#include "platform/DiskImageAttach.h"
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"
 
@@ -13,9 +16,31 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
+
+// `count` bytes at `offset` of a file or device.
+std::string bytesAt(const std::string& path, std::streamoff offset, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(offset);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  return in ? bytes : "";
+}
+
+// The loop devices the image file is attached to now.
+std::string loopsOf(const std::string& image) {
+  return platform::RunProgram(*platform::FindSystemProgram("losetup"), {"-j", image}).output;
+}
+
+std::string whyNoLoopDevices() {
+  if (geteuid() != 0) return "attaching through losetup needs root; run the tests as root to cover it";
+  if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
+    return "no loop devices on this system (/dev/loop-control or losetup missing)";
+  return "";
+}
 
 // Detaches every loop device of the image when the test ends, however it ends.
 struct Detach {
@@ -33,22 +58,15 @@ struct Detach {
 const std::string kHdid = std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin/hdid";
 
 TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "attaching through losetup needs root; run the tests as root to cover it";
-  if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
-    GTEST_SKIP() << "no loop devices on this system (/dev/loop-control or losetup missing)";
+  if (const std::string why = whyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
   if (RunBash("command -v sfdisk mkfs.vfat | wc -l") != "2\n")
     GTEST_SKIP() << "sfdisk and mkfs.vfat are needed (packages fdisk, dosfstools)";
 
   FakeSystem scratch;  // only its folder: names resolve against the real system
   const std::string image = scratch.root() + "/card image.img";
-  setenv("IMAGE", image.c_str(), 1);
-  ASSERT_EQ(
-      RunBash(
-          "set -e; truncate -s 40M \"$IMAGE\"; "
-          "printf 'label: dos\\nstart=2048, type=c\\n' | sfdisk -q \"$IMAGE\"; "
-          "mkfs.vfat -F 32 -n HOLIDAY --offset 2048 \"$IMAGE\" 39936 >/dev/null 2>&1; echo made"),
-      "made\n");
+  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_card_image.sh' '" + image +
+                    "' HOLIDAY && echo made"),
+            "made\n");
 
   const platform::ProcessResult attached = platform::RunProgram(kHdid, {"-nomount", image});
   const Detach detach{image};
@@ -67,11 +85,11 @@ TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
   const std::string partitionNode = platform::RawDevicePath(system, partition);
   ASSERT_FALSE(diskNode.empty());
   ASSERT_FALSE(partitionNode.empty());
-  EXPECT_EQ(platform::ReadBytes(diskNode, 0, 4096), platform::ReadBytes(image, 0, 4096));
-  EXPECT_EQ(platform::ReadBytes(partitionNode, 0, 4096),
-            platform::ReadBytes(image, 2048 * 512, 4096));
-  EXPECT_EQ(platform::ReadBytes(partitionNode, 0, 512)->substr(71, 7), "HOLIDAY");
+  EXPECT_EQ(bytesAt(diskNode, 0, 4096), bytesAt(image, 0, 4096));
+  EXPECT_EQ(bytesAt(partitionNode, 0, 4096), bytesAt(image, 2048 * 512, 4096));
+  EXPECT_EQ(bytesAt(partitionNode, 71, 7), "HOLIDAY");
   EXPECT_TRUE(platform::FindByBsdName(system, disk)->readOnly);
+  EXPECT_EQ(platform::HoldsVolume(system, disk), true);
 
   // The other stand-ins see the attached image as the program expects.
   unsetenv("TOVRIN_SYSFS_ROOT");
@@ -114,22 +132,67 @@ TEST(DiskImageAttach, OrdinaryUserWithoutUdisksGetsAClearMessage) {
   close(errors[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(
-      message,
-      "hdid: could not attach " + image +
-          ": attaching a disk image needs administrator rights or the udisks service (udisksctl, "
-          "package udisks2), and neither is available\n");
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(message,
+            "that needs administrator rights or the desktop's disk service (package udisks2), and "
+            "neither is available\n");
 }
 
-TEST(DiskImageAttach, RefusesWhatIsNotAnImageFile) {
-  const platform::ProcessResult missing =
-      platform::RunProgram(kHdid, {"-nomount", "/nonexistent/x.img"});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.errors,
-            "hdid: could not attach /nonexistent/x.img: /nonexistent/x.img: no such file\n");
-  const platform::ProcessResult folder = platform::RunProgram(kHdid, {"-nomount", "/tmp"});
-  EXPECT_EQ(folder.errors, "hdid: could not attach /tmp: /tmp: not a disk image file\n");
+TEST(DiskImageAttach, RefusesWhatHoldsNoImageInWordsForTheUser) {
+  FakeSystem scratch;
+  scratch.write("empty.img", "");
+  scratch.write("short.img", std::string(100, 'x'));
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/x.img", "it cannot be found"},
+      {scratch.root(), "it is a folder or a device, not a file"},
+      {scratch.root() + "/empty.img", "it is empty"},
+      {scratch.root() + "/short.img", "it is shorter than one disk sector (512 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const platform::ProcessResult refused = platform::RunProgram(kHdid, {"-nomount", c.path});
+    EXPECT_EQ(refused.exitCode, static_cast<int>(platform::AttachFailure::NoImage)) << c.path;
+    EXPECT_EQ(refused.errors, std::string(c.reason) + "\n") << c.path;
+    EXPECT_EQ(loopsOf(c.path), "") << c.path;
+  }
+}
+
+// A picture holds no partition table and no file system: attached all the
+// same (its bytes may still be read), and told apart from a volume.
+TEST(DiskImageAttach, AttachesAFileThatHoldsNoVolumeAndSaysSo) {
+  if (const std::string why = whyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
+  FakeSystem scratch;
+  std::string picture = "\xFF\xD8\xFF\xE0";
+  for (int i = 0; picture.size() < 17 * 1024; ++i) picture += static_cast<char>(i * 7 + 3);
+  scratch.write("photo.jpg", picture);
+  const std::string image = scratch.root() + "/photo.jpg";
+
+  const platform::ProcessResult attached = platform::RunProgram(kHdid, {"-nomount", image});
+  const Detach detach{image};
+  ASSERT_EQ(attached.exitCode, 0) << attached.errors;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(attached.output, match, std::regex("^/dev/(disk[0-9]+) ")))
+      << attached.output;
+  EXPECT_EQ(platform::HoldsVolume(platform::SystemPaths{}, match[1]), false);
+}
+
+// A loop device the system does not list (here: a system whose sysfs shows
+// no disk) is detached again, and the failure says so.
+TEST(DiskImageAttach, ALoopDeviceThatIsNoListedDiskIsDetachedAgain) {
+  if (const std::string why = whyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
+  FakeSystem scratch;
+  scratch.write("sys/block/.keep", "");
+  scratch.write("card.img", std::string(64 * 1024, '\0'));
+  const std::string image = scratch.root() + "/card.img";
+  setenv("TOVRIN_SYSFS_ROOT", (scratch.root() + "/sys").c_str(), 1);
+  const platform::ProcessResult attached = platform::RunProgram(kHdid, {"-nomount", image});
+  unsetenv("TOVRIN_SYSFS_ROOT");
+  const Detach detach{image};  // should there be anything left
+  EXPECT_EQ(attached.exitCode, static_cast<int>(platform::AttachFailure::SystemFailed));
+  EXPECT_EQ(attached.errors, "the system lists no disk for it\n");
+  EXPECT_EQ(loopsOf(image), "");
 }
 
 }  // namespace

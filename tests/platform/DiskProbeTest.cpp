@@ -47,7 +47,7 @@ TEST_F(DiskProbe, ReadsMbrTypesAndLeavesTheFileSystemToThePartition) {
       make("mbr.img",
            "printf 'label: dos\\nstart=2048, size=32768, type=c\\nstart=34816, type=83\\n' | "
            "sfdisk -q mbr.img; mkfs.vfat -F 32 --offset 2048 mbr.img 16384 >/dev/null");
-  EXPECT_EQ(Describe(ReadPartitionTable(image, 512)), "dos | 1 0xc | 2 0x83");
+  EXPECT_EQ(Describe(ReadPartitionTable(image)), "dos | 1 0xc | 2 0x83");
   EXPECT_FALSE(ProbeFileSystem(image));  // the whole disk holds a table, not a volume
 }
 
@@ -59,7 +59,7 @@ TEST_F(DiskProbe, ReadsGptTypesAndIdentifiers) {
       "type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\\n' | "
       "sfdisk -q gpt.img");
   const std::string described =
-      Describe(ReadPartitionTable(image, 512));  // the second identifier is random
+      Describe(ReadPartitionTable(image));  // the second identifier is random
   EXPECT_TRUE(described.starts_with(
       "gpt | 1 48465300-0000-11aa-aa11-00306543ecac 5f3c9a2e-1b7d-4e8a-9c21-0d4f6b8a7e31"
       " | 2 ebd0a0a2-b9e5-4433-87c0-68b6b72699c7 "))
@@ -72,35 +72,38 @@ TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
     const char* command;
     const char* type;
     const char* version;
+    const char* label;
   };
   const Case cases[] = {
-      {"fat12.img", "truncate -s 1M fat12.img; mkfs.vfat -F 12 fat12.img >/dev/null", "vfat",
-       "FAT12"},
-      {"fat16.img", "mkfs.vfat -F 16 fat16.img >/dev/null", "vfat", "FAT16"},
-      {"fat32.img", "mkfs.vfat -F 32 fat32.img >/dev/null", "vfat", "FAT32"},
+      {"fat12.img", "truncate -s 1M fat12.img; mkfs.vfat -F 12 -n FLOPPY fat12.img >/dev/null",
+       "vfat", "FAT12", "FLOPPY"},
+      {"fat16.img", "mkfs.vfat -F 16 fat16.img >/dev/null", "vfat", "FAT16", ""},
+      {"fat32.img", "mkfs.vfat -F 32 -n 'MY CARD' fat32.img >/dev/null", "vfat", "FAT32",
+       "MY CARD"},
       // Fewer clusters than a FAT16 volume may have: the FAT32 layout still makes it FAT32.
-      {"fat32few.img", "mkfs.vfat -F 32 -s 8 fat32few.img >/dev/null 2>&1", "vfat", "FAT32"},
-      {"ext4.img", "mkfs.ext4 -q -F ext4.img", "ext4", ""},
-      {"ext2.img", "mkfs.ext4 -q -F -t ext2 ext2.img", "ext2", ""},
+      {"fat32few.img", "mkfs.vfat -F 32 -s 8 fat32few.img >/dev/null 2>&1", "vfat", "FAT32", ""},
+      {"ext4.img", "mkfs.ext4 -q -F -L holiday ext4.img", "ext4", "1.0", "holiday"},
+      {"ext2.img", "mkfs.ext4 -q -F -t ext2 ext2.img", "ext2", "1.0", ""},
   };
   for (const Case& c : cases) {
     const auto kind = ProbeFileSystem(make(c.name, c.command));
     ASSERT_TRUE(kind) << c.name;
     EXPECT_EQ(kind->type, c.type) << c.name;
     EXPECT_EQ(kind->version, c.version) << c.name;
-    EXPECT_EQ(Describe(ReadPartitionTable(folder_ + c.name, 512)), "no table")
+    EXPECT_EQ(kind->label, c.label) << c.name;
+    EXPECT_EQ(Describe(ReadPartitionTable(folder_ + c.name)), "no table")
         << c.name;  // a FAT boot sector is no table
   }
   EXPECT_FALSE(ProbeFileSystem(make("zero.img", "")));
 
-  // An HFS+ volume header at 1024 with the journaled attribute (bit 13).
-  std::string header(4096, '\0');
-  header.replace(1024, 8, std::string("H+\0\x04\x80\x00\x20\x00", 8));
+  // An HFS+ volume header at 1024 (signature, version 4, 4096-byte blocks).
+  std::string header(8192, '\0');
+  header.replace(1024, 4, std::string("H+\0\x04", 4));
+  header.replace(1024 + 40, 4, std::string("\0\0\x10\0", 4));
   system_.write("images/hfsplus.img", header);
   const auto hfs = ProbeFileSystem(folder_ + "hfsplus.img");
   ASSERT_TRUE(hfs);
   EXPECT_EQ(hfs->type, "hfsplus");
-  EXPECT_TRUE(hfs->journaled);
   EXPECT_FALSE(ProbeFileSystem(folder_ + "missing.img"));
 }
 

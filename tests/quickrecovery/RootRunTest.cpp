@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageState.h"
+#include "framework/Buttons.h"
 #include "framework/DialogSeam.h"
 #include "platform/BlockDevices.h"
 #include "platform/ProcessRunner.h"
@@ -26,8 +28,10 @@
 #include "shared/FileSystemHelpers.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
 
@@ -39,6 +43,27 @@ namespace {
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A raw disk image (no file system: the Salvage mode reads every byte) with
+// pictures at known places; the rest is zeros.
+struct PlacedPicture {
+  uint64_t at;
+  std::string bytes;
+};
+std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pictures) {
+  std::string image(size, '\0');
+  for (const PlacedPicture& picture : pictures) image.replace(picture.at, picture.bytes.size(), picture.bytes);
+  return image;
+}
+
+// The files below `folder`, by their path in it.
+std::map<std::string, std::string> filesByPath(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = readFile(entry.path());
+  return files;
 }
 
 class QuickRecoveryRunAsRoot : public RootRunFixture {
@@ -54,6 +79,29 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
   void TearDown() override {
     RootRunFixture::TearDown();
     gDriveFunctions::gDrives.reset();
+  }
+
+  // An 8 MiB raw image of `pictures`, written into the work folder.
+  fs::path writeRaw(const std::vector<PlacedPicture>& pictures) {
+    const fs::path raw = work_ / "raw.img";
+    std::ofstream(raw, std::ios::binary) << rawImage(8 << 20, pictures);
+    return raw;
+  }
+
+  // An ext4 disk of `size` ("2M"), with no blocks kept back, mounted: its folder.
+  fs::path smallOutputDisk(const std::string& size) {
+    const fs::path disk = work_ / "small.img";
+    RunCommand("truncate -s " + size + " '" + disk.string() + "' && mkfs.ext4 -q -m 0 '" +
+               disk.string() + "'");
+    attach(disk, false);
+    return mountLoop(loops_.back(), "ext4", false);
+  }
+
+  // A new folder to choose as the output folder.
+  fs::path outputFolder() {
+    const fs::path out = work_ / "out";
+    fs::create_directory(out);
+    return out;
   }
 
   // FAT16, 16 MiB: five pictures, three of them deleted afterwards.
@@ -77,7 +125,11 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
 
   // Attaches an image; its device name, with a drive record.
   std::string attach(const fs::path& image, bool readOnly) {
-    const std::string loop = attachLoop(image, readOnly);
+    return addDriveRecord(attachLoop(image, readOnly));
+  }
+
+  // A drive record for a loop device; its device name.
+  static std::string addDriveRecord(const std::string& loop) {
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     EXPECT_TRUE(device.has_value());
     if (!device) return "";
@@ -125,8 +177,7 @@ bool holdsAll(const std::multiset<std::string>& found, const std::set<std::strin
 
 TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) {
   const std::string device = attach(image_, true);
-  const fs::path out = work_ / "out";
-  fs::create_directory(out);
+  const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Undelete());
   window.Show();
   runWindow(window, out);
@@ -140,8 +191,7 @@ TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) 
 
 TEST_F(QuickRecoveryRunAsRoot, SalvageWritesEveryFileOfTheWholeImage) {
   const std::string device = attach(image_, true);
-  const fs::path out = work_ / "out";
-  fs::create_directory(out);
+  const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
   runWindow(window, out);
@@ -171,11 +221,7 @@ TEST_F(QuickRecoveryRunAsRoot, AFolderOnTheScannedDiskIsRefused) {
 
 TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
-  const fs::path small = work_ / "small.img";
-  RunCommand("truncate -s 1M '" + small.string() + "' && mkfs.ext4 -q -m 0 '" + small.string() +
-             "'");
-  attach(small, false);
-  const fs::path target = mountLoop(loops_.back(), "ext4", false);
+  const fs::path target = smallOutputDisk("1M");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
   window.Show();
   runWindow(window, target);
@@ -199,4 +245,161 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
   std::vector<fs::path> folders(fs::directory_iterator(folder), {});
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(holdsAll(filesIn(folders[0]), kept_));
+}
+
+// A sector of a large picture cannot be read (the loop device's reads of it
+// fail): the picture is kept with every byte before and after the unreadable
+// block, and the ending names it as partial.
+TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial) {
+  const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
+  const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
+  FailingDisk disk(writeRaw({{largeAt, large}, {5 << 20, small}}), {{bad, 512}}, work_);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
+  const fs::path out = outputFolder();
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  runWindow(window, out);
+  ASSERT_FALSE(messages().empty());
+  std::vector<fs::path> folders(fs::directory_iterator(out), {});
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  std::string keptPath, kept;
+  for (const auto& [path, bytes] : files)
+    if (bytes.size() == large.size()) keptPath = path, kept = bytes;
+  ASSERT_FALSE(keptPath.empty()) << "the picture with the bad sector is kept";
+  // the page the kernel could not read holds zeros; every other byte is the picture's
+  const uint64_t from = (bad & ~uint64_t{4095}) - largeAt, to = from + 4096;
+  EXPECT_EQ(kept.substr(0, from), large.substr(0, from));
+  EXPECT_EQ(kept.substr(to), large.substr(to));
+  EXPECT_EQ(kept.substr(from, to - from), std::string(to - from, '\0'));
+  bool smallKept = false;
+  for (const auto& [path, bytes] : files) smallKept |= bytes == small;
+  EXPECT_TRUE(smallKept);
+  const std::string partial = QuickRecoveryTexts::kText_PartialFiles(QuickRecoveryTexts::kText_PartialFile(
+      keptPath, gVarnholtGlobals1::Str_FormatByteCount(4096),
+      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size()))));
+  EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
+}
+
+// Stop in the middle of a large picture, whose reads past its first MiBs
+// wait: what was written of it stays, under its cut name, and the ending
+// names it.
+TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
+  const std::string large = RandomBmp(1400, 1000, 63);
+  const uint64_t largeAt = 1 << 20;
+  FailingDisk disk(writeRaw({{largeAt, large}}), {}, work_,
+                   FailingDisk::Stretch{largeAt + (2 << 20), 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
+  const fs::path out = outputFolder();
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
+  window.PushButton1_Action();
+  ASSERT_NE(window.myprogress, nullptr);
+  // Stop once part of the picture is written
+  auto writtenPart = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(out, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      if (it->is_regular_file(error) && it->file_size(error) >= (1u << 20)) return true;
+    return false;
+  };
+  ASSERT_TRUE(runEventsUntil(writtenPart, 60000));
+  QTest::mouseClick(window.myprogress->PushButton1, Qt::LeftButton);
+  ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 10000));
+  disk.Release();
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u);
+  std::vector<fs::path> folders(fs::directory_iterator(out), {});
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  ASSERT_EQ(files.size(), 1u);
+  const auto& [path, bytes] = *files.begin();
+  EXPECT_NE(path.find(" (cut)"), std::string::npos) << path;
+  EXPECT_GE(bytes.size(), 1u << 20);
+  EXPECT_LT(bytes.size(), large.size());
+  EXPECT_EQ(bytes, large.substr(0, bytes.size())) << "what was written is the picture's";
+  EXPECT_NE(messages().back().find(path), std::string::npos) << messages().back();
+}
+
+// The output disk has room for the small pictures but not for the large one
+// between them: the small ones are written, and the ending names the large
+// one as left out.
+TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKept) {
+  const std::string first = RandomBmp(200, 150, 64), large = RandomBmp(1000, 1000, 65),
+                    last = RandomBmp(150, 100, 66);
+  const std::string device = attach(writeRaw({{1 << 16, first}, {1 << 20, large}, {6 << 20, last}}), true);
+  const fs::path target = smallOutputDisk("2M");
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  runWindow(window, target);
+  EXPECT_TRUE(window.isVisible()) << "the window stays open";
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(target))
+    if (entry.is_directory() && entry.path().filename() != "lost+found") folders.push_back(entry);
+  ASSERT_EQ(folders.size(), 1u);
+  const auto files = filesByPath(folders[0]);
+  std::multiset<std::string> contents;
+  for (const auto& [path, bytes] : files) contents.insert(bytes);
+  EXPECT_EQ(contents, (std::multiset<std::string>{first, last}));
+  ASSERT_FALSE(messages().empty());
+  const std::string message = messages().back();
+  EXPECT_EQ(message.rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u) << message;
+  const std::string leftOut = QuickRecoveryTexts::kText_LeftOutFiles(
+      "BMP/File2.bmp (" + gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size())) +
+      ")");
+  EXPECT_NE(message.find(leftOut), std::string::npos) << message;
+}
+
+namespace {
+
+// Whether any process holds the device node open: the tools read it.
+bool deviceInUse(const std::string& node) {
+  std::error_code error;
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    std::error_code ignored;
+    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
+         fd.increment(ignored))
+      if (fs::read_symlink(fd->path(), ignored) == node) return true;
+  }
+  return false;
+}
+
+class ProgressSheet : public QuickRecoveryRunAsRoot {};
+
+}  // namespace
+
+// The window manager's close of the sheet (Alt+F4) is Stop: the run ends
+// and says so, and no tool is left reading the device.
+TEST_F(ProgressSheet, ClosingItThroughTheWindowManagerStopsTheRun) {
+  const fs::path image = work_ / "slow.img";
+  RunCommand("head -c 64M /dev/urandom > '" + image.string() + "'");
+  // Reads in the middle of the disk wait: the scan is under way there.
+  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{32 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string device = addDriveRecord(disk.loop());
+  ASSERT_FALSE(device.empty());
+
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  PellmarUndeleteWindow window(device, L::kCaption_Salvage());
+  window.Show();
+  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
+  window.PushButton1_Action();
+  ASSERT_TRUE(runEventsUntil([&] { return deviceInUse(disk.loop()); }, 120000));
+  ASSERT_NE(window.myprogress, nullptr);
+  ASSERT_NE(window.myprogress->windowHandle(), nullptr);
+
+  window.myprogress->windowHandle()->close();
+  EXPECT_EQ(window.myprogress, nullptr) << "the sheet is gone and the run with it";
+  EXPECT_FALSE(window.executing);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u)
+      << messages().back();
+  disk.Release();
+  EXPECT_TRUE(runEventsUntil([&] { return !deviceInUse(disk.loop()); }, 120000))
+      << "a tool still reads the device";
 }

@@ -4,8 +4,10 @@
 // is armed and what the user was told.
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -403,4 +405,72 @@ TEST_F(QuickRecoveryRun, AFolderOnTheScannedDiskIsRefused) {
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back(), L::kText_CannotSaveToSalvagedDisk());
   EXPECT_TRUE(fs::is_empty(output_));
+}
+
+namespace {
+
+// Counts the listings of the fake system's block-device folder: every
+// look-up of a device by its name lists it once.
+class BlockFolderListings {
+ public:
+  explicit BlockFolderListings(const std::string& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~BlockFolderListings() { ::close(fd_); }
+  BlockFolderListings(const BlockFolderListings&) = delete;
+  BlockFolderListings& operator=(const BlockFolderListings&) = delete;
+
+  // The listings since the last call: openings of the folder itself.
+  int Take() {
+    int listings = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len == 0 && (event->mask & IN_OPEN)) ++listings;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return listings;
+  }
+
+ private:
+  int fd_;
+};
+
+class FreeSpaceRun : public QuickRecoveryRun {};
+
+}  // namespace
+
+// The cost of a run does not grow with its ranges times the machine's
+// devices: the device is looked up once a run, not at every range.
+TEST_F(FreeSpaceRun, TheDeviceIsLookedUpOnceARunWhateverItsRanges) {
+  BlockFolderListings listings(system_.paths().sysfsRoot + "/block");
+  std::vector<int> counts;
+  for (const uint64_t ranges : {1, 50, 2000}) {
+    SCOPED_TRACE(std::to_string(ranges) + " ranges");
+    std::vector<std::pair<uint64_t, uint64_t>> map;
+    for (uint64_t i = 0; i < ranges; ++i) map.push_back({100 + 2 * i, 1});
+    ScriptedWindow window("disk5s1", "Undelete");
+    listings.Take();
+    start(window, output_.string());
+    for (const char* line : {"VDB,blockSize,512", "VDB,totalBlocks,4194304"})
+      window.gAuthenticatedShell1_GotLine(line);
+    window.gAuthenticatedShell1_GotLine(freeRangeLine(map, ranges));
+    window.gAuthenticatedShell1_GotLine("Quorrel,COMPLETED");
+    for (uint64_t i = 0; i < ranges; ++i) {
+      window.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
+      window.gAuthenticatedShell1_GotLine("Dastrel,SourceFile,prompt:");
+    }
+    window.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
+    ASSERT_EQ(window.written.size(), 2 * ranges + 1);
+    EXPECT_EQ(window.written.back(), "q");
+    EXPECT_EQ(window.written[1], sourceAnswer());
+    EXPECT_EQ(window.written[2 * ranges - 1], sourceAnswer());
+    counts.push_back(listings.Take());
+    window.Close();
+  }
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
 }

@@ -1,5 +1,6 @@
 // Reading the scanner's and block-map tool's lines, one table per rule.
 #include "salvage/ToolLines.h"
+#include "salvage/ScannerWork.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,36 @@ TEST(ToolLines, FreeRangesAreReadFromTheFixedLayout) {
   const std::string blanks = "VDB,Blankspace" + blankFilled(1) + blankFilled(64) + blankFilled(8);
   EXPECT_EQ(ReadFreeRangeCount(blanks), 1u);
   EXPECT_EQ(ReadFreeRange(blanks, 0), (FreeRange{64 * 512, 8 * 512}));
+}
+
+TEST(ToolLines, AFreeRangeWithANegativeStartIsPassedOver) {
+  // Records in the blank-filled form, one field at a time: start, length.
+  auto fields = [](std::initializer_list<std::string> numbers) {
+    std::string text;
+    for (const std::string& n : numbers) text += std::string(20 - n.size(), ' ') + n;
+    return text;
+  };
+  const std::string line = "VDB,Blankspace" + fields({"4", "64", "8", "-5", "8", "-1", "1",
+                                                      "200", "1"});
+  EXPECT_EQ(ReadFreeRange(line, 0), (FreeRange{64 * 512, 8 * 512}));
+  EXPECT_TRUE(ReadFreeRange(line, 1).negativeStart);
+  EXPECT_EQ(ReadFreeRange(line, 1).start, 0u) << "read as 0, it would scan the live files";
+
+  // The walk skips them within one answer, and ends with "q" when a
+  // negative record is the last.
+  for (const auto& [mapLine, wanted] :
+       {std::pair{line, std::vector<std::string>{"32768", "102400", "q"}},
+        std::pair{"VDB,Blankspace" + fields({"2", "64", "8", "-64", "8"}),
+                  std::vector<std::string>{"32768", "q"}}}) {
+    ScannerWork work;
+    work.devblockratio = 1;
+    work.TakeFreeRanges(mapLine);
+    std::vector<std::string> answers;
+    for (size_t i = 0; i < wanted.size(); ++i)
+      answers.push_back(work.NextAnswer(
+          [](const FreeRange& range, uint64_t) { return std::to_string(range.start); }));
+    EXPECT_EQ(answers, wanted);
+  }
 }
 
 TEST(ToolLines, ErrorTextsKeepTheirCommas) {

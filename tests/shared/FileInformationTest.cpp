@@ -9,6 +9,10 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
+#include "tests/support/FakeSystem.h"
+
 namespace g = gVarnholtGlobals1;
 namespace fsi = VarnholtGlobals_FileSystem1;
 namespace fs = std::filesystem;
@@ -161,12 +165,77 @@ TEST_F(FileInformationTest, UsageBarFillsByTheFlooredPercentage) {
   EXPECT_EQ(narrow.pixels(), least.pixels().copy(0, 0, 110, 110));
 }
 
+TEST(FileInformationVolumeLine, TakesTheDevicesSizeWhereTheVolumeReportsNone) {
+  g::colon = " : ";
+  g::space = " ";
+  const struct {
+    fsi::VolumeSpace space;
+    const char* line;
+  } cases[] = {
+      {{31838 * 512ull, 31674 * 512.0, 16 << 20}, "Total Size 15.5 MB : Free Space : 15.5 MB"},
+      // A FUSE mount that reports no size: the device's, and its free space is not known.
+      {{0, 0, 16 << 20}, "Total Size 16.0 MB : Free Space : not known"},
+      {{0, 0, 0}, "Total Size not known : Free Space : not known"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fsi::FS_VolumeLine(c.space), c.line);
+}
+
+TEST_F(FileInformationTest, ADateAFileSystemDoesNotKeepIsLeftOut) {
+  write("old", "x");
+  write("new", "x");
+  ASSERT_EQ(RunBash("touch -m -d @0 '" + (root() / "old").string() + "' && echo done"), "done\n");
+  const fsi::InformationTexts old = fsi::FS_InformationTexts(fw::FolderItem(root() / "old"), 0);
+  const fsi::InformationTexts fresh = fsi::FS_InformationTexts(fw::FolderItem(root() / "new"), 0);
+  ASSERT_EQ(fresh.lines.size(), 3u);
+  EXPECT_NE(fresh.lines[1].find(" : "), std::string::npos) << "creation and modification";
+  ASSERT_EQ(old.lines.size(), 3u);
+  EXPECT_EQ(old.lines[1].find(" : "), std::string::npos) << "only the creation date";
+  EXPECT_EQ(old.lines[1], fresh.lines[1].substr(0, fresh.lines[1].find(" : ")));
+  EXPECT_EQ(old.lines[0], "old  : Total Size 1 Bytes");
+  EXPECT_EQ(old.lines[2], (root() / "old").string());
+  EXPECT_EQ(old.volumeLine, "");
+}
+
+// A card's FAT volume mounted through FUSE (which keeps no dates on its
+// root): the name alone on the first line, no date of 1970, and the sizes on
+// the volume's own line, below the other lines.
+TEST_F(FileInformationTest, AVolumeMountedThroughFuseShowsItsNameSizesAndNoPlaceholder) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  if (RunBash("command -v losetup fusefat mkfs.vfat | wc -l") != "3\n")
+    GTEST_SKIP() << "losetup, fusefat and mkfs.vfat are needed";
+  const std::string image = (root() / "card.img").string(), card = (root() / "TRIALCARD").string();
+  const std::string loop = RunBash("set -e; mkfs.vfat -C -F 16 '" + image +
+                                   "' 16000 >/dev/null; losetup -r -f --show '" + image + "'");
+  ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+  const std::string node = loop.substr(0, loop.size() - 1);
+  fs::create_directory(card);
+  const bool mounted = RunBash("fusefat -o ro,fsname=" + node + " " + node + " '" + card +
+                               "' >/dev/null 2>&1 && echo mounted") == "mounted\n";
+  const fsi::InformationTexts texts = fsi::FS_InformationTexts(fw::FolderItem(card), 0);
+  fw::Picture panel(500, 100);
+  fw::Graphics g = panel.graphics();
+  g.setForeColor(Qt::white);
+  g.FillRect(0, 0, 500, 100);
+  fsi::FS_DrawData(fw::FolderItem(card), g, 0);
+  fs::create_directories(TOVRIN_BINARY_DIR "/screenshots");
+  panel.pixels().save(TOVRIN_BINARY_DIR "/screenshots/fuse-volume-panel.png");
+  RunBash("fusermount -u '" + card + "'; losetup -d " + node);
+  ASSERT_TRUE(mounted);
+
+  ASSERT_EQ(texts.lines.size(), 2u) << "name and path: the root keeps no dates";
+  EXPECT_EQ(texts.lines[0], "TRIALCARD");  // no "Total Size (5)"
+  EXPECT_EQ(texts.lines[1], card);
+  EXPECT_EQ(texts.volumeLine.rfind("Total Size 15.", 0), 0u) << texts.volumeLine;
+}
+
 TEST_F(FileInformationTest, AVolumeWithoutSizeShowsItsTextAndAnUnusedBar) {
   // /proc is a mount point that reports no blocks at all.
   fw::Picture panel(400, 110);
   fw::Graphics g = panel.graphics();
   fsi::FS_DrawData(fw::FolderItem("/proc"), g, 0);
   EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the text is drawn";
+  EXPECT_EQ(fsi::FS_InformationTexts(fw::FolderItem("/proc"), 0).volumeLine,
+            "Total Size not known : Free Space : not known");
   const QColor leftEnd(panel.pixels().pixel(95, 90)), grey(175, 175, 175);
   EXPECT_LT(std::abs(leftEnd.red() - grey.red()) + std::abs(leftEnd.green() - grey.green()), 30)
       << "the bar shows as unused";

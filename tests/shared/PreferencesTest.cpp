@@ -167,7 +167,7 @@ TEST_F(Preferences, RecordsAreAppliedInOrder) {
 TEST_F(Preferences, AnUnusableFolderIsReportedAndNothingIsWritten) {
   std::ofstream(config_ / "Tovrin") << "a file where the folder belongs";
   std::vector<std::string> reported;
-  PreferencesModule1::SetWriteFailureReporter(
+  PreferencesModule1::SetFailureReporter(
       [&](const std::string& message) { reported.push_back(message); });
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);
   EXPECT_FALSE(result);
@@ -183,7 +183,7 @@ TEST_F(Preferences, NoConfigFolderIsReported) {
   const std::string savedHome = home ? home : "";
   unsetenv("HOME");
   int reports = 0;
-  PreferencesModule1::SetWriteFailureReporter([&](const std::string&) { ++reports; });
+  PreferencesModule1::SetFailureReporter([&](const std::string&) { ++reports; });
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);
   if (home) setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(result.status, WriteResult::Status::NoPreferencesFolder);
@@ -212,7 +212,7 @@ TEST_F(Preferences, AFullDiskKeepsTheOldFileAndSaysSo) {
   }
 
   std::vector<std::string> reported;
-  PreferencesModule1::SetWriteFailureReporter(
+  PreferencesModule1::SetFailureReporter(
       [&](const std::string& message) { reported.push_back(message); });
   globals::gPrefsDisableFutureVersionChecks = false;
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);

@@ -36,7 +36,7 @@ class PrefsFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    PreferencesModule1::SetWriteFailureReporter({});
+    PreferencesModule1::SetFailureReporter({});
     std::error_code ignored;
     std::filesystem::permissions(config_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(config_, ignored);

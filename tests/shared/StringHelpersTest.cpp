@@ -69,6 +69,10 @@ using NumberWrappers = EnglishLocale;
 TEST_F(NumberWrappers, PlainAndPatterned) {
   EXPECT_EQ(Str_Num(uint64_t{0}), "0");
   EXPECT_EQ(Str_Num(uint64_t{1234567}), "1234567");
+  // Exact to the last digit where a double would round: numbers for the tools.
+  EXPECT_EQ(Str_Num((uint64_t{1} << 53) + 1), "9007199254740993");
+  EXPECT_EQ(Str_Num((uint64_t{1} << 63) - 1), "9223372036854775807");
+  EXPECT_EQ(Str_Num(UINT64_MAX), "18446744073709551615");
   EXPECT_EQ(Str_Num(1234567.0, ",#"), "1,234,567");
   EXPECT_EQ(Str_Format(511.6), "512");
   EXPECT_EQ(Str_Format(1234.5678, ",#.###"), "1,234.568");

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -21,6 +23,7 @@
 #include "shared/ETPhoneHome.h"
 #include "shared/MenuItems.h"
 #include "shared/Preferences.h"
+#include "shared/PreferencesTexts.h"
 #include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
 #include "shared/StartupWindow.h"
@@ -90,6 +93,31 @@ TEST(StartupSequence, RunsInOrderAndShowsTheMainWindowLast) {
   EXPECT_TRUE(globals::gDoneStartup);
   EXPECT_TRUE(globals::gApplication_IsFront);
   EXPECT_EQ(TestApp::instance().quits, 0);
+}
+
+// A FIFO in the preferences file's place would hold the program in open()
+// before any window: the program says it could not read the file and starts
+// with its defaults.
+TEST(StartupSequence, APreferencesFileThatIsAFifoIsToldAndStartUpGoesOn) {
+  resetProgramState();
+  const std::filesystem::path file = PreferencesModule1::Global_GetPrefsFile().value();
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  std::vector<std::string> told;
+  {
+    fw::DialogSeam seam;
+    pressAKeyOnTheSplashWhenShown();
+    TestApp::instance().Event_Open();
+    for (const auto& asked : seam.asked)
+      if (asked.kind == fw::DialogKind::Message) told.push_back(asked.text);
+  }
+  std::filesystem::remove(file);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0], PreferencesTexts::kText_NotRead(file.string(), "it is not a regular file"));
+  ASSERT_NE(TestApp::instance().MainWindow(), nullptr);
+  EXPECT_TRUE(TestApp::instance().MainWindow()->isVisible());
+  EXPECT_TRUE(globals::gDoneStartup);
 }
 
 TEST(StartupSequence, ChecksOnStartANewCheckAndSayDisable) {

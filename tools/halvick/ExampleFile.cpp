@@ -15,19 +15,22 @@ constexpr size_t kSearchWindow = 1 << 20;
 }  // namespace
 
 std::optional<ExampleFile> ExampleFile::Open(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  tovrin::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.isOpen()) {
     error = path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     error = path + ": not a regular file";
     return std::nullopt;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  ExampleFile file(fd, static_cast<uint64_t>(info.st_size));
+  if (static_cast<uint64_t>(info.st_size) > kMaxExampleSize) {
+    error = path + ": larger than 256 MiB; an example that large is left out";
+    return std::nullopt;
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  ExampleFile file(std::move(fd), static_cast<uint64_t>(info.st_size));
   const uint64_t size = file.size_;
   const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kTailSize));
   if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, kHeadSize)), file.head_) ||
@@ -38,23 +41,12 @@ std::optional<ExampleFile> ExampleFile::Open(const std::string& path, std::strin
   return file;
 }
 
-ExampleFile::ExampleFile(ExampleFile&& other) noexcept
-    : fd_(other.fd_),
-      size_(other.size_),
-      head_(std::move(other.head_)),
-      tail_(std::move(other.tail_)) {
-  other.fd_ = -1;
-}
-
-ExampleFile::~ExampleFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool ExampleFile::readAt(uint64_t offset, size_t length, std::vector<uint8_t>& out) const {
   out.resize(length);
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_.get(), out.data() + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // an error, or the file shrank
     done += static_cast<size_t>(n);

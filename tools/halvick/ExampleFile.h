@@ -1,8 +1,12 @@
 // One example file: its size, its head and its tail, kept open so that the
 // end identifiers can be checked against the whole file later. Only a
 // regular file is accepted (a FIFO or a device given as an example would
-// block or read for ever).
+// block or read for ever), of at most 256 MiB: the end identifiers are
+// looked for through the whole file, and ten huge examples would take the
+// learner minutes to hours.
 #pragma once
+
+#include "base/UniqueFd.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,15 +19,15 @@ namespace halvick {
 // identifiers in the last 4096.
 inline constexpr size_t kHeadSize = 4096 + 64;
 inline constexpr size_t kTailSize = 4096;
+inline constexpr uint64_t kMaxExampleSize = 256ull << 20;
 
 class ExampleFile {
  public:
   // Opens and reads `path`; on failure `error` says why and the result is empty.
   static std::optional<ExampleFile> Open(const std::string& path, std::string& error);
 
-  ExampleFile(ExampleFile&& other) noexcept;
+  ExampleFile(ExampleFile&& other) noexcept = default;
   ExampleFile& operator=(ExampleFile&&) = delete;
-  ~ExampleFile();
 
   uint64_t size() const { return size_; }
   const std::vector<uint8_t>& head() const { return head_; }
@@ -34,10 +38,10 @@ class ExampleFile {
   std::optional<uint64_t> findFirst(const std::vector<uint8_t>& needle, uint64_t from) const;
 
  private:
-  ExampleFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ExampleFile(tovrin::UniqueFd fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
   bool readAt(uint64_t offset, size_t length, std::vector<uint8_t>& out) const;
 
-  int fd_;
+  tovrin::UniqueFd fd_;
   uint64_t size_;
   std::vector<uint8_t> head_;
   std::vector<uint8_t> tail_;

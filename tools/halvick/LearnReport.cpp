@@ -1,5 +1,7 @@
 #include "LearnReport.h"
 
+#include <algorithm>
+
 namespace halvick {
 namespace {
 
@@ -48,6 +50,12 @@ std::string ResultLines(const Learned& learned) {
              std::to_string(e.bytes.size()) + "," + HexBytes(e.bytes) + "\n";
   }
   return lines;
+}
+
+std::string SizeLimitLine(uint64_t largest) {
+  constexpr uint64_t kMiB = 1 << 20;
+  const uint64_t mib = std::max<uint64_t>(1, (2 * largest + kMiB - 1) / kMiB);
+  return "Halvick,SizeLimit," + std::to_string(mib) + "," + std::to_string(largest) + "\n";
 }
 
 std::string FinishedLine() { return "Halvick,Finished\n"; }

@@ -4,6 +4,10 @@
 //   Halvick,Examples,<used>,<given>
 //   Halvick,SOFIdentifier,<n>,<offset>,<length>,<hex bytes>
 //   Halvick,EOFIdentifier,<n>,<extra>,<length>,<hex bytes>
+//   Halvick,SizeLimit,<MiB>,<largest example's bytes>
+//                                                where no end identifier was learned: the
+//                                                largest file of the format the scanner
+//                                                takes, twice the largest example
 //   Halvick,Failed,<reason>                      no pattern was learned
 //   Halvick,Finished
 #pragma once
@@ -20,6 +24,8 @@ std::string ErrorLine(const std::string& message);
 std::string ExamplesLine(size_t used, size_t given);
 // The identifier lines, or the failure line, of a learned result.
 std::string ResultLines(const Learned& learned);
+// The size limit of a format whose largest example has `largest` bytes.
+std::string SizeLimitLine(uint64_t largest);
 std::string FinishedLine();
 
 }  // namespace halvick

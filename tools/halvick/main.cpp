@@ -5,6 +5,7 @@
 #include "LearnReport.h"
 #include "Learner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -34,6 +35,11 @@ int main() {
     if (percent != shown) print(halvick::ProgressLine(shown = percent));
   });
   print(halvick::ResultLines(learned));
+  if (learned.failure.empty() && learned.ends.empty()) {  // the files end at the limit
+    uint64_t largest = 0;
+    for (const halvick::ExampleFile& example : examples) largest = std::max(largest, example.size());
+    print(halvick::SizeLimitLine(largest));
+  }
   print(halvick::FinishedLine());
   return learned.failure.empty() ? 0 : 1;
 }

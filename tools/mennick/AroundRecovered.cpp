@@ -44,7 +44,7 @@ uint64_t AroundRecovered::unit() const {
 }
 
 bool AroundRecovered::hold(const FoundFile& file) {
-  if (file.verified || file.cut || !file.lengthInHeader || !file.split.empty()) return false;
+  if (file.verified || file.cutShort || !file.lengthInHeader || !file.split.empty()) return false;
   held_.push_back({file, file.start + file.length});
   return true;
 }

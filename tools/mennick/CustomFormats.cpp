@@ -16,6 +16,7 @@ constexpr uint64_t kMaxMiB = 1ull << 16;  // 64 GiB
 constexpr uint64_t kDefaultMiB = 2048;    // 2 GiB
 constexpr uint64_t kMaxStartOffset = 4096;
 constexpr uint64_t kMaxExtra = 1 << 20;
+constexpr uint64_t kSector = 512;
 
 struct EndIdentifier {
   std::string bytes;
@@ -42,11 +43,35 @@ bool startsHold(Cursor& c, const std::vector<Signature>& starts, uint64_t& after
   return true;
 }
 
+// Where the next file of the format begins on a sector of the source after
+// the one at `start`, its start identifiers holding; 0 when none does within
+// the cursor's limit.
+uint64_t nextOfTheFormat(Source& source, uint64_t start, Cursor& c,
+                         const std::vector<Signature>& starts) {
+  const Signature& first = starts.front();
+  const std::string_view bytes(reinterpret_cast<const char*>(first.bytes.data()),
+                               std::find(first.mask.begin(), first.mask.end(), 0) - first.mask.begin());
+  for (uint64_t from = first.offset + 1; c.seek(from) && c.find(bytes);) {
+    const uint64_t at = c.pos() - first.offset;  // the other file's start, from this one's
+    from = c.pos() + 1;
+    if ((start + at) % kSector != 0) continue;
+    Cursor other(source, start + at, c.limit() - at);
+    uint64_t ignored = 0;
+    if (startsHold(other, starts, ignored)) return at;
+  }
+  return 0;
+}
+
+// A custom format's file is never a checked one: the scan goes on inside it.
 Found Rule::match(Source& source, uint64_t start, uint64_t maxLength) const {
   Cursor c(source, start, maxLength);
   uint64_t after = 0;
   if (!startsHold(c, starts, after)) return {};
-  if (ends.empty()) return {c.limit(), name};
+  if (ends.empty()) {
+    // it ends where the next file of its format begins, else at its largest size
+    const uint64_t next = nextOfTheFormat(source, start, c, starts);
+    return {next ? next : c.limit(), name, false};
+  }
   uint64_t end = 0;
   for (const EndIdentifier& id : ends) {
     // only an earlier end than the one already known can win
@@ -54,7 +79,7 @@ Found Rule::match(Source& source, uint64_t start, uint64_t maxLength) const {
     uint64_t here = c.pos() + id.bytes.size() + id.extra;
     if (here <= c.limit() && (end == 0 || here < end)) end = here;
   }
-  return end ? Found{end, name} : Found{};
+  return end ? Found{end, name, false} : Found{};
 }
 
 // The program's own name rule, so that a found type equals the stored name.

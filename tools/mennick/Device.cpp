@@ -12,10 +12,6 @@
 
 namespace mennick {
 
-FileDevice::~FileDevice() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FileDevice::open(const std::string& path, std::string& reason) {
   auto opened =
       tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
@@ -24,15 +20,15 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
         path + ": " + (opened.wrongKind ? "not a disk, partition or image file" : opened.reason());
     return false;
   }
-  fd_ = opened.fd.release();
+  fd_ = std::move(opened.fd);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
+  if (::fstat(fd_.get(), &st) != 0) {
     reason = path + ": " + std::strerror(errno);
     return false;
   }
   if (S_ISBLK(st.st_mode)) {
     uint64_t bytes = 0;
-    if (::ioctl(fd_, BLKGETSIZE64, &bytes) != 0) {
+    if (::ioctl(fd_.get(), BLKGETSIZE64, &bytes) != 0) {
       reason = path + ": " + std::strerror(errno);
       return false;
     }
@@ -40,7 +36,7 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
   } else {
     size_ = static_cast<uint64_t>(st.st_size);
   }
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
@@ -48,7 +44,7 @@ ssize_t FileDevice::readAt(uint64_t offset, void* buffer, size_t n) {
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < n) {
-    ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    ssize_t got = ::pread(fd_.get(), out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? static_cast<ssize_t>(done) : -1;

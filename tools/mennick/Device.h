@@ -1,6 +1,8 @@
 // A source the scanner reads: a disk, a partition or an image file.
 #pragma once
 
+#include "base/UniqueFd.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -19,14 +21,13 @@ class Device {
 // A device node or regular file opened read-only.
 class FileDevice final : public Device {
  public:
-  ~FileDevice() override;
   // Opens path; on failure returns false and fills `reason`.
   bool open(const std::string& path, std::string& reason);
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return size_; }
 
  private:
-  int fd_ = -1;
+  tovrin::UniqueFd fd_;
   uint64_t size_ = 0;
 };
 

@@ -20,7 +20,7 @@ struct FoundFile {
   // `start` on.
   std::vector<Range> split;
   // Its structure never closed: it is written as it stands, its part so far.
-  bool cut = false;
+  bool cutShort = false;
   bool lengthInHeader = false;  // see Found::lengthInHeader
 
   std::vector<Range> pieces() const;

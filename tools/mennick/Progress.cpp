@@ -18,7 +18,8 @@ Progress::~Progress() {
 
 void Progress::report() {
   console_.line("Dastrel," + std::to_string(totalBytes()) + ",FilesCreated," +
-                std::to_string(files_));
+                std::to_string(files_) + "," + std::to_string(cutFiles_) + "," +
+                std::to_string(partialFiles_) + "," + std::to_string(leftOut_));
 }
 
 void Progress::addBadBlock() { console_.line("Dastrel,BadBlock," + std::to_string(++badBlocks_)); }

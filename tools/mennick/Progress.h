@@ -1,7 +1,10 @@
-// Progress lines, "Dastrel,<bytes>,FilesCreated,<files>": from a thread of
-// their own at least once a second while a run is going (a slow read never
-// silences them), and once more at the end of every run. Bytes count every
-// byte processed since the scanner started, across runs; so do bad blocks.
+// Progress lines, "Dastrel,<bytes>,FilesCreated,<files>,<cut>,<partial>,<left out>":
+// from a thread of their own at least once a second while a run is going (a
+// slow read never silences them), and once more at the end of every run.
+// Bytes count every byte processed since the scanner started, across runs;
+// so do bad blocks and the files. Of the files written, <cut> came out cut
+// short and <partial> hold unreadable blocks (as zeros); <left out> files
+// were not written, for want of room.
 #pragma once
 
 #include "Console.h"
@@ -22,6 +25,9 @@ class Progress {
   void beginRun();
   void setRunBytes(uint64_t bytes) { runBytes_ = bytes; }
   void addFile() { ++files_; }
+  void addCutFile() { ++cutFiles_; }
+  void addPartialFile() { ++partialFiles_; }
+  void addLeftOut() { ++leftOut_; }
   uint64_t files() const { return files_; }
   uint64_t totalBytes() const { return baseBytes_ + runBytes_; }
   // Prints "Dastrel,BadBlock,<count>" with one more bad block, counted
@@ -38,6 +44,9 @@ class Progress {
   std::atomic<uint64_t> baseBytes_{0};
   std::atomic<uint64_t> runBytes_{0};
   std::atomic<uint64_t> files_{0};
+  std::atomic<uint64_t> cutFiles_{0};
+  std::atomic<uint64_t> partialFiles_{0};
+  std::atomic<uint64_t> leftOut_{0};
   std::atomic<uint64_t> badBlocks_{0};
   std::mutex mutex_;
   std::condition_variable wake_;

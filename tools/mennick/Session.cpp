@@ -9,9 +9,9 @@
 #include "Scanner.h"
 #include "Sinks.h"
 #include "base/Text.h"
+#include "base/UniqueFd.h"
 
 #include <memory>
-#include <unistd.h>
 
 namespace mennick {
 
@@ -60,16 +60,15 @@ bool Session::perform(const Options& given) {
     ReportError(console_, *line == Console::kTooLong ? "source line too long" : error);
     return true;
   }
-  int outputFolder = -1;
+  tovrin::UniqueFd outputFolder;
   if (options.mode == Mode::Write) {
-    outputFolder = tovrin::OpenFolderSafely(options.outputPath, error);
-    if (outputFolder < 0) {
+    outputFolder = tovrin::UniqueFd(tovrin::OpenFolderSafely(options.outputPath, error));
+    if (!outputFolder.isOpen()) {
       ReportError(console_, "cannot write into the output folder: " + error);
       return true;
     }
   }
-  scan(options, *formats, outputFolder);
-  if (outputFolder >= 0) ::close(outputFolder);
+  scan(options, *formats, outputFolder.get());
   return true;
 }
 
@@ -121,7 +120,6 @@ void Session::listFormats(const Options& options, const Catalog& catalog) {
 }
 
 void Session::scan(const Options& options, const Formats& formats, int outputFolder) {
-  const Catalog& catalog = formats.catalog;
   const uint64_t start = options.offset.value_or(0);
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
@@ -138,56 +136,28 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
     progress_.endRun();
     return;
   }
-  const uint64_t blockSize = options.blockSize.value_or(512);
+  uint64_t scanFrom = start;
+  OpenFiles::Resume resume;
+  if (writing) {
+    tally_.allowed += std::min(end, device.size()) - std::min(start, device.size());
+    splitBudget_.beginRange();
+    aroundRecovered_.addRange(start, std::min(end, device.size()));
+    const auto resumed = resumeOpenFiles(options, formats, device, start, end, outputFolder);
+    if (!resumed) return progress_.endRun();
+    resume = *resumed;
+    scanFrom = start + (resume.scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
+  }
   // In write mode the run sees its range alone: a file that runs off its
   // end is kept open for the next range instead of being read on into the
   // live data that follows it on the device.
   EndedDevice range(device, end);
-  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes, blockSize,
-                [this](uint64_t) { progress_.addBadBlock(); });
-  CategoryMask mask(options.categories);
-
-  std::unique_ptr<FileSink> sink;
-  if (writing)
-    sink = std::make_unique<FolderSink>(console_, progress_, source, outputFolder, nextFileNumber_);
-  else if (options.mode == Mode::OneFile)
-    sink = std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath,
-                                         options.source);
-  else
-    sink = std::make_unique<ReportSink>(console_, progress_, options.source);
-
-  auto wanted = [&](const Format& format) {
-    return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType)
-                                         : mask.admits(format);
-  };
-  uint64_t scanFrom = start;
-  OpenFiles::Resume resume;
-  if (writing) {
-    splitBudget_.beginRange();
-    aroundRecovered_.addRange(start, std::min(end, device.size()));
-    openFiles_.addRange(options.source, start, std::min(end, device.size()));
-    openFilesFolder_ = options.outputPath;
-    openFilesCategories_ = options.categories;
-    openFilesBlockSize_ = blockSize;
-    if (!openFiles_.empty()) {
-      JoinedDevice joined(device, openFiles_.ranges());
-      Source joinedSource(joined, kJoinedWindowBytes, blockSize, nullptr);
-      joinedSource.setJoints(openFiles_.joints());
-      FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, nextFileNumber_);
-      bool stopped = false;
-      resume = openFiles_.close(joinedSource, catalog, splitBudget_, [&](const FoundFile& file) {
-        if (!wanted(*file.format) || joinedSink.take(file)) return true;
-        stopped = true;
-        return false;
-      });
-      if (stopped) return progress_.endRun();
-      for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
-      scanFrom = start + (resume.scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
-    }
-  }
+  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes,
+                options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
+  const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
+  const CategoryMask mask(options.categories);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
-  Scanner scanner(source, catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
+  Scanner scanner(source, formats.catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
@@ -196,22 +166,62 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   }
   std::unique_ptr<PatternScan> patterns;
   if (mask.byteByByte) {
-    patterns = std::make_unique<PatternScan>(catalog.formats());
+    patterns = std::make_unique<PatternScan>(formats.catalog.formats());
     if (patterns->ready())
       scanner.usePatterns(patterns.get());
     else
       ReportError(console_,
                   "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
   }
-  bool readable = scanner.run(
+  const bool readable = scanner.run(
       scanFrom, end,
       [&](const FoundFile& file) {
         if (writing) openFiles_.noteFound(file.start);
-        return !wanted(*file.format) || sink->take(file);
+        return !wanted(options, *file.format) || sink->take(file);
       },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
+}
+
+std::unique_ptr<FileSink> Session::sinkFor(const Options& options, Source& source,
+                                           int outputFolder) {
+  if (options.mode == Mode::Write)
+    return std::make_unique<FolderSink>(console_, progress_, source, outputFolder, tally_);
+  if (options.mode == Mode::OneFile)
+    return std::make_unique<OneFileSink>(console_, progress_, source, options.outputPath,
+                                         options.source);
+  return std::make_unique<ReportSink>(console_, progress_, options.source);
+}
+
+std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options,
+                                                          const Formats& formats, Device& device,
+                                                          uint64_t start, uint64_t end,
+                                                          int outputFolder) {
+  openFiles_.addRange(options.source, start, std::min(end, device.size()));
+  openFilesFolder_ = options.outputPath;
+  openFilesCategories_ = options.categories;
+  openFilesBlockSize_ = options.blockSize.value_or(512);
+  if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
+  JoinedDevice joined(device, openFiles_.ranges());
+  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  joinedSource.setJoints(openFiles_.joints());
+  FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, tally_);
+  bool stopped = false;
+  OpenFiles::Resume resume =
+      openFiles_.close(joinedSource, formats.catalog, splitBudget_, [&](const FoundFile& file) {
+        if (!wanted(options, *file.format) || joinedSink.take(file)) return true;
+        stopped = true;
+        return false;
+      });
+  if (stopped) return std::nullopt;
+  for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
+  return resume;
+}
+
+bool Session::wanted(const Options& options, const Format& format) {
+  return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType)
+                                       : CategoryMask(options.categories).admits(format);
 }
 
 void Session::writeCutFiles() {
@@ -226,16 +236,28 @@ void Session::writeCutFiles() {
   std::string error;
   if (!device.open(sourcePath, error))
     return ReportError(console_, "cut files not written: " + error);
-  const int folder = tovrin::OpenFolderSafely(openFilesFolder_, error);
-  if (folder < 0) return ReportError(console_, "cut files not written: " + error);
+  const tovrin::UniqueFd folder(tovrin::OpenFolderSafely(openFilesFolder_, error));
+  if (!folder.isOpen()) return ReportError(console_, "cut files not written: " + error);
   JoinedDevice joined(device, ranges);
   Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
-  {
-    FolderSink sink(console_, progress_, joinedSource, folder, nextFileNumber_);
-    for (const OpenFiles::CutFile& file : cut)
-      if (!sink.take({file.start, file.length, &file.family, false, {}, true})) break;
+  FolderSink sink(console_, progress_, joinedSource, folder.get(), tally_);
+  const Catalog* catalog = formats_ ? &formats_->catalog : nullptr;
+  uint64_t coveredTo = 0;  // the end of the last cut file written: one starting inside is its part
+  const Format* covering = nullptr;
+  for (const OpenFiles::CutFile& file : cut) {
+    if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
+      continue;
+    // where the walk says how much of the file it checked, the file ends there
+    const Found walked = file.family.parser(
+        joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
+    const bool checked = walked.cutShort && walked.length;
+    const uint64_t length = std::min(checked ? walked.length : file.length, file.length);
+    const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;
+    const Format* format = named ? named : &file.family;
+    if (!sink.take({file.start, length, format, false, {}, true})) break;
+    coveredTo = file.start + length;
+    covering = &file.family;
   }
-  ::close(folder);
 }
 
 }  // namespace mennick

@@ -9,9 +9,11 @@
 #include "OpenFiles.h"
 #include "OptionLine.h"
 #include "Progress.h"
+#include "Sinks.h"
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +45,27 @@ class Session {
   // noted in `problems`.
   static void addCustomFormats(const std::string& text, Catalog& catalog,
                                std::vector<std::string>& problems);
+  // One run over the range of the option line: the source opened, the files
+  // left open by the write runs before taken up, then the scan.
   void scan(const Options& options, const Formats& formats, int outputFolder);
+  // Whether the run takes files of `format` (its categories, or the one
+  // format of an extraction).
+  static bool wanted(const Options& options, const Format& format);
+  // What the run does with the files it finds.
+  std::unique_ptr<FileSink> sinkFor(const Options& options, Source& source, int outputFolder);
+  // Joins the range [start, end) of the device to the ranges before and
+  // closes the files that now close; where the scan of the range may begin.
+  // Nothing when writing them ended the run.
+  std::optional<OpenFiles::Resume> resumeOpenFiles(const Options& options, const Formats& formats,
+                                                   Device& device, uint64_t start, uint64_t end,
+                                                   int outputFolder);
   // Writes the files still open from the write runs before, cut where
-  // their ranges end.
+  // their structure walk says, else where their ranges end.
   void writeCutFiles();
 
   Console& console_;
   Progress progress_;
-  uint64_t nextFileNumber_ = 1;
+  WriteTally tally_;
   OpenFiles openFiles_;
   // Of every write run of the session; a benchmark turns the searches off
   // to measure what they cost.

@@ -1,12 +1,13 @@
 #include "Sinks.h"
 
-#include "WritingFile.h"
 #include "base/SafePath.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace mennick {
@@ -14,8 +15,22 @@ namespace {
 
 constexpr size_t kCopyPiece = 1024 * 1024;
 constexpr int kMaxNameTries = 100000;
+// Output past the bytes of the ranges given so far: unchecked carves that
+// overlap files written before the ranges holding the rest of the free
+// space have come (a quick recovery gives them one at a time).
+constexpr uint64_t kOutputAllowance = 1 << 20;
+
+constexpr const char* kCutMark = " (cut)";
 
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Renames without replacing a file of the new name, where the file system
+// can say so; elsewhere (FAT) the name is the scanner's own numbering's.
+int renameNoReplace(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
 
 int writeAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
@@ -52,20 +67,31 @@ bool ReportSink::take(const FoundFile& file) {
   return true;
 }
 
-int CopyFoundFile(Source& source, const FoundFile& file, int fd) {
+std::string CutName(const std::string& name) {
+  if (name.find(kCutMark) != std::string::npos) return name;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + kCutMark;
+  return name.substr(0, dot) + kCutMark + name.substr(dot);
+}
+
+Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd) {
   // not zeroed, and no larger than the file: most found files are small
-  const size_t pieceSize = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, file.length));
+  const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kCopyPiece));
   const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceSize);
+  Copied copied;
   for (const Range& range : file.pieces()) {
-    for (uint64_t done = 0; done < range.length;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(pieceSize, range.length - done));
-      size_t got = source.read(range.start + done, piece.get(), n);
+    for (uint64_t done = 0; done < range.length && copied.written < length;) {
+      const size_t n = static_cast<size_t>(
+          std::min<uint64_t>({pieceSize, range.length - done, length - copied.written}));
+      const size_t got = source.copyOut(range.start + done, piece.get(), n, copied.unreadable);
       std::memset(piece.get() + got, 0, n - got);
-      if (int error = writeAll(fd, piece.get(), n)) return error;
+      if (got < n) copied.unreadable += n - got;  // the source failed as a whole
+      if ((copied.error = writeAll(fd, piece.get(), n))) return copied;
+      copied.written += n;
       done += n;
     }
   }
-  return 0;
+  return copied;
 }
 
 FolderSink::~FolderSink() {
@@ -80,45 +106,75 @@ int FolderSink::formatFolder(const Format& format) {
   return fd;
 }
 
-bool FolderSink::take(const FoundFile& file) {
-  int folder = formatFolder(*file.format);
-  if (folder < 0) {
-    int error = errno;
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot make the folder " + file.format->name + ": " + std::strerror(error));
-    return false;
-  }
-  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
-  std::string name;
+int FolderSink::createNumbered(int folder, const std::string& suffix, std::string& whole) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
-    name = "File" + std::to_string(nextNumber_++) + suffix;
-    fd = tovrin::CreateFileIn(folder, name);
+    whole = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    fd = tovrin::CreateFileIn(folder, CutName(whole));
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    int error = errno;
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot create " + file.format->name + "/" + name + ": " + std::strerror(error));
-    return false;
+  return fd;
+}
+
+FolderSink::Room FolderSink::roomFor(int folder, uint64_t length) const {
+  struct statvfs disk {};
+  if (::fstatvfs(folder, &disk) != 0 || disk.f_frsize == 0) return {};  // unknown: try
+  // the file's blocks and one more for what the file system keeps of it
+  const uint64_t blocks = length / disk.f_frsize + (length % disk.f_frsize ? 1 : 0) + 1;
+  return {blocks <= disk.f_bavail, disk.f_bavail >= 2};
+}
+
+// A failure that ends the run: the full disk, or another error, said.
+bool FolderSink::failed(int error, const std::string& what) {
+  if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+  ReportError(console_, what + ": " + std::strerror(error));
+  return false;
+}
+
+bool FolderSink::take(const FoundFile& file) {
+  int folder = formatFolder(*file.format);
+  if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
+  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
+  const std::string at = std::to_string(file.start);
+  // a file whose bytes nothing checked is cut where the output would
+  // outgrow the bytes the runs were given
+  const uint64_t bound = tally_.allowed + kOutputAllowance;
+  const uint64_t allowed = bound > tally_.written ? bound - tally_.written : 0;
+  const uint64_t length = file.verified ? file.length : std::min(file.length, allowed);
+  bool cut = file.cutShort || length < file.length;
+  const Room room = roomFor(folder, length);
+  if (!room.forAny) return ReportDiskFull(console_, progress_), false;
+  if (length == 0 || !room.forFile) {
+    const std::string name = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    progress_.addLeftOut();
+    console_.line("Dastrel," + at + ",LeftOut," + std::to_string(file.length) + "," +
+                  file.format->name + "/" + name);
+    return true;
   }
-  int error = 0;
-  {
-    WritingFile writing(folder, name);
-    error = CopyFoundFile(source_, file, fd);
-    if (::close(fd) != 0 && !error) error = errno;
-  }
-  if (error) {
-    ::unlinkat(folder, name.c_str(), 0);  // never leave a cut-short file behind
-    if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
-    ReportError(console_,
-                "cannot write " + file.format->name + "/" + name + ": " + std::strerror(error));
-    return false;
-  }
+  std::string whole;
+  const int fd = createNumbered(folder, suffix, whole);
+  std::string name = CutName(whole);
+  if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
+  Copied copied = CopyFoundFile(source_, file, length, fd);
+  if (::close(fd) != 0 && !copied.error) copied.error = errno;
+  tally_.written += copied.written;
   progress_.addFile();
-  return true;
+  // whole: it takes its own name; else it keeps what was written under the cut one
+  cut = cut || copied.error;
+  if (!cut && renameNoReplace(folder, name, whole) == 0) name = whole;
+  const std::string path = file.format->name + "/" + name;
+  if (cut) {
+    progress_.addCutFile();
+    console_.line("Dastrel," + at + ",CutFile," + std::to_string(copied.written) + "," + path);
+  }
+  if (copied.unreadable) {
+    progress_.addPartialFile();
+    console_.line("Dastrel," + at + ",PartialFile," + std::to_string(copied.unreadable) + "," +
+                  std::to_string(copied.written) + "," + path);
+  }
+  // (a disk that fills up while the file is written ends the run: what the
+  // file left of it is taken)
+  return !copied.error || failed(copied.error, "cannot write " + path);
 }
 
 bool OneFileSink::take(const FoundFile& file) {
@@ -130,14 +186,9 @@ bool OneFileSink::take(const FoundFile& file) {
     ReportError(console_, "cannot create the output file: " + error);
     return false;
   }
-  int failure = 0;
-  {
-    WritingFile writing(folder, name);
-    failure = CopyFoundFile(source_, file, fd);
-    if (::close(fd) != 0 && !failure) failure = errno;
-  }
-  if (failure) ::unlinkat(folder, name.c_str(), 0);
-  ::close(folder);
+  int failure = CopyFoundFile(source_, file, file.length, fd).error;
+  if (::close(fd) != 0 && !failure) failure = errno;
+  ::close(folder);  // a file cut short by a failed write keeps what was written
   if (failure) {
     if (diskFull(failure))
       ReportDiskFull(console_, progress_);

@@ -34,31 +34,79 @@ class ReportSink final : public FileSink {
   std::string source_;
 };
 
-// Copies a found file's bytes into fd; unreadable blocks become zeros.
-// Returns 0 or the errno of the failed write.
-int CopyFoundFile(Source& source, const FoundFile& file, int fd);
+// The name a file cut short is given: " (cut)" before the extension of
+// "File12.jpg" ("File12 (cut).jpg"), at the end of a name without one; a
+// name that says so already stays.
+std::string CutName(const std::string& name);
 
+// What copying a found file did.
+struct Copied {
+  int error = 0;            // 0, or the errno of the failed write
+  uint64_t written = 0;     // bytes written
+  uint64_t unreadable = 0;  // of them, bytes of blocks that could not be read (zeros)
+};
+// Copies the first `length` bytes of a found file into fd; unreadable blocks
+// become zeros, and the bytes after them are copied on.
+Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd);
+
+// What the write runs of one scanner session share: the numbering of the
+// files, and the bound on what they write: a file whose bytes its walk did
+// not check (a carve by a length field, a cut file) is cut where the output
+// would hold more bytes than the ranges given so far (and 1 MiB), however
+// such finds overlap. Checked files are whole files and never overlap one
+// another.
+struct WriteTally {
+  uint64_t nextNumber = 1;
+  uint64_t allowed = 0;  // bytes of the ranges given to the write runs
+  uint64_t written = 0;
+};
+
+// Writes each file into a folder of its format in the -p folder, as
+// "File<n>.<ext>"; a file that comes out cut short is named so
+// ("File<n> (cut).<ext>"). Each file is written under its cut name and given
+// its own only when it is whole: a scanner ended while it writes (Stop, a
+// closed window, a lost terminal, even SIGKILL) leaves the bytes it wrote
+// under a name that says they are not all. Besides the progress counts it
+// says, by the file's path in the -p folder:
+//   "Dastrel,<start>,CutFile,<bytes written>,<path>" for a file cut short,
+//   "Dastrel,<start>,PartialFile,<unreadable bytes>,<bytes>,<path>" for one
+//     with blocks that could not be read (written as zeros),
+//   "Dastrel,<start>,LeftOut,<bytes>,<path>" for one that was not written:
+//     it does not fit on the output disk, whose room is looked at before
+//     each file, so that the smaller ones after it are still written.
+// Once nothing fits any more the run ends with "DiskFull".
 class FolderSink final : public FileSink {
  public:
-  // folderFd: the -p folder; numbering goes on across runs through `nextNumber`.
+  // folderFd: the -p folder.
   FolderSink(Console& console, Progress& progress, Source& source, int folderFd,
-             uint64_t& nextNumber)
+             WriteTally& tally)
       : console_(console),
         progress_(progress),
         source_(source),
         folderFd_(folderFd),
-        nextNumber_(nextNumber) {}
+        tally_(tally) {}
   ~FolderSink() override;
   bool take(const FoundFile& file) override;
 
  private:
   int formatFolder(const Format& format);
+  // A new file in `folder` under the cut name of the next free number
+  // (`whole` is its name once whole), with its descriptor; -1 and errno set
+  // when none could be made.
+  int createNumbered(int folder, const std::string& suffix, std::string& whole);
+  // Whether the output disk has room for `length` bytes more, and whether
+  // it has room for anything at all.
+  struct Room {
+    bool forFile = true, forAny = true;
+  };
+  Room roomFor(int folder, uint64_t length) const;
+  bool failed(int error, const std::string& what);
 
   Console& console_;
   Progress& progress_;
   Source& source_;
   int folderFd_;
-  uint64_t& nextNumber_;
+  WriteTally& tally_;
   std::map<std::string, int> formatFolders_;
 };
 

@@ -7,6 +7,9 @@
 namespace mennick {
 namespace {
 constexpr size_t kSector = 512;
+// Bad sectors remembered for the files written out; past that many a disk
+// is failing everywhere, and the files still say they lost bytes.
+constexpr size_t kMaxBadSectorsKept = 1 << 20;
 
 bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error == EBADF; }
 }  // namespace
@@ -87,6 +90,7 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
       return;
     }
     std::memset(out + done + good, 0, piece - good);
+    if (badSectors_.size() < kMaxBadSectorsKept) badSectors_.insert(at - at % kSector);
     uint64_t block = at / badBlockSize_;
     if (block != lastBadBlock_) {
       lastBadBlock_ = block;
@@ -107,6 +111,27 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
   }
   ssize_t got = device_.readAt(offset, out, n);
   return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
+  const uint64_t end = size();
+  if (offset >= end) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
+  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
+    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
+  } else if (!fatal()) {
+    const ssize_t got = device_.readAt(offset, out, n);
+    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+    if (good < n) fillBlockByBlock(offset + good, out + good, n - good);
+    if (fatal()) return good;
+  } else {
+    return 0;
+  }
+  // the sectors of this stretch that read as zeros, here or in the window
+  for (auto it = badSectors_.lower_bound(offset - offset % kSector);
+       it != badSectors_.end() && *it < offset + n; ++it)
+    unreadable += std::min<uint64_t>(*it + kSector, offset + n) - std::max(*it, offset);
+  return n;
 }
 
 const uint8_t* Source::held(uint64_t offset, size_t n, size_t& available) const {

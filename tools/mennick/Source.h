@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,11 @@ class Source {
   // Copies up to n bytes at offset; returns how many could be read (short
   // at the end of the source or at an unreadable block).
   size_t read(uint64_t offset, void* out, size_t n);
+  // Copies up to n bytes at offset for a file written out: every block that
+  // cannot be read becomes zeros, its bytes added to `unreadable`, and the
+  // bytes after it are read on. Short only at the end of the source (or
+  // where the source failed as a whole).
+  size_t copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable);
   // The bytes from offset on that the window holds, at least n of them,
   // without a copy (`available` tells how many); nullptr where it holds
   // fewer. They stay as they are while windowMoves() stays the same.
@@ -86,6 +92,7 @@ class Source {
   std::function<void(uint64_t)> onBadBlock_;
   uint64_t badBlocks_ = 0;
   uint64_t lastBadBlock_ = UINT64_MAX;
+  std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
   std::string fatalReason_;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;

@@ -3,14 +3,12 @@
 // driven line by line through its standard input (see Session).
 #include "Console.h"
 #include "Session.h"
-#include "WritingFile.h"
 
 #include <csignal>
 #include <unistd.h>
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
-  mennick::RemoveWritingFileOnSignal();
   mennick::Console console(STDIN_FILENO, STDOUT_FILENO);
   mennick::Session(console).run();
   return 0;

@@ -69,13 +69,9 @@ class MainWindowActionsOnRealDevices : public RootRunFixture {
     blankDisk_ = platform::DisksOfImage(paths, blank.string()).at(0);
 
     quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
-    PrepareForTheMainWindow();
-    gVarnholtGlobals1::gApplication_IsFront = true;
     seam_ = std::make_unique<fw::DialogSeam>();
-    window_ = new Window1;
-    window_->Show();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    window_ = ShowMainWindowInFront();
+    ASSERT_TRUE(window_);
     ASSERT_TRUE(runEventsUntil(
         [&] {
           return rowOf(window_->drive0, photosDisk_) >= 0 &&

@@ -1,22 +1,38 @@
 // The main window on the real system, as root where loop devices exist, on a
-// virtual X screen: a FAT image attached and mounted read-only shows in the
-// three lists, an image attached through File > Attach Disk Image joins them
-// at the watcher's next tick, and File > Rescan rebuilds them. Every page is
-// photographed into the build tree. Only the fixture's devices are looked
-// at: the machine's own come and go as they please.
+// virtual X screen, with images attached through its own File menu:
+//   - a FAT image attached and mounted read-only shows in the three lists, an
+//     image attached later joins them at the watcher's next tick, and
+//     File > Rescan rebuilds them;
+//   - an attached image's rows and its information panel show what the user
+//     knows it by (its file, the kernel's node, its size, its volume's
+//     label), and typing the start of its file name selects it;
+//   - an empty file and a picture leave no loop device behind, and the user
+//     is told why in plain words.
+// Every page is photographed into the build tree. Only the test's own
+// devices are looked at: the machine's own come and go as they please.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/AttachedImages.h"
 #include "app/Window1.h"
+#include "devices/DriveRecord.h"
+#include "devices/DriveState.h"
 #include "framework/DialogSeam.h"
+#include "platform/BlockDevices.h"
 #include "platform/DiskImageAttach.h"
 #include "platform/ShellSetup.h"
 #include "shared/ProgramState.h"
+#include "shared/StringHelpers.h"
 #include "tests/mainwindow/WindowFixture.h"
 #include "tests/mainwindow/system/RealSystem.h"
 #include "tests/support/EventLoop.h"
@@ -24,25 +40,98 @@
 
 namespace {
 
+constexpr int kListedWithinMs = 120000;
+
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void photograph(Window1& window, int page, const QString& name) {
-  window.PagePanel1->SetValue(page);
-  EXPECT_TRUE(Photograph(window, "real", name)) << page;
+int rowOf(const std::vector<std::string>& names, const std::string& name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The loop devices an image file is attached to now, as losetup lists them.
+std::string loopsOf(const std::string& image) {
+  return RunSystemProgram("losetup", {"-j", image});
+}
+
+class MainWindowOnRealDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
+    platform::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
+    // A message the test does not expect counts as cancelled, and shows in `asked`.
+    seam_ = std::make_unique<fw::DialogSeam>();
+    window_ = ShowMainWindowInFront();
+    ASSERT_TRUE(window_);
+  }
+
+  void TearDown() override {
+    if (window_) {
+      window_->DriveArbiter.SetMode(fw::TimerMode::Off);
+      delete window_;
+    }
+    // What quitting does: the images the window attached are detached.
+    AttachedImages::DetachAll();
+    seam_.reset();
+    gDriveFunctions::gDrives.reset();
+  }
+
+  std::string scratchPath(const std::string& name) const {
+    return (scratch_.path() + "/").toStdString() + name;
+  }
+
+  // Chooses a menu item as the user does: in the window's own menu bar,
+  // from the menu with that caption.
+  void choose(const QString& menuCaption, const std::string& itemName) {
+    QMenuBar* bar = window_->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* menuAction : bar->actions()) {
+      if (!menuAction->menu() || menuAction->text().remove('&') != menuCaption) continue;
+      for (QAction* item : menuAction->menu()->actions()) {
+        if (item->objectName().toStdString() != itemName) continue;
+        ASSERT_TRUE(item->isEnabled()) << itemName;
+        item->trigger();
+        return;
+      }
+    }
+    FAIL() << "no item " << itemName << " in the " << menuCaption.toStdString() << " menu";
+  }
+
+  // File > Attach Disk Image, the open dialog answered with `image`; the
+  // messages it showed.
+  std::vector<std::string> attachThroughTheMenu(const std::string& image) {
+    const size_t before = seam_->asked.size();
+    seam_->Queue(fw::DialogKind::OpenFile, image);
+    choose("File", "FileAttachDiskImage");
+    std::vector<std::string> messages;
+    for (size_t i = before; i < seam_->asked.size(); ++i)
+      if (seam_->asked[i].kind == fw::DialogKind::Message) messages.push_back(seam_->asked[i].text);
+    return messages;
+  }
+
+  void photograph(int page, const QString& name) {
+    window_->PagePanel1->SetValue(page);
+    EXPECT_TRUE(Photograph(*window_, "real", name)) << page;
+  }
+
+  QTemporaryDir scratch_;
+  std::unique_ptr<fw::DialogSeam> seam_;
+  Window1* window_ = nullptr;
+};
 
 }  // namespace
 
-TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans) {
-  if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
-
-  QTemporaryDir scratch;
-  const MountedFatImage fixture(scratch.path());
+TEST_F(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans) {
+  const MountedFatImage fixture(scratch_.path());
   ASSERT_TRUE(fixture.made && fixture.mounted)
       << "could not mount " << fixture.image << " on " << fixture.loop;
-  const std::string laterImage = (scratch.path() + "/attached later.img").toStdString();
+  const std::string laterImage = scratchPath("attached later.img");
   ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat12 '" +
                     laterImage + "' && echo made"),
             "made\n");
@@ -51,55 +140,142 @@ TEST(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndRescans
   ASSERT_EQ(disks.size(), 1u);
   const std::string disk = disks[0];
 
-  platform::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
-  PrepareForTheMainWindow();
-  gVarnholtGlobals1::gApplication_IsFront = true;
-  fw::DialogSeam
-      seam;  // a message the test does not expect counts as cancelled, and shows in `asked`
-  auto* window = new Window1;
-  window->Show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-
   // The mounted FAT volume: the Recover and Explore lists as a volume, the Salvage list as a disk.
-  ASSERT_TRUE(runEventsUntil([&] { return contains(window->drive1, disk); }, 120000))
+  ASSERT_TRUE(runEventsUntil([&] { return contains(window_->drive1, disk); }, kListedWithinMs))
       << disk << " never listed";
-  EXPECT_TRUE(contains(window->drive0, disk));
-  EXPECT_TRUE(contains(window->drive2, disk));
-  window->PagePanel1->SetValue(1);
-  window->PopupMenu1[0]->SetListIndex(static_cast<int>(
-      std::find(window->drive0.begin(), window->drive0.end(), disk) - window->drive0.begin()));
-  EXPECT_TRUE(window->PushB[0]->isEnabled());
-  for (int page = 0; page < 4; ++page) photograph(*window, page, QString("page%1").arg(page));
+  EXPECT_TRUE(contains(window_->drive0, disk));
+  EXPECT_TRUE(contains(window_->drive2, disk));
+  window_->PagePanel1->SetValue(1);
+  window_->PopupMenu1[0]->SetListIndex(rowOf(window_->drive0, disk));
+  EXPECT_TRUE(window_->PushB[0]->isEnabled());
+  for (int page = 0; page < 4; ++page) photograph(page, QString("page%1").arg(page));
 
-  // File > Attach Disk Image, the open dialog answered with the second image.
-  seam.Queue(fw::DialogKind::OpenFile, laterImage);
-  window->HandleMenu("FileAttachDiskImage");
-  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u)
-      << (seam.asked.size() > 1 ? seam.asked[1].text : "");
-  ASSERT_EQ(seam.asked.size(), 1u) << "no message, and no dialog before";
+  // File > Attach Disk Image: no message.
+  EXPECT_EQ(attachThroughTheMenu(laterImage), std::vector<std::string>{});
+  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u);
   const std::string attached = AttachedImages::AttachedDisks()[0];
   // No rescan: the watcher's next tick (every 3 s) starts the build that lists it.
   EXPECT_TRUE(runEventsUntil(
-      [&] { return contains(window->drive1, attached) && contains(window->drive2, attached); },
-      120000))
+      [&] { return contains(window_->drive1, attached) && contains(window_->drive2, attached); },
+      kListedWithinMs))
       << attached << " not listed";
-  photograph(*window, 3, "page3-after-attach");
+  photograph(3, "page3-after-attach");
 
   // File > Rescan: a new build and refill, which lists both again.
-  const int refills = window->CompletedRefills();
-  window->HandleMenu("FileRescan");
-  EXPECT_TRUE(runEventsUntil([&] { return window->CompletedRefills() > refills; }, 120000));
-  EXPECT_TRUE(contains(window->drive1, disk) && contains(window->drive1, attached));
+  const int refills = window_->CompletedRefills();
+  choose("File", "FileRescan");
+  EXPECT_TRUE(
+      runEventsUntil([&] { return window_->CompletedRefills() > refills; }, kListedWithinMs));
+  EXPECT_TRUE(contains(window_->drive1, disk) && contains(window_->drive1, attached));
 
   // The same file once more: refused, with the disk it is attached as.
-  seam.Queue(fw::DialogKind::OpenFile, laterImage);
-  window->HandleMenu("FileAttachDiskImage");
+  const std::vector<std::string> refused = attachThroughTheMenu(laterImage);
   EXPECT_EQ(AttachedImages::AttachedDisks().size(), 1u);
-  ASSERT_EQ(seam.asked.size(), 3u);
-  EXPECT_EQ(seam.asked[2].kind, fw::DialogKind::Message);
-  EXPECT_NE(seam.asked[2].text.find(attached), std::string::npos) << seam.asked[2].text;
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(has(refused[0], "(" + attached + ")")) << refused[0];
+  EXPECT_TRUE(has(refused[0], "/dev/loop")) << refused[0];
+}
 
-  window->DriveArbiter.SetMode(fw::TimerMode::Off);
-  delete window;
+TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTypingSelectsIt) {
+  if (RunBash("command -v sfdisk mkfs.vfat | wc -l") != "2\n")
+    GTEST_SKIP() << "sfdisk and mkfs.vfat are needed (packages fdisk, dosfstools)";
+  // A card's image: an MBR with one FAT32 partition labelled HOLIDAY.
+  const std::string image = scratchPath("camera card 2019.img");
+  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_card_image.sh' '" + image +
+                    "' HOLIDAY && echo made"),
+            "made\n");
+
+  EXPECT_EQ(attachThroughTheMenu(image), std::vector<std::string>{});
+  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u);
+  const std::string disk = AttachedImages::AttachedDisks()[0];
+  const std::string partition = disk + "s1";
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return contains(window_->drive1, disk) && contains(window_->drive2, partition); },
+      kListedWithinMs))
+      << disk << " not listed";
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+  const std::string node = platform::KernelNodePath(*platform::FindByBsdName(paths, disk));
+  const std::string partitionNode =
+      platform::KernelNodePath(*platform::FindByBsdName(paths, partition));
+  ASSERT_TRUE(node.starts_with("/dev/loop")) << node;
+  const std::string size = gVarnholtGlobals1::Str_FormatByteCount(40.0 * 1024 * 1024);
+
+  // The rows: a row's text is what it shows, and typing looks for it.
+  const std::string diskRow = window_->PopupMenu1[1]->Cell(rowOf(window_->drive1, disk), 0);
+  EXPECT_TRUE(diskRow.starts_with("camera card 2019.img ")) << diskRow;
+  EXPECT_TRUE(has(diskRow, node + " (" + disk + ")")) << diskRow;
+  EXPECT_TRUE(has(diskRow, size)) << diskRow;
+  const std::string volumeRow =
+      window_->PopupMenu1[2]->Cell(rowOf(window_->drive2, partition), 0);
+  EXPECT_TRUE(volumeRow.starts_with("HOLIDAY ")) << volumeRow;
+  EXPECT_TRUE(has(volumeRow, partitionNode + " (" + partition + ")")) << volumeRow;
+  EXPECT_TRUE(has(volumeRow, "Available: not known while not mounted")) << volumeRow;
+
+  // The information panel of the disk names its file, node and size.
+  const gDriveTypeValuePtr record = AsDriveRecord(gDriveFunctions::gDrives->GetItem(disk));
+  ASSERT_TRUE(record);
+  const std::vector<std::string> panel = record->PanelLines();
+  EXPECT_EQ(panel[1], "camera card 2019.img");
+  EXPECT_EQ(panel[2], node + " (" + disk + ")");
+  EXPECT_EQ(panel[3], "Total Size " + size);
+  EXPECT_EQ(panel[4], "Disk Image - " + image);
+  QImage picture(500, 100, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    fw::Graphics g(&picture);
+    record->DrawData(g);
+  }
+  const QString photos = QString(TOVRIN_BINARY_DIR) + "/screenshots/mainwindow/real";
+  QDir().mkpath(photos);
+  EXPECT_TRUE(picture.save(photos + "/image-panel.png"));
+
+  // Typing the start of the file name selects its row in the Salvage list.
+  window_->PagePanel1->SetValue(2);
+  fw::ListBox* salvageList = window_->PopupMenu1[1];
+  salvageList->SetListIndex(-1);
+  salvageList->setFocus();
+  QTest::keyClicks(salvageList, "camera card");
+  EXPECT_EQ(salvageList->ListIndex(), rowOf(window_->drive1, disk));
+  EXPECT_TRUE(window_->PushB[1]->isEnabled());
+  photograph(2, "typed-image-name");
+  photograph(3, "attached-image-rows");
+}
+
+TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy) {
+  const std::string empty = scratchPath("empty.img");
+  ASSERT_EQ(RunBash("touch '" + empty + "' && echo made"), "made\n");
+  const std::string picture = scratchPath("photo.jpg");
+  QImage pixels(160, 120, QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x)
+      pixels.setPixel(x, y, QRandomGenerator::global()->generate());
+  ASSERT_TRUE(pixels.save(QString::fromStdString(picture), "JPG", 60));
+
+  // The empty file is refused before anything is attached.
+  const std::vector<std::string> refused = attachThroughTheMenu(empty);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0],
+            "This file holds no disk image: it is empty. Choose the image file of a disk, a "
+            "memory card or a partition.");
+  EXPECT_EQ(loopsOf(empty), "");
+  EXPECT_TRUE(AttachedImages::AttachedDisks().empty());
+
+  // The picture is attached (its bytes may be read), and the user is told
+  // that no volume is on it.
+  const std::vector<std::string> told = attachThroughTheMenu(picture);
+  ASSERT_EQ(AttachedImages::AttachedDisks().size(), 1u);
+  const std::string disk = AttachedImages::AttachedDisks()[0];
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].starts_with("No partition table and no volume were found on this file."))
+      << told[0];
+  EXPECT_TRUE(has(told[0], "/dev/loop") && has(told[0], "(" + disk + ")")) << told[0];
+  for (const std::string& message : {refused[0], told[0]}) EXPECT_FALSE(has(message, "hdid"));
+  ASSERT_TRUE(runEventsUntil([&] { return contains(window_->drive1, disk); }, kListedWithinMs));
+  EXPECT_TRUE(window_->PopupMenu1[1]->Cell(rowOf(window_->drive1, disk), 0).starts_with("photo.jpg"));
+
+  // Quitting detaches it.
+  window_->DriveArbiter.SetMode(fw::TimerMode::Off);
+  AttachedImages::DetachAll();
+  EXPECT_EQ(loopsOf(picture), "");
+  EXPECT_TRUE(AttachedImages::AttachedDisks().empty());
 }

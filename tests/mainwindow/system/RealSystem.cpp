@@ -7,10 +7,24 @@
 #include <QTest>
 
 #include "app/AttachedImages.h"
+#include "app/Window1.h"
 #include "base/Text.h"
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"
+#include "shared/ProgramState.h"
+#include "tests/mainwindow/WindowFixture.h"
 #include "tests/support/FakeSystem.h"
+
+Window1* ShowMainWindowInFront() {
+  PrepareForTheMainWindow();
+  gVarnholtGlobals1::gApplication_IsFront = true;
+  auto* window = new Window1;
+  window->Show();
+  window->activateWindow();
+  if (QTest::qWaitForWindowExposed(window)) return window;
+  delete window;
+  return nullptr;
+}
 
 std::string RunSystemProgram(const std::string& program,
                              const std::vector<std::string>& arguments) {

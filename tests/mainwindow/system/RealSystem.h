@@ -21,6 +21,13 @@ struct MountedFatImage {
   bool made = false, mounted = false;
 };
 
+class Window1;
+
+// A main window as the program opens it, shown in front on the screen, with
+// an empty drive list that its watcher's first tick fills; null when it
+// never showed. The caller deletes it.
+Window1* ShowMainWindowInFront();
+
 // The trimmed output of a system program.
 std::string RunSystemProgram(const std::string& program, const std::vector<std::string>& arguments);
 

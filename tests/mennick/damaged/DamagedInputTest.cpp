@@ -211,14 +211,20 @@ mennick::Found parseAlone(const std::string& formatName, MemoryDevice& device) {
 
 }  // namespace
 
+// The walk stops at the record and keeps only the member that chained to the
+// central directory, as a cut file: nothing past the source is read or counted.
 TEST(MennickDamaged, AZipRecordThatRunsPastTheSourceEndsTheWalk) {
   const std::string cases[] = {
       zipWithoutEnd() + "PK\x05\x05" + le16(0xFFFF) + std::string(30, 'x'),  // a signature record
       zipWithoutEnd() + "PK\x06\x07" + std::string(18, 'x'),                 // a zip64 locator
   };
+  const uint64_t firstMember = 30 + 5 + 4;  // its local record, name and data
   for (const std::string& bytes : cases) {
     MemoryDevice device(bytes);
-    EXPECT_EQ(parseAlone("ZIP", device).length, 0u);
+    const mennick::Found found = parseAlone("ZIP", device);
+    EXPECT_EQ(found.length, firstMember);
+    EXPECT_TRUE(found.cutShort);
+    EXPECT_FALSE(found.verified);
   }
 }
 

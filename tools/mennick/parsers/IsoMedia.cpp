@@ -1,12 +1,16 @@
 // ISO base media (MP4, MOV, M4A, M4V, 3GP, 3G2, F4V): a walk over the top-level boxes,
 // each by its 32- or 64-bit size, while the boxes are of top-level kinds; a
-// movie box must be among them. The brand in the file-type box names the
-// format; a QuickTime file without one is a MOV. HEIF and AV1 pictures (HEIC,
-// AVIF) use the same boxes, with a meta box in place of the movie box.
+// movie box must be among them, holding the header box its kind requires
+// among its first children (a movie header in a movie box, a fragment
+// header in a fragment box): a bare "moov" with a plausible size in random
+// bytes is no movie. The brand in the file-type box names the format; a
+// QuickTime file without one is a MOV. HEIF and AV1 pictures (HEIC, AVIF)
+// use the same boxes, with a meta box in place of the movie box.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +23,29 @@ bool isTopLevelBox(std::string_view type) {
       "mfra", "sidx", "styp", "pnot", "junk", "udta", "prft", "emsg", "ssix"};
   for (std::string_view known : kTypes)
     if (type == known) return true;
+  return false;
+}
+
+constexpr size_t kFirstChildren = 4;  // the header box is looked for among these
+constexpr size_t kChildBytes = 4096;  // and within this many bytes of the box
+
+// Whether a movie or fragment box of `size` bytes, with `header` bytes of
+// its own header, at the cursor holds the header box its kind requires.
+bool holdsItsHeader(Cursor& c, std::string_view type, uint64_t size, size_t header) {
+  const std::string_view wanted = type == "moov" ? "mvhd" : type == "moof" ? "mfhd" : "";
+  if (wanted.empty()) return true;
+  size_t available = 0;
+  const uint8_t* box = c.span(header + 8, available);
+  if (!box) return false;
+  const uint64_t end = std::min<uint64_t>({size, available, kChildBytes});
+  uint64_t at = header;
+  for (size_t child = 0; child < kFirstChildren && at + 8 <= end; ++child) {
+    const uint64_t childSize = be32(box + at);
+    if (std::string_view(reinterpret_cast<const char*>(box + at + 4), 4) == wanted)
+      return wanted == "mvhd" ? childSize == 108 || childSize == 120 : childSize == 16;
+    if (childSize < 8 || childSize > size - at) return false;
+    at += childSize;
+  }
   return false;
 }
 
@@ -52,7 +79,9 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
       type = std::string_view(reinterpret_cast<const char*>(h + 4), 4);
       size = be64(h + 8);
     }
-    if (size < 8 || !c.holds(c.pos(), size)) break;
+    if (size < 8 || !holdsItsHeader(c, type, size, be32(h) == 1 ? 16 : 8) ||
+        !c.holds(c.pos(), size))
+      break;
     if (type == "ftyp") {
       if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
       format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));

@@ -1,6 +1,8 @@
 // Flash movies. An uncompressed one ("FWS") gives its length in the header,
-// taken when its tags (each a code and a length) walk to it and end with the
-// End tag. A zlib-compressed one ("CWS") gives the length it inflates to: the
+// taken when its tags (each a known code and a length) walk to it and end
+// with the End tag; where the source ends first, the movie is cut after its
+// last whole tag, and only a walk of a few tags is a movie at all (random
+// bytes after "FWS" may declare gigabytes). A zlib-compressed one ("CWS") gives the length it inflates to: the
 // file ends where its zlib stream ends, taken when the stream inflates to
 // exactly that length. Checked: the tags, or the inflated stream.
 #include "ParserList.h"
@@ -8,6 +10,7 @@
 #include "../Bytes.h"
 #include "../Cursor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,26 +20,44 @@ namespace {
 constexpr size_t kHeader = 8;
 constexpr size_t kOutputPiece = 64 * 1024;
 constexpr uint8_t kLatestVersion = 60;
+constexpr unsigned kLastTagCode = 100;  // the highest tag code the format defines is 94
+constexpr int kLeastCutTags = 4;        // a cut movie's tags walked, at the least
 
-// The tags after the header of an uncompressed movie of `length` bytes.
-bool walkTags(Cursor& c, uint64_t length) {
+// The walk over the tags of an uncompressed movie of `length` bytes.
+struct TagWalk {
+  bool ended = false;      // the End tag closed the movie at its length
+  bool ranOff = false;     // the file's bytes (the source) ended first
+  uint64_t wholeEnd = 0;   // the end of the last whole tag
+  int tags = 0;
+};
+TagWalk walkTags(Cursor& c, uint64_t length) {
+  TagWalk walk;
   const uint8_t* frame = c.peek(1);
-  if (!frame) return false;
+  if (!frame) return walk;
   const unsigned bits = frame[0] >> 3;
   c.skip((5 + 4 * bits + 7) / 8 + 4);  // the frame's rectangle, the rate and the frame count
+  // whether `n` bytes more lie within the file's bytes; where not, the walk ran off them
+  auto within = [&](uint64_t n) { return !(walk.ranOff = n > c.limit() - c.pos()); };
   while (c.pos() < length) {
     uint16_t codeAndLength = 0;
-    if (!c.le16(codeAndLength)) return false;
+    if (!within(2) || !c.le16(codeAndLength) || (codeAndLength >> 6) > kLastTagCode) return walk;
     uint64_t tagLength = codeAndLength & 0x3F;
     if (tagLength == 0x3F) {
       uint32_t longLength = 0;
-      if (!c.le32(longLength)) return false;
+      if (!within(4) || !c.le32(longLength)) return walk;
       tagLength = longLength;
     }
-    if (!c.skip(tagLength)) return false;
-    if ((codeAndLength >> 6) == 0) return c.pos() == length;
+    if (tagLength > length - std::min(length, c.pos()) || !within(tagLength) ||
+        !c.skip(tagLength))
+      return walk;
+    walk.wholeEnd = c.pos();
+    ++walk.tags;
+    if ((codeAndLength >> 6) == 0) {
+      walk.ended = c.pos() == length;
+      return walk;
+    }
   }
-  return false;
+  return walk;
 }
 
 }  // namespace
@@ -49,8 +70,12 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   if (length <= kHeader + 4) return {};
   c.skip(kHeader);
   if (h[0] == 'F') {
-    if (!c.holds(length) || !walkTags(c, length)) return {};
-    return {length, "SWF", true};
+    const TagWalk walk = walkTags(c, length);
+    if (walk.ended) return {length, "SWF", true};
+    // the source ended inside the movie: its whole tags, cut there
+    if (walk.ranOff && walk.tags >= kLeastCutTags && !c.holds(length))
+      return {walk.wholeEnd, "SWF", false, 0, true};
+    return {};
   }
   if (h[0] != 'C') return {};
   std::vector<uint8_t> output(kOutputPiece);

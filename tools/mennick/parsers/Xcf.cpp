@@ -5,8 +5,10 @@
 // stored plainly, run-length coded or deflated as the image's compression
 // property says, found by decoding the tile (the tiles decoded add up to
 // the file's length at the most, as tiles do not overlap). Pointers are
-// 32-bit up to version 10 and 64-bit from version 11 on. Checked where the
-// tiles are coded: every tile, decoded to its pixels.
+// 32-bit up to version 10 and 64-bit from version 11 on, but for the end of
+// the tile table of the empty levels after a hierarchy's first, which GIMP
+// 2.10 writes as 32 zero bits. Checked where the tiles are coded: every
+// tile, decoded to its pixels.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -111,16 +113,29 @@ class XcfWalk {
         bpp > kMaxBpp || !pointers(levels, kMaxLevels) || levels.empty())
       return false;
     note();
-    for (uint64_t level : levels)
-      if (!this->level(level, bpp)) return false;
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (!(i == 0 ? level(levels[i], bpp) : emptyLevel(levels[i]))) return false;
+    return true;
+  }
+
+  bool levelSize(uint64_t at, uint32_t& width, uint32_t& height) {
+    return c_.seek(at) && c_.be32(width) && c_.be32(height) && width <= kMaxSide &&
+           height <= kMaxSide;
+  }
+
+  // A level past the first: its size and no tiles, the table's end 32 or 64 zero bits.
+  bool emptyLevel(uint64_t at) {
+    uint32_t width = 0, height = 0, zero = 1;
+    if (!levelSize(at, width, height) || !c_.be32(zero) || zero != 0) return false;
+    const uint8_t* more = wide_ ? c_.peek(4) : nullptr;
+    if (more && std::memcmp(more, "\0\0\0\0", 4) == 0) c_.skip(4);
+    note();
     return true;
   }
 
   bool level(uint64_t at, uint32_t bpp) {
     uint32_t width = 0, height = 0;
-    if (!c_.seek(at) || !c_.be32(width) || !c_.be32(height) || width > kMaxSide ||
-        height > kMaxSide)
-      return false;
+    if (!levelSize(at, width, height)) return false;
     const uint64_t columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
     std::vector<uint64_t> tiles;
     if (columns * rows > kMaxTiles - tiles_ || !pointers(tiles, columns * rows + 1)) return false;

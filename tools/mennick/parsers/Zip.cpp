@@ -94,15 +94,23 @@ struct Walked {
   uint16_t method = 0;
   bool sizesFollow = false;
   uint64_t failedAt = 0;
+  // The end of the last member whose local record chained to the next
+  // record, and what the entries so far tell of the archive's kind.
+  uint64_t chainedEnd = 0;
+  std::string_view kind;
 };
 
 Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked);
 
 }  // namespace
 
+// An archive whose walk breaks is cut where its local records stop
+// chaining: the members before hold up, what follows is not known to be its.
 Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
   Walked walked;
-  return walkZip(source, start, maxLength, walked);
+  const Found found = walkZip(source, start, maxLength, walked);
+  if (found.length || !walked.chainedEnd) return found;
+  return {walked.chainedEnd, walked.kind, false, 0, true};
 }
 
 namespace {
@@ -113,6 +121,8 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
   uint32_t entries = 0;
   for (;; ++entries) {
     const uint8_t* h = c.peek(30);
+    // a member is taken as the archive's where the next record follows it
+    if (entries > 0 && h && (le32(h) == kLocal || le32(h) == kCentral)) walked.chainedEnd = c.pos();
     if (!h || entries > kMaxEntries) return {};
     if (le32(h) != kLocal) break;
     uint16_t flags = le16(h + 6), method = le16(h + 8);
@@ -129,7 +139,7 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
     kind.note(entryName);
     c.skip(nameLength + extraLength);
     uint64_t dataStart = c.pos();
-    walked = {dataStart, size, crc, method, (flags & 8) != 0, 0};
+    walked = {dataStart, size, crc, method, (flags & 8) != 0, 0, walked.chainedEnd, kind.name()};
     if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
       const uint8_t* mime = c.peek(size);
       if (mime)

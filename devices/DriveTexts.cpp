@@ -1,0 +1,105 @@
+#include "devices/DriveTexts.h"
+
+#include "base/Text.h"
+#include "devices/DriveNames.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LocalizedString.h"
+#include "shared/StringHelpers.h"
+
+namespace gDriveFunctions {
+
+namespace L = gVarnholtLanguageStrings;
+
+namespace {
+
+std::string firstOf(std::initializer_list<std::string> candidates) {
+  for (const std::string& candidate : candidates)
+    if (!candidate.empty()) return candidate;
+  return "";
+}
+
+// The pieces that are not empty, joined by " - ".
+std::string joined(std::initializer_list<std::string> pieces) {
+  std::string text;
+  for (const std::string& piece : pieces)
+    if (!piece.empty()) text += (text.empty() ? "" : " - ") + piece;
+  return text;
+}
+
+// A piece the headline already shows is not repeated after it.
+std::string unlessShown(const std::string& piece, const std::string& headline) {
+  return piece == headline ? "" : piece;
+}
+
+std::string availableText(const gTypeValueClass& record) {
+  if (record.GetProperty("Available").empty()) return kText_AvailableUnknown();
+  return L::kCaption_Available() + " " + ByteCountText(record, "Available");
+}
+
+}  // namespace
+
+std::string kText_AvailableUnknown() {
+  return Localization::GetLocalizedString("gDriveFunctions.kText_AvailableUnknown",
+                                          "Available: not known while not mounted");
+}
+
+std::string ByteCountText(const gTypeValueClass& record, const char* key) {
+  return gVarnholtGlobals1::Str_FormatByteCount(fw::Val(record.GetProperty(key)));
+}
+
+std::string NodeBesideName(const std::string& node, const std::string& bsdName) {
+  if (node.empty() || node == "/dev/" + bsdName) return "/dev/" + bsdName;
+  return node + " (" + bsdName + ")";
+}
+
+std::string NodeBesideName(const gTypeValueClass& record) {
+  return NodeBesideName(record.GetProperty(kDeviceNodeKey), record.name);
+}
+
+std::string ImageFileName(const gTypeValueClass& record) {
+  const std::string path = record.GetProperty(kImageFileKey);
+  return path.substr(path.rfind('/') + 1);
+}
+
+RowKind RowKindOf(const gTypeValueClass& record) {
+  if (fw::eqNoCase(record.GetProperty("Mounted"), "true")) return RowKind::Mounted;
+  return IsWholeDiskName(record.name) ? RowKind::Disk : RowKind::Volume;
+}
+
+RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
+  const std::string node = NodeBesideName(record);
+  const std::string title = record.GetProperty("Drive Title");
+  const std::string displayName = record.GetProperty("DisplayName");
+  switch (kind) {
+    case RowKind::Mounted: {
+      const std::string headline = firstOf({displayName, title});
+      return {"", headline, {joined({ByteCountText(record, "Size"), node, ImageFileName(record)})}};
+    }
+    case RowKind::Disk: {
+      const std::string headline = firstOf({displayName, ImageFileName(record), title, node});
+      const bool mounted = fw::eqNoCase(record.GetProperty("Mounted"), "true");
+      return {L::kCaption_Device(),
+              headline,
+              {joined({unlessShown(title, headline), ByteCountText(record, "Size"),
+                       unlessShown(node, headline), mounted ? availableText(record) : ""})}};
+    }
+    case RowKind::Volume: {
+      const std::string headline =
+          firstOf({displayName, record.GetProperty(kVolumeLabelKey), node});
+      return {L::kCaption_Volume(),
+              headline,
+              {joined({L::kCaption_TotalSize() + " " + ByteCountText(record, "Size"),
+                       unlessShown(node, headline)}),
+               availableText(record)}};
+    }
+  }
+  return {};
+}
+
+std::string RowTexts::Joined() const {
+  std::string text = headline;
+  for (const std::string& detail : details) text += (text.empty() ? "" : " ") + detail;
+  return text;
+}
+
+}  // namespace gDriveFunctions

@@ -1,0 +1,80 @@
+// What a device's row shows, from its record: the name it is known by first
+// (a volume's name or label, an image's file, a disk's model), then its size
+// and the kernel's node beside the program's name, and for a volume its free
+// space or that it is not known.
+#include <gtest/gtest.h>
+
+#include "devices/DriveTexts.h"
+
+namespace {
+
+using gDriveFunctions::RowKind;
+
+gTypeValueClass record(const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& properties) {
+  gTypeValueClass made(name);
+  for (const auto& [key, value] : properties) made.SetProperty(key, value);
+  return made;
+}
+
+std::string shown(const gDriveFunctions::RowTexts& texts) {
+  std::string text = texts.label.empty() ? "" : texts.label + " - ";
+  text += texts.headline;
+  for (const std::string& detail : texts.details) text += " | " + detail;
+  return text;
+}
+
+}  // namespace
+
+TEST(DriveTexts, EachRowShowsWhatTheUserKnowsTheDeviceBy) {
+  const struct {
+    const char* what;
+    gTypeValueClass device;
+    RowKind kind;
+    const char* shows;
+  } cases[] = {
+      {"a disk image names its file",
+       record("disk11", {{"Drive Title", "Disk Image"},
+                         {"Size", "52428800"},
+                         {"Device Node", "/dev/loop0"},
+                         {"Image File", "/home/me/fs.exfat.img"},
+                         {"Mounted", "false"}}),
+       RowKind::Disk, "Device - fs.exfat.img | Disk Image - 50.0 MB - /dev/loop0 (disk11)"},
+      {"a disk names its model",
+       record("disk3", {{"Drive Title", "ACME Flash Drive"},
+                        {"Size", "4026531840"},
+                        {"Device Node", "/dev/sdb"},
+                        {"Mounted", "false"}}),
+       RowKind::Disk, "Device - ACME Flash Drive | 3.75 GB - /dev/sdb (disk3)"},
+      {"a disk with no model or node known",
+       record("disk4", {{"Size", "1024"}}), RowKind::Disk, "Device - /dev/disk4 | 1.0 KB"},
+      {"an unmounted volume names its label; its free space is not known",
+       record("disk3s2", {{"Size", "1878982656"},
+                          {"Device Node", "/dev/sdb2"},
+                          {"Volume Label", "SPARE"},
+                          {"Mounted", "false"}}),
+       RowKind::Volume,
+       "Volume - SPARE | Total Size 1.75 GB - /dev/sdb2 (disk3s2) | Available: not known while "
+       "not mounted"},
+      {"a volume without a label goes by its node; free space kept from its mount",
+       record("disk3s3", {{"Size", "1048576"},
+                          {"Available", "524288"},
+                          {"Device Node", "/dev/sdb3"},
+                          {"Mounted", "false"}}),
+       RowKind::Volume, "Volume - /dev/sdb3 (disk3s3) | Total Size 1.0 MB | Available 512.0 KB"},
+      {"a mounted image's volume",
+       record("disk12", {{"DisplayName", "PHOTOS"},
+                         {"Size", "16777216"},
+                         {"Device Node", "/dev/loop3"},
+                         {"Image File", "/tmp/photos.img"},
+                         {"Mounted", "true"}}),
+       RowKind::Mounted, "PHOTOS | 16.0 MB - /dev/loop3 (disk12) - photos.img"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gDriveFunctions::RowKindOf(c.device), c.kind) << c.what;
+    EXPECT_EQ(shown(gDriveFunctions::TextsOfRow(c.device, c.kind)), c.shows) << c.what;
+  }
+  // A list's row text: everything the row shows, its name first.
+  EXPECT_EQ(gDriveFunctions::TextsOfRow(cases[0].device, RowKind::Disk).Joined(),
+            "fs.exfat.img Disk Image - 50.0 MB - /dev/loop0 (disk11)");
+}
