@@ -97,6 +97,7 @@ Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
       h + (r.wide ? 52 : 40);  // header size, then the table entry sizes and counts
   const uint64_t headerSize = r.u16(sizes), phSize = r.u16(sizes + 2), phCount = r.u16(sizes + 4);
   const uint64_t shSize = r.u16(sizes + 6), shCount = r.u16(sizes + 8);
+  const uint64_t namesSection = r.u16(sizes + 10);  // (the header's bytes go when the tables are read)
   if (headerSize != (r.wide ? 64u : 52u) || (phCount && phSize != (r.wide ? 56u : 32u)) ||
       (shCount && shSize != (r.wide ? 64u : 40u)) || (!phCount && !shCount))
     return {};
@@ -131,7 +132,7 @@ Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
     if (s.type != kNoBits && !extend(s.offset, s.size)) return phCount ? cut : Found{};
     sections.push_back(s);
   }
-  if (!sectionsAgree(c, std::move(sections), loads, r.u16(sizes + 10)))
+  if (!sectionsAgree(c, std::move(sections), loads, namesSection))
     return phCount ? cut : Found{};
   return {end, "ELF"};
 }
