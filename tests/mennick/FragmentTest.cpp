@@ -527,6 +527,28 @@ TEST(MennickFragments, SplitSearchesStayWithinTheRunsBudget) {
   EXPECT_TRUE(range.allows(mennick::CarveJpegAcrossGap));
 }
 
+// Where the source reads faster than searches decode, bytes are no bound
+// on their time: searches start only while they have taken at most a
+// third of the processor time of the rest of the scanner, and a little more.
+TEST(MennickFragments, SplitSearchesStartOnlyWhileTheyTookNoMoreThanTheirShareOfTime) {
+  using mennick::SplitBudget;
+  SplitBudget budget;
+  budget.addRead(1ull << 40);  // no bound in bytes
+  volatile uint64_t work = 0;
+  auto busy = [&] {  // a few milliseconds of processor time
+    for (int i = 0; i < 2000000; ++i) work = work + i;
+  };
+  int searches = 0;
+  for (; budget.left() && searches < 1000; ++searches) {
+    const SplitBudget::Timed search(budget);
+    busy();
+  }
+  EXPECT_EQ(budget.left(), 0u) << "searches went on for " << searches;
+  // the scan goes on without searching: they may start again
+  for (int scanned = 0; !budget.left() && scanned < 1000; ++scanned) busy();
+  EXPECT_GT(budget.left(), 0u);
+}
+
 // A file whose structure never closes (a PDF with no end mark) is written
 // up to where the next file found begins, not to the end of the source.
 TEST(MennickFragments, AFileThatNeverClosesEndsWhereTheNextFileFoundBegins) {

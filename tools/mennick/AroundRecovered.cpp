@@ -97,6 +97,7 @@ std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed,
 
 std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalog& catalog,
                                                     Broken& broken, SplitBudget& splits) {
+  const SplitBudget::Timed timed(splits);
   ++broken.walks;
   std::vector<Range> pieces = piecesPast(files_, broken.start, broken.reach - broken.start);
   if (pieces.size() < 2) return {};

@@ -57,17 +57,19 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // ext2 volume, or around other data
   std::vector<Range> split;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
-  if (wantsPieces && splits && splits->left())
-    result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
-  if (split.empty() && wantsPieces && splits && family.gapCarver &&
-      splits->allows(family.gapCarver)) {
-    Gap gap;
-    gap.budget = splits->left();
-    const Found joined = family.gapCarver(source, pos, maxLength, gap);
-    splits->searched(family.gapCarver, gap, joined.length > 0);
-    if (joined.length) {
-      result = joined;
-      if (gap.length) split = PiecesAround(pos, joined.length, gap);
+  if (wantsPieces && splits) {
+    const SplitBudget::Timed timed(*splits);
+    if (splits->left())
+      result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
+    if (split.empty() && family.gapCarver && splits->allows(family.gapCarver)) {
+      Gap gap;
+      gap.budget = splits->left();
+      const Found joined = family.gapCarver(source, pos, maxLength, gap);
+      splits->searched(family.gapCarver, gap, joined.length > 0);
+      if (joined.length) {
+        result = joined;
+        if (gap.length) split = PiecesAround(pos, joined.length, gap);
+      }
     }
   }
   if (!result.length) return {};

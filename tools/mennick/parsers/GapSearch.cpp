@@ -5,11 +5,19 @@
 #include "../Source.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace mennick {
 namespace {
 constexpr size_t kGapWindow = 64 * 1024;
+
+// The processor time of the scanner so far, all its threads.
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 }  // namespace
 
 std::vector<uint64_t> FirstPieceEnds(const GapSearch& search) {
@@ -88,6 +96,17 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
     if (found.length || givenUp) return found;
   }
   return {};
+}
+
+SplitBudget::Timed::Timed(SplitBudget& budget) : budget_(budget), start_(ProcessSeconds()) {}
+
+SplitBudget::Timed::~Timed() { budget_.searchSeconds_ += ProcessSeconds() - start_; }
+
+uint64_t SplitBudget::left() const {
+  if (!on_ || spent_ >= read_ / 2 + kAllowance) return 0;
+  const double others = ProcessSeconds() - searchSeconds_;
+  if (searchSeconds_ >= others / kTimeShare + kTimeAllowance) return 0;
+  return read_ / 2 + kAllowance - spent_;
 }
 
 bool SplitBudget::allows(GapCarveFn search) const {

@@ -11,18 +11,25 @@
 // read, and those its cache read from the source to serve them (so that
 // every format counts alike, and a look at each of thousands of gap
 // lengths counts the blocks it reads), and it is
-// bounded three ways, so that a run with searches takes at most about
+// bounded four ways, so that a run with searches takes at most about
 // twice the run without, on a volume of any size:
 // - each search stops at its format's own budget and cap on tries (a
 //   JPEG's sixteen scans' worth of data, a PNG's bytes summed);
 // - all the searches of a run together read at most half as many bytes as
 //   the run has read of its source so far, plus a small fixed allowance
-//   (a search gets through its bytes at about half the speed of the scan,
-//   which mostly reads): each search is given what is left (SplitBudget)
-//   and ends as one that found nothing when that is spent;
+//   (on a disk the scan waits for, a search gets through its bytes at
+//   about half the speed of the scan): each search is given what is left
+//   (SplitBudget) and ends as one that found nothing when that is spent;
 // - a format whose searches found nothing eight times in a row searches no
 //   more for the rest of the range: on a volume whose files lie in many
-//   pieces, joins that cannot be made stop costing time.
+//   pieces, joins that cannot be made stop costing time;
+// - bytes are no measure of time where the source reads fast (a cached
+//   image: the scan reads gigabytes a second where a picture's data
+//   decodes at a tenth of that), so the searches together take at most a
+//   third of the processor time the rest of the scanner has taken, plus a
+//   quarter of a second: searches start only while that holds (a search
+//   under way runs on to its own bound, and the scan pays for reading
+//   again what the searches moved it from).
 #pragma once
 
 #include "Parser.h"
@@ -62,6 +69,22 @@ class SplitBudget {
  public:
   static constexpr uint64_t kAllowance = 4ull << 20;
   static constexpr int kMissesInARow = 8;
+  // the searches' processor time: at most the rest's over kTimeShare, and
+  // kTimeAllowance seconds
+  static constexpr double kTimeShare = 3, kTimeAllowance = 0.25;
+
+  // Counts the processor time of a search, from its making to its end.
+  class Timed {
+   public:
+    explicit Timed(SplitBudget& budget);
+    ~Timed();
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+   private:
+    SplitBudget& budget_;
+    double start_;
+  };
 
   // off: no search at all (for measuring what they cost).
   explicit SplitBudget(bool on = true) : on_(on) {}
@@ -73,9 +96,7 @@ class SplitBudget {
   // Whether the format whose search this is may search now.
   bool allows(GapCarveFn search) const;
   // The most the next search may read.
-  uint64_t left() const {
-    return on_ && spent_ < read_ / 2 + kAllowance ? read_ / 2 + kAllowance - spent_ : 0;
-  }
+  uint64_t left() const;
   // Notes what a search read, and whether it found the file.
   void searched(GapCarveFn search, const Gap& gap, bool found);
   // Notes what another reading of a file in pieces read.
@@ -84,6 +105,7 @@ class SplitBudget {
  private:
   bool on_;
   uint64_t read_ = 0, spent_ = 0;
+  double searchSeconds_ = 0;
   std::vector<std::pair<GapCarveFn, int>> misses_;  // in a row, per format
 };
 
