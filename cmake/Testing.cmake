@@ -1,33 +1,66 @@
-# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [QT] [XVFB] [SERIAL]
-#                  [LOCK resource])
-#   One GoogleTest program; each test case becomes a CTest test.
-#   ASAN builds that program (not the libraries it links) with AddressSanitizer
-#   and UndefinedBehaviorSanitizer (see Sanitize.cmake); QT gives it a QApplication (tests/support)
-#   and runs it on Qt's offscreen platform; XVFB runs such a program on a
-#   virtual X screen of its own instead (xvfb-run), where xvfb-run exists;
-#   SERIAL runs each of its tests alone (tests that watch the machine's own
-#   devices, which other tests attach and detach meanwhile); LOCK runs its
-#   tests one after another, and apart from any other test holding the same
-#   resource, while the rest of the suite goes on beside them.
+# tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [TSAN] [QT] [XVFB]
+#                  [SERIAL] [LOCK resource] [MAIN library])
+#   One GoogleTest program; each test case becomes a CTest test. Test code is
+#   compiled without optimisation: it runs briefly and compiles twice as fast.
+#   ASAN builds that program with AddressSanitizer and UndefinedBehaviorSanitizer
+#   and links the sanitized twins of the project's libraries in LIBS (see
+#   Sanitize.cmake); TSAN does the same with ThreadSanitizer. QT gives it a
+#   QApplication (tests/support) and runs it on Qt's offscreen platform; XVFB
+#   runs such a program on a virtual X screen of its own instead (xvfb-run),
+#   where xvfb-run exists; SERIAL runs each of its tests alone (tests that watch
+#   the machine's own devices, which other tests attach and detach meanwhile);
+#   LOCK runs its tests one after another, and apart from any other test holding
+#   the same resource, while the rest of the suite goes on beside them. MAIN
+#   names the library whose main() runs the tests (tovrin_qt_test_main with QT,
+#   else GoogleTest's).
+#   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR and TOVRIN_BUNDLE_DIR name this build's
+#   folders in every test source (tests/support/TestPaths.h).
+#
+# tovrin_add_test_library(NAME SOURCES a.cpp ... [LIBS lib ...])
+#   Test code that several test programs share, compiled once (without
+#   optimisation, like the tests) into a static library; it sees this build's
+#   folders as the tests do. A test program marked ASAN or TSAN links its
+#   sanitized twin.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+function(tovrin_add_test_library name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${T_SOURCES})
+  target_compile_options(${name} PRIVATE -O0)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC tovrin_test_paths ${T_LIBS})
+endfunction()
+
 function(tovrin_add_gtest name)
-  cmake_parse_arguments(T "ASAN;QT;XVFB;SERIAL" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_QT)
-    target_link_libraries(${name} PRIVATE GTest::gtest tovrin_qt_test_main ${T_LIBS})
-  else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_compile_options(${name} PRIVATE -O0)
+  if(NOT T_MAIN)
+    set(T_MAIN GTest::gtest_main)
+    if(T_QT)
+      set(T_MAIN tovrin_qt_test_main)
+    endif()
   endif()
-  target_compile_definitions(${name} PRIVATE
-    TOVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TOVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    TOVRIN_BUNDLE_DIR="${TOVRIN_BUNDLE_DIR}")
+  set(libs ${T_MAIN} ${T_LIBS} tovrin_test_paths)
+  target_link_libraries(${name} PRIVATE GTest::gtest)
   if(T_ASAN)
     tovrin_sanitize(${name})
+    tovrin_link_sanitized(${name} LIBS ${libs})
+  elseif(T_TSAN)
+    tovrin_sanitize(${name} THREAD)
+    tovrin_link_sanitized(${name} THREAD LIBS ${libs})
+  else()
+    target_link_libraries(${name} PRIVATE ${libs})
   endif()
   set(env ${T_ENV})
+  if(T_ASAN)
+    list(PREPEND env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/LeakSanitizer.supp)
+  endif()
+  if(T_TSAN)
+    list(PREPEND env
+         TSAN_OPTIONS=halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ThreadSanitizer.supp)
+  endif()
   set(launcher "")
   find_program(TOVRIN_XVFB_RUN xvfb-run)
   if(T_QT AND T_XVFB AND TOVRIN_XVFB_RUN)

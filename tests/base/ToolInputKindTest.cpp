@@ -72,7 +72,8 @@ class ToolInputKind : public TempFolder {
 TEST_F(ToolInputKind, QuorrelRefusesAFifoAndACharacterDevice) {
   for (const std::string& path : {fifo(), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
-    const ToolOutput run = runTool({QUORREL_BINARY, path}, "");
+    const ToolOutput run =
+        runTool({std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Quorrel", path}, "");
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(
         run.out,
@@ -84,8 +85,8 @@ TEST_F(ToolInputKind, MennickRefusesAFifoAndACharacterDeviceAsItsSource) {
   const std::string types = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/MennickTypes";
   for (const std::string& path : {fifo(), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
-    const ToolOutput run =
-        runTool({MENNICK_BINARY}, "-v -a " + types + "//\n-d " + path + "//\nq\n");
+    const ToolOutput run = runTool({std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Mennick"},
+                                   "-v -a " + types + "//\n-d " + path + "//\nq\n");
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(
         run.out,

@@ -229,7 +229,7 @@ TEST_F(CatalogueStateFile, TheScannerListsTheFormatsTheProgramWroteUnderTheirSto
 
 TEST_F(CatalogueStateFile, TheProgramReadsAFileTheScannerTestsWrote) {
   fs::create_directories(dataFile().parent_path());
-  fs::copy_file(SCANNER_WRITTEN_FILE, dataFile());
+  fs::copy_file(fs::path(TOVRIN_SOURCE_DIR) / "tests/catalogue/HalvickTypes.scanner", dataFile());
   Salvage_GetCustomTypesData();
   EXPECT_EQ(Salvage_CustomTypesName, std::vector<std::string>({"Notebook", "Ledger"}));
   ASSERT_EQ(Salvage_CustomTypesData.size(), 2u);

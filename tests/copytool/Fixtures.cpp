@@ -7,6 +7,12 @@
 #include <iterator>
 #include <vector>
 
+// The sanitized build and the shim are named by the build, on this source alone.
+const std::string kOmbrin = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Ombrin";
+const std::string kOmbrinAsan = OMBRIN_ASAN_BINARY;
+const std::string kFaultyIoShim = FAULTY_IO_SHIM;
+const std::vector<std::string> kBuilds = {kOmbrin, kOmbrinAsan};
+
 TempDir::TempDir() {
   std::string templ = (std::filesystem::temp_directory_path() / "ombrin-test-XXXXXX").string();
   if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "cannot create a temporary folder";

@@ -9,11 +9,11 @@
 #include <vector>
 
 // The tool builds under test and the faulty-I/O shim, as the build made them.
-inline const std::string kOmbrin = OMBRIN_BINARY;
-inline const std::string kOmbrinAsan = OMBRIN_ASAN_BINARY;
-inline const std::string kFaultyIoShim = FAULTY_IO_SHIM;
+extern const std::string kOmbrin;
+extern const std::string kOmbrinAsan;
+extern const std::string kFaultyIoShim;
 
-inline const std::vector<std::string> kBuilds = {kOmbrin, kOmbrinAsan};
+extern const std::vector<std::string> kBuilds;
 // Names the test instances after the build they drive.
 std::string buildName(const testing::TestParamInfo<std::string>& info);
 

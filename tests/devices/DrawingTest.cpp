@@ -73,8 +73,9 @@ TEST(DriveRecordDrawing, PanelAndRowsOfABuiltList) {
          [](fw::Graphics& g) { drive("disk12")->DrawDataSmallDrive(g, true); });
   drawAt(image, 450, 280, 440, 60,
          [](fw::Graphics& g) { drive("disk12s1")->DrawDataSmallVolume(g, 0); });
-  std::filesystem::create_directories(TOVRIN_BINARY_DIR "/screenshots");
-  ASSERT_TRUE(image.save(TOVRIN_BINARY_DIR "/screenshots/devices-drawing.png"));
+  const std::filesystem::path shots = std::filesystem::path(TOVRIN_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(image.save(QString::fromStdString((shots / "devices-drawing.png").string())));
 
   // Icons at their places: the panel's 64-pixel icon, a row's 32-pixel one.
   EXPECT_GT(nonWhite(image, {8 + 16, 8 + 16, 32, 32}), 500);

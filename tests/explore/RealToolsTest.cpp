@@ -80,7 +80,8 @@ class ExploreRealTools : public JobFixture {
     JobFixture::SetUp();
     if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n")
       GTEST_SKIP() << "needs mkfs.vfat and mtools";
-    gVarnholtGlobals1::SetExecutableFile(TOVRIN_BUNDLE_DIR "/MacOS/Tovrin");
+    gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
+                                         "Tovrin");
     gVarnholtGlobals1::gCDBuild = false;
     Globals::Application_SetCLIPaths();
     gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);

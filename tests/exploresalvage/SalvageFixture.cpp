@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 void SalvageFixture::SetUp() {
   FakeSystem::BuildStandardMachine(system_);
   system_.exportEnvironment();
-  fw::PictureStore::setFolder(TOVRIN_BUNDLE_DIR "/Resources");
+  fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
   std::string pattern = (fs::temp_directory_path() / "tovrin-salvage-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   output_ = pattern;

@@ -136,8 +136,9 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   PellmarFormatsWindow& w = open();
   drop(samples(10));
   ASSERT_EQ(w.FileDropped.size(), 10u);
-  fs::create_directories(TOVRIN_BINARY_DIR "/screenshots");
-  EXPECT_TRUE(w.grab().save(TOVRIN_BINARY_DIR "/screenshots/format-learner.png"));
+  const fs::path shots = fs::path(TOVRIN_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  EXPECT_TRUE(w.grab().save(QString::fromStdString((shots / "format-learner.png").string())));
   process();
   EXPECT_TRUE(messages().empty()) << messages().front();
   ASSERT_TRUE(waitForWholeList());

@@ -37,7 +37,7 @@ class HalvickRun : public TempFolder {
   // Runs the tool with `input` on its standard input; returns its lines.
   std::vector<std::string> run(const std::string& input, int* status = nullptr) {
     halvick_test::WriteFile(folder / "input.txt", Bytes(input.begin(), input.end()));
-    const std::string command = std::string("'") + HALVICK_PATH + "' < '" +
+    const std::string command = "'" + std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Halvick' < '" +
                                 (folder / "input.txt").string() + "' > '" +
                                 (folder / "output.txt").string() + "'";
     const int result = std::system(command.c_str());

@@ -36,7 +36,8 @@ std::string loopsOf(const std::string& image) {
 }
 
 std::string whyNoLoopDevices() {
-  if (geteuid() != 0) return "attaching through losetup needs root; run the tests as root to cover it";
+  if (geteuid() != 0)
+    return "attaching through losetup needs root; run the tests as root to cover it";
   if (!platform::PathExists("/dev/loop-control") || !platform::FindSystemProgram("losetup"))
     return "no loop devices on this system (/dev/loop-control or losetup missing)";
   return "";
@@ -64,8 +65,8 @@ TEST(DiskImageAttach, AttachesAPartitionedImageWhoseNamesReadItsBytes) {
 
   FakeSystem scratch;  // only its folder: names resolve against the real system
   const std::string image = scratch.root() + "/card image.img";
-  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_card_image.sh' '" + image +
-                    "' HOLIDAY && echo made"),
+  ASSERT_EQ(RunBash("'" + std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_card_image.sh' '" +
+                    image + "' HOLIDAY && echo made"),
             "made\n");
 
   const platform::ProcessResult attached = platform::RunProgram(kHdid, {"-nomount", image});

@@ -15,7 +15,8 @@ class StandIns : public ::testing::Test {
     system_.exportEnvironment();
   }
   static std::string expected(const std::string& name) {
-    return platform::ReadTextFile(std::string(PLATFORM_EXPECTED_DIR) + "/" + name)
+    return platform::ReadTextFile(std::string(TOVRIN_SOURCE_DIR) + "/tests/platform/expected/" +
+                                  name)
         .value_or("(missing " + name + ")");
   }
   FakeSystem system_;

@@ -10,7 +10,7 @@
 void QuickRecoveryFixture::SetUp() {
   FakeSystem::BuildStandardMachine(system_);
   system_.exportEnvironment();
-  fw::PictureStore::setFolder(TOVRIN_BUNDLE_DIR "/Resources");
+  fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
   gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
   addDriveRecord("disk5",
                  {{"Size", "4026531840"}, {"Preferred Block Size", "512"}, {"Whole", "Yes"}});

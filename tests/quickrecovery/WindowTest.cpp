@@ -47,7 +47,7 @@ bool cellShownChosen(PellmarUndeleteWindow& window, int column) {
 }
 
 void saveScreenshot(const QImage& image, const QString& name) {
-  const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);
   ASSERT_TRUE(image.save(folder + "/" + name));
 }

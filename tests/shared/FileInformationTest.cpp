@@ -217,8 +217,9 @@ TEST_F(FileInformationTest, AVolumeMountedThroughFuseShowsItsNameSizesAndNoPlace
   g.setForeColor(Qt::white);
   g.FillRect(0, 0, 500, 100);
   fsi::FS_DrawData(fw::FolderItem(card), g, 0);
-  fs::create_directories(TOVRIN_BINARY_DIR "/screenshots");
-  panel.pixels().save(TOVRIN_BINARY_DIR "/screenshots/fuse-volume-panel.png");
+  const fs::path shots = fs::path(TOVRIN_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  panel.pixels().save(QString::fromStdString((shots / "fuse-volume-panel.png").string()));
   RunBash("fusermount -u '" + card + "'; losetup -d " + node);
   ASSERT_TRUE(mounted);
 

@@ -44,10 +44,12 @@ void leaveTestProgram(int code) {
 }
 
 void resetProgramState() {
+  namespace globals = gVarnholtGlobals1;
+  // The quit is decided: the main window closes without asking.
+  globals::gDoQuit = true;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget->isWindow() && widget->isVisible() && !qobject_cast<QMenu*>(widget)) widget->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  namespace globals = gVarnholtGlobals1;
   globals::gDoQuit = false;
   globals::gDoneStartup = false;
   globals::gCDBuild = false;
@@ -75,6 +77,16 @@ void pressAKeyOnTheSplashWhenShown(std::function<void()> whileShown) {
   poll->start(10);
 }
 
+namespace {
+
+// Each test leaves the program as it found it, so that the tests also run
+// one after another in one process.
+class ResetAfterEachTest : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { resetProgramState(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Also when CTest lists the tests, which it does without the test environment.
@@ -92,6 +104,7 @@ int main(int argc, char** argv) {
     gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
                                          "Tovrin");
     resetProgramState();
+    testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
     result = RUN_ALL_TESTS();
   }
   return result;

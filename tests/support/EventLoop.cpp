@@ -1,12 +1,26 @@
 #include "tests/support/EventLoop.h"
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <fstream>
 #include <string>
 
 bool runEventsUntil(const std::function<bool()>& done, int limitMs) {
-  return QTest::qWaitFor(done, limitMs);
+  // Checked before any event runs: an event could undo what already holds.
+  if (done()) return true;
+  const QDeadlineTimer deadline(limitMs);
+  // Every event wakes the wait at once; this timer wakes it for what changes
+  // without one (a process that ends, a file that appears).
+  QTimer wake;
+  wake.start(2);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (done()) return true;
+  } while (!deadline.hasExpired());
+  return done();
 }
 
 bool processAlive(int pid) {

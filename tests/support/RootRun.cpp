@@ -26,7 +26,8 @@ void RootRunFixture::SetUp() {
   std::string pattern = (fs::temp_directory_path() / "tovrin-root-run-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   work_ = pattern;
-  gVarnholtGlobals1::SetExecutableFile(TOVRIN_BUNDLE_DIR "/MacOS/Tovrin");
+  gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
+                                       "Tovrin");
   gVarnholtGlobals1::gCDBuild = false;
   Globals::Application_SetCLIPaths();
   gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);

@@ -64,7 +64,7 @@ TEST(FrameworkControlsScreenshot, ListFoldersProgressRadiosAndAGroupBox) {
   stop->SetDefault(true);
   window.Show();
 
-  const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
+  const QString folder = QString(TOVRIN_BINARY_DIR) + "/screenshots";
   ASSERT_TRUE(QDir().mkpath(folder));
   const QImage shot = window.grab().toImage();
   ASSERT_TRUE(shot.save(folder + "/framework-controls.png"));

@@ -32,7 +32,7 @@ namespace {
 
 // The processes running this build's block-map tool or scanner.
 std::vector<int> toolProcesses() {
-  const fs::path resources = fs::canonical(TOVRIN_BUNDLE_DIR "/Resources");
+  const fs::path resources = fs::canonical(fs::path(TOVRIN_BUNDLE_DIR) / "Resources");
   std::vector<int> pids;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {

@@ -56,9 +56,7 @@ bool has(const std::string& text, const std::string& part) {
 }
 
 // The loop devices an image file is attached to now, as losetup lists them.
-std::string loopsOf(const std::string& image) {
-  return RunSystemProgram("losetup", {"-j", image});
-}
+std::string loopsOf(const std::string& image) { return RunSystemProgram("losetup", {"-j", image}); }
 
 class MainWindowOnRealDevices : public ::testing::Test {
  protected:
@@ -132,8 +130,8 @@ TEST_F(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndResca
   ASSERT_TRUE(fixture.made && fixture.mounted)
       << "could not mount " << fixture.image << " on " << fixture.loop;
   const std::string laterImage = scratchPath("attached later.img");
-  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat12 '" +
-                    laterImage + "' && echo made"),
+  ASSERT_EQ(RunBash("'" + std::string(TOVRIN_SOURCE_DIR) +
+                    "/tests/fixtures/make_fat_image.sh' fat12 '" + laterImage + "' && echo made"),
             "made\n");
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const std::vector<std::string> disks = platform::DisksOfImage(paths, fixture.image);
@@ -181,8 +179,8 @@ TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTy
     GTEST_SKIP() << "sfdisk and mkfs.vfat are needed (packages fdisk, dosfstools)";
   // A card's image: an MBR with one FAT32 partition labelled HOLIDAY.
   const std::string image = scratchPath("camera card 2019.img");
-  ASSERT_EQ(RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_card_image.sh' '" + image +
-                    "' HOLIDAY && echo made"),
+  ASSERT_EQ(RunBash("'" + std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_card_image.sh' '" +
+                    image + "' HOLIDAY && echo made"),
             "made\n");
 
   EXPECT_EQ(attachThroughTheMenu(image), std::vector<std::string>{});
@@ -205,8 +203,7 @@ TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTy
   EXPECT_TRUE(diskRow.starts_with("camera card 2019.img ")) << diskRow;
   EXPECT_TRUE(has(diskRow, node + " (" + disk + ")")) << diskRow;
   EXPECT_TRUE(has(diskRow, size)) << diskRow;
-  const std::string volumeRow =
-      window_->PopupMenu1[2]->Cell(rowOf(window_->drive2, partition), 0);
+  const std::string volumeRow = window_->PopupMenu1[2]->Cell(rowOf(window_->drive2, partition), 0);
   EXPECT_TRUE(volumeRow.starts_with("HOLIDAY ")) << volumeRow;
   EXPECT_TRUE(has(volumeRow, partitionNode + " (" + partition + ")")) << volumeRow;
   EXPECT_TRUE(has(volumeRow, "Available: not known while not mounted")) << volumeRow;
@@ -271,7 +268,8 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
   EXPECT_TRUE(has(told[0], "/dev/loop") && has(told[0], "(" + disk + ")")) << told[0];
   for (const std::string& message : {refused[0], told[0]}) EXPECT_FALSE(has(message, "hdid"));
   ASSERT_TRUE(runEventsUntil([&] { return contains(window_->drive1, disk); }, kListedWithinMs));
-  EXPECT_TRUE(window_->PopupMenu1[1]->Cell(rowOf(window_->drive1, disk), 0).starts_with("photo.jpg"));
+  EXPECT_TRUE(
+      window_->PopupMenu1[1]->Cell(rowOf(window_->drive1, disk), 0).starts_with("photo.jpg"));
 
   // Quitting detaches it.
   window_->DriveArbiter.SetMode(fw::TimerMode::Off);

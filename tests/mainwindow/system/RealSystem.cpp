@@ -45,8 +45,9 @@ MountedFatImage::MountedFatImage(const QString& folder)
     : image((folder + "/photos.img").toStdString()) {
   mountPoint = (folder + "/mounted").toStdString();
   QDir().mkpath(QString::fromStdString(mountPoint));
-  made = RunBash("'" TOVRIN_SOURCE_DIR "/tests/fixtures/make_fat_image.sh' fat16 '" + image +
-                 "' && echo made") == "made\n";
+  made =
+      RunBash("'" + std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh' fat16 '" +
+              image + "' && echo made") == "made\n";
   if (!made) return;
   loop = RunSystemProgram("losetup", {"-r", "-f", "--show", image});
   if (loop.empty()) return;

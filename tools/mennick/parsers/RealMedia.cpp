@@ -53,10 +53,12 @@ Found ParseRealMedia(Source& source, uint64_t start, uint64_t maxLength) {
     const std::string_view id(reinterpret_cast<const char*>(chunk), 4);
     const uint32_t size = be32(chunk + 4);
     if (!isChunkId(id) || size < kChunkHeader) break;
-    if (!(id == "DATA" ? skipPackets(c) : c.skip(size))) break;
+    // The id points into the cursor's buffer, which moving on may replace.
+    const bool properties = id == "PROP", data = id == "DATA";
+    if (!(data ? skipPackets(c) : c.skip(size))) break;
     end = c.pos();
-    sawProperties |= id == "PROP";
-    sawData |= id == "DATA";
+    sawProperties |= properties;
+    sawData |= data;
   }
   if (!sawProperties || !sawData) return {};
   const uint8_t* mark = c.seek(end) ? c.peek(kEndMark) : nullptr;
