@@ -4,6 +4,8 @@
 // a database have nothing to check their bytes by: they run on past a
 // checked file in their span where no file of its own begins. A picture in
 // three pieces, each gap a whole checked file, is joined by its own check.
+// The bitmap and the database are written at once as found (a Stop keeps
+// them), and written again in their pieces once the scan has passed them.
 #include "Samples.h"
 #include "ScanRun.h"
 
@@ -40,10 +42,14 @@ TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
     image += RandomBytes(5 * kCluster, 96);
   }
   image += RandomBytes(1 << 20, 97);
-  const std::multiset<std::string> written = WrittenFromImage(image),
+  const std::string out = RecoverFromImage(image);
+  const std::multiset<std::string> written = WrittenFiles(out),
                                    expected = {"BMP:" + bmp, "SQLite:" + sqlite, "JPEG:" + jpeg,
                                                "JPEG:" + jpeg, "PNG:" + png};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  // written as found, then again in their pieces: whole, under their own names
+  for (const std::string& name : WrittenNames(out))
+    EXPECT_EQ(name.find(" (cut)"), std::string::npos) << name;
 }
 
 TEST(MennickAroundRecovered, APictureInThreePiecesAroundTwoRecoveredFilesIsJoined) {

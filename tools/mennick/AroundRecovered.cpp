@@ -131,8 +131,9 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
         continue;
       }
       held->file.split = pieces;
+      held->file.repieced = true;
+      decided.push_back(std::move(held->file));
     }
-    decided.push_back(std::move(held->file));
     held = held_.erase(held);
   }
   for (auto broken = broken_.begin(); broken != broken_.end();) {

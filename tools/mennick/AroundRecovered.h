@@ -3,10 +3,11 @@
 // volume, and those are often deleted and recovered too; with their bytes
 // left out, such a file lies whole again.
 // - A file whose header gives its length over bytes nothing checks (a
-//   bitmap, a database, a sound) and whose span holds files the scan
-//   checked is held until the scan has passed its span. It then runs on
-//   past each checked file from the next allocation unit on, where no file
-//   of its own begins there; otherwise it stays as it was found.
+//   bitmap, a database, a sound) is written at once as found, and held
+//   until the scan has passed its span. Where its span holds files the scan
+//   checked, it then runs on past each of them from the next allocation unit
+//   on, where no file of its own begins there, and is written again in those
+//   pieces; otherwise it stays as it was written.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
 //   whole file) is walked again each time the scan finds a file within its
 //   reach, with the files found since its start left out (unchecked ones
@@ -45,7 +46,8 @@ class AroundRecovered {
   void broke(uint64_t pos, const Format& family);
   bool pending() const { return !held_.empty() || !broken_.empty(); }
   // The files decided once the scan has reached `pos` (every held one where
-  // the run ends), in pieces where they run around found files.
+  // the run ends): the held ones that run around found files, in their
+  // pieces (`repieced`), and the broken ones joined.
   std::vector<FoundFile> decide(Source& source, const Catalog& catalog, uint64_t pos,
                                 bool runEnds, SplitBudget& splits);
 

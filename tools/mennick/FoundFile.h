@@ -22,6 +22,12 @@ struct FoundFile {
   // Its structure never closed: it is written as it stands, its part so far.
   bool cutShort = false;
   bool lengthInHeader = false;  // see Found::lengthInHeader
+  // Written at once, while whether it lies in pieces is decided once the
+  // scan has passed its span (AroundRecovered): where it was written is kept.
+  bool held = false;
+  // A held file found to lie in pieces: written again over what was written
+  // of it, under the same name.
+  bool repieced = false;
 
   std::vector<Range> pieces() const;
   // Where its first piece ends on the source.

@@ -160,10 +160,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
         continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
       if (around_) {
         around_->found(found);
-        if (around_->hold(found)) {  // decided once the scan has passed its span
-          inside.push_back({found.end(), found.format});
-          continue;
-        }
+        found.held = around_->hold(found);  // its pieces decided once the scan has passed its span
       }
       if (!report(found, at, onFound)) {
         onProgress(found.end());
