@@ -9,14 +9,9 @@
 #
 # The image is read once before the runs, so every tool meets a warm cache.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
 size_mib=${1:-2048}
 variants=${2:-4}
-bash "$top/scripts/build.sh" >/dev/null
-command -v foremost >/dev/null || { echo "bench: foremost is missing (Debian package foremost)"; exit 1; }
-resources="$top/build/Tovrin.app/Contents/Resources"
-work=$(mktemp -d /tmp/mennick-bytewise-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/prologue.sh" bytewise foremost foremost
 echo "bench: building $variants samples of each format and a $size_mib MiB image in $work"
 python3 "$top/tests/fixtures/mennick/make_samples.py" "$resources/MennickTypes" "$work/samples" --variants "$variants" --seed 5
 python3 "$top/bench/mennick/place_odd.py" "$work/samples" "$work/odd.img" $((size_mib * 1024 * 1024))

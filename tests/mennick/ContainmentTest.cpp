@@ -1,8 +1,8 @@
 // Files inside other finds: a carve whose length field spans bytes nothing
 // checks (a WAV's samples) hides no file that starts on a sector boundary in
 // its span; a file its container accounts for (a member stored in a ZIP, a
-// thumbnail in a JPEG's Exif block, an EPS's preview) stays no find of its
-// own.
+// thumbnail in a JPEG's Exif block, an EPS's preview, a font table summed)
+// stays no find of its own.
 #include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
@@ -89,6 +89,32 @@ std::string f4vWithAlignedBox(const std::string& f4v) {
          f4v.substr(typeBox);
 }
 
+// A TrueType font whose largest table holds `inner` from a sector boundary
+// of the file on, the table's sum in the directory made right again.
+std::string fontHolding(std::string font, const std::string& inner) {
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(font[at + i]);
+    return v;
+  };
+  const size_t tables = static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]);
+  size_t largest = 12;
+  for (size_t record = 12; record < 12 + 16 * tables; record += 16)
+    if (be(record + 12) > be(largest + 12)) largest = record;
+  const size_t offset = be(largest + 8), length = be(largest + 12);
+  const size_t at = (offset + 511) / 512 * 512;
+  if (at + inner.size() > offset + length) return {};
+  font.replace(at, inner.size(), inner);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k)
+      word = word << 8 | (i + k < length ? static_cast<uint8_t>(font[offset + i + k]) : 0);
+    sum += word;
+  }
+  return font.replace(largest + 4, 4, be32(sum));
+}
+
 std::string imageOf(const std::string& bytes) {
   std::string path = MakeTempFolder() + "/inside.img";
   WriteFile(path, bytes);
@@ -135,24 +161,50 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
        epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
       {"a PNG in a PDF whose cross reference lies where it says", pdfAround(png, true), "PDF"},
       {"a box of an F4V", f4vWithAlignedBox(ReadFile(SamplePath("F4V"))), "F4V"},
+      {"a PNG in a font table whose sum holds", fontHolding(ReadFile(SamplePath("TTF")), png),
+       "TTF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
     const std::string path = imageOf(RandomBytes(65536, 56) + c.file + RandomBytes(65536, 57));
     std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
     EXPECT_EQ(found, (std::set<Find>{{65536, c.file.size(), c.format}}));
   }
 }
 
+// A PDF whose cross reference table begins where "startxref" says and runs
+// on past a sector boundary: the table's entries must read.
+std::string pdfWithTableAcrossASector(const std::string& inner) {
+  std::string pdf = pdfAround(inner, true);
+  const size_t table = pdf.find("xref\n0 2"), pointer = pdf.rfind("startxref\n");
+  const size_t pad = (512 - (table + 2 + 8) % 512) % 512;  // "xref" 8 bytes before a boundary
+  const std::string comment = "%" + std::string(pad, 'p') + "\n";
+  std::string moved = pdf.substr(0, table) + comment + pdf.substr(table, pointer - table);
+  return moved + "startxref\n" + std::to_string(table + comment.size()) + "\n%%EOF\n";
+}
+
 // A PDF's end is found by its last end marker, and nothing checks the bytes
-// before it but the cross reference's offset: where that names another
-// place, the PDF may be pieces of one with other files between them.
+// before it but its cross reference: where "startxref" names another place,
+// or the table there runs into other data, the PDF may be pieces of one with
+// other files between them.
 TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpan) {
   const std::string png = ReadFile(SamplePath("PNG")), pdf = pdfAround(png, false);
   const std::string path = imageOf(RandomBytes(65536, 58) + pdf + RandomBytes(65536, 59));
   std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
   const std::set<Find> expected = {{65536, pdf.size(), "PDF"}, {65536 + 512, png.size(), "PNG"}};
   EXPECT_TRUE(found == expected) << Difference(found, expected);
+
+  // the rest of the table, and the end after it, lie past a file in the way
+  const std::string whole = pdfWithTableAcrossASector(RandomBytes(100, 66));
+  const size_t split = whole.find("xref\n0 2") + 8;  // the table's first entry on
+  ASSERT_EQ(split % 512, 0u);
+  const std::string between = png + RandomBytes(512 - png.size() % 512, 67);
+  const std::string pieces = whole.substr(0, split) + between + whole.substr(split);
+  found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk",
+                             imageOf(RandomBytes(65536, 68) + pieces + RandomBytes(65536, 69)))
+                      .found);
+  EXPECT_EQ(found.count({65536 + split, png.size(), "PNG"}), 1u) << Difference(found, {});
 }
 
 // An MP3's frames are checked each by the header that follows it, its last
@@ -171,4 +223,72 @@ TEST(MennickContainment, AFileAfterAnMp3CutInsideAFrameIsFound) {
   const std::string out = MakeTempFolder();
   RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
   EXPECT_EQ(WrittenFiles(out).count("PNG:" + png), 1u);
+}
+
+namespace {
+
+uint64_t leAt(const std::string& bytes, size_t at, int width) {
+  uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// A 64-bit ELF whose section header table gives its read-only data section
+// (loaded, in a segment of a few bytes) `size` bytes: the entries disagree.
+std::string elfWithSectionOf(std::string elf, uint64_t size) {
+  const uint64_t table = leAt(elf, 40, 8), count = leAt(elf, 60, 2);
+  const uint64_t names = leAt(elf, table + 64 * leAt(elf, 62, 2) + 24, 8);
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t entry = table + 64 * i;
+    const size_t name = names + leAt(elf, entry, 4);
+    if (elf.compare(name, 8, std::string(".rodata\0", 8)) == 0)
+      elf.replace(entry + 32, 8, le32(static_cast<uint32_t>(size)) + le32(0));
+  }
+  return elf;
+}
+
+}  // namespace
+
+// A carve whose length nothing checks, or that ends where its headers
+// disagree, hides no file in its span: an ELF whose second piece (with its
+// section header table) lies elsewhere, one whose section header table
+// names a section far beyond the segments that load it, and a bitmap whose
+// header claims more bytes than its first piece holds. Each is followed by
+// ordinary files; every one of them is found and written, and the ELF comes
+// out no longer than its program headers place it.
+TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
+  const std::string elf = ReadFile(SamplePath("ELF")), bmp = SampleLongerThan("BMP", 64 * 1024);
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  ASSERT_EQ(elf.compare(0, 5, "\x7F" "ELF\x02"), 0) << "a 64-bit sample";
+  const struct {
+    std::string name, format, firstPiece;
+  } cases[] = {
+      {"an ELF in pieces", "ELF", elf.substr(0, 8192)},
+      {"an ELF whose sections disagree", "ELF", elfWithSectionOf(elf, 4 << 20)},
+      {"a bitmap in pieces", "BMP", bmp.substr(0, 32 * 1024)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = RandomBytes(65536, 62) + c.firstPiece;
+    image += RandomBytes(4096 - image.size() % 4096, 63);
+    const uint64_t jpegAt = image.size();
+    image += jpeg + RandomBytes(4096 - jpeg.size() % 4096, 64);
+    const uint64_t pngAt = image.size();
+    image += png + RandomBytes(8 << 20, 65);
+    const std::string path = imageOf(image);
+    const std::vector<FoundLine> found = RunScanner("-v -o 0 -x 11111 -e disk", path).found;
+    const std::set<Find> finds = AsFinds(found);
+    EXPECT_EQ(finds.count({jpegAt, jpeg.size(), "JPEG"}), 1u) << Difference(finds, {});
+    EXPECT_EQ(finds.count({pngAt, png.size(), "PNG"}), 1u) << Difference(finds, {});
+    for (const FoundLine& line : found) {
+      if (line.format == "ELF" && line.start == 65536) {
+        EXPECT_LE(line.length, elf.size());
+      }
+    }
+    const std::string out = MakeTempFolder();
+    RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_EQ(written.count("JPEG:" + jpeg), 1u);
+    EXPECT_EQ(written.count("PNG:" + png), 1u);
+  }
 }

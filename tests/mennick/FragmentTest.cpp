@@ -9,8 +9,10 @@
 #include "ScanRun.h"
 #include "Source.h"
 #include "parsers/Crc32.h"
+#include "parsers/GapSearch.h"
 #include "parsers/OggCrc.h"
 #include "parsers/ParserList.h"
+#include "parsers/ScanDataEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -428,7 +430,7 @@ std::string splitAround(const std::string& jpeg, const std::string& between, uin
 }  // namespace
 
 // The work of the search for a picture split around other data is bounded:
-// it decodes at most its budget of bytes over all its tries, then ends as a
+// it reads at most its budget of bytes over all its tries, then ends as a
 // search that found no join (the picture is not joined; the data in the gap
 // is scanned as ever). A join within reach is found well inside the budget.
 TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
@@ -449,7 +451,8 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
   const Search search = searchGap(splitAround(jpeg, between, split, ""));
   EXPECT_EQ(search.found.length, 0u);
   EXPECT_GE(search.gap.searched, search.gap.budget);          // it would have gone on
-  EXPECT_LT(search.gap.searched, search.gap.budget + 65536);  // but stopped within an MCU
+  // but stopped within an MCU, read ahead at most one piece of 256 KiB
+  EXPECT_LT(search.gap.searched, search.gap.budget + 256 * 1024);
 }
 
 // A first piece that ends where two free ranges were put together is tried
@@ -485,9 +488,103 @@ TEST(MennickFragments, AGapSearchDecodesNoSecondPieceTooShortForTheRestOfTheScan
     SCOPED_TRACE(c.length ? "joined" : "no second piece");
     const Search search = searchGap(splitAround(jpeg, between, split, c.rest));
     EXPECT_EQ(search.found.length, c.length);
-    // (what is decoded is the right second piece, and the tries whose second
-    // piece lies in the picture's own first piece; without the rule, a few
-    // megabytes)
-    EXPECT_LT(search.gap.searched, between.size() / 4);
+    // (what is read is the right second piece, and the tries whose second
+    // piece lies in the picture's own first piece, each a little ahead of
+    // its decoding; without the rule, the search's whole budget of 16 MiB)
+    EXPECT_LT(search.gap.searched, 2 * between.size());
+  }
+}
+
+// The split searches of a run read at most half what the run has read,
+// plus a fixed allowance; a format whose searches found nothing eight times
+// in a row searches no more in that range, while other formats still do.
+TEST(MennickFragments, SplitSearchesStayWithinTheRunsBudget) {
+  using mennick::SplitBudget;
+  SplitBudget budget;
+  EXPECT_EQ(budget.left(), SplitBudget::kAllowance);
+  budget.addRead(2 << 20);
+  mennick::Gap gap;
+  gap.searched = SplitBudget::kAllowance;
+  budget.searched(mennick::CarveJpegAcrossGap, gap, true);
+  EXPECT_EQ(budget.left(), 1u << 20);
+  gap.searched = 1 << 20;
+  budget.searched(mennick::CarveJpegAcrossGap, gap, true);
+  EXPECT_EQ(budget.left(), 0u);
+  EXPECT_FALSE(budget.allows(mennick::CarvePngAcrossGap)) << "the budget is spent";
+
+  SplitBudget range;
+  gap.searched = 1;
+  for (int miss = 0; miss < SplitBudget::kMissesInARow - 1; ++miss)
+    range.searched(mennick::CarveJpegAcrossGap, gap, false);
+  range.searched(mennick::CarveJpegAcrossGap, gap, true);  // a join starts the count again
+  for (int miss = 0; miss < SplitBudget::kMissesInARow; ++miss) {
+    EXPECT_TRUE(range.allows(mennick::CarveJpegAcrossGap));
+    range.searched(mennick::CarveJpegAcrossGap, gap, false);
+  }
+  EXPECT_FALSE(range.allows(mennick::CarveJpegAcrossGap));
+  EXPECT_TRUE(range.allows(mennick::CarvePngAcrossGap));
+  range.beginRange();
+  EXPECT_TRUE(range.allows(mennick::CarveJpegAcrossGap));
+}
+
+// Where the source reads faster than searches decode, bytes are no bound
+// on their time: searches start only while they have taken at most a
+// third of the processor time of the rest of the scanner, and a little more.
+TEST(MennickFragments, SplitSearchesStartOnlyWhileTheyTookNoMoreThanTheirShareOfTime) {
+  using mennick::SplitBudget;
+  SplitBudget budget;
+  budget.addRead(1ull << 40);  // no bound in bytes
+  volatile uint64_t work = 0;
+  auto busy = [&] {  // a few milliseconds of processor time
+    for (int i = 0; i < 2000000; ++i) work = work + i;
+  };
+  int searches = 0;
+  for (; budget.left() && searches < 1000; ++searches) {
+    const SplitBudget::Timed search(budget);
+    busy();
+  }
+  EXPECT_EQ(budget.left(), 0u) << "searches went on for " << searches;
+  // the scan goes on without searching: they may start again
+  for (int scanned = 0; !budget.left() && scanned < 1000; ++scanned) busy();
+  EXPECT_GT(budget.left(), 0u);
+}
+
+// A file whose structure never closes (a PDF with no end mark) is written
+// up to where the next file found begins, not to the end of the source.
+TEST(MennickFragments, AFileThatNeverClosesEndsWhereTheNextFileFoundBegins) {
+  const std::string pdf = ReadFile(SamplePath("PDF")), png = ReadFile(SamplePath("PNG"));
+  const std::string head = pdf.substr(0, pdf.find("startxref"));  // no end mark follows
+  const std::string cutPdf = head + RandomBytes(4096 - head.size() % 4096, 86);
+  const std::string image = RandomBytes(65536, 85) + cutPdf + png + RandomBytes(1 << 20, 87);
+  const std::multiset<std::string> written = WrittenFromImage(image),
+                                   expected = {"PDF:" + cutPdf, "PNG:" + png};
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}
+
+// The data of a picture's second piece cannot run through a sector that is
+// no Huffman-coded data (text, zeros): a search rules out second pieces
+// that would need to, as it does those that meet a marker too early. A
+// sector that holds the picture's end marker ends at the marker, whatever
+// fills the sector after it.
+TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string data = jpeg.substr(jpeg.size() / 2 / 512 * 512, 1024);  // inside the scan
+  const std::string text = "<html><body>\n" + std::string(512 - 13, 'x');
+  const struct {
+    std::string name, bytes;
+    uint64_t end;
+  } cases[] = {
+      {"scan data", data + data, 2048},
+      {"text after scan data", data + text + data, 1024},
+      {"zeros after scan data", data + std::string(512, '\0') + data, 1024},
+      {"the end marker", data + "\xFF\xD9" + std::string(510, '\0') + data, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.bytes.size() % 512, 0u);
+    MemoryDevice device(c.bytes);
+    mennick::Source source(device, 1 << 20, 512, nullptr);
+    mennick::ScanDataEnds ends(source);
+    EXPECT_EQ(ends.firstEnd(0, c.bytes.size()), std::min<uint64_t>(c.end, c.bytes.size()));
   }
 }

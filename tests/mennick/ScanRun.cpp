@@ -66,15 +66,32 @@ std::string Difference(const std::set<Find>& found, const std::set<Find>& expect
   return text;
 }
 
+namespace {
+// Calls `each` with the format folder and name of every file below `folder`.
+template <typename Each>
+void ForEachWritten(const std::string& folder, Each each) {
+  for (const std::string& format : FilesIn(folder))
+    for (const std::string& name : FilesIn(folder + "/" + format)) each(format, name);
+}
+}  // namespace
+
 std::multiset<std::string> WrittenFiles(const std::string& folder) {
   std::multiset<std::string> written;
-  for (const std::string& format : FilesIn(folder))
-    for (const std::string& name : FilesIn(folder + "/" + format))
-      written.insert(format + ":" + ReadFile(folder + "/" + format + "/" + name));
+  ForEachWritten(folder, [&](const std::string& format, const std::string& name) {
+    written.insert(format + ":" + ReadFile(folder + "/" + format + "/" + name));
+  });
   return written;
 }
 
-std::multiset<std::string> WrittenFromImage(const std::string& image, const FreeRanges& ranges) {
+std::multiset<std::string> WrittenNames(const std::string& folder) {
+  std::multiset<std::string> names;
+  ForEachWritten(folder, [&](const std::string& format, const std::string& name) {
+    names.insert(format + "/" + name);
+  });
+  return names;
+}
+
+std::string RecoverFromImage(const std::string& image, const FreeRanges& ranges) {
   const std::string path = MakeTempFolder() + "/image.img";
   WriteFile(path, image);
   const std::string out = MakeTempFolder();
@@ -85,7 +102,11 @@ std::multiset<std::string> WrittenFromImage(const std::string& image, const Free
   if (ranges.empty()) lines.push_back("-1 -o 0" + writeMode);
   const RunResult run = RunScannerLines(lines, path);
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  return WrittenFiles(out);
+  return out;
+}
+
+std::multiset<std::string> WrittenFromImage(const std::string& image, const FreeRanges& ranges) {
+  return WrittenFiles(RecoverFromImage(image, ranges));
 }
 
 }  // namespace mennick_test

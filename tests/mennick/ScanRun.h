@@ -32,12 +32,16 @@ std::string Difference(const std::set<Find>& found, const std::set<Find>& expect
 
 // Every file below `folder` (one level of format folders), as "FORMAT:bytes".
 std::multiset<std::string> WrittenFiles(const std::string& folder);
+// The names of those files, as "FORMAT/name".
+std::multiset<std::string> WrittenNames(const std::string& folder);
 
 // Writes `image` to a scratch file and recovers from it in write mode, one
 // run per free range (start, length) in one scanner process, or one run over
 // the whole image when no range is given; expects no error line and gives
-// the files written.
+// the output folder.
 using FreeRanges = std::vector<std::pair<uint64_t, uint64_t>>;
+std::string RecoverFromImage(const std::string& image, const FreeRanges& ranges = {});
+// The files that recovery wrote (WrittenFiles).
 std::multiset<std::string> WrittenFromImage(const std::string& image,
                                             const FreeRanges& ranges = {});
 

@@ -23,6 +23,7 @@ const uint8_t* CachedDevice::block(uint64_t number) {
   const uint64_t from = number * kBlockBytes;
   const auto wanted = static_cast<size_t>(std::min(kBlockBytes, size() - from));
   into->number = UINT64_MAX;  // unusable until read whole
+  fetched_ += wanted;
   if (device_.readAt(from, into->bytes.get(), wanted) != static_cast<ssize_t>(wanted))
     return nullptr;
   into->number = number;
@@ -33,6 +34,7 @@ const uint8_t* CachedDevice::block(uint64_t number) {
 ssize_t CachedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
   if (offset >= size()) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, size() - offset));
+  served_ += n;
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < n) {

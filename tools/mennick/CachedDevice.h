@@ -17,6 +17,9 @@ class CachedDevice final : public Device {
   explicit CachedDevice(Device& device) : device_(device) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return device_.size(); }
+  // What reading through it has cost so far: the bytes it served, and
+  // those it read from the device to serve them (whole blocks).
+  uint64_t cost() const { return served_ + fetched_; }
 
  private:
   static constexpr uint64_t kBlockBytes = 64 * 1024;
@@ -33,6 +36,7 @@ class CachedDevice final : public Device {
   Device& device_;
   std::vector<Block> blocks_;
   uint64_t uses_ = 0;
+  uint64_t served_ = 0, fetched_ = 0;
 };
 
 }  // namespace mennick

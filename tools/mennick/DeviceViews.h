@@ -26,6 +26,7 @@ class EndedDevice final : public Device {
 
 struct Range {
   uint64_t start = 0, length = 0;
+  uint64_t end() const { return start + length; }
 };
 
 // Ranges of the device, joined in order: offset 0 is the first range's start.

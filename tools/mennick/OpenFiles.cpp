@@ -33,6 +33,14 @@ uint64_t OpenFiles::joinedSize() const {
   return total;
 }
 
+uint64_t OpenFiles::deviceAt(uint64_t joined) const {
+  for (const Range& range : ranges_) {
+    if (joined < range.length) return range.start + joined;
+    joined -= range.length;
+  }
+  return ranges_.empty() ? joined : ranges_.back().end() + joined;
+}
+
 std::vector<uint64_t> OpenFiles::joints() const {
   std::vector<uint64_t> joints;
   uint64_t at = 0;
@@ -43,10 +51,23 @@ std::vector<uint64_t> OpenFiles::joints() const {
 void OpenFiles::add(uint64_t pos, const Format& family) {
   if (ranges_.empty() || files_.size() >= kMaxOpenFiles) return;
   const Range& last = ranges_.back();
-  files_.push_back({joinedSize() - last.length + (pos - last.start), family});
+  const uint64_t at = joinedSize() - last.length + (pos - last.start);
+  endOpenFilesAt(at);
+  files_.push_back({at, family});
 }
 
-OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
+void OpenFiles::noteFound(uint64_t pos) {
+  if (files_.empty()) return;
+  const Range& last = ranges_.back();
+  if (pos >= last.start) endOpenFilesAt(joinedSize() - last.length + (pos - last.start));
+}
+
+void OpenFiles::endOpenFilesAt(uint64_t at) {
+  for (Open& file : files_)
+    if (file.start < at) file.nextFound = std::min(file.nextFound, at);
+}
+
+OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, SplitBudget& splits,
                                    const std::function<bool(const FoundFile&)>& write) {
   const Range last = ranges_.back();
   const uint64_t lastAt =
@@ -59,23 +80,26 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
   uint64_t checkedTo = 0;  // the end of the last closed file whose bytes were checked
   Resume resume;
   std::vector<Open> still;
+  std::vector<uint64_t> closedAt;  // where the files that closed begin
   for (const Open& file : files_) {
     if (file.start < checkedTo) continue;  // a part of a file that closed
     bool ranOut = false;
-    const FoundFile found = FileAt(joined, catalog, file.family, file.start, true, ranOut);
+    const FoundFile found = FileAt(joined, catalog, file.family, file.start, &splits, ranOut);
     if (ranOut) {  // it runs off the ranges joined so far too
       still.push_back(file);
       continue;
     }
+    if (!found.length && file.family.gapCarver)
+      resume.broken.push_back({deviceAt(file.start), file.family});
     if (found.length) {
+      closedAt.push_back(file.start);
       if (found.format && !write(found)) {
         forgetRanges();
-        return {last.start + last.length, {}};
+        return {last.start + last.length, {}, {}};
       }
-      if (found.gap.length) {
-        checkedTo = found.gap.at;
-        const std::vector<Range> pieces = found.pieces();
-        for (auto piece = pieces.begin() + 1; piece != pieces.end(); ++piece)
+      if (!found.split.empty()) {
+        checkedTo = found.firstEnd();
+        for (auto piece = found.split.begin() + 1; piece != found.split.end(); ++piece)
           resume.skip.push_back(rangeOnDevice(*piece));
       } else if (found.verified) {
         checkedTo = found.end();
@@ -83,6 +107,7 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
     }
   }
   files_ = std::move(still);
+  for (uint64_t at : closedAt) endOpenFilesAt(at);
   resume.scanFrom = onDevice(checkedTo);
   return resume;
 }
@@ -90,9 +115,11 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog,
 std::vector<OpenFiles::CutFile> OpenFiles::takeCutFiles() {
   std::vector<CutFile> cut;
   const uint64_t end = joinedSize();
-  for (const Open& file : files_)
-    if (end - file.start >= kLeastCutFile)
-      cut.push_back({file.family, file.start, end - file.start});
+  for (const Open& file : files_) {
+    const uint64_t length = std::min({end, file.nextFound, file.start + file.family.maxSize}) -
+                            file.start;
+    if (length >= kLeastCutFile) cut.push_back({file.family, file.start, length});
+  }
   forgetRanges();
   return cut;
 }

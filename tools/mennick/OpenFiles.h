@@ -34,6 +34,9 @@ class OpenFiles {
   // A file of `family` that starts at `pos` of the device, in the last
   // range, and runs off its end.
   void add(uint64_t pos, const Format& family);
+  // A file found at `pos` of the device, in the last range: a file still
+  // open that began before it, should it stay cut, ends there.
+  void noteFound(uint64_t pos);
 
   // Where the scan of the last range may begin (on the device): past the
   // part of it that closed files have checked; and the pieces past the
@@ -42,15 +45,21 @@ class OpenFiles {
   struct Resume {
     uint64_t scanFrom = 0;
     std::vector<Range> skip;
+    // The files whose walk broke over the joined ranges and whose format
+    // has a check for pieces: where each begins on the device.
+    std::vector<std::pair<uint64_t, Format>> broken;
   };
   // Parses every open file over the joined ranges (`joined` reads them),
-  // as two pieces around other data where its walk breaks and the format
-  // has a check for that, and hands each that closes to `write` (joined
-  // offsets; false from it ends the closing).
-  Resume close(Source& joined, const Catalog& catalog,
+  // as pieces around other data where its walk breaks and the format has a
+  // check for that (within `splits`, the budget of such searches), and
+  // hands each that closes to `write` (joined offsets; false from it ends
+  // the closing).
+  Resume close(Source& joined, const Catalog& catalog, SplitBudget& splits,
                const std::function<bool(const FoundFile&)>& write);
 
-  // A file still open, cut at the end of the joined ranges.
+  // A file still open, cut where the next file found begins, at its
+  // format's size limit or at the end of the joined ranges, whichever
+  // comes first.
   struct CutFile {
     Format family;  // a copy: the catalogue it came from lives for one run
     uint64_t start, length;
@@ -63,8 +72,13 @@ class OpenFiles {
   struct Open {
     uint64_t start;  // in the joined ranges
     Format family;   // a copy, as above
+    uint64_t nextFound = UINT64_MAX;  // where the first file found after it begins
   };
   uint64_t joinedSize() const;
+  // Where a joined offset lies on the device.
+  uint64_t deviceAt(uint64_t joined) const;
+  // Ends the open files that begin before `at` (joined) where they have no end yet.
+  void endOpenFilesAt(uint64_t at);
   void forgetRanges();
 
   std::string source_;

@@ -1,50 +1,84 @@
 #include "Scanner.h"
 
+#include "CachedDevice.h"
+#include "IndirectBlocks.h"
+
 #include <algorithm>
 
 namespace mennick {
 
-std::vector<Range> FoundFile::pieces() const {
-  if (!gap.length) return {{start, length}};
-  std::vector<Range> pieces = {{start, gap.at - start}};
-  const uint64_t second = gap.at + gap.length;
-  if (gap.laterLength) {
-    pieces.push_back({second, gap.laterAt - second});
-    pieces.push_back({gap.laterAt + gap.laterLength, end() - gap.laterAt - gap.laterLength});
-  } else {
-    pieces.push_back({second, end() - second});
-  }
-  return pieces;
+namespace {
+
+// Whether `again` is a better reading of a file than `first`: where the
+// first found nothing, or did not check what it covers, or was cut short.
+bool better(const Found& again, const Found& first) {
+  return again.length && (!first.length || (again.verified && !first.verified) ||
+                          (first.cutShort && !again.cutShort));
 }
 
+// The file at `pos` read again with the indirect blocks of ext2 and ext3
+// left out, where that reads it better than `found`; its pieces go to `split`.
+Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uint64_t maxLength,
+                         SplitBudget& splits, const Found& found, std::vector<Range>& split) {
+  std::vector<Range> pieces = PiecesPastIndirectBlocks(source, pos, maxLength);
+  if (pieces.empty()) return found;
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, kJoinedWindowBytes, kSectorStep, nullptr);
+  const Found again = family.parser(viewed, 0, viewed.size());
+  splits.spend(cached.cost());
+  if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
+  uint64_t left = again.length;
+  for (Range& piece : pieces) {
+    piece.length = std::min(piece.length, left);
+    left -= piece.length;
+  }
+  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
+  split = std::move(pieces);
+  return again;
+}
+
+}  // namespace
+
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
-                 bool carveGaps, bool& ranOut) {
+                 SplitBudget* splits, bool& ranOut) {
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
   Found result = family.parser(source, pos, maxLength);
-  Gap gap;
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
   ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
   if (ranOut)  // (a walk cut short holds its part so far, for where the rest is not found)
-    return result.length
-               ? FoundFile{pos, result.length, catalog.find(result.format), result.verified,
-                           result.cutShort, gap}
-               : FoundFile{};
-  if (!result.length) {
-    if (!carveGaps || !family.gapCarver ||
-        !(result = family.gapCarver(source, pos, maxLength, gap)).length)
-      return {};
-  } else if ((!result.verified || result.cutShort) && carveGaps && family.gapCarver) {
-    // a file whose check failed over its span, or that was cut short, may
-    // lie in pieces around other data
-    const Found joined = family.gapCarver(source, pos, maxLength, gap);
-    if (joined.length) result = joined;
+    return result.length ? FoundFile{pos, result.length, catalog.find(result.format),
+                                     result.verified, {}, true}
+                         : FoundFile{};
+  // a file whose walk broke, whose check failed over its span, or that was
+  // cut short may lie in pieces: in order past the indirect blocks of an
+  // ext2 volume, or around other data
+  std::vector<Range> split;
+  const bool wantsPieces = !result.length || !result.verified || result.cutShort;
+  if (wantsPieces && splits) {
+    const SplitBudget::Timed timed(*splits);
+    if (splits->left())
+      result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
+    if (split.empty() && family.gapCarver && splits->allows(family.gapCarver)) {
+      Gap gap;
+      gap.budget = splits->left();
+      const Found joined = family.gapCarver(source, pos, maxLength, gap);
+      splits->searched(family.gapCarver, gap, joined.length > 0);
+      if (joined.length) {
+        result = joined;
+        if (gap.length) split = PiecesAround(pos, joined.length, gap);
+      }
+    }
   }
+  if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
-  return {pos - result.before, result.length, catalog.find(result.format), result.verified,
-          result.cutShort, gap};
+  const bool inOnePiece = split.empty();
+  return {pos - result.before, result.length,    catalog.find(result.format),
+          result.verified,     std::move(split), result.cutShort,
+          result.lengthInHeader && inOnePiece};
 }
 
 namespace {
@@ -60,10 +94,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
   table_.forEachMatch(bytes, available, [&](const Format& family) {
     if (found.length) return;
     bool ranOut = false;
-    found = FileAt(source_, catalog_, family, pos, carveGaps_, ranOut);
+    found = FileAt(source_, catalog_, family, pos, splits_, ranOut);
     if (ranOut && onRunOff_) {
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
+    } else if (!found.length && around_ && family.gapCarver) {
+      around_->broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });
   return found;
@@ -122,14 +158,16 @@ bool Scanner::run(uint64_t start, uint64_t end,
       if (std::any_of(inside.begin(), inside.end(),
                       [&](const Inside& file) { return OneFamily(file.format, found.format); }))
         continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
-      if (found.format && !onFound(found)) {
+      if (around_) {
+        around_->found(found);
+        found.held = around_->hold(found);  // its pieces decided once the scan has passed its span
+      }
+      if (!report(found, at, onFound)) {
         onProgress(found.end());
         return true;
       }
-      if (found.gap.length) {  // the other data in the gap is scanned, the second piece is not
-        std::vector<Range> pieces = found.pieces();
-        skipPieces({pieces.begin() + 1, pieces.end()});
-        next = onGrid(found.gap.at);
+      if (!found.split.empty()) {  // the other data in its gaps is scanned, its pieces are not
+        next = onGrid(found.firstEnd());
         break;
       }
       if (!found.verified) {
@@ -139,10 +177,27 @@ bool Scanner::run(uint64_t start, uint64_t end,
       next = onGrid(found.end());
       break;
     }
-    pos = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
+    const uint64_t reached = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
+    if (splits_) splits_->addRead(std::min(reached, end) - pos);
+    pos = reached;
+    std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
+    if (around_ && around_->pending())
+      for (const FoundFile& file : around_->decide(source_, catalog_, pos, false, *splits_))
+        if (!report(file, pos, onFound)) return true;
     onProgress(std::min(pos, end));
   }
+  if (around_ && around_->pending())
+    for (const FoundFile& file : around_->decide(source_, catalog_, pos, true, *splits_))
+      if (!report(file, pos, onFound)) break;
   return !source_.fatal();
+}
+
+bool Scanner::report(const FoundFile& file, uint64_t pos,
+                     const std::function<bool(const FoundFile&)>& onFound) {
+  if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
+    for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)
+      if (piece->end() > pos) skipped_.push_back(*piece);
+  return !file.format || onFound(file);
 }
 
 }  // namespace mennick

@@ -11,11 +11,14 @@
 // as well: a fragmented carve must not hide the files in its span.
 #pragma once
 
+#include "AroundRecovered.h"
 #include "CandidateTable.h"
 #include "Catalog.h"
 #include "DeviceViews.h"
+#include "FoundFile.h"
 #include "PatternScan.h"
 #include "Source.h"
+#include "parsers/GapSearch.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,25 +32,13 @@ constexpr size_t kWindowBytes = 1024 * 1024;
 constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
 
-struct FoundFile {
-  uint64_t start = 0;
-  uint64_t length = 0;
-  const Format* format = nullptr;  // nullptr: a structure the catalogue does not name
-  bool verified = true;            // see Found::verified
-  bool cutShort = false;           // see Found::cutShort: written, it is named as cut
-  Gap gap;                         // bytes inside its span that are not its own (write mode)
-  // Where its bytes end on the source.
-  uint64_t end() const { return start + length + gap.length + gap.laterLength; }
-  // Its pieces on the source, in order: one unless it has gaps.
-  std::vector<Range> pieces() const;
-};
-
 // The file of `family` at `pos`, by its structure walk, or where that fails
-// (and `carveGaps`) as two pieces around other data. `ranOut`: the walk
+// (with `splits`, in write mode) as pieces around other data, within the
+// run's budget of split searches. `ranOut`: the walk
 // needed bytes past the end of the source (the file may go on elsewhere);
 // the file is then nothing, or a walk cut short: its part so far.
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
-                 bool carveGaps, bool& ranOut);
+                 SplitBudget* splits, bool& ranOut);
 
 class Scanner {
  public:
@@ -62,8 +53,13 @@ class Scanner {
   // step (the byte-by-byte scan); nullptr goes back to stepping.
   void usePatterns(const PatternScan* patterns) { patterns_ = patterns; }
 
-  // Files split in two around other data are looked for (write mode).
-  void carveGaps(bool on) { carveGaps_ = on; }
+  // Files split around other data are looked for (write mode), within the
+  // budget of the session's split searches, and around the files the scan
+  // recovers (AroundRecovered).
+  void carveGaps(SplitBudget& splits, AroundRecovered& around) {
+    splits_ = &splits;
+    around_ = &around;
+  }
   // The pieces past the first of a file found already: they are passed over
   // (the data in its gaps is scanned).
   void skipPieces(const std::vector<Range>& pieces) {
@@ -84,6 +80,10 @@ class Scanner {
  private:
   // The file starting at pos, if any family's parser accepts it.
   FoundFile tryPosition(uint64_t pos, const uint8_t* bytes, size_t available);
+  // Hands a file to onFound; its pieces past `pos` are passed over.
+  // False when onFound ends the walk.
+  bool report(const FoundFile& file, uint64_t pos,
+              const std::function<bool(const FoundFile&)>& onFound);
   // The positions of the window [pos, pos + available) to test, up to `last`.
   void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
   // The first position at or after `at` on the step's grid.
@@ -96,7 +96,8 @@ class Scanner {
   uint64_t origin_;  // below step_
   const PatternScan* patterns_ = nullptr;
   std::function<void(uint64_t, const Format&)> onRunOff_;
-  bool carveGaps_ = false;
+  SplitBudget* splits_ = nullptr;
+  AroundRecovered* around_ = nullptr;
   std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
 };

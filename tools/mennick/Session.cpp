@@ -124,7 +124,10 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
   const bool writing = options.mode == Mode::Write;
-  if (writing && !openFiles_.continues(options.source, start)) writeCutFiles();
+  if (writing && !openFiles_.continues(options.source, start)) {
+    writeCutFiles();
+    aroundRecovered_ = {};
+  }
   progress_.beginRun();
   FileDevice device;
   std::string reason;
@@ -137,6 +140,8 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   OpenFiles::Resume resume;
   if (writing) {
     tally_.allowed += std::min(end, device.size()) - std::min(start, device.size());
+    splitBudget_.beginRange();
+    aroundRecovered_.addRange(start, std::min(end, device.size()));
     const auto resumed = resumeOpenFiles(options, formats, device, start, end, outputFolder);
     if (!resumed) return progress_.endRun();
     resume = *resumed;
@@ -156,7 +161,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
-    scanner.carveGaps(true);
+    scanner.carveGaps(splitBudget_, aroundRecovered_);
     scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;
@@ -170,7 +175,10 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   }
   const bool readable = scanner.run(
       scanFrom, end,
-      [&](const FoundFile& file) { return !wanted(options, *file.format) || sink->take(file); },
+      [&](const FoundFile& file) {
+        if (writing) openFiles_.noteFound(file.start);
+        return !wanted(options, *file.format) || sink->take(file);
+      },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
@@ -194,19 +202,20 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   openFilesFolder_ = options.outputPath;
   openFilesCategories_ = options.categories;
   openFilesBlockSize_ = options.blockSize.value_or(512);
-  if (openFiles_.empty()) return OpenFiles::Resume{start, {}};
+  if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
   JoinedDevice joined(device, openFiles_.ranges());
   Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
   joinedSource.setJoints(openFiles_.joints());
   FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, tally_);
   bool stopped = false;
   OpenFiles::Resume resume =
-      openFiles_.close(joinedSource, formats.catalog, [&](const FoundFile& file) {
+      openFiles_.close(joinedSource, formats.catalog, splitBudget_, [&](const FoundFile& file) {
         if (!wanted(options, *file.format) || joinedSink.take(file)) return true;
         stopped = true;
         return false;
       });
   if (stopped) return std::nullopt;
+  for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
   return resume;
 }
 
@@ -245,7 +254,7 @@ void Session::writeCutFiles() {
     const uint64_t length = std::min(checked ? walked.length : file.length, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;
     const Format* format = named ? named : &file.family;
-    if (!sink.take({file.start, length, format, false, true, {}})) break;
+    if (!sink.take({file.start, length, format, false, {}, true})) break;
     coveredTo = file.start + length;
     covering = &file.family;
   }

@@ -11,6 +11,7 @@
 #include "Progress.h"
 #include "Sinks.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ class Session {
   Progress progress_;
   WriteTally tally_;
   OpenFiles openFiles_;
+  // Of every write run of the session; a benchmark turns the searches off
+  // to measure what they cost.
+  SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
+  AroundRecovered aroundRecovered_;  // of the write runs over one source's ranges
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;

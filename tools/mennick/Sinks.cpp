@@ -1,12 +1,14 @@
 #include "Sinks.h"
 
 #include "base/SafePath.h"
+#include "base/UniqueFd.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -127,7 +129,22 @@ bool FolderSink::failed(int error, const std::string& what) {
   return false;
 }
 
+void FolderSink::reportWritten(const FoundFile& file, bool cut, const Copied& copied,
+                               const std::string& path) {
+  const std::string at = std::to_string(file.start);
+  if (cut) {
+    progress_.addCutFile();
+    console_.line("Dastrel," + at + ",CutFile," + std::to_string(copied.written) + "," + path);
+  }
+  if (copied.unreadable) {
+    progress_.addPartialFile();
+    console_.line("Dastrel," + at + ",PartialFile," + std::to_string(copied.unreadable) + "," +
+                  std::to_string(copied.written) + "," + path);
+  }
+}
+
 bool FolderSink::take(const FoundFile& file) {
+  if (file.repieced) return rewrite(file);
   int folder = formatFolder(*file.format);
   if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
   const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
@@ -152,6 +169,8 @@ bool FolderSink::take(const FoundFile& file) {
   std::string name = CutName(whole);
   if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
   Copied copied = CopyFoundFile(source_, file, length, fd);
+  struct stat written {};
+  const bool known = ::fstat(fd, &written) == 0;
   if (::close(fd) != 0 && !copied.error) copied.error = errno;
   tally_.written += copied.written;
   progress_.addFile();
@@ -159,17 +178,55 @@ bool FolderSink::take(const FoundFile& file) {
   cut = cut || copied.error;
   if (!cut && renameNoReplace(folder, name, whole) == 0) name = whole;
   const std::string path = file.format->name + "/" + name;
-  if (cut) {
-    progress_.addCutFile();
-    console_.line("Dastrel," + at + ",CutFile," + std::to_string(copied.written) + "," + path);
-  }
-  if (copied.unreadable) {
-    progress_.addPartialFile();
-    console_.line("Dastrel," + at + ",PartialFile," + std::to_string(copied.unreadable) + "," +
-                  std::to_string(copied.written) + "," + path);
-  }
+  reportWritten(file, cut, copied, path);
+  if (file.held && known && !copied.error)
+    held_[file.start] = {.whole = whole,
+                         .name = name,
+                         .bytes = copied.written,
+                         .partial = copied.unreadable > 0,
+                         .device = written.st_dev,
+                         .inode = written.st_ino};
   // (a disk that fills up while the file is written ends the run: what the
   // file left of it is taken)
+  return !copied.error || failed(copied.error, "cannot write " + path);
+}
+
+bool FolderSink::rewrite(const FoundFile& file) {
+  const auto found = held_.find(file.start);
+  if (found == held_.end()) return true;  // not written by this run: it stays as it was
+  const Written was = std::move(found->second);
+  held_.erase(found);
+  const uint64_t first = file.split.front().length;
+  const int folder = formatFolder(*file.format);
+  if (was.bytes <= first || folder < 0) return true;  // nothing written past its first piece
+  // the file this sink wrote, and no other that took its name since
+  tovrin::UniqueFd fd(::openat(folder, was.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat now {};
+  if (!fd.isOpen() || ::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+      now.st_dev != was.device || now.st_ino != was.inode)
+    return true;
+  // under its cut name while it is written again: a scanner ended meanwhile
+  // leaves it named so
+  const std::string name = CutName(was.whole);
+  const bool whole = was.name != name;
+  if (whole && renameNoReplace(folder, was.name, name) != 0) return true;
+  FoundFile rest = file;
+  rest.split.erase(rest.split.begin());
+  rest.start = rest.split.front().start;
+  rest.length = was.bytes - first;
+  Copied copied;
+  if (::lseek(fd.get(), static_cast<off_t>(first), SEEK_SET) < 0)
+    copied.error = errno;
+  else
+    copied = CopyFoundFile(source_, rest, rest.length, fd.get());
+  if (::close(fd.release()) != 0 && !copied.error) copied.error = errno;
+  const bool cut = !whole || copied.error || renameNoReplace(folder, name, was.whole) != 0;
+  const std::string path = file.format->name + "/" + (cut ? name : was.whole);
+  // written in place: the file is as long as it was; its unreadable blocks
+  // were said already where it had any
+  copied.written = was.bytes;
+  if (was.partial) copied.unreadable = 0;
+  reportWritten(file, whole && cut, copied, path);
   return !copied.error || failed(copied.error, "cannot write " + path);
 }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <sys/types.h>
 
 namespace mennick {
 
@@ -77,6 +78,8 @@ struct WriteTally {
 //     it does not fit on the output disk, whose room is looked at before
 //     each file, so that the smaller ones after it are still written.
 // Once nothing fits any more the run ends with "DiskFull".
+// A held file found later to lie in pieces is written again over what was
+// written of it, as many bytes, under its cut name meanwhile.
 class FolderSink final : public FileSink {
  public:
   // folderFd: the -p folder.
@@ -101,6 +104,21 @@ class FolderSink final : public FileSink {
   };
   Room roomFor(int folder, uint64_t length) const;
   bool failed(int error, const std::string& what);
+  // The CutFile and PartialFile lines of a file written, where they apply.
+  void reportWritten(const FoundFile& file, bool cut, const Copied& copied,
+                     const std::string& path);
+  // Writes a held file again in its pieces past the first.
+  bool rewrite(const FoundFile& file);
+
+  // Where a held file was written, by its start.
+  struct Written {
+    std::string whole, name;  // its own name, and the one it has
+    uint64_t bytes = 0;
+    bool partial = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::map<uint64_t, Written> held_;
 
   Console& console_;
   Progress& progress_;

@@ -1,7 +1,8 @@
 // AAC in ADTS frames: a walk from frame to frame by each frame's own length
 // while the fixed part of the header (version, profile, sampling rate,
 // channels) stays the same. A run of too few frames is not taken as a
-// file: random data holds stray frame headers.
+// file: random data holds stray frame headers. Checked: each frame's length
+// by the header that follows it.
 #include "ParserList.h"
 #include "../Cursor.h"
 #include "../Source.h"
@@ -40,7 +41,7 @@ Found ParseAdts(Source& source, uint64_t start, uint64_t maxLength) {
     source.takeRanOut();
     return {};
   }
-  return {c.pos(), "AAC"};
+  return {c.pos(), "AAC", true};
 }
 
 }  // namespace mennick

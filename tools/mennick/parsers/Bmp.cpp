@@ -31,7 +31,9 @@ Found ParseBmp(Source& source, uint64_t start, uint64_t maxLength) {
     uint64_t image = row * static_cast<uint64_t>(height);
     if (pixels + image > size || size - (pixels + image) > 4096) return {};
   }
-  return {size, "BMP", false};
+  Found found{size, "BMP"};
+  found.lengthInHeader = true;
+  return found;
 }
 
 }  // namespace mennick

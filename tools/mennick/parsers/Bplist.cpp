@@ -7,7 +7,8 @@
 // could open the offset table (its first entry names the first object, at 8),
 // the trailer must lie right after a table of one entry per object and name
 // exactly that table, those objects and the sizes. The file ends right after
-// that trailer.
+// that trailer. Checked: every object by its marker and size, and the table
+// and trailer that name them.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -115,7 +116,7 @@ Found ParseBplist(Source& source, uint64_t start, uint64_t maxLength) {
   const uint8_t* magic = c.peek(kFirstObject);
   if (!magic || std::memcmp(magic, kMagic, kFirstObject) != 0) return {};
   for (unsigned refSize : kSizes)
-    if (const uint64_t length = walk(c, refSize)) return {length, "BPLIST"};
+    if (const uint64_t length = walk(c, refSize)) return {length, "BPLIST", true};
   return {};
 }
 

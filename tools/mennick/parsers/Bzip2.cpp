@@ -2,7 +2,8 @@
 // decoded (into nothing) to its end-of-stream mark, where libbz2 checks every
 // block's CRC and the stream's combined CRC; the stream ends at the byte that
 // holds the mark's last bit. Streams that follow one another directly (as
-// parallel compressors write them) make one file.
+// parallel compressors write them) make one file. Checked: every stream,
+// decoded, by its CRCs.
 #include "ParserList.h"
 #include "StreamFeed.h"
 

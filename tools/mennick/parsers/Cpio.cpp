@@ -3,6 +3,7 @@
 // member after member up to the one named "TRAILER!!!". The archive tools
 // write whole 512-byte blocks, so zeros after the trailer up to the next
 // multiple of 512 bytes belong to the archive; anything else there does not.
+// Checked: each member's header stands where the member before it ends.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -75,7 +76,7 @@ Found ParseCpio(Source& source, uint64_t start, uint64_t maxLength) {
       const uint8_t* fill = c.peek(blockEnd - end);
       if (fill && std::all_of(fill, fill + (blockEnd - end), [](uint8_t b) { return b == 0; }))
         filled = blockEnd;
-      return {filled, "CPIO"};
+      return {filled, "CPIO", true};
     }
   }
 }

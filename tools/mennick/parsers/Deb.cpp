@@ -1,8 +1,8 @@
 // DEB (Debian packages): an ar archive whose first member is debian-binary;
 // a walk over the members' 60-byte headers, each with its decimal size and
 // closing mark, every member padded to an even length, up to the first
-// bytes that are not a member header. The control and data members are
-// accounted for by the package.
+// bytes that are not a member header. Checked: each member's header stands
+// where the member before it ends.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -44,7 +44,7 @@ Found ParseDeb(Source& source, uint64_t start, uint64_t maxLength) {
       if (pad && *pad == '\n') end = c.pos() + 1, c.skip(1);
     }
   }
-  return end ? Found{end, "DEB"} : Found{};
+  return end ? Found{end, "DEB", true} : Found{};
 }
 
 }  // namespace mennick

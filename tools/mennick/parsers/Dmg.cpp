@@ -5,7 +5,8 @@
 //   chunk (the common compressed images): the chunks are inflated one after
 //   the other, each checked by its own checksum, up to the property list;
 //   after its closing "</plist>" the trailer must follow and name exactly
-//   these places. The image ends after the trailer.
+//   these places. The image ends after the trailer. Checked: the chunks,
+//   inflated, and the trailer that names them.
 // - the trailer itself (any image, found where it lies on the scan's grid,
 //   and by the byte-by-byte scan wherever it lies): the image starts as far
 //   before it as its farthest part ends (the trailer follows the last part
@@ -80,7 +81,7 @@ Found fromStart(Cursor& c) {
   if (!t || !isTrailer(t) || be64(t + 24) != 0 || be64(t + 32) != plistAt ||
       be64(t + 216) != plistAt || be64(t + 224) != trailerAt - plistAt)
     return {};
-  return {trailerAt + kTrailer, "DMG"};
+  return {trailerAt + kTrailer, "DMG", true};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // "--<boundary>--" and the line end after it; a message of one part has no
 // end of its own, and ends with its last line of text (see EndOfTextLines).
 // The header must name the sender and one more field of a message.
+// Checked: every byte is text.
 #include "ParserList.h"
 #include "TextRun.h"
 #include "base/Text.h"
@@ -94,13 +95,13 @@ Found ParseEml(Source& source, uint64_t start, uint64_t maxLength) {
   const std::string boundary = boundaryOf(header.contentType);
   if (boundary.empty()) {
     const uint64_t end = EndOfTextLines(source, start, c, header.end);
-    return end > header.end ? Found{end, "EML"} : Found{};
+    return end > header.end ? Found{end, "EML", true} : Found{};
   }
   // the closing delimiter begins a line
   const std::string closing = "\n--" + boundary + "--";
   c.seek(header.end - 1);
   if (!c.find(closing)) return {};
-  return {TakeLineEnd(c, c.pos() + closing.size()), "EML"};
+  return {TakeLineEnd(c, c.pos() + closing.size()), "EML", true};
 }
 
 }  // namespace mennick

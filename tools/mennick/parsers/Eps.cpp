@@ -5,7 +5,12 @@
 // after it): the first such comment that is not inside a document embedded
 // between "%%BeginDocument" and "%%EndDocument". An EPS with a binary header
 // names its PostScript and its TIFF or metafile preview by offset and length,
-// and ends where the last of them ends.
+// and ends where the last of them ends. Checked: in a plain file, the
+// PostScript is text byte by byte (binary data in it leaves the file
+// unchecked: its end was searched for, not placed); in a file with a binary
+// header, the PostScript ends with its "%%EOF" line where the header says
+// (with fill after it at the most) and a TIFF preview's walk ends where the
+// header says (a metafile preview is not walked).
 #include "ParserList.h"
 #include "TextRun.h"
 #include "../Bytes.h"
@@ -25,6 +30,7 @@ constexpr std::string_view kBeginDocument = "%%BeginDocument", kEndDocument = "%
 constexpr size_t kMaxHeaderComments = 4096;
 constexpr uint32_t kBinaryMagic = 0xC6D3D0C5;
 constexpr uint32_t kBinaryHeader = 30;
+constexpr uint64_t kMostFill = 4096;  // after the PostScript's end, in its section
 
 // How many times the search's text occurs in [from, to).
 uint64_t occurrences(ForwardSearch& search, uint64_t from, uint64_t to) {
@@ -56,6 +62,11 @@ std::string_view kindOf(Cursor& c) {
   return eps ? "EPS" : std::string_view{};
 }
 
+// Whether the `length` bytes at `at` are all text.
+bool isText(Source& source, uint64_t at, uint64_t length) {
+  return TextLength(source, at, length) == length;
+}
+
 // The end of PostScript text that starts at `start`: after its closing
 // "%%EOF" line; 0 when it has none before `limit`.
 uint64_t postScriptEnd(Source& source, Cursor& c, uint64_t start, uint64_t limit) {
@@ -70,6 +81,17 @@ uint64_t postScriptEnd(Source& source, Cursor& c, uint64_t start, uint64_t limit
       return TakeLineEnd(c, eof - start + kEof.size());
     from = eof + 1;
   }
+}
+
+// Whether the PostScript of `length` bytes at `at` ends with its "%%EOF"
+// line, and blanks, line ends or zeros after it fill the rest.
+bool endsWithItsEofLine(Source& source, Cursor& c, uint64_t at, uint64_t length) {
+  const uint64_t end = postScriptEnd(source, c, at, at + length);
+  if (!end || length - end > kMostFill || !c.seek(end)) return false;
+  const uint8_t* fill = c.peek(length - end);
+  return fill && std::all_of(fill, fill + (length - end), [](uint8_t b) {
+           return b == 0 || b == ' ' || b == '\t' || b == '\r' || b == '\n';
+         });
 }
 
 Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
@@ -97,9 +119,15 @@ Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
     const std::string_view seen(reinterpret_cast<const char*>(magic), n);
     if (seen != kMagics[i][0] && seen.substr(0, kMagics[i][1].size()) != kMagics[i][1]) return {};
   }
-  Cursor postScript(source, start + sections[0][0], sections[0][1]);
+  const uint64_t psAt = start + sections[0][0], psLength = sections[0][1];
+  Cursor postScript(source, psAt, psLength);
   const std::string_view kind = kindOf(postScript);
-  return kind.empty() ? Found{} : Found{end, kind};
+  if (kind.empty()) return {};
+  const uint64_t tiffAt = start + sections[2][0], tiffLength = sections[2][1];
+  const bool checked = endsWithItsEofLine(source, postScript, psAt, psLength) &&
+                       sections[1][1] == 0 &&
+                       (tiffLength == 0 || ParseTiff(source, tiffAt, tiffLength).length == tiffLength);
+  return {end, kind, checked};
 }
 
 }  // namespace
@@ -113,7 +141,7 @@ Found ParseEps(Source& source, uint64_t start, uint64_t maxLength) {
   const std::string_view kind = kindOf(c);
   if (kind.empty()) return {};
   const uint64_t end = postScriptEnd(source, c, start, start + c.limit());
-  return end ? Found{end, kind} : Found{};
+  return end ? Found{end, kind, isText(source, start, end)} : Found{};
 }
 
 }  // namespace mennick

@@ -3,7 +3,8 @@
 // verbatim, fixed and LPC prediction with Rice-coded residuals) to its end,
 // where its CRC-16 must hold. The stream ends after the frame that
 // completes the sample count of the stream information, or, when that count
-// is not given, after the last frame that parses.
+// is not given, after the last frame that parses. Checked: every frame, by
+// its subframes and its CRC-16.
 #include "ParserList.h"
 #include "BitReader.h"
 #include "../Bytes.h"
@@ -196,7 +197,7 @@ Found ParseFlac(Source& source, uint64_t start, uint64_t maxLength) {
     end += length;
   }
   if (info.totalSamples ? samples != info.totalSamples : frames == 0) return {};
-  return {end, "FLAC"};
+  return {end, "FLAC", true};
 }
 
 }  // namespace mennick

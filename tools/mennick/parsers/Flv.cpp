@@ -1,6 +1,7 @@
 // Flash video (FLV): the header, then tags (audio, video, script data), each
 // by its data size and closed by a back pointer that must equal the tag's
-// length; the file ends after the last tag that holds.
+// length; the file ends after the last tag that holds. Checked: each tag by
+// its back pointer.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -31,7 +32,7 @@ Found ParseFlv(Source& source, uint64_t start, uint64_t maxLength) {
     c.skip(4);
     end = c.pos();
   }
-  return end ? Found{end, "FLV"} : Found{};
+  return end ? Found{end, "FLV", true} : Found{};
 }
 
 }  // namespace mennick

@@ -5,11 +5,19 @@
 #include "../Source.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace mennick {
 namespace {
 constexpr size_t kGapWindow = 64 * 1024;
+
+// The processor time of the scanner so far, all its threads.
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 }  // namespace
 
 std::vector<uint64_t> FirstPieceEnds(const GapSearch& search) {
@@ -34,6 +42,12 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
   JoinedDevice joinedDevice(cached, pieces);
   Source cachedSource(cached, kGapWindow, kPieceStep, nullptr);
+  const uint64_t searchedBefore = gap.searched;
+  // counts what was read; true when the budget is spent
+  auto spent = [&] {
+    gap.searched = searchedBefore + cached.cost();
+    return gap.searched >= gap.budget;
+  };
   std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
   auto fitsAt = [&](uint64_t length) {
     const size_t index = length / kPieceStep - 1;
@@ -47,10 +61,15 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
     for (uint64_t length = kPieceStep;
          length <= search.maxGap && ends.back() + length < source.size(); length += kPieceStep) {
-      if (!fitsAt(length)) continue;
+      const bool fits = fitsAt(length);
+      if (spent()) {
+        givenUp = true;
+        return {};
+      }
+      if (!fits) continue;
       for (uint64_t at : ends) {
         if (at + length >= source.size()) continue;
-        if (++tries > search.maxTries) {
+        if (++tries > search.maxTries || spent()) {
           givenUp = true;
           return {};
         }
@@ -58,6 +77,7 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
         pieces[1] = {at + length, source.size() - at - length};
         Source joined(joinedDevice, kGapWindow, kPieceStep, nullptr);
         const std::optional<Found> found = tryJoin(joined, at, length);
+        spent();
         if (!found) {
           givenUp = true;
           return {};
@@ -76,6 +96,33 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
     if (found.length || givenUp) return found;
   }
   return {};
+}
+
+SplitBudget::Timed::Timed(SplitBudget& budget) : budget_(budget), start_(ProcessSeconds()) {}
+
+SplitBudget::Timed::~Timed() { budget_.searchSeconds_ += ProcessSeconds() - start_; }
+
+uint64_t SplitBudget::left() const {
+  if (!on_ || spent_ >= read_ / 2 + kAllowance) return 0;
+  const double others = ProcessSeconds() - searchSeconds_;
+  if (searchSeconds_ >= others / kTimeShare + kTimeAllowance) return 0;
+  return read_ / 2 + kAllowance - spent_;
+}
+
+bool SplitBudget::allows(GapCarveFn search) const {
+  if (left() == 0) return false;
+  for (const auto& [format, misses] : misses_)
+    if (format == search) return misses < kMissesInARow;
+  return true;
+}
+
+void SplitBudget::searched(GapCarveFn search, const Gap& gap, bool found) {
+  spend(gap.searched);
+  if (!gap.searched && !found) return;  // nothing was tried
+  auto entry = std::find_if(misses_.begin(), misses_.end(),
+                            [&](const auto& kept) { return kept.first == search; });
+  if (entry == misses_.end()) entry = misses_.insert(misses_.end(), {search, 0});
+  entry->second = found ? 0 : entry->second + 1;
 }
 
 void SetLaterGap(uint64_t start, const Gap& later, Gap& gap) {

@@ -6,6 +6,30 @@
 // length from the shortest up; then the other ends: for each gap length,
 // from the shortest up, each end from the last one down. The format's check
 // decides each try on the two pieces joined.
+//
+// What a search costs is the bytes its tries and its look past each gap
+// read, and those its cache read from the source to serve them (so that
+// every format counts alike, and a look at each of thousands of gap
+// lengths counts the blocks it reads), and it is
+// bounded four ways, so that a run with searches takes at most about
+// twice the run without, on a volume of any size:
+// - each search stops at its format's own budget and cap on tries (a
+//   JPEG's sixteen scans' worth of data, a PNG's bytes summed);
+// - all the searches of a run together read at most half as many bytes as
+//   the run has read of its source so far, plus a small fixed allowance
+//   (on a disk the scan waits for, a search gets through its bytes at
+//   about half the speed of the scan): each search is given what is left
+//   (SplitBudget) and ends as one that found nothing when that is spent;
+// - a format whose searches found nothing eight times in a row searches no
+//   more for the rest of the range: on a volume whose files lie in many
+//   pieces, joins that cannot be made stop costing time;
+// - bytes are no measure of time where the source reads fast (a cached
+//   image: the scan reads gigabytes a second where a picture's data
+//   decodes at a tenth of that), so the searches together take at most a
+//   third of the processor time the rest of the scanner has taken, plus a
+//   quarter of a second: searches start only while that holds (a search
+//   under way runs on to its own bound, and the scan pays for reading
+//   again what the searches moved it from).
 #pragma once
 
 #include "Parser.h"
@@ -39,6 +63,51 @@ using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap);
+
+// The split searches of a run and their budget, as the opening comment says.
+class SplitBudget {
+ public:
+  static constexpr uint64_t kAllowance = 4ull << 20;
+  static constexpr int kMissesInARow = 8;
+  // the searches' processor time: at most the rest's over kTimeShare, and
+  // kTimeAllowance seconds
+  static constexpr double kTimeShare = 3, kTimeAllowance = 0.25;
+
+  // Counts the processor time of a search, from its making to its end.
+  class Timed {
+   public:
+    explicit Timed(SplitBudget& budget);
+    ~Timed();
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+   private:
+    SplitBudget& budget_;
+    double start_;
+  };
+
+  // off: no search at all (for measuring what they cost).
+  explicit SplitBudget(bool on = true) : on_(on) {}
+
+  // A new range: every format searches again.
+  void beginRange() { misses_.clear(); }
+  // The run has read `bytes` more of its source.
+  void addRead(uint64_t bytes) { read_ += bytes; }
+  // Whether the format whose search this is may search now.
+  bool allows(GapCarveFn search) const;
+  // The most the next search may read.
+  uint64_t left() const;
+  // Notes what a search read, and whether it found the file.
+  void searched(GapCarveFn search, const Gap& gap, bool found);
+  // Notes what another reading of a file in pieces read.
+  void spend(uint64_t bytes) { spent_ += bytes; }
+
+ private:
+  bool on_;
+  uint64_t read_ = 0, spent_ = 0;
+  double searchSeconds_ = 0;
+  std::vector<std::pair<GapCarveFn, int>> misses_;  // in a row, per format
+};
 
 // The ends the first piece may have: the sector boundaries past `lowest`
 // (and past the file's start) up to `highest`, the last one first.

@@ -1,4 +1,6 @@
 // GIF: the block walk from the screen descriptor to the trailer byte.
+// Checked: the chain of blocks and sub-blocks, each by its length, up to the
+// trailer.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -34,7 +36,7 @@ Found ParseGif(Source& source, uint64_t start, uint64_t maxLength) {
   for (;;) {
     uint8_t block = 0;
     if (!c.u8(block)) return {};
-    if (block == 0x3B) return sawImage ? Found{c.pos(), "GIF"} : Found{};
+    if (block == 0x3B) return sawImage ? Found{c.pos(), "GIF", true} : Found{};
     if (block == 0x21) {
       uint8_t label = 0;
       if (!c.u8(label) || !skipSubBlocks(c)) return {};

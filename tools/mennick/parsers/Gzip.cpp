@@ -1,6 +1,7 @@
 // GZIP: the compressed stream has no length of its own, so each member is
 // inflated (into nothing) to its end, where zlib checks the CRC and size of
 // the trailer. Members that follow one another directly make one file.
+// Checked: every member, inflated, by its CRC-32 and size.
 #include "ParserList.h"
 #include "Inflate.h"
 
@@ -24,7 +25,7 @@ Found ParseGzip(Source& source, uint64_t start, uint64_t maxLength) {
   std::vector<uint8_t> output(kOutputPiece);
   uint64_t end = 0;
   while (isMemberStart(c) && InflateStream(c, kGzipWindow, output)) end = c.pos();
-  return end ? Found{end, "GZIP"} : Found{};
+  return end ? Found{end, "GZIP", true} : Found{};
 }
 
 }  // namespace mennick

@@ -3,7 +3,8 @@
 // own. The entropy-coded data of a baseline scan is decoded far enough to
 // check it (see JpegScan; a long one on several threads, JpegScanOnThreads);
 // that of other scans runs to the next marker that is neither a stuffed zero
-// nor a restart marker. In write mode a JPEG
+// nor a restart marker. Checked: the chain of segments, and the scan data,
+// decoded or held to the stuffing rule byte by byte. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data.
 #include "ParserList.h"
 #include "GapSearch.h"
@@ -107,7 +108,7 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
     do {
       if (!c.u8(marker)) return {};
     } while (marker == 0xFF);
-    if (marker == 0xD9) return sawScan ? Found{c.pos(), "JPEG"} : Found{};
+    if (marker == 0xD9) return sawScan ? Found{c.pos(), "JPEG", true} : Found{};
     if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD8)) return {};
     uint16_t length = 0;
     if (!c.be16(length) || length < 2) return {};
@@ -199,9 +200,8 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
   // a piece that ends where the next begins with a marker breaks on the boundary itself
   const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt, kMaxGap,
                          kMaxGapTries};
-  gap.budget =
-      gapSearchBudget(broken.at.bytePos - broken.scanFrom, broken.at.mcu, broken.plan.mcus);
-  gap.searched = 0;
+  gap.budget = std::min(gap.budget, gapSearchBudget(broken.at.bytePos - broken.scanFrom,
+                                                    broken.at.mcu, broken.plan.mcus));
   JpegBreaks breaks(broken.plan);
   ScanDataEnds dataEnds(source);
   const uint64_t leastMcuBits = LeastMcuBits(broken.plan);
@@ -237,7 +237,6 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
       return breaks.goesOn(s, next && next[0] == 0xFF && next[1] != 0x00);
     };
     const ScanEnd end = DecodeScan(c, broken.plan, state, onMcu);
-    gap.searched += state.bytePos - from;
     if (spent) return std::nullopt;
     if (end != ScanEnd::Complete) {
       breaks.broke(state);

@@ -13,7 +13,8 @@
 //
 // Frames of one kind that follow one another directly make one file (with
 // skippable frames between LZ4 frames); a frame of the other kind that
-// follows starts another file.
+// follows starts another file. Checked: the chain of blocks, and each
+// legacy block decoded.
 #include "ParserList.h"
 #include "SkippableFrame.h"
 #include "StreamFeed.h"

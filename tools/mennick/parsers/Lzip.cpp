@@ -5,7 +5,8 @@
 // data would fool that; so each member is decoded (into nothing) to the LZMA
 // stream's end mark, and liblzma then checks the CRC-32 and both sizes
 // against what it decoded and read. Members that follow one another directly
-// make one file; it ends after the last member that passes.
+// make one file; it ends after the last member that passes. Checked: every
+// member, decoded, by its CRC-32 and sizes.
 #include "LzmaStream.h"
 #include "ParserList.h"
 

@@ -4,7 +4,7 @@
 // ends (see TakeMarkupTail). XML names its root by its first element after
 // the prolog (declarations, comments, processing instructions, the
 // document type); an XML document whose root is "svg" is an SVG drawing.
-// Every search stays within the text.
+// Every search stays within the text. Checked: every byte is text.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -46,7 +46,7 @@ bool skipProlog(Cursor& c) {
 Found closeAfterRoot(Cursor& c, uint64_t from, std::string_view root, bool anyCase,
                      std::string_view format) {
   const uint64_t end = EndOfLastClosingTag(c, from, root, anyCase);
-  return end ? Found{TakeMarkupTail(c, end), format} : Found{};
+  return end ? Found{TakeMarkupTail(c, end), format, true} : Found{};
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Mailboxes: messages one after another, each opened by a "From " line and
 // its header lines, closed by an empty line. The mailbox is text; it ends
 // with the empty line of its last message, before the first byte that is
-// not text.
+// not text. Checked: every byte is text.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -30,7 +30,7 @@ Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
   for (const uint8_t* p; end > headerStart + 2 && c.seek(end - 3) && (p = c.peek(1)) && *p == '\n';)
     --end;
   if (!end) end = FindTextLines(c, headerStart).lastLine;
-  return end > colon ? Found{end, "MBOX"} : Found{};
+  return end > colon ? Found{end, "MBOX", true} : Found{};
 }
 
 }  // namespace mennick

@@ -1,7 +1,7 @@
 // Standard MIDI files: the MThd chunk, then chunks of four-letter types with
 // their lengths, up to the number of tracks the header gives; every track
 // chunk must close with the end-of-track event (FF 2F 00), which checks its
-// length.
+// length. Checked: the chain of chunks, each track by its closing event.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -38,7 +38,7 @@ Found ParseMidi(Source& source, uint64_t start, uint64_t maxLength) {
     if (!last || last[0] != 0xFF || last[1] != 0x2F || last[2] != 0x00 || !c.seek(end)) return {};
     --tracks;
   }
-  return tracks == 0 ? Found{c.pos(), "MIDI"} : Found{};
+  return tracks == 0 ? Found{c.pos(), "MIDI", true} : Found{};
 }
 
 }  // namespace mennick

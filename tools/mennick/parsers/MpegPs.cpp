@@ -1,6 +1,7 @@
 // MPEG program streams (MPEG-1 and MPEG-2 .mpg, DVD .vob): a walk over the
 // pack headers and the packets that follow them, each by its own length,
 // up to the end code (or the last packet when the stream just stops).
+// Checked: each pack header and packet stands where the one before ends.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -41,7 +42,7 @@ Found ParseMpegPs(Source& source, uint64_t start, uint64_t maxLength) {
     end = c.pos();
     packets += code != kPack;
   }
-  return packets ? Found{end, "MPG"} : Found{};
+  return packets ? Found{end, "MPG", true} : Found{};
 }
 
 }  // namespace mennick

@@ -5,7 +5,7 @@
 // the table PIDs below 0x20, the null PID, and the PIDs that its program
 // association and program map tables name. A packet of other data after the
 // stream fails that test (a random one passes with a chance below 1 in
-// 50 000), so the stream comes out exact.
+// 50 000), so the stream comes out exact. Checked: every packet, by that test.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -81,7 +81,7 @@ Found ParseMpegTs(Source& source, uint64_t start, uint64_t maxLength) {
   uint64_t packets = 0;
   for (const uint8_t* p; (p = c.peek(packet)) && stream.take(p + packet - kPacket); c.skip(packet))
     ++packets;
-  return packets >= 2 ? Found{c.pos(), "MTS"} : Found{};
+  return packets >= 2 ? Found{c.pos(), "MTS", true} : Found{};
 }
 
 }  // namespace mennick

@@ -1,7 +1,8 @@
 // Ogg (Vorbis, Opus, FLAC and Theora in Ogg): a walk over the pages, each
 // checked by its CRC, from the page that begins the first logical stream
 // until every stream that began has ended; a stream cut short ends with its
-// last whole page. A file whose first stream is Opus is named OPUS. In write
+// last whole page. A file whose first stream is Opus is named OPUS.
+// Checked: every page, by its CRC. In write
 // mode an Ogg cut short is tried as two pieces around other data: every
 // page's CRC tells right bytes from wrong ones.
 #include "ParserList.h"
@@ -60,7 +61,7 @@ struct Walk {
   uint64_t end = 0;  // of the last page of the file, from its start
   bool opus = false;
 
-  Found found() const { return end ? Found{end, opus ? "OPUS" : "OGG"} : Found{}; }
+  Found found() const { return end ? Found{end, opus ? "OPUS" : "OGG", true} : Found{}; }
 };
 
 // Walks the pages from the cursor on: true where every stream that began

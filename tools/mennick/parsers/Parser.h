@@ -15,12 +15,14 @@ class Source;
 struct Found {
   uint64_t length = 0;      // 0: not a file of this family
   std::string_view format;  // the catalogue name of what was found
-  // The structure walk has checked the bytes the file covers (markers,
-  // CRCs, chained headers), or accounts for what lies inside it (a
-  // thumbnail, an archive's members). False where a length field spans
-  // payload nothing checks (pixels, samples, pages, media data): a wrong
-  // length there may cover other files, so the scan goes on inside it.
-  bool verified = true;
+  // The structure walk has checked the bytes the file covers: sums over
+  // them, decoded data, chained records that each prove where the next
+  // lies, text byte by byte (each parser that sets it says what it checked
+  // in its opening comment). False where a length field spans bytes
+  // nothing checks (pixels, samples, pages, media data, sections a header
+  // merely places within the source): a wrong length there may cover
+  // other files, so the scan goes on inside it.
+  bool verified = false;
   // Where the candidate is a trailer at the file's end (a disk image's
   // footer), the bytes of the file before it: the file starts there, and
   // `length` counts them too.
@@ -29,6 +31,11 @@ struct Found {
   // never ended), where the bytes that follow fail its check: in write mode
   // the rest may lie past other data.
   bool cutShort = false;
+  // The length is the header's own field over bytes nothing checks (a
+  // bitmap's pixels, a database's pages, a sound's samples), and nothing
+  // in them can be another file: in write mode, where the span holds files
+  // the scan checked, the file may lie in pieces around them.
+  bool lengthInHeader = false;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the
@@ -41,8 +48,9 @@ struct Gap {
   // A second gap past the first, where the file lies in three pieces
   // (length 0: none); on the source.
   uint64_t laterAt = 0, laterLength = 0;
-  // The search's work: the bytes it decoded in its tries, and the most it may.
-  uint64_t searched = 0, budget = 0;
+  // The search's work: the bytes it read in its tries, and the most it may
+  // (what the run's budget leaves, less where the format's own is less).
+  uint64_t searched = 0, budget = UINT64_MAX;
 };
 // For a file split in two around other data (write mode only): the file
 // that starts at `start` when a gap is left out (or two, where the format's

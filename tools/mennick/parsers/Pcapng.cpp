@@ -1,7 +1,7 @@
 // Packet captures of the "next generation" layout: blocks that each give
 // their length at both ends, in sections that each open with a section
 // header block stating their byte order. The file ends after the last block
-// whose two lengths agree.
+// whose two lengths agree. Checked: every block, by its two lengths.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -41,7 +41,7 @@ Found ParsePcapng(Source& source, uint64_t start, uint64_t maxLength) {
     c.skip(4);
     end = c.pos();
   }
-  return end ? Found{end, "PCAPNG"} : Found{};
+  return end ? Found{end, "PCAPNG", true} : Found{};
 }
 
 }  // namespace mennick

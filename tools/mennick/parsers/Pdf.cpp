@@ -1,14 +1,17 @@
 // PDF: from the header to the end-of-file marker that closes the last
 // revision. A marker is followed by further revisions (incremental updates,
 // the second part of a linearised file) only when PDF objects or a cross
-// reference follow it; the header of another file does not count. The file
-// counts as checked only when its last cross reference lies where the file
-// says it does.
+// reference follow it; the header of another file does not count. Checked:
+// the last cross reference lies where the file says it does, reads whole,
+// and every object it lists begins where it says, none past it (the cross
+// reference a linearised file names first lists the objects after it,
+// whose bytes nothing then vouches for).
 #include "ParserList.h"
 #include "PdfObjects.h"
 #include "TextRun.h"
 #include "../Source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -43,12 +46,17 @@ bool revisionFollows(Cursor& c) {
 }
 
 // Whether the offset after "startxref" (at `pointer`) names where the last
-// cross reference lies. Nothing else checks the bytes between the header
-// and the end marker: a file whose pieces lie apart on the source holds
-// other data before its end, and its cross reference comes later than named.
-bool pointsAtItsCrossReference(Cursor& c, uint64_t pointer) {
+// cross reference lies, and that cross reference holds (see above). Nothing
+// else checks the bytes between the header and the end marker: a file whose
+// pieces lie apart on the source holds other data before its end, and its
+// cross reference comes later than named, or runs into the other data.
+bool pointsAtItsCrossReference(Source& source, uint64_t start, Cursor& c, uint64_t pointer) {
   const std::optional<uint64_t> offset = StartxrefOffset(c, pointer);
-  return offset && *offset < pointer && c.seek(*offset) && revisionFollows(c);
+  if (!offset || *offset >= pointer || !c.seek(*offset) || !revisionFollows(c)) return false;
+  const std::vector<PdfPlace> places = ReadPdfCrossReference(source, start + *offset, *offset);
+  return !places.empty() && places.back().offset <= *offset &&
+         std::all_of(places.begin(), places.end(),
+                     [&](const PdfPlace& place) { return PdfPlaceHolds(source, start, place); });
 }
 
 }  // namespace
@@ -74,7 +82,7 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
     from = start + end;
   }
   if (!end) return {};
-  return {end, "PDF", pointsAtItsCrossReference(c, lastPointer - start)};
+  return {end, "PDF", pointsAtItsCrossReference(source, start, c, lastPointer - start)};
 }
 
 }  // namespace mennick

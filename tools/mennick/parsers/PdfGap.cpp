@@ -138,6 +138,7 @@ Found CarvePdfAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     const std::vector<PdfPlace> places = crossReferenceAcrossGaps(source, start, pointer, shift);
     if (places.empty()) continue;
     Gap later;
+    later.budget = gap.budget;
     const Found found = carvePdf({source, start, maxLength, places}, shift, gap, &later);
     if (!found.length) continue;
     if (later.length) SetLaterGap(start, later, gap);

@@ -1,5 +1,6 @@
 // PNG: a chunk walk from the signature to IEND, each chunk by its length; the
-// header chunk's checksum must hold. In write mode a PNG whose walk breaks
+// header chunk's checksum must hold. Checked: the chain of chunks, each
+// header where the chunk before it ends. In write mode a PNG whose walk breaks
 // is tried as two pieces around other data: every chunk's CRC-32 tells
 // right bytes from wrong ones.
 #include "ParserList.h"
@@ -68,7 +69,7 @@ Found walkPng(Source& source, uint64_t start, uint64_t maxLength, Break* broken)
     } else if (!c.skip(8ull + length + 4)) {
       return {};
     }
-    if (end) return {c.pos(), "PNG"};
+    if (end) return {c.pos(), "PNG", true};
   }
 }
 
@@ -163,9 +164,11 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   if (ends.empty()) return {};
   std::optional<SplitChunkSums> sums;
   if (!broken.noHeader) sums.emplace(source, chunkAt + 4, next - 4, ends);
-  uint64_t summed = 0;  // by the checks of the chunk past the gap
+  // the search reads the chunks past each gap; the split chunk's sums are
+  // read here
+  gap.budget = std::min(gap.budget, kCrcBudget);
   auto spent = [&](uint64_t more) {
-    return summed + (sums ? sums->summed() : 0) + more > kCrcBudget;
+    return gap.searched + (sums ? sums->summed() : 0) + more > gap.budget;
   };
   // past the gap, a chunk whose sum holds
   auto chunkFollows = [&](Source& cached, uint64_t length) {
@@ -175,7 +178,6 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     if (next + length + 8 + sumLength > cached.size() || spent(sumLength)) return false;
     Cursor c(cached, next + length + 4, sumLength + 4);
     uint32_t crc = 0, stored = 0;
-    summed += sumLength;
     return AddCrc32(c, sumLength, crc) && c.be32(stored) && crc == stored;
   };
   auto sumsHold = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
@@ -191,7 +193,9 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     const Found whole = walkPng(joined, 0, std::min(maxLength, joined.size()), &again);
     return again.found ? Found{} : whole;
   };
-  return SearchGap(source, search, chunkFollows, sumsHold, gap);
+  const Found found = SearchGap(source, search, chunkFollows, sumsHold, gap);
+  if (sums) gap.searched += sums->summed();
+  return found;
 }
 
 }  // namespace mennick

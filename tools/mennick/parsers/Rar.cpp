@@ -1,6 +1,6 @@
 // RAR archives, versions 4 and 5: a walk over the blocks, each checked by its
 // header CRC and skipped with the data it announces, up to the block that
-// ends the archive.
+// ends the archive. Checked: the chain of blocks, each header by its CRC.
 #include "ParserList.h"
 #include "Crc32.h"
 #include "../Bytes.h"
@@ -35,7 +35,7 @@ Found walkRar4(Cursor& c) {
         data |= uint64_t(le32(header + 32)) << 32;
     }
     if (!c.skip(headerSize) || !c.skip(data)) return {};
-    if (type == kRar4End) return {c.pos(), "RAR"};
+    if (type == kRar4End) return {c.pos(), "RAR", true};
   }
   return {};
 }
@@ -70,7 +70,7 @@ Found walkRar5(Cursor& c) {
     if ((flags & 1) && !readVint(p, end, extra)) return {};
     if ((flags & 2) && !readVint(p, end, data)) return {};
     if (!c.skip(4 + sizeBytes + headerSize) || !c.skip(data)) return {};
-    if (type == kRar5End) return {c.pos(), "RAR"};
+    if (type == kRar5End) return {c.pos(), "RAR", true};
   }
   return {};
 }

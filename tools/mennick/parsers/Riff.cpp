@@ -42,8 +42,9 @@ Found ParseRiff(Source& source, uint64_t start, uint64_t maxLength) {
   const uint8_t* h = c.peek(12);
   if (!h) return {};
   if (std::memcmp(h + 8, "WAVE", 4) == 0) {
-    uint64_t end = walkRiff(c, "WAVE", nullptr);
-    return end ? Found{end, "WAV", false} : Found{};
+    Found found{walkRiff(c, "WAVE", nullptr), "WAV"};
+    found.lengthInHeader = true;
+    return found.length ? found : Found{};
   }
   if (std::memcmp(h + 8, "WEBP", 4) == 0) {
     uint64_t end = walkRiff(c, "WEBP", nullptr);

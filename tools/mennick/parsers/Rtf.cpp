@@ -1,6 +1,7 @@
 // RTF: the group that opens with "{\rtf" closes with its matching brace;
 // escaped braces and backslashes ("\{", "\}", "\\") and the binary data of
 // "\binN" do not count. The line end after the brace belongs to the file.
+// Checked: every group, opened and closed, up to the closing brace.
 #include "ParserList.h"
 #include "TextRun.h"
 
@@ -41,7 +42,7 @@ Found ParseRtf(Source& source, uint64_t start, uint64_t maxLength) {
     } else if (b == '{') {
       if (++depth > kMaxDepth) return {};
     } else if (b == '}') {
-      if (--depth == 0) return {TakeLineEnd(c, c.pos()), "RTF"};
+      if (--depth == 0) return {TakeLineEnd(c, c.pos()), "RTF", true};
     } else if (!IsTextByte(b)) {
       return {};
     }

@@ -7,6 +7,13 @@
 namespace mennick {
 namespace {
 bool endsData(uint8_t next) { return next != 0x00 && (next < 0xD0 || next > 0xD7); }
+// Huffman-coded data sets the high bit of about every other byte.
+constexpr uint64_t kLeastHighBytes = 512 / 16;
+uint64_t highBytes(const uint8_t* p, uint64_t n) {
+  uint64_t count = 0;
+  for (uint64_t i = 0; i < n; ++i) count += p[i] >> 7;
+  return count;
+}
 }  // namespace
 
 const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
@@ -30,6 +37,9 @@ const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
         break;
       }
     }
+    if (ends[sector] == kSector && end == begin + kSector &&
+        highBytes(&bytes[begin], kSector) < kLeastHighBytes)
+      ends[sector] = 0;
   }
   return ends;
 }

@@ -1,7 +1,10 @@
 // Where the entropy-coded data of a JPEG scan must end at the latest when it
 // is read from a given sector of the source on: at the first 0xFF followed
 // by neither a stuffed zero nor a restart marker (no decoding reads past a
-// marker), or at the source's end. The gap search asks this for every
+// marker), at the start of a sector with no such marker that is no
+// entropy-coded data (text, zeros: fewer than one byte in sixteen has its
+// high bit set, where Huffman-coded data has about every other), or at the
+// source's end. The gap search asks this for every
 // second piece it considers, so that a piece whose data ends before the
 // rest of the scan could fit is ruled out without decoding it. What was
 // looked through is kept, a few bytes per sector, so that each byte of the

@@ -3,6 +3,7 @@
 // A last line without its line end is the script's when zeros follow it (the
 // rest of its cluster) or the source ends there; followed by other bytes it
 // cannot be told from them, and the script ends with its last whole line.
+// Checked: every byte is text.
 #include "ParserList.h"
 #include "TextRun.h"
 #include "../Source.h"
@@ -35,7 +36,7 @@ Found ParseScript(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t firstLineEnd = c.pos() + 1;
   const uint64_t end = EndOfTextLines(source, start, c, 0);
   // a script has a line below the interpreter line
-  return end > firstLineEnd ? Found{end, "SH"} : Found{};
+  return end > firstLineEnd ? Found{end, "SH", true} : Found{};
 }
 
 }  // namespace mennick

@@ -1,5 +1,6 @@
-// 7-Zip archives: the start header gives the place and size of the header
-// that closes the archive; its CRC guards the numbers.
+// 7-Zip archives: the start header gives the place, size and CRC-32 of the
+// header that closes the archive; its own CRC guards the numbers. Checked:
+// the closing header, by its CRC-32, where the start header puts it.
 #include "ParserList.h"
 #include "Crc32.h"
 #include "../Bytes.h"
@@ -22,8 +23,11 @@ Found ParseSevenZip(Source& source, uint64_t start, uint64_t maxLength) {
       !c.seek(32 + nextOffset))
     return {};
   const uint8_t* next = c.peek(1);
-  if (!next || (*next != kHeader && *next != kEncodedHeader)) return {};
-  return {32 + nextOffset + nextSize, "7Z"};
+  uint32_t crc = 0;
+  if (!next || (*next != kHeader && *next != kEncodedHeader) || !AddCrc32(c, nextSize, crc) ||
+      crc != le32(h + 28))
+    return {};
+  return {32 + nextOffset + nextSize, "7Z", true};
 }
 
 }  // namespace mennick

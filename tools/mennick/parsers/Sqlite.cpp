@@ -19,7 +19,10 @@ Found ParseSqlite(Source& source, uint64_t start, uint64_t maxLength) {
   uint32_t changes = be32(h + 24), pages = be32(h + 28), validFor = be32(h + 92);
   if (pages == 0 || changes != validFor) return {};
   uint64_t length = uint64_t(pages) * pageSize;
-  return c.holds(length) ? Found{length, "SQLite", false} : Found{};
+  if (!c.holds(length)) return {};
+  Found found{length, "SQLite"};
+  found.lengthInHeader = true;
+  return found;
 }
 
 }  // namespace mennick

@@ -29,7 +29,7 @@ Found WalkStreams(Source& source, uint64_t start, uint64_t maxLength, std::strin
   Cursor c(source, start, maxLength);
   uint64_t end = 0;
   while (next(c, end == 0)) end = c.pos();
-  return end ? Found{end, format} : Found{};
+  return end ? Found{end, format, true} : Found{};
 }
 
 }  // namespace mennick

@@ -4,7 +4,7 @@
 // last whole tag, and only a walk of a few tags is a movie at all (random
 // bytes after "FWS" may declare gigabytes). A zlib-compressed one ("CWS") gives the length it inflates to: the
 // file ends where its zlib stream ends, taken when the stream inflates to
-// exactly that length.
+// exactly that length. Checked: the tags, or the inflated stream.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -71,7 +71,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   c.skip(kHeader);
   if (h[0] == 'F') {
     const TagWalk walk = walkTags(c, length);
-    if (walk.ended) return {length, "SWF"};
+    if (walk.ended) return {length, "SWF", true};
     // the source ended inside the movie: its whole tags, cut there
     if (walk.ranOff && walk.tags >= kLeastCutTags && !c.holds(length))
       return {walk.wholeEnd, "SWF", false, 0, true};
@@ -83,7 +83,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   if (!InflateStream(c, 15, output, [&](const uint8_t*, size_t n) { inflated += n; }) ||
       inflated != length - kHeader)
     return {};
-  return {c.pos(), "SWF"};
+  return {c.pos(), "SWF", true};
 }
 
 }  // namespace mennick

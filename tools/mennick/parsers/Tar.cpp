@@ -1,7 +1,8 @@
 // TAR (POSIX and GNU): a walk over the 512-byte headers, each checked by its
 // checksum, and the data blocks they announce, up to the two zero blocks that
 // end the archive. The zeros that fill the last 10 KiB record belong to the
-// file as well.
+// file as well. Checked: each header, by its checksum, where the data before
+// it ends.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -59,7 +60,7 @@ Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
       // the rest of the record, when it is there and all zeros
       uint64_t recordEnd = (end + kRecord - 1) / kRecord * kRecord;
       const uint8_t* rest = recordEnd <= c.limit() ? c.peek(recordEnd - end) : nullptr;
-      return {rest && allZero(rest, recordEnd - end) ? recordEnd : end, "TAR"};
+      return {rest && allZero(rest, recordEnd - end) ? recordEnd : end, "TAR", true};
     }
     uint64_t size = 0;
     if (std::memcmp(h + 257, "ustar", 5) != 0 || !checksumHolds(h) ||

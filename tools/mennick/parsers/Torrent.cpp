@@ -1,6 +1,7 @@
 // Torrent files: one bencoded dictionary (strings as "<length>:<bytes>",
 // numbers as "i<digits>e", lists and dictionaries closed by "e"), whose top
 // level holds an "info" entry; the file ends with the dictionary's "e".
+// Checked: every value of the dictionary, by its form.
 #include "ParserList.h"
 #include "../Cursor.h"
 
@@ -61,7 +62,7 @@ Found ParseTorrent(Source& source, uint64_t start, uint64_t maxLength) {
     }
     if (depth == 1 && (before == 1 || before == 2)) topKey = !topKey;  // a top-level value ended
   }
-  return sawInfo ? Found{c.pos(), "TORRENT"} : Found{};
+  return sawInfo ? Found{c.pos(), "TORRENT", true} : Found{};
 }
 
 }  // namespace mennick

@@ -3,7 +3,8 @@
 // compressed table (WOFF), or the table directory and the one compressed
 // stream that follows it (WOFF2), then the metadata and private blocks,
 // each on a four-byte boundary; the file ends where the last of them ends,
-// padded to four bytes at the most.
+// padded to four bytes at the most. Checked: every compressed table or
+// stream, decoded, and the blocks after them where the header puts them.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -105,7 +106,7 @@ Found ParseWoff(Source& source, uint64_t start, uint64_t maxLength) {
     if (!addBlocks(h + 28, end)) return {};
   }
   if (length < end || length > padded(end)) return {};
-  return {length, signature == kWoff ? "WOFF" : "WOFF2"};
+  return {length, signature == kWoff ? "WOFF" : "WOFF2", true};
 }
 
 }  // namespace mennick

@@ -7,7 +7,8 @@
 // the file's length at the most, as tiles do not overlap). Pointers are
 // 32-bit up to version 10 and 64-bit from version 11 on, but for the end of
 // the tile table of the empty levels after a hierarchy's first, which GIMP
-// 2.10 writes as 32 zero bits.
+// 2.10 writes as 32 zero bits. Checked where the tiles are coded: every
+// tile, decoded to its pixels.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -51,6 +52,8 @@ class XcfWalk {
     return true;
   }
   uint64_t end() const { return end_; }
+  // Whether the tiles are run-length coded or deflated: each then checked by its decoding.
+  bool tilesCoded() const { return compression_ != 0; }
 
  private:
   void note() { end_ = std::max(end_, c_.pos()); }
@@ -204,7 +207,7 @@ Found ParseXcf(Source& source, uint64_t start, uint64_t maxLength) {
   }
   XcfWalk walk(c, version);
   if (!walk.run()) return {};
-  return {walk.end(), "XCF"};
+  return {walk.end(), "XCF", walk.tilesCoded()};
 }
 
 }  // namespace mennick

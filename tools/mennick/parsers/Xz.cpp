@@ -1,7 +1,8 @@
 // XZ: the compressed stream has no length of its own, so each stream is
 // decoded (into nothing) to its end, where liblzma checks the blocks'
 // checks, the index and the footer that repeats the index's size. Streams
-// that follow one another directly make one file.
+// that follow one another directly make one file. Checked: every stream,
+// decoded, by its checks.
 #include "LzmaStream.h"
 #include "ParserList.h"
 

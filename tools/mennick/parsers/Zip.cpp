@@ -3,7 +3,8 @@
 // end record with its comment. The entry names tell the office documents
 // and programs built on ZIP apart from plain archives (OOXML by their parts,
 // OpenDocument by its media type, Android packages by their manifest, Java
-// archives by theirs).
+// archives by theirs). Checked: each local entry and directory record where
+// the one before it ends.
 #include "ParserList.h"
 #include "Crc32.h"
 #include "GapSearch.h"
@@ -172,7 +173,7 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
     if (signature == kEnd) {
       if (!c.skip(22ull + le16(h + 20))) return {};
       walked.failedAt = 0;
-      return {c.pos(), kind.name()};
+      return {c.pos(), kind.name(), true};
     }
     if (signature == kEnd64) {
       const uint8_t* r = c.peek(12);
@@ -238,6 +239,7 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Gap later;
+  later.budget = gap.budget;
   const Found found = carveZip(source, start, maxLength, gap, &later);
   if (found.length && later.length) SetLaterGap(start, later, gap);
   return found;

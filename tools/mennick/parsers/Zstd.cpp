@@ -2,7 +2,7 @@
 // with its type and size (no block larger than the frame's window or
 // 128 KiB), to the block marked last and the content checksum that may
 // follow it. Frames and skippable frames that follow one another directly
-// make one file.
+// make one file. Checked: the chain of block headers.
 #include "ParserList.h"
 #include "SkippableFrame.h"
 #include "StreamFeed.h"

@@ -1,0 +1,173 @@
+#include "AroundRecovered.h"
+
+#include "CachedDevice.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace mennick {
+namespace {
+
+constexpr uint64_t kLeastUnit = 512, kMostUnit = 64 * 1024;
+constexpr size_t kMostBroken = 16;              // candidates kept for walking again
+constexpr int kMostWalks = 8;                   // walks of one candidate
+constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
+constexpr size_t kViewWindow = 1024 * 1024;
+
+bool byStart(const Range& a, const Range& b) { return a.start < b.start; }
+
+void insertByStart(std::vector<Range>& ranges, const Range& range) {
+  ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), range, byStart), range);
+}
+
+}  // namespace
+
+void AroundRecovered::addRange(uint64_t start, uint64_t end) {
+  if (end > start) ranges_.push_back({start, end - start});
+}
+
+void AroundRecovered::found(const FoundFile& file) {
+  starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), file.start), file.start);
+  for (const Range& piece : file.pieces()) insertByStart(files_, piece);
+  if (!file.verified) return;
+  for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
+  if (firstChecked_ == UINT64_MAX)
+    firstChecked_ = file.start;
+  else
+    distances_ = std::gcd(distances_, file.start > firstChecked_ ? file.start - firstChecked_
+                                                                 : firstChecked_ - file.start);
+}
+
+uint64_t AroundRecovered::unit() const {
+  if (!distances_) return kLeastUnit;
+  return std::clamp<uint64_t>(distances_ & (~distances_ + 1), kLeastUnit, kMostUnit);
+}
+
+bool AroundRecovered::hold(const FoundFile& file) {
+  if (file.verified || file.cutShort || !file.lengthInHeader || !file.split.empty()) return false;
+  held_.push_back({file, file.start + file.length});
+  return true;
+}
+
+void AroundRecovered::broke(uint64_t pos, const Format& family) {
+  if (broken_.size() >= kMostBroken) broken_.erase(broken_.begin());
+  broken_.push_back({pos, family, pos + std::min(family.maxSize, kBrokenReach)});
+}
+
+std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed, uint64_t start,
+                                               uint64_t need) const {
+  const uint64_t u = unit();
+  auto passedAt = [&](uint64_t at) {
+    return std::binary_search(passed.begin(), passed.end(), Range{at, 0}, byStart);
+  };
+  // the range that holds `start`, and the ones after it: the live data
+  // between them is passed over too
+  auto range = std::upper_bound(ranges_.begin(), ranges_.end(), Range{start, 0}, byStart);
+  if (range == ranges_.begin() || std::prev(range)->end() <= start) return {};
+  --range;
+  std::vector<Range> pieces;
+  auto next = std::upper_bound(passed.begin(), passed.end(), Range{start, 0}, byStart);
+  for (uint64_t at = start; need;) {
+    while (next != passed.end() && next->start < at) ++next;  // passed over already
+    if (at >= range->end()) {  // the next range, past live data
+      if (++range == ranges_.end()) break;
+      at = range->start;
+      continue;
+    }
+    const uint64_t stop = std::min(next == passed.end() ? UINT64_MAX : next->start, range->end());
+    if (stop - at >= need) {
+      pieces.push_back({at, need});
+      break;
+    }
+    if (stop > at) {
+      pieces.push_back({at, stop - at});
+      need -= stop - at;
+    }
+    if (stop == range->end()) {
+      at = stop;
+      continue;
+    }
+    if ((next->start - start) % u != 0) return {};
+    at = start + (next->end() - start + u - 1) / u * u;
+    ++next;
+    if (!passedAt(at) && std::binary_search(starts_.begin(), starts_.end(), at)) return {};
+  }
+  return pieces;
+}
+
+std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalog& catalog,
+                                                    Broken& broken, SplitBudget& splits) {
+  const SplitBudget::Timed timed(splits);
+  ++broken.walks;
+  std::vector<Range> pieces = piecesPast(files_, broken.start, broken.reach - broken.start);
+  if (pieces.size() < 2) return {};
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, kViewWindow, kLeastUnit, nullptr);
+  const Found again =
+      broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
+  splits.spend(cached.cost());
+  if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
+  uint64_t left = again.length;
+  for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
+  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
+  return FoundFile{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+}
+
+std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& catalog,
+                                               uint64_t pos, bool runEnds, SplitBudget& splits) {
+  std::vector<FoundFile> decided;
+  for (auto held = held_.begin(); held != held_.end();) {
+    if (held->decideAt > pos && !runEnds) {
+      ++held;
+      continue;
+    }
+    const std::vector<Range> pieces = piecesPast(recovered_, held->file.start, held->file.length);
+    if (pieces.size() > 1) {
+      // the scan has yet to pass the bytes it runs on into
+      if (pieces.back().end() > held->decideAt && !runEnds) {
+        held->decideAt = pieces.back().end();
+        ++held;
+        continue;
+      }
+      held->file.split = pieces;
+      held->file.repieced = true;
+      decided.push_back(std::move(held->file));
+    }
+    held = held_.erase(held);
+  }
+  for (auto broken = broken_.begin(); broken != broken_.end();) {
+    const auto from =
+        std::upper_bound(files_.begin(), files_.end(), Range{broken->start, 0}, byStart);
+    const auto inReach = static_cast<size_t>(
+        std::lower_bound(from, files_.end(), Range{broken->reach, 0}, byStart) - from);
+    std::optional<FoundFile> joined;
+    if ((inReach > broken->foundSeen || ranges_.size() > broken->rangesSeen) &&
+        broken->walks < kMostWalks && splits.left()) {
+      broken->foundSeen = inReach;
+      broken->rangesSeen = ranges_.size();
+      joined = walkAgain(source, catalog, *broken, splits);
+    }
+    if (joined) {
+      found(*joined);
+      decided.push_back(std::move(*joined));
+    }
+    if (joined || pos >= broken->reach)
+      broken = broken_.erase(broken);
+    else
+      ++broken;
+  }
+  forget(pos);
+  return decided;
+}
+
+void AroundRecovered::forget(uint64_t pos) {
+  uint64_t keep = pos;
+  for (const Held& held : held_) keep = std::min(keep, held.file.start);
+  for (const Broken& broken : broken_) keep = std::min(keep, broken.start);
+  std::erase_if(recovered_, [keep](const Range& r) { return r.end() <= keep; });
+  std::erase_if(files_, [keep](const Range& r) { return r.end() <= keep; });
+  std::erase_if(starts_, [keep](uint64_t start) { return start < keep; });
+}
+
+}  // namespace mennick

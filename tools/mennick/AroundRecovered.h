@@ -1,0 +1,89 @@
+// Files in pieces around files the scan has recovered (write mode). A
+// deleted file gets fragmented around the files written while it lay on the
+// volume, and those are often deleted and recovered too; with their bytes
+// left out, such a file lies whole again.
+// - A file whose header gives its length over bytes nothing checks (a
+//   bitmap, a database, a sound) is written at once as found, and held
+//   until the scan has passed its span. Where its span holds files the scan
+//   checked, it then runs on past each of them from the next allocation unit
+//   on, where no file of its own begins there, and is written again in those
+//   pieces; otherwise it stays as it was written.
+// - A file whose walk broke (a picture in more than two pieces, each gap a
+//   whole file) is walked again each time the scan finds a file within its
+//   reach, with the files found since its start left out (unchecked ones
+//   too: its own check decides). Those walks count against the split
+//   budget.
+// The allocation unit is the largest power of two (512 bytes to 64 KiB)
+// that divides the distances between the starts of the checked files found.
+// Where a recovery goes range by range over a volume's free space, what is
+// known lasts for all its ranges: a file's pieces go on past the live data
+// between ranges, at the next range's start, and a broken file is walked
+// again as its later ranges come.
+#pragma once
+
+#include "Catalog.h"
+#include "FoundFile.h"
+#include "Source.h"
+#include "parsers/GapSearch.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mennick {
+
+class AroundRecovered {
+ public:
+  // The next range of the source scanned (ascending); the bytes between it
+  // and the one before are live data.
+  void addRange(uint64_t start, uint64_t end);
+  // Every file the scan found (its checked ones are recovered files).
+  void found(const FoundFile& file);
+  // Holds an unchecked file in one piece whose length its header gives;
+  // false where it is none.
+  bool hold(const FoundFile& file);
+  // A candidate of `family` at `pos` whose walk found nothing.
+  void broke(uint64_t pos, const Format& family);
+  bool pending() const { return !held_.empty() || !broken_.empty(); }
+  // The files decided once the scan has reached `pos` (every held one where
+  // the run ends): the held ones that run around found files, in their
+  // pieces (`repieced`), and the broken ones joined.
+  std::vector<FoundFile> decide(Source& source, const Catalog& catalog, uint64_t pos,
+                                bool runEnds, SplitBudget& splits);
+
+ private:
+  struct Held {
+    FoundFile file;
+    uint64_t decideAt;
+  };
+  struct Broken {
+    uint64_t start;
+    Format family;   // a copy: the catalogue it came from may not outlive the run
+    uint64_t reach;  // on the source
+    // the files found in its reach and the ranges known when it was last walked
+    size_t foundSeen = 0, rangesSeen = 0;
+    int walks = 0;
+  };
+  // A walk of a broken file again, with the found files left out.
+  std::optional<FoundFile> walkAgain(Source& source, const Catalog& catalog, Broken& broken,
+                                     SplitBudget& splits);
+  // The pieces of `need` bytes from `start` on, past the files in `passed`
+  // (ascending); empty where one in their way is no whole number of
+  // allocation units from `start`, or a file of its own begins where the
+  // pieces would go on.
+  std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
+                                uint64_t need) const;
+  uint64_t unit() const;
+  // Forgets what no file still pending can need.
+  void forget(uint64_t pos);
+
+  std::vector<Range> ranges_;     // scanned, ascending
+  std::vector<Range> recovered_;  // ascending: the checked files' pieces
+  std::vector<Range> files_;      // ascending: those and the unchecked files' spans
+  std::vector<uint64_t> starts_;  // of every file found, ascending
+  uint64_t firstChecked_ = UINT64_MAX, distances_ = 0;  // their greatest common divisor
+  std::vector<Held> held_;
+  std::vector<Broken> broken_;
+};
+
+}  // namespace mennick
