@@ -54,8 +54,12 @@ function(tovrin_add_gtest name)
     target_link_libraries(${name} PRIVATE ${libs})
   endif()
   set(env ${T_ENV})
-  if(T_ASAN)
-    list(PREPEND env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/LeakSanitizer.supp)
+  # Under Xvfb, Qt's platform plug-in reaches D-Bus, which keeps allocations
+  # for the life of the process; matching them against a suppression list
+  # makes the sanitizer symbolize at exit, which can hang in its own
+  # symbolizer. Those programs run without the leak check.
+  if(T_ASAN AND T_XVFB)
+    list(PREPEND env ASAN_OPTIONS=detect_leaks=0)
   endif()
   if(T_TSAN)
     list(PREPEND env
