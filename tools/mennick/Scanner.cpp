@@ -128,6 +128,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
     const Format* format;
   };
   std::vector<Inside> inside;
+  source_.passed().begin(start);
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
@@ -194,6 +195,11 @@ bool Scanner::run(uint64_t start, uint64_t end,
 
 bool Scanner::report(const FoundFile& file, uint64_t pos,
                      const std::function<bool(const FoundFile&)>& onFound) {
+  // a later file's piece may lie where this one's bytes were passed, but not
+  // where it begins nor in the bytes of a checked one
+  source_.passed().take({file.start, kSectorStep});
+  if (file.verified)
+    for (const Range& piece : file.pieces()) source_.passed().take(piece);
   if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
     for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)
       if (piece->end() > pos) skipped_.push_back(*piece);

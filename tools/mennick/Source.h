@@ -12,6 +12,7 @@
 
 #include "Device.h"
 #include "ForwardSearch.h"
+#include "PassedStretch.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,6 +74,10 @@ class Source {
   void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
   const std::vector<uint64_t>& joints() const { return joints_; }
 
+  // What the run has scanned so far, and the files it found there.
+  PassedStretch& passed() { return passed_; }
+  const PassedStretch& passed() const { return passed_; }
+
   bool fatal() const { return !fatalReason_.empty(); }
   const std::string& fatalReason() const { return fatalReason_; }
   uint64_t badBlocks() const { return badBlocks_; }
@@ -98,6 +103,7 @@ class Source {
   TextRun lastTextRun_;
   bool ranOut_ = false;
   std::vector<uint64_t> joints_;  // ascending
+  PassedStretch passed_;
 };
 
 }  // namespace mennick

@@ -1,0 +1,154 @@
+// A picture in two pieces whose second piece lies before its first on the
+// disk, as FAT and NTFS place a file's later runs where space was freed
+// before it: write mode joins it by the decoding of its scan, looking back
+// from its head once no join lies ahead, and writes it whole; the bytes
+// between the pieces are scanned as ever. A picture whose rest lies nowhere
+// comes out cut and named so. Scan mode names contiguous bytes only.
+#include "Samples.h"
+#include "PassedStretch.h"
+#include "ScanRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace mennick_test;
+
+namespace {
+
+constexpr uint64_t kSector = 512;
+// What a run has read before the picture: its split searches may read half
+// as much, and they read a few MiB to join it.
+constexpr size_t kBefore = 4 << 20;
+
+// `bytes` and random slack up to the next sector.
+std::string sectors(const std::string& bytes, uint32_t seed) {
+  return bytes + RandomBytes((kSector - bytes.size() % kSector) % kSector, seed);
+}
+
+// The last sample of a format: another file than SamplePath's.
+std::string lastSampleOf(const std::string& format) {
+  std::string path;
+  for (const auto& [file, name] : SampleList())
+    if (name == format) path = Samples().samples + "/" + file;
+  return ReadFile(path);
+}
+
+struct Layout {
+  std::string name;
+  std::string tail;     // what lies where the picture's rest would (before its head)
+  std::string between;  // then, up to its head
+  std::string betweenFormat;  // what the scan finds there ("": nothing)
+};
+
+}  // namespace
+
+TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string other = lastSampleOf("JPEG");
+  ASSERT_NE(jpeg, other);
+  const uint64_t split = jpeg.size() / 2 / kSector * kSector;  // inside the scan
+  const std::string head = jpeg.substr(0, split), rest = sectors(jpeg.substr(split), 41);
+  const Layout layouts[] = {
+      {"other data between", rest, RandomBytes(16 * kSector, 42), ""},
+      {"zeros between", rest, std::string(64 * kSector, '\0'), ""},
+      {"another picture between", rest, other, "JPEG"},
+      {"a PNG between", rest, png, "PNG"},
+      {"the rest right before the head", rest, "", ""},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const std::string image = RandomBytes(kBefore, 45) + l.tail + sectors(l.between, 43) + head +
+                              RandomBytes(64 * 1024, 46);
+    const std::string out = RecoverFromImage(image);
+    std::multiset<std::string> expected = {"JPEG:" + jpeg};
+    if (!l.betweenFormat.empty()) expected.insert(l.betweenFormat + ":" + l.between);
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    for (const std::string& name : WrittenNames(out))
+      EXPECT_EQ(name.find(" (cut)"), std::string::npos) << name;
+
+    const std::string path = MakeTempFolder() + "/reversed.img";
+    WriteFile(path, image);
+    std::set<std::string> formats, expectedFormats;
+    for (const FoundLine& line : RunScanner("-v -o 0 -x 11111 -e disk", path).found)
+      formats.insert(line.format);
+    if (!l.betweenFormat.empty()) expectedFormats.insert(l.betweenFormat);
+    EXPECT_EQ(formats, expectedFormats) << "scan mode joins nothing";
+  }
+}
+
+
+// In a volume's free space, range by range: the rest is looked for before
+// the head within the free range the run scans, never in the live data
+// before it (a picture whose scan breaks there is no file). A picture whose
+// rest lies nowhere there runs off its range and comes out cut, named so,
+// where no later range goes on with it.
+TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromTheRangeOnly) {
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const uint64_t split = jpeg.size() / 2 / kSector * kSector;
+  const std::string head = jpeg.substr(0, split), rest = sectors(jpeg.substr(split), 51);
+  const struct {
+    std::string name;
+    std::string live;             // before the free range
+    std::string beforeHead;       // in the range, before the picture's head
+    bool headEndsTheRange;        // else other data follows it in the range
+    std::string written;          // what comes out of the picture ("": nothing)
+    bool cut;
+  } cases[] = {
+      {"the rest in the range", RandomBytes(kBefore, 52), rest + sectors(png, 53), false, jpeg,
+       false},
+      {"the rest in the live data", RandomBytes(kBefore, 52) + rest, sectors(png, 53), false, "",
+       false},
+      {"the rest nowhere", RandomBytes(kBefore, 52), sectors(png, 53), true, head, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = c.live;
+    FreeRanges ranges = {{image.size(), 0}};
+    image += c.beforeHead + head;
+    if (!c.headEndsTheRange) image += RandomBytes(64 * 1024, 54);
+    ranges.back().second = image.size() - ranges.back().first;
+    image += RandomBytes(64 * 1024, 55);  // live data
+    const std::string out = RecoverFromImage(image, ranges);
+    const std::multiset<std::string> written = WrittenFiles(out),
+                                     expected = c.written.empty() ? std::multiset<std::string>{
+                                                                        "PNG:" + png}
+                                                                  : std::multiset<std::string>{
+                                                                        "JPEG:" + c.written,
+                                                                        "PNG:" + png};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    size_t cutNames = 0;
+    for (const std::string& name : WrittenNames(out))
+      cutNames += name.starts_with("JPEG/") && name.find(" (cut)") != std::string::npos;
+    EXPECT_EQ(cutNames, c.cut ? 1u : 0u);
+  }
+}
+
+// What a piece before a file may take of the stretch a run has passed: from
+// where the run began, up to the first bytes a file found there holds
+// (files found out of order, overlapping and touching, are kept merged).
+TEST(MennickBackwardJoin, APieceBeforeTheFileTakesNoBytesAFileFoundHolds) {
+  mennick::PassedStretch passed;
+  EXPECT_EQ(passed.freeFrom(0, 4096), 0u) << "no run began";
+  passed.begin(1024);
+  for (const mennick::Range& held : {mennick::Range{8192, 512}, mennick::Range{4096, 1024},
+                                     mennick::Range{4608, 1024}, mennick::Range{5632, 512},
+                                     mennick::Range{20480, 0}})
+    passed.take(held);
+  const struct {
+    uint64_t at, before, free;
+  } cases[] = {
+      {512, 4096, 0},       // before the run began
+      {1024, 4096, 3072},   // up to `before`
+      {1024, 65536, 3072},  // up to the first file held
+      {4096, 65536, 0},     // in a file held
+      {5120, 65536, 0},     // in the overlap of two
+      {5632, 65536, 0},     // in one that touches them
+      {6144, 65536, 2048},  // between files
+      {8704, 65536, 56832}, // past the last: a file with no bytes holds none
+      {9000, 9000, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(passed.freeFrom(c.at, c.before), c.free) << "at " << c.at << " before " << c.before;
+  passed.begin(0);
+  EXPECT_EQ(passed.freeFrom(4096, 65536), 61440u) << "a new run holds nothing yet";
+}
