@@ -2,11 +2,13 @@
 // disk, as FAT and NTFS place a file's later runs where space was freed
 // before it: write mode joins it by the decoding of its scan, looking back
 // from its head once no join lies ahead, and writes it whole; the bytes
-// between the pieces are scanned as ever. A picture whose rest lies nowhere
-// comes out cut and named so. Scan mode names contiguous bytes only.
-#include "Samples.h"
+// between the pieces are scanned as ever, restart markers or none. A
+// picture whose rest lies nowhere comes out cut and named so. Scan mode
+// names contiguous bytes only.
 #include "PassedStretch.h"
+#include "Samples.h"
 #include "ScanRun.h"
+#include "SyntheticJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +26,10 @@ std::string sectors(const std::string& bytes, uint32_t seed) {
   return bytes + RandomBytes((kSector - bytes.size() % kSector) % kSector, seed);
 }
 
-// The last sample of a format: another file than SamplePath's.
-std::string lastSampleOf(const std::string& format) {
-  std::string path;
-  for (const auto& [file, name] : SampleList())
-    if (name == format) path = Samples().samples + "/" + file;
-  return ReadFile(path);
-}
-
-struct Layout {
+struct SplitPicture {
   std::string name;
-  std::string tail;     // what lies where the picture's rest would (before its head)
-  std::string between;  // then, up to its head
+  std::string picture;
+  std::string between;        // what lies between its rest and its head
   std::string betweenFormat;  // what the scan finds there ("": nothing)
 };
 
@@ -43,23 +37,28 @@ struct Layout {
 
 TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
   const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
-  const std::string other = lastSampleOf("JPEG");
+  const std::string other = ReadFile(LastSamplePath("JPEG"));
   ASSERT_NE(jpeg, other);
-  const uint64_t split = jpeg.size() / 2 / kSector * kSector;  // inside the scan
-  const std::string head = jpeg.substr(0, split), rest = sectors(jpeg.substr(split), 41);
-  const Layout layouts[] = {
-      {"other data between", rest, RandomBytes(16 * kSector, 42), ""},
-      {"zeros between", rest, std::string(64 * kSector, '\0'), ""},
-      {"another picture between", rest, other, "JPEG"},
-      {"a PNG between", rest, png, "PNG"},
-      {"the rest right before the head", rest, "", ""},
+  const std::string restarts =
+      makePicture({"restart markers", {{2, 2}, {1, 1}, {1, 1}}, 320, 240, 4}, 7);
+  const SplitPicture placings[] = {
+      {"other data between", jpeg, RandomBytes(16 * kSector, 42), ""},
+      {"zeros between", jpeg, std::string(64 * kSector, '\0'), ""},
+      {"another picture between", jpeg, other, "JPEG"},
+      {"a PNG between", jpeg, png, "PNG"},
+      {"the rest right before the head", jpeg, "", ""},
+      {"restart markers, other data between", restarts, RandomBytes(16 * kSector, 47), ""},
+      {"restart markers, another picture between", restarts, other, "JPEG"},
   };
-  for (const Layout& l : layouts) {
+  for (const SplitPicture& l : placings) {
     SCOPED_TRACE(l.name);
-    const std::string image = RandomBytes(kBefore, 45) + l.tail + sectors(l.between, 43) + head +
+    const uint64_t split = l.picture.size() / 2 / kSector * kSector;  // inside the scan
+    const std::string head = l.picture.substr(0, split);
+    const std::string rest = sectors(l.picture.substr(split), 41);
+    const std::string image = RandomBytes(kBefore, 45) + rest + sectors(l.between, 43) + head +
                               RandomBytes(64 * 1024, 46);
     const std::string out = RecoverFromImage(image);
-    std::multiset<std::string> expected = {"JPEG:" + jpeg};
+    std::multiset<std::string> expected = {"JPEG:" + l.picture};
     if (!l.betweenFormat.empty()) expected.insert(l.betweenFormat + ":" + l.between);
     const std::multiset<std::string> written = WrittenFiles(out);
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
@@ -75,7 +74,6 @@ TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
     EXPECT_EQ(formats, expectedFormats) << "scan mode joins nothing";
   }
 }
-
 
 // In a volume's free space, range by range: the rest is looked for before
 // the head within the free range the run scans, never in the live data

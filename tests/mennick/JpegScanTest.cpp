@@ -9,6 +9,7 @@
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "Source.h"
+#include "SyntheticJpeg.h"
 #include "parsers/JpegScan.h"
 #include "parsers/JpegScanOnThreads.h"
 #include "parsers/ParserList.h"
@@ -28,24 +29,6 @@ using mennick::ScanPlan;
 using mennick::ScanState;
 
 namespace {
-
-// A Huffman table's codes, assigned from the counts per length in order of
-// length and value: (length, code) -> value.
-using Codes = std::map<std::pair<int, uint32_t>, uint8_t>;
-
-// The tables of one DHT segment (one the scanner accepts).
-void readCodes(const uint8_t* p, size_t n, std::array<std::array<Codes, 4>, 2>& codes) {
-  for (size_t at = 0; at + 17 <= n;) {
-    Codes& table = codes[p[at] >> 4 & 1][p[at] & 3];
-    table.clear();
-    const uint8_t* values = p + at + 17;
-    uint32_t code = 0;
-    size_t index = 0;
-    for (int length = 1; length <= 16; ++length, code <<= 1)
-      for (int i = 0; i < p[at + length]; ++i, ++code) table[{length, code}] = values[index++];
-    at += 17 + index;
-  }
-}
 
 struct Picture {
   std::string name, bytes;
@@ -237,119 +220,6 @@ void expectAgreement(const std::string& what, const Picture& p, const std::strin
                              << " MCUs, the plain one "
                              << (plain.end == ScanEnd::Complete ? "complete" : "broken") << " at "
                              << std::get<0>(plain.last) << " after " << plain.mcus.size();
-}
-
-// A baseline JPEG of random blocks, coded with tables whose AC codes run
-// from 2 to 16 bits.
-struct Layout {
-  std::string name;
-  std::vector<std::pair<uint8_t, uint8_t>> sampling;  // per component, h and v
-  uint16_t width, height, restartInterval;
-};
-
-class Writer {
- public:
-  void bits(uint32_t value, int n) {
-    while (n-- > 0) {
-      byte_ = static_cast<uint8_t>(byte_ << 1 | ((value >> n) & 1));
-      if (++count_ == 8) flush();
-    }
-  }
-  void pad() {
-    while (count_ != 0) bits(1, 1);
-  }
-  std::string out;
-
- private:
-  void flush() {
-    out += static_cast<char>(byte_);
-    if (byte_ == 0xFF) out += '\0';
-    count_ = 0;
-  }
-  uint8_t byte_ = 0;
-  int count_ = 0;
-};
-
-std::string segment(uint8_t marker, const std::string& payload) {
-  const size_t length = payload.size() + 2;
-  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
-                     static_cast<char>(length & 0xFF)} +
-         payload;
-}
-
-std::string makePicture(const Layout& layout, uint32_t seed) {
-  // counts per code length 1-16, then the values in code order
-  const std::string dcCounts("\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0", 16);
-  const std::string acCounts("\0\2\1\3\3\2\4\3\5\5\4\4\0\0\1\x7D", 16);
-  std::string dcValues, acValues = {'\0', '\xF0'};
-  for (int size = 0; size <= 11; ++size) dcValues += static_cast<char>(size);
-  for (int run = 0; run < 16; ++run)
-    for (int size = 1; size <= 10; ++size) acValues += static_cast<char>(run << 4 | size);
-  const std::string dht = std::string(1, '\0') + dcCounts + dcValues + '\x10' + acCounts + acValues;
-  std::array<std::array<Codes, 4>, 2> codes;
-  readCodes(reinterpret_cast<const uint8_t*>(dht.data()), dht.size(), codes);
-  auto put = [&codes](Writer& w, int kind, uint8_t value) {
-    for (const auto& [code, coded] : codes[static_cast<size_t>(kind)][0])
-      if (coded == value) return w.bits(code.second, code.first);
-  };
-
-  std::string frame = {8,
-                       static_cast<char>(layout.height >> 8),
-                       static_cast<char>(layout.height & 0xFF),
-                       static_cast<char>(layout.width >> 8),
-                       static_cast<char>(layout.width & 0xFF),
-                       static_cast<char>(layout.sampling.size())};
-  std::string scan(1, static_cast<char>(layout.sampling.size()));
-  uint8_t hMax = 1, vMax = 1;
-  int blocksPerMcu = 0;
-  for (size_t i = 0; i < layout.sampling.size(); ++i) {
-    const auto [h, v] = layout.sampling[i];
-    frame += {static_cast<char>(i + 1), static_cast<char>(h << 4 | v), 0};
-    scan += {static_cast<char>(i + 1), 0};
-    hMax = std::max(hMax, h), vMax = std::max(vMax, v);
-    blocksPerMcu += h * v;
-  }
-  scan += std::string("\0\x3F\0", 3);
-  const uint64_t mcus = uint64_t((layout.width + hMax * 8 - 1) / (hMax * 8)) *
-                        ((layout.height + vMax * 8 - 1) / (vMax * 8));
-
-  std::mt19937 random(seed);
-  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  Writer w;
-  for (uint64_t mcu = 0; mcu < mcus; ++mcu) {
-    if (layout.restartInterval && mcu > 0 && mcu % layout.restartInterval == 0) {
-      w.pad();
-      w.out += {'\xFF', static_cast<char>(0xD0 + (mcu / layout.restartInterval - 1) % 8)};
-    }
-    for (int block = 0; block < blocksPerMcu; ++block) {
-      const uint8_t size = static_cast<uint8_t>(below(12));
-      put(w, 0, size);
-      w.bits(random(), size);
-      for (int k = 1; k < 64;) {
-        if (below(6) == 0) {
-          put(w, 1, 0x00);  // end of block
-          break;
-        }
-        if (k + 16 <= 64 && below(10) == 0) {
-          put(w, 1, 0xF0);  // sixteen zeros
-          k += 16;
-          continue;
-        }
-        const uint8_t run = static_cast<uint8_t>(below(std::min(16, 64 - k)));
-        const uint8_t size = static_cast<uint8_t>(1 + below(10));
-        put(w, 1, static_cast<uint8_t>(run << 4 | size));
-        w.bits(random(), size);
-        k += run + 1;
-      }
-    }
-  }
-  w.pad();
-  std::string dri;
-  if (layout.restartInterval)
-    dri = segment(0xDD, {static_cast<char>(layout.restartInterval >> 8),
-                         static_cast<char>(layout.restartInterval & 0xFF)});
-  return std::string("\xFF\xD8", 2) + segment(0xC0, frame) + segment(0xC4, dht) + dri +
-         segment(0xDA, scan) + w.out + "\xFF\xD9";
 }
 
 std::vector<Picture> pictures() {
