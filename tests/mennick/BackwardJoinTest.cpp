@@ -5,10 +5,10 @@
 // between the pieces are scanned as ever, restart markers or none. A
 // picture whose rest lies nowhere comes out cut and named so. Scan mode
 // names contiguous bytes only.
+#include "JpegPictures.h"
 #include "PassedStretch.h"
 #include "Samples.h"
 #include "ScanRun.h"
-#include "SyntheticJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,17 @@ TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
   const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
   const std::string other = ReadFile(LastSamplePath("JPEG"));
   ASSERT_NE(jpeg, other);
-  const std::string restarts =
-      makePicture({"restart markers", {{2, 2}, {1, 1}, {1, 1}}, 320, 240, 4}, 7);
-  const SplitPicture placings[] = {
+  std::vector<SplitPicture> placings = {
       {"other data between", jpeg, RandomBytes(16 * kSector, 42), ""},
       {"zeros between", jpeg, std::string(64 * kSector, '\0'), ""},
       {"another picture between", jpeg, other, "JPEG"},
       {"a PNG between", jpeg, png, "PNG"},
       {"the rest right before the head", jpeg, "", ""},
-      {"restart markers, other data between", restarts, RandomBytes(16 * kSector, 47), ""},
-      {"restart markers, another picture between", restarts, other, "JPEG"},
   };
+  const std::string restarts =
+      makePicture({"restart markers", {{2, 2}, {1, 1}, {1, 1}}, 320, 240, 4}, 7);
+  placings.push_back({"restart markers, other data between", restarts, RandomBytes(8 * kSector, 47), ""});
+  placings.push_back({"restart markers, another picture between", restarts, other, "JPEG"});
   for (const SplitPicture& l : placings) {
     SCOPED_TRACE(l.name);
     const uint64_t split = l.picture.size() / 2 / kSector * kSector;  // inside the scan

@@ -1,10 +1,17 @@
-#include "SyntheticJpeg.h"
+#include "JpegPictures.h"
 
-#include <algorithm>
-#include <random>
+#include "MennickProcess.h"
+#include "Samples.h"
+
+#include <gtest/gtest.h>
+
+using mennick::JpegTables;
+using mennick::ScanPlan;
 
 namespace mennick_test {
+namespace {
 
+// The tables of one DHT segment (one the scanner accepts).
 void readCodes(const uint8_t* p, size_t n, std::array<std::array<Codes, 4>, 2>& codes) {
   for (size_t at = 0; at + 17 <= n;) {
     Codes& table = codes[p[at] >> 4 & 1][p[at] & 3];
@@ -18,8 +25,33 @@ void readCodes(const uint8_t* p, size_t n, std::array<std::array<Codes, 4>, 2>& 
   }
 }
 
-namespace {
+// A picture's tables and its first scan, read from its markers.
 
+bool readHeaders(Picture& p) {
+  const auto* b = reinterpret_cast<const uint8_t*>(p.bytes.data());
+  for (size_t at = 2; at + 4 <= p.bytes.size();) {
+    const uint8_t marker = b[at + 1];
+    const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+    const uint8_t* payload = b + at + 4;
+    if (marker == 0xC0) {
+      p.frameAt = at;
+      p.tables.defineFrame(payload, length - 2, true);
+    }
+    if (marker == 0xC4) {
+      if (!p.tables.defineHuffman(payload, length - 2)) return false;
+      readCodes(payload, length - 2, p.codes);
+    }
+    if (marker == 0xDD) p.tables.restartInterval = size_t(payload[0]) << 8 | payload[1];
+    if (marker == 0xDA) {
+      p.scanFrom = at + 2 + length;
+      return mennick::PlanScan(p.tables, payload, length - 2, p.plan);
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+// A scan's bits, with a zero stuffed after each 0xFF.
 class Writer {
  public:
   void bits(uint32_t value, int n) {
@@ -127,5 +159,53 @@ std::string makePicture(const Layout& layout, uint32_t seed) {
          segment(0xDA, scan) + w.out + "\xFF\xD9";
 }
 
+
+std::vector<Picture> pictures() {
+  const std::vector<Layout> layouts = {
+      {"grayscale", {{1, 1}}, 97, 61, 0},
+      {"4:4:4", {{1, 1}, {1, 1}, {1, 1}}, 160, 100, 0},
+      {"4:2:0", {{2, 2}, {1, 1}, {1, 1}}, 323, 237, 0},
+      {"4:2:2", {{2, 1}, {1, 1}, {1, 1}}, 200, 120, 0},
+      {"4:2:0, a restart marker after every MCU", {{2, 2}, {1, 1}, {1, 1}}, 123, 77, 1},
+      {"4:4:4, a restart marker after every 5 MCUs", {{1, 1}, {1, 1}, {1, 1}}, 64, 40, 5},
+  };
+  std::vector<Picture> out;
+  auto add = [&out](const std::string& name, const std::string& bytes) {
+    out.emplace_back();
+    out.back().name = name;
+    out.back().bytes = bytes;
+  };
+  for (size_t i = 0; i < layouts.size(); ++i)
+    add(layouts[i].name, makePicture(layouts[i], static_cast<uint32_t>(i + 1)));
+  for (const auto& [file, format] : SampleList())
+    if (format == "JPEG") add(file, ReadFile(Samples().samples + "/" + file));
+  // (the plans point into the tables: read once the pictures stay where they are)
+  for (Picture& p : out) EXPECT_TRUE(readHeaders(p)) << p.name << ": no baseline scan";
+  return out;
+}
+
+std::string damaged(const Picture& p, int kind, std::mt19937& random) {
+  std::string bytes = p.bytes;
+  const size_t scanEnd = bytes.rfind("\xFF\xD9");
+  const size_t at = p.scanFrom + random() % (scanEnd - p.scanFrom);
+  switch (kind) {
+    case 0:  // a bit flipped
+      bytes[at] = static_cast<char>(bytes[at] ^ (1 << random() % 8));
+      break;
+    case 1:  // a sector of zeros
+      bytes.replace(at, std::min<size_t>(512, scanEnd - at), std::min<size_t>(512, scanEnd - at),
+                    '\0');
+      break;
+    case 2:  // 0xFF where data was: a marker, or a stuffed byte
+      bytes[at] = '\xFF';
+      break;
+    case 3:  // a byte too many
+      bytes.insert(at, 1, static_cast<char>(random()));
+      break;
+    default:  // a byte too few
+      bytes.erase(at, 1);
+  }
+  return bytes;
+}
 
 }  // namespace mennick_test
