@@ -76,43 +76,48 @@ TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
 }
 
 // In a volume's free space, range by range: the rest is looked for before
-// the head within the free range the run scans, never in the live data
-// before it (a picture whose scan breaks there is no file). A picture whose
-// rest lies nowhere there runs off its range and comes out cut, named so,
-// where no later range goes on with it.
-TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromTheRangeOnly) {
+// the head in the free ranges scanned so far, never in the live data
+// between them (a picture whose scan breaks there is no file). A picture
+// whose rest lies nowhere there runs off its range and comes out cut,
+// named so, where no later range goes on with it.
+TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
   const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
   const uint64_t split = jpeg.size() / 2 / kSector * kSector;
   const std::string head = jpeg.substr(0, split), rest = sectors(jpeg.substr(split), 51);
+  const std::string data = RandomBytes(kBefore, 52), after = RandomBytes(64 * 1024, 54);
+  struct Stretch {
+    std::string bytes;
+    bool free;
+  };
   const struct {
     std::string name;
-    std::string live;             // before the free range
-    std::string beforeHead;       // in the range, before the picture's head
-    bool headEndsTheRange;        // else other data follows it in the range
+    std::vector<Stretch> volume;  // the live data past its end is added
     std::string written;          // what comes out of the picture ("": nothing)
     bool cut;
   } cases[] = {
-      {"the rest in the range", RandomBytes(kBefore, 52), rest + sectors(png, 53), false, jpeg,
+      {"the rest in the head's range",
+       {{data, false}, {rest + sectors(png, 53) + head + after, true}}, jpeg, false},
+      {"the rest in an earlier range",
+       {{data + rest, true}, {after, false}, {sectors(png, 53) + head + after, true}}, jpeg,
        false},
-      {"the rest in the live data", RandomBytes(kBefore, 52) + rest, sectors(png, 53), false, "",
-       false},
-      {"the rest nowhere", RandomBytes(kBefore, 52), sectors(png, 53), true, head, true},
+      {"the rest in the live data between ranges",
+       {{data, true}, {rest, false}, {sectors(png, 53) + head + after, true}}, "", false},
+      {"the rest nowhere", {{data, true}, {after, false}, {sectors(png, 53) + head, true}}, head,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string image = c.live;
-    FreeRanges ranges = {{image.size(), 0}};
-    image += c.beforeHead + head;
-    if (!c.headEndsTheRange) image += RandomBytes(64 * 1024, 54);
-    ranges.back().second = image.size() - ranges.back().first;
+    std::string image;
+    FreeRanges ranges;
+    for (const Stretch& stretch : c.volume) {
+      if (stretch.free) ranges.push_back({image.size(), stretch.bytes.size()});
+      image += stretch.bytes;
+    }
     image += RandomBytes(64 * 1024, 55);  // live data
     const std::string out = RecoverFromImage(image, ranges);
-    const std::multiset<std::string> written = WrittenFiles(out),
-                                     expected = c.written.empty() ? std::multiset<std::string>{
-                                                                        "PNG:" + png}
-                                                                  : std::multiset<std::string>{
-                                                                        "JPEG:" + c.written,
-                                                                        "PNG:" + png};
+    std::multiset<std::string> expected = {"PNG:" + png};
+    if (!c.written.empty()) expected.insert("JPEG:" + c.written);
+    const std::multiset<std::string> written = WrittenFiles(out);
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
     size_t cutNames = 0;
     for (const std::string& name : WrittenNames(out))
@@ -121,32 +126,34 @@ TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromTheRangeOnly) {
   }
 }
 
-// What a piece before a file may take of the stretch a run has passed: from
-// where the run began, up to the first bytes a file found there holds
-// (files found out of order, overlapping and touching, are kept merged).
+// What a piece before a file may take of what the runs over a source's
+// ranges have passed: from where the first range began, up to the first
+// bytes a file found there holds (files found out of order, overlapping and
+// touching, are kept merged) or the live data before the next range.
 TEST(MennickBackwardJoin, APieceBeforeTheFileTakesNoBytesAFileFoundHolds) {
   mennick::PassedStretch passed;
-  EXPECT_EQ(passed.freeFrom(0, 4096), 0u) << "no run began";
-  passed.begin(1024);
+  EXPECT_EQ(passed.freeFrom(0, 4096), 0u) << "no range scanned";
+  passed.addRange(1024, 16384);
+  passed.addRange(20480, 65536);  // live data before it
   for (const mennick::Range& held : {mennick::Range{8192, 512}, mennick::Range{4096, 1024},
                                      mennick::Range{4608, 1024}, mennick::Range{5632, 512},
-                                     mennick::Range{20480, 0}})
+                                     mennick::Range{24576, 0}})
     passed.take(held);
   const struct {
     uint64_t at, before, free;
   } cases[] = {
-      {512, 4096, 0},       // before the run began
+      {512, 4096, 0},       // before the first range
       {1024, 4096, 3072},   // up to `before`
       {1024, 65536, 3072},  // up to the first file held
       {4096, 65536, 0},     // in a file held
       {5120, 65536, 0},     // in the overlap of two
       {5632, 65536, 0},     // in one that touches them
       {6144, 65536, 2048},  // between files
-      {8704, 65536, 56832}, // past the last: a file with no bytes holds none
+      {8704, 65536, 7680},  // up to the live data
+      {16384, 65536, 0},    // in it
+      {20480, 65536, 45056},  // in the next range: a file with no bytes holds none
       {9000, 9000, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(passed.freeFrom(c.at, c.before), c.free) << "at " << c.at << " before " << c.before;
-  passed.begin(0);
-  EXPECT_EQ(passed.freeFrom(4096, 65536), 61440u) << "a new run holds nothing yet";
 }

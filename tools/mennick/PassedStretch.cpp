@@ -7,9 +7,12 @@ namespace {
 bool endsBefore(const Range& held, uint64_t at) { return held.end() <= at; }
 }  // namespace
 
-void PassedStretch::begin(uint64_t from) {
-  from_ = from;
-  held_.clear();
+void PassedStretch::addRange(uint64_t start, uint64_t end) {
+  if (from_ == UINT64_MAX)
+    from_ = start;
+  else if (start > reach_)
+    take({reach_, start - reach_});
+  reach_ = std::max(reach_, end);
 }
 
 void PassedStretch::take(const Range& held) {

@@ -1,8 +1,9 @@
-// The stretch of the source a run has scanned so far, and the bytes in it
-// that files found there hold. A file found later may have a piece there
-// (FAT and NTFS place a file's later runs in space freed before its first),
-// but not where a file found begins or a checked file lies: those bytes
-// were reported as files of their own already.
+// What the write runs over one source's ranges have scanned so far, and the
+// bytes in it that files found there hold. A file found later may have a
+// piece there (FAT and NTFS place a file's later runs in space freed before
+// its first), but not where a file found begins or a checked file lies:
+// those bytes were reported as files of their own already; nor in the live
+// data between the ranges.
 #pragma once
 
 #include "DeviceViews.h"
@@ -14,9 +15,10 @@ namespace mennick {
 
 class PassedStretch {
  public:
-  // A run begins scanning at `from`: nothing before it is free to take
-  // (live data, or a range of another run).
-  void begin(uint64_t from);
+  // The next range scanned, [start, end), past those before (ascending):
+  // the bytes between it and the one before are live data, held. Nothing
+  // before the first range is free to take.
+  void addRange(uint64_t start, uint64_t end);
   // The bytes of a file found, whose piece no other file's may be.
   void take(const Range& held);
   // How many bytes from `at` on, up to `before`, a piece may take: 0 where
@@ -26,7 +28,7 @@ class PassedStretch {
   uint64_t from() const { return from_; }
 
  private:
-  uint64_t from_ = UINT64_MAX;
+  uint64_t from_ = UINT64_MAX, reach_ = 0;
   std::vector<Range> held_;  // by start
 };
 

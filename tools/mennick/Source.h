@@ -12,7 +12,6 @@
 
 #include "Device.h"
 #include "ForwardSearch.h"
-#include "PassedStretch.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +23,8 @@
 #include <vector>
 
 namespace mennick {
+
+class PassedStretch;
 
 class Source {
  public:
@@ -74,9 +75,10 @@ class Source {
   void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
   const std::vector<uint64_t>& joints() const { return joints_; }
 
-  // What the run has scanned so far, and the files it found there.
-  PassedStretch& passed() { return passed_; }
-  const PassedStretch& passed() const { return passed_; }
+  // What the write runs over the source have scanned so far, and the files
+  // they found there (nullptr: no piece is taken from what was passed).
+  void setPassed(PassedStretch* passed) { passed_ = passed; }
+  PassedStretch* passed() const { return passed_; }
 
   bool fatal() const { return !fatalReason_.empty(); }
   const std::string& fatalReason() const { return fatalReason_; }
@@ -103,7 +105,7 @@ class Source {
   TextRun lastTextRun_;
   bool ranOut_ = false;
   std::vector<uint64_t> joints_;  // ascending
-  PassedStretch passed_;
+  PassedStretch* passed_ = nullptr;
 };
 
 }  // namespace mennick

@@ -157,8 +157,8 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
 
 Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTry& tryJoin,
                       Gap& gap) {
-  const PassedStretch& passed = source.passed();
-  if (passed.from() >= search.start) return {};
+  if (!source.passed() || source.passed()->from() >= search.start) return {};
+  const PassedStretch& passed = *source.passed();
   Tries tries(source, search, gap);
   // the second piece runs from `distance` before the file's start up to it,
   // or up to the first bytes a file found holds

@@ -8,8 +8,9 @@
 // decides each try on the two pieces joined. Where no second piece follows,
 // one may lie before the file (FAT and NTFS put a file's later runs where
 // space was freed before its first): the same ends are tried with each
-// sector before the file's start, the nearest first, that the run has
-// passed and no file found there holds.
+// sector before the file's start, the nearest first, that the write runs
+// over the source have passed in its free ranges and no file found there
+// holds.
 //
 // What a search costs is the bytes its tries and its look past each gap
 // read, and those its cache read from the source to serve them (so that
@@ -71,7 +72,7 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
                 const GapJoinTry& tryJoin, Gap& gap);
 
 // The same search for a second piece that lies before the file's start, in
-// what the run has passed (Source::passed) and no file found there holds:
+// what the runs have passed (Source::passed) and no file found there holds:
 // each sector from the nearest to the start back, up to the start or the
 // bytes of the next file found; tryJoin(joined, at, second): `second` is
 // where the second piece begins on the source. The file found has `gap`
