@@ -227,14 +227,6 @@ std::string oggWithPages(uint64_t secondPageAt, const std::vector<size_t>& bodie
   return file;
 }
 
-// The last sample of a format: another file than SamplePath's.
-std::string lastSampleOf(const std::string& format) {
-  std::string path;
-  for (const auto& [file, name] : SampleList())
-    if (name == format) path = Samples().samples + "/" + file;
-  return path;
-}
-
 }  // namespace
 
 // A file split in two with another deleted file between the pieces: the
@@ -250,9 +242,9 @@ std::string lastSampleOf(const std::string& format) {
 // inside a page's header.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
   const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
-  const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(lastSampleOf("JPEG"));
-  const std::string otherPng = ReadFile(lastSampleOf("PNG")), alignedPng = pngWithAlignedChunk(png);
-  const std::string ogg = ReadFile(SamplePath("OGG")), otherOgg = ReadFile(lastSampleOf("OGG"));
+  const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(LastSamplePath("JPEG"));
+  const std::string otherPng = ReadFile(LastSamplePath("PNG")), alignedPng = pngWithAlignedChunk(png);
+  const std::string ogg = ReadFile(SamplePath("OGG")), otherOgg = ReadFile(LastSamplePath("OGG"));
   const std::string opus = ReadFile(SamplePath("OPUS"));
   ASSERT_NE(jpeg, otherJpeg);
   ASSERT_NE(png, otherPng);
@@ -434,7 +426,7 @@ std::string splitAround(const std::string& jpeg, const std::string& between, uin
 // search that found no join (the picture is not joined; the data in the gap
 // is scanned as ever). A join within reach is found well inside the budget.
 TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   const Search search = searchGap(splitAround(jpeg, other, split, jpeg.substr(split)));
   EXPECT_EQ(search.found.length, jpeg.size());
@@ -444,7 +436,7 @@ TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
 }
 
 TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between;
   while (between.size() < (8u << 20)) between += other + jpeg.substr(split);
@@ -459,7 +451,7 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
 // there with every gap length before the other ends it may have: a picture
 // that ran off one range is joined at a fraction of the work.
 TEST(MennickFragments, AGapSearchTriesTheEndWhereRangesMeetFirst) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(lastSampleOf("JPEG"));
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between;
   while (between.size() < 64 * 1024) between += other;

@@ -51,14 +51,7 @@ bool readHeaders(Picture& p) {
   return false;
 }
 
-// A baseline JPEG of random blocks, coded with tables whose AC codes run
-// from 2 to 16 bits.
-struct Layout {
-  std::string name;
-  std::vector<std::pair<uint8_t, uint8_t>> sampling;  // per component, h and v
-  uint16_t width, height, restartInterval;
-};
-
+// A scan's bits, with a zero stuffed after each 0xFF.
 class Writer {
  public:
   void bits(uint32_t value, int n) {
@@ -88,6 +81,8 @@ std::string segment(uint8_t marker, const std::string& payload) {
                      static_cast<char>(length & 0xFF)} +
          payload;
 }
+
+}  // namespace
 
 std::string makePicture(const Layout& layout, uint32_t seed) {
   // counts per code length 1-16, then the values in code order
@@ -164,7 +159,6 @@ std::string makePicture(const Layout& layout, uint32_t seed) {
          segment(0xDA, scan) + w.out + "\xFF\xD9";
 }
 
-}  // namespace
 
 std::vector<Picture> pictures() {
   const std::vector<Layout> layouts = {

@@ -27,6 +27,16 @@ struct Picture {
   uint64_t frameAt = 0, scanFrom = 0;
 };
 
+struct Layout {
+  std::string name;
+  std::vector<std::pair<uint8_t, uint8_t>> sampling;  // per component, h and v
+  uint16_t width, height, restartInterval;
+};
+
+// A baseline JPEG of `layout` whose blocks are random from `seed`, coded
+// with tables whose AC codes run from 2 to 16 bits.
+std::string makePicture(const Layout& layout, uint32_t seed);
+
 // Every picture, its headers read (a failure to read them is a test failure).
 std::vector<Picture> pictures();
 

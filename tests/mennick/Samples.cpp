@@ -77,6 +77,13 @@ std::string SamplePath(const std::string& format) {
   return {};
 }
 
+std::string LastSamplePath(const std::string& format) {
+  std::string path;
+  for (const auto& [file, name] : SampleList())
+    if (name == format) path = Samples().samples + "/" + file;
+  return path;
+}
+
 std::string SampleLongerThan(const std::string& format, size_t bytes) {
   for (const auto& [file, name] : SampleList()) {
     if (name != format) continue;

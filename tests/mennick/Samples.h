@@ -19,6 +19,8 @@ const Fixture& Samples();
 std::vector<std::pair<std::string, std::string>> SampleList();
 // The first sample of a format.
 std::string SamplePath(const std::string& format);
+// The last sample of a format: another file than SamplePath's where it has two.
+std::string LastSamplePath(const std::string& format);
 // The bytes of the first sample of a format longer than `bytes`; empty when
 // no sample of it is.
 std::string SampleLongerThan(const std::string& format, size_t bytes);

@@ -20,6 +20,7 @@ uint64_t FoundFile::end() const {
 
 std::vector<Range> PiecesAround(uint64_t start, uint64_t length, const Gap& gap) {
   if (!gap.length) return {{start, length}};
+  if (gap.behind) return {{start, gap.at - start}, {start - gap.length, length - (gap.at - start)}};
   const uint64_t second = gap.at + gap.length;
   const uint64_t end = start + length + gap.length + gap.laterLength;
   std::vector<Range> pieces = {{start, gap.at - start}};

@@ -96,6 +96,8 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     bool ranOut = false;
     found = FileAt(source_, catalog_, family, pos, splits_, ranOut);
     if (ranOut && onRunOff_) {
+      // (its bytes up to the end of the range are its own)
+      if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
     } else if (!found.length && around_ && family.gapCarver) {
@@ -194,6 +196,13 @@ bool Scanner::run(uint64_t start, uint64_t end,
 
 bool Scanner::report(const FoundFile& file, uint64_t pos,
                      const std::function<bool(const FoundFile&)>& onFound) {
+  // a later file's piece may lie where this one's bytes were passed, but not
+  // where it begins nor in the bytes of a checked one
+  if (PassedStretch* passed = source_.passed()) {
+    passed->take({file.start, kSectorStep});
+    if (file.verified)
+      for (const Range& piece : file.pieces()) passed->take(piece);
+  }
   if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
     for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)
       if (piece->end() > pos) skipped_.push_back(*piece);

@@ -16,6 +16,7 @@
 #include "Catalog.h"
 #include "DeviceViews.h"
 #include "FoundFile.h"
+#include "PassedStretch.h"
 #include "PatternScan.h"
 #include "Source.h"
 #include "parsers/GapSearch.h"
@@ -56,9 +57,12 @@ class Scanner {
   // Files split around other data are looked for (write mode), within the
   // budget of the session's split searches, and around the files the scan
   // recovers (AroundRecovered).
-  void carveGaps(SplitBudget& splits, AroundRecovered& around) {
+  // A file's second piece may also lie in what the runs over the source
+  // have passed (`passed`, which the scan keeps up to date).
+  void carveGaps(SplitBudget& splits, AroundRecovered& around, PassedStretch& passed) {
     splits_ = &splits;
     around_ = &around;
+    source_.setPassed(&passed);
   }
   // The pieces past the first of a file found already: they are passed over
   // (the data in its gaps is scanned).

@@ -127,6 +127,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   if (writing && !openFiles_.continues(options.source, start)) {
     writeCutFiles();
     aroundRecovered_ = {};
+    passed_ = {};
   }
   progress_.beginRun();
   FileDevice device;
@@ -142,6 +143,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
     tally_.allowed += std::min(end, device.size()) - std::min(start, device.size());
     splitBudget_.beginRange();
     aroundRecovered_.addRange(start, std::min(end, device.size()));
+    passed_.addRange(start, std::min(end, device.size()));
     const auto resumed = resumeOpenFiles(options, formats, device, start, end, outputFolder);
     if (!resumed) return progress_.endRun();
     resume = *resumed;
@@ -161,7 +163,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
                   options.mode == Mode::OneFile ? start : 0);
   if (writing) {
     scanner.onRunOff([&](uint64_t pos, const Format& family) { openFiles_.add(pos, family); });
-    scanner.carveGaps(splitBudget_, aroundRecovered_);
+    scanner.carveGaps(splitBudget_, aroundRecovered_, passed_);
     scanner.skipPieces(resume.skip);
   }
   std::unique_ptr<PatternScan> patterns;

@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "OpenFiles.h"
 #include "OptionLine.h"
+#include "PassedStretch.h"
 #include "Progress.h"
 #include "Sinks.h"
 
@@ -71,6 +72,7 @@ class Session {
   // to measure what they cost.
   SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
   AroundRecovered aroundRecovered_;  // of the write runs over one source's ranges
+  PassedStretch passed_;             // the same
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;

@@ -24,6 +24,8 @@
 
 namespace mennick {
 
+class PassedStretch;
+
 class Source {
  public:
   // badBlockSize: the unit in which bad blocks are counted (the -b size).
@@ -73,6 +75,11 @@ class Source {
   void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
   const std::vector<uint64_t>& joints() const { return joints_; }
 
+  // What the write runs over the source have scanned so far, and the files
+  // they found there (nullptr: no piece is taken from what was passed).
+  void setPassed(PassedStretch* passed) { passed_ = passed; }
+  PassedStretch* passed() const { return passed_; }
+
   bool fatal() const { return !fatalReason_.empty(); }
   const std::string& fatalReason() const { return fatalReason_; }
   uint64_t badBlocks() const { return badBlocks_; }
@@ -98,6 +105,7 @@ class Source {
   TextRun lastTextRun_;
   bool ranOut_ = false;
   std::vector<uint64_t> joints_;  // ascending
+  PassedStretch* passed_ = nullptr;
 };
 
 }  // namespace mennick

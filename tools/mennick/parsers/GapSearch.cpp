@@ -2,9 +2,11 @@
 
 #include "../CachedDevice.h"
 #include "../DeviceViews.h"
+#include "../PassedStretch.h"
 #include "../Source.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <vector>
 
@@ -28,9 +30,62 @@ std::vector<uint64_t> FirstPieceEnds(const GapSearch& search) {
   return ends;
 }
 
-Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
-                const GapJoinTry& tryJoin, Gap& gap) {
-  // where the first piece may end, in the order tried: at joints, then elsewhere
+namespace {
+
+// The tries of one search, each the first piece, from the file's start to
+// an end, joined with a second piece and put to the format's check; what
+// they read counts against the search's budget and cap on tries.
+class Tries {
+ public:
+  enum Outcome { kJoined, kMissed, kGivenUp };
+
+  Tries(Source& source, const GapSearch& search, Gap& gap)
+      : search_(search),
+        gap_(gap),
+        cached_(source.device()),
+        joinedDevice_(cached_, pieces_),
+        cachedSource_(cached_, kGapWindow, kPieceStep, nullptr),
+        searchedBefore_(gap.searched) {}
+
+  // The source through the search's cache.
+  Source& cached() { return cachedSource_; }
+  // Counts what was read; true when the budget is spent (the search is over).
+  bool spent() {
+    gap_.searched = searchedBefore_ + cached_.cost();
+    if (gap_.searched >= gap_.budget) givenUp_ = true;
+    return givenUp_;
+  }
+  // The first piece up to `at` and `second`, put to `check`: the file found
+  // in `found` when the check holds.
+  Outcome attempt(uint64_t at, const Range& second,
+                  const std::function<std::optional<Found>(Source&)>& check, Found& found) {
+    if (++tries_ > search_.maxTries || spent()) return givenUp_ = true, kGivenUp;
+    pieces_[0] = {search_.start, at - search_.start};
+    pieces_[1] = second;
+    Source joined(joinedDevice_, kGapWindow, kPieceStep, nullptr);
+    const std::optional<Found> tried = check(joined);
+    spent();
+    if (!tried) return givenUp_ = true, kGivenUp;
+    if (!tried->length) return kMissed;
+    found = *tried;
+    return kJoined;
+  }
+
+ private:
+  const GapSearch& search_;
+  Gap& gap_;
+  std::vector<Range> pieces_ = std::vector<Range>(2);
+  CachedDevice cached_;  // the tries read the same stretches over and over
+  JoinedDevice joinedDevice_;
+  Source cachedSource_;
+  const uint64_t searchedBefore_;
+  uint64_t tries_ = 0;
+  bool givenUp_ = false;
+};
+
+// Where the first piece may end, in the order tried: at the joints of the
+// source's ranges, then elsewhere.
+std::array<std::vector<uint64_t>, 2> OrderedEnds(const Source& source, const GapSearch& search) {
   const std::vector<uint64_t>& joints = source.joints();  // ascending
   std::vector<uint64_t> atJoints, elsewhere;
   for (uint64_t at : FirstPieceEnds(search))
@@ -38,64 +93,92 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
     if (*joint % kPieceStep == 0 && *joint > search.start && *joint <= search.lowest)
       atJoints.push_back(*joint);
-  std::vector<Range> pieces(2);
-  CachedDevice cached(source.device());  // the tries read the same stretches over and over
-  JoinedDevice joinedDevice(cached, pieces);
-  Source cachedSource(cached, kGapWindow, kPieceStep, nullptr);
-  const uint64_t searchedBefore = gap.searched;
-  // counts what was read; true when the budget is spent
-  auto spent = [&] {
-    gap.searched = searchedBefore + cached.cost();
-    return gap.searched >= gap.budget;
-  };
-  std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
-  auto fitsAt = [&](uint64_t length) {
-    const size_t index = length / kPieceStep - 1;
-    if (index >= fits.size()) fits.resize(index + 1, -1);
-    if (fits[index] < 0) fits[index] = lengthFits(cachedSource, length) ? 1 : 0;
-    return fits[index] == 1;
-  };
-  uint64_t tries = 0;
-  bool givenUp = false;
-  // Each gap length from the shortest up, each of `ends` (the lowest last) for each.
-  auto tryEnds = [&](const std::vector<uint64_t>& ends) -> Found {
-    for (uint64_t length = kPieceStep;
-         length <= search.maxGap && ends.back() + length < source.size(); length += kPieceStep) {
-      const bool fits = fitsAt(length);
-      if (spent()) {
-        givenUp = true;
-        return {};
-      }
-      if (!fits) continue;
-      for (uint64_t at : ends) {
-        if (at + length >= source.size()) continue;
-        if (++tries > search.maxTries || spent()) {
-          givenUp = true;
-          return {};
-        }
-        pieces[0] = {search.start, at - search.start};
-        pieces[1] = {at + length, source.size() - at - length};
-        Source joined(joinedDevice, kGapWindow, kPieceStep, nullptr);
-        const std::optional<Found> found = tryJoin(joined, at, length);
-        spent();
-        if (!found) {
-          givenUp = true;
-          return {};
-        }
-        if (!found->length) continue;
-        gap.at = at;
-        gap.length = length;
-        return *found;
+  return {std::move(atJoints), std::move(elsewhere)};
+}
+
+// What a step of a search (a gap length, or how far before the file's start
+// its second piece begins) is worth trying at all.
+enum class Step { kTry, kSkip, kBeyond };
+
+// Each step from kPieceStep up, each end for each: the ends at the joints
+// of the source's ranges through all the steps first, then the others,
+// each list from the last end down. `stepFor(step, lowestEnd)` says what
+// the step is worth, `secondPiece(step, at)` is the second piece of a try
+// (none where its length is 0), and `check(joined, at, step)` the format's
+// check. Returns the file found, with its end and step in `at` and `step`.
+Found TryEachStep(const Source& source, const GapSearch& search, Tries& tries,
+                  const std::function<Step(uint64_t step, uint64_t lowestEnd)>& stepFor,
+                  const std::function<Range(uint64_t step, uint64_t at)>& secondPiece,
+                  const std::function<std::optional<Found>(Source&, uint64_t, uint64_t)>& check,
+                  uint64_t& at, uint64_t& step) {
+  for (const std::vector<uint64_t>& ends : OrderedEnds(source, search)) {
+    if (ends.empty()) continue;
+    Found found;
+    for (step = kPieceStep; step <= search.maxGap; step += kPieceStep) {
+      const Step worth = stepFor(step, ends.back());
+      if (tries.spent()) return {};
+      if (worth == Step::kBeyond) break;
+      if (worth == Step::kSkip) continue;
+      for (uint64_t end : ends) {
+        const Range second = secondPiece(step, end);
+        if (!second.length) continue;
+        at = end;
+        const auto joinedCheck = [&](Source& joined) { return check(joined, end, step); };
+        const Tries::Outcome outcome = tries.attempt(end, second, joinedCheck, found);
+        if (outcome == Tries::kGivenUp) return {};
+        if (outcome == Tries::kJoined) return found;
       }
     }
-    return {};
-  };
-  for (const std::vector<uint64_t>* ends : {&atJoints, &elsewhere}) {
-    if (ends->empty()) continue;
-    const Found found = tryEnds(*ends);
-    if (found.length || givenUp) return found;
   }
   return {};
+}
+
+}  // namespace
+
+Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
+                const GapJoinTry& tryJoin, Gap& gap) {
+  Tries tries(source, search, gap);
+  std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
+  auto stepFor = [&](uint64_t length, uint64_t lowestEnd) {
+    if (lowestEnd + length >= source.size()) return Step::kBeyond;
+    const size_t index = length / kPieceStep - 1;
+    if (index >= fits.size()) fits.resize(index + 1, -1);
+    if (fits[index] < 0) fits[index] = lengthFits(tries.cached(), length) ? 1 : 0;
+    return fits[index] == 1 ? Step::kTry : Step::kSkip;
+  };
+  auto secondPiece = [&](uint64_t length, uint64_t at) {
+    return at + length < source.size() ? Range{at + length, source.size() - at - length} : Range{};
+  };
+  uint64_t at = 0, length = 0;
+  const Found found = TryEachStep(source, search, tries, stepFor, secondPiece, tryJoin, at, length);
+  if (found.length) gap.at = at, gap.length = length;
+  return found;
+}
+
+Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTry& tryJoin,
+                      Gap& gap) {
+  if (!source.passed() || source.passed()->from() >= search.start) return {};
+  const PassedStretch& passed = *source.passed();
+  Tries tries(source, search, gap);
+  // the second piece runs from `distance` before the file's start up to it,
+  // or up to the first bytes a file found holds
+  auto free = [&](uint64_t distance) {
+    return passed.freeFrom(search.start - distance, search.start);
+  };
+  auto stepFor = [&](uint64_t distance, uint64_t) {
+    if (distance > search.start - passed.from()) return Step::kBeyond;
+    return free(distance) ? Step::kTry : Step::kSkip;
+  };
+  auto secondPiece = [&](uint64_t distance, uint64_t) {
+    return Range{search.start - distance, free(distance)};
+  };
+  auto check = [&](Source& joined, uint64_t at, uint64_t distance) {
+    return tryJoin(joined, at, search.start - distance);
+  };
+  uint64_t at = 0, distance = 0;
+  const Found found = TryEachStep(source, search, tries, stepFor, secondPiece, check, at, distance);
+  if (found.length) gap.at = at, gap.length = distance, gap.behind = true;
+  return found;
 }
 
 SplitBudget::Timed::Timed(SplitBudget& budget) : budget_(budget), start_(ProcessSeconds()) {}

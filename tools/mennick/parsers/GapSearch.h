@@ -5,7 +5,12 @@
 // off one free range most likely ends its first piece there), with each gap
 // length from the shortest up; then the other ends: for each gap length,
 // from the shortest up, each end from the last one down. The format's check
-// decides each try on the two pieces joined.
+// decides each try on the two pieces joined. Where no second piece follows,
+// one may lie before the file (FAT and NTFS put a file's later runs where
+// space was freed before its first): the same ends are tried with each
+// sector before the file's start, the nearest first, that the write runs
+// over the source have passed in its free ranges and no file found there
+// holds.
 //
 // What a search costs is the bytes its tries and its look past each gap
 // read, and those its cache read from the source to serve them (so that
@@ -14,7 +19,9 @@
 // bounded four ways, so that a run with searches takes at most about
 // twice the run without, on a volume of any size:
 // - each search stops at its format's own budget and cap on tries (a
-//   JPEG's sixteen scans' worth of data, a PNG's bytes summed);
+//   JPEG's sixteen scans' worth of data, a PNG's bytes summed); a search
+//   behind the file goes on with what the search ahead left of both, and
+//   counts as one search with it;
 // - all the searches of a run together read at most half as many bytes as
 //   the run has read of its source so far, plus a small fixed allowance
 //   (on a disk the scan waits for, a search gets through its bytes at
@@ -63,6 +70,17 @@ using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap);
+
+// The same search for a second piece that lies before the file's start, in
+// what the runs have passed (Source::passed) and no file found there holds:
+// each sector from the nearest to the start back, up to the start or the
+// bytes of the next file found; tryJoin(joined, at, second): `second` is
+// where the second piece begins on the source. The file found has `gap`
+// set with `behind`.
+using GapBehindTry =
+    std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t second)>;
+Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTry& tryJoin,
+                      Gap& gap);
 
 // The split searches of a run and their budget, as the opening comment says.
 class SplitBudget {

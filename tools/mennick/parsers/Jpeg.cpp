@@ -5,7 +5,8 @@
 // that of other scans runs to the next marker that is neither a stuffed zero
 // nor a restart marker. Checked: the chain of segments, and the scan data,
 // decoded or held to the stuffing rule byte by byte. In write mode a JPEG
-// whose scan breaks off is tried as two pieces around other data.
+// whose scan breaks off is tried as two pieces around other data, its second
+// piece after the first or before it.
 #include "ParserList.h"
 #include "GapSearch.h"
 #include "JpegBreaks.h"
@@ -191,7 +192,8 @@ Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
 // picture walks to its end. A second piece whose data ends (at a marker)
 // before the rest of the scan could fit in it, even were every code the
 // shortest, is ruled out undecoded. A search that used up its budget of
-// decoded bytes ends as one that found no join.
+// decoded bytes ends as one that found no join. Where no second piece lies
+// ahead, the same tries look for one before the picture's start.
 Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Break broken;
   if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
@@ -215,7 +217,8 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     const uint64_t reach = from + std::min((needed - inFirst + 7) / 8, kMostLookedThrough);
     return dataEnds.firstEnd(from, std::min(reach, until)) >= reach;
   };
-  auto scanDecodes = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
+  // `second`: where the second piece begins on the source
+  auto scanDecodes = [&](Source& joined, uint64_t at, uint64_t second) -> std::optional<Found> {
     // the last MCU that starts before the boundary, with all its bytes before it
     const auto after =
         std::upper_bound(broken.before.begin(), broken.before.end(), at - start,
@@ -225,8 +228,11 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     Cursor c(joined, 0, limit);
     ScanState state = *(after - 1);
     const uint64_t from = state.bytePos;
-    if (!roomFor(state, at - start - from, at + length, start + length + limit)) return Found{};
-    breaks.beginTry(at - start, length + start, start + length + limit);
+    // bytes of the second piece lie this far from where the joined source
+    // has them (modulo 2^64: back, where the piece lies before the first)
+    const uint64_t shift = second - (at - start);
+    if (!roomFor(state, at - start - from, second, limit + shift)) return Found{};
+    breaks.beginTry(at - start, shift, limit + shift);
     bool spent = false;
     auto onMcu = [&](const ScanState& s) {
       if (gap.searched + (s.bytePos - from) > gap.budget) {
@@ -244,8 +250,14 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     }
     return walkJpeg(joined, 0, limit, nullptr);
   };
-  return SearchGap(
-      source, search, [](Source&, uint64_t) { return true; }, scanDecodes, gap);
+  const Found ahead = SearchGap(
+      source, search, [](Source&, uint64_t) { return true; },
+      [&](Source& joined, uint64_t at, uint64_t length) {
+        return scanDecodes(joined, at, at + length);
+      },
+      gap);
+  if (ahead.length || gap.searched >= gap.budget) return ahead;
+  return SearchGapBehind(source, search, scanDecodes, gap);
 }
 
 }  // namespace mennick

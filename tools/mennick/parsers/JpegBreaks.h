@@ -25,7 +25,8 @@ class JpegBreaks {
 
   // One try: the bytes past the gap begin at cursor position `gapAt`, and
   // lie `shift` bytes further on the source; the decoding may read up to
-  // `end` on the source.
+  // `end` on the source (`shift` taken modulo 2^64: a second piece that
+  // lies before the first moves the bytes back).
   void beginTry(uint64_t gapAt, uint64_t shift, uint64_t end);
   // At the start of each MCU, with whether a marker follows there: false
   // when the try is known to end Broken (it is over).

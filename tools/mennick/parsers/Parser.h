@@ -45,6 +45,9 @@ using ParseFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength);
 // Bytes on the source between two pieces of one file.
 struct Gap {
   uint64_t at = 0, length = 0;  // on the source
+  // The second piece lies before the first: it begins `length` bytes
+  // before the file's start (and `at` is where the first piece ends).
+  bool behind = false;
   // A second gap past the first, where the file lies in three pieces
   // (length 0: none); on the source.
   uint64_t laterAt = 0, laterLength = 0;
