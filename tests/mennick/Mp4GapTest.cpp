@@ -1,0 +1,151 @@
+// An H.264 movie split in two inside its media data, with other data
+// between the pieces: its sample tables place every sample, and each
+// sample's NAL units must fill it by their length fields; the gap after
+// which the samples add up again is left out. The movies are made by
+// ffmpeg, with the movie box after the media data and before it.
+#include "Samples.h"
+#include "ScanRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace mennick_test;
+
+namespace {
+
+struct Packet {
+  uint64_t pos = 0, size = 0;
+};
+
+struct Movie {
+  std::string bytes;
+  std::vector<Packet> video;  // the video samples, in file order
+};
+
+// Two seconds of a noisy test picture in H.264 (frames of one to ten
+// KiB), with a tone in AAC where `sound`, the movie box first where `first`.
+Movie makeMovie(bool sound, bool first) {
+  static std::map<std::pair<bool, bool>, Movie> made;  // each made once per test program
+  const auto kept = made.find({sound, first});
+  if (kept != made.end()) return kept->second;
+  const std::string folder = MakeTempFolder(), path = folder + "/movie.mp4";
+  const std::string command =
+      "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25:duration=2 " +
+      std::string(sound ? "-f lavfi -i sine=f=440:duration=2 -c:a aac -b:a 32k " : "") +
+      "-fflags +bitexact -flags +bitexact -map_metadata -1 -vf noise=alls=30:allf=t "
+      "-c:v libx264 -preset veryfast -crf 32 -threads 1 -g 25 " +
+      (first ? "-movflags +faststart " : "") + path + " && ffprobe -v error -select_streams v " +
+      "-show_entries packet=pos,size -of csv=p=0 " + path + " > " + folder + "/packets";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Movie movie{ReadFile(path), {}};
+  std::ifstream packets(folder + "/packets");
+  Packet packet;
+  char comma = 0;
+  while (packets >> packet.size >> comma >> packet.pos) movie.video.push_back(packet);
+  return made[{sound, first}] = movie;
+}
+
+// The sector boundary of the file that lies last inside the video sample
+// at `index`: a split there ends the first piece in its last sector.
+uint64_t lastSectorOf(const Movie& movie, size_t index) {
+  const Packet& packet = movie.video.at(index);
+  return (packet.pos + packet.size - 1) / 512 * 512;
+}
+
+// A sector boundary halfway through the largest video sample of the
+// movie's second half.
+uint64_t insideTheLargestSample(const Movie& movie) {
+  Packet largest;
+  for (size_t i = movie.video.size() / 2; i < movie.video.size(); ++i)
+    if (movie.video[i].size > largest.size) largest = movie.video[i];
+  return (largest.pos + largest.size / 2) / 512 * 512;
+}
+
+// `movie` at 64 KiB into an image, split at `split` with `between` (padded
+// to a sector) after its first piece and `after` past its end.
+std::string splitImage(const std::string& movie, uint64_t split, const std::string& between,
+                       const std::string& after) {
+  std::string image = RandomBytes(65536, 101) + movie.substr(0, split) + between;
+  image += RandomBytes((512 - image.size() % 512) % 512, 102);
+  return image + movie.substr(split) + after;
+}
+
+}  // namespace
+
+TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAgain) {
+  const Movie atEnd = makeMovie(false, false), first = makeMovie(false, true);
+  const Movie soundAtEnd = makeMovie(true, false), soundFirst = makeMovie(true, true);
+  for (const Movie* movie : {&atEnd, &first, &soundAtEnd, &soundFirst})
+    ASSERT_GT(movie->video.size(), 40u);
+  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const struct {
+    std::string name;
+    const Movie& movie;
+    uint64_t split;
+    std::string between, betweenFormat;  // betweenFormat "": nothing to find there
+  } cases[] = {
+      {"movie box at the end, random data", atEnd, lastSectorOf(atEnd, 30), RandomBytes(5000, 103), ""},
+      {"movie box first, random data", first, lastSectorOf(first, 30), RandomBytes(70000, 104), ""},
+      {"movie box at the end, a JPEG", atEnd, insideTheLargestSample(atEnd), jpeg, "JPEG"},
+      {"movie box first, a PNG", first, insideTheLargestSample(first), png, "PNG"},
+      {"sound, movie box at the end, a PNG", soundAtEnd, insideTheLargestSample(soundAtEnd), png,
+       "PNG"},
+      {"sound, movie box first, a JPEG", soundFirst, insideTheLargestSample(soundFirst), jpeg,
+       "JPEG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + ", split at " + std::to_string(c.split));
+    const std::string image =
+        splitImage(c.movie.bytes, c.split, c.between, RandomBytes(65536, 105));
+    const std::string path = MakeTempFolder() + "/split.img", out = MakeTempFolder();
+    WriteFile(path, image);
+    const RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    std::multiset<std::string> written = WrittenFiles(out), expected = {"MP4:" + c.movie.bytes};
+    if (!c.betweenFormat.empty()) expected.insert(c.betweenFormat + ":" + c.between);
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    for (const std::string& name : WrittenNames(out))
+      EXPECT_EQ(name.find(" (cut)"), std::string::npos) << name;
+  }
+}
+
+// Where no gap makes every sample from the break on add up (the second
+// piece is missing, or one of its samples is spoilt), nothing is joined: a
+// movie whose movie box comes first is written up to the break and named
+// cut; one whose movie box was in the missing piece is no movie.
+TEST(MennickMp4Gap, AMovieWhoseSamplesAddUpAcrossNoGapStaysCut) {
+  const Movie atEnd = makeMovie(false, false), first = makeMovie(false, true);
+  const size_t index = first.video.size() * 3 / 4;
+  const uint64_t split = lastSectorOf(first, index), breakAt = first.video[index + 1].pos;
+  ASSERT_EQ(first.video[index].pos + first.video[index].size, breakAt);
+  std::string spoilt = first.bytes;
+  spoilt[first.video[index + 5].pos] ^= 1;  // the top byte of a length field
+  const std::string noSecond =
+      RandomBytes(65536, 106) + first.bytes.substr(0, split) + RandomBytes(300000, 107);
+  const std::string spoiltSecond =
+      splitImage(spoilt, split, RandomBytes(5000, 108), RandomBytes(65536, 109));
+  const struct {
+    std::string name, image;
+    std::multiset<std::string> expected;
+  } cases[] = {
+      // (written as it lies: its first piece, then what follows it up to the break)
+      {"movie box first, no second piece", noSecond, {"MP4:" + noSecond.substr(65536, breakAt)}},
+      {"movie box first, a sample of the second piece spoilt",
+       spoiltSecond,
+       {"MP4:" + spoiltSecond.substr(65536, breakAt)}},
+      {"movie box at the end, no second piece",
+       RandomBytes(65536, 110) + atEnd.bytes.substr(0, lastSectorOf(atEnd, index)) +
+           RandomBytes(300000, 111),
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = RecoverFromImage(c.image);
+    const std::multiset<std::string> written = WrittenFiles(out);
+    EXPECT_TRUE(written == c.expected) << WrittenDifference(written, c.expected);
+    for (const std::string& name : WrittenNames(out))
+      EXPECT_NE(name.find(" (cut)"), std::string::npos) << name;
+  }
+}
