@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 
 using namespace mennick_test;
 
@@ -24,27 +23,36 @@ struct Movie {
   std::vector<Packet> video;  // the video samples, in file order
 };
 
-// Two seconds of a noisy test picture in H.264 (frames of one to ten
-// KiB), with a tone in AAC where `sound`, the movie box first where `first`.
-Movie makeMovie(bool sound, bool first) {
-  static std::map<std::pair<bool, bool>, Movie> made;  // each made once per test program
-  const auto kept = made.find({sound, first});
-  if (kept != made.end()) return kept->second;
-  const std::string folder = MakeTempFolder(), path = folder + "/movie.mp4";
+enum MovieKind { kAtEnd, kFirst, kSoundAtEnd, kSoundFirst, kH265First, kKinds };
+
+// Two seconds of a noisy test picture (frames of one to thirty KiB) in
+// H.264, alone or with a tone in AAC, with the movie box after the media
+// data or before it (and one in H.265): each made by ffmpeg once per test
+// program.
+const Movie& movie(MovieKind kind) {
+  static Movie made[kKinds];
+  Movie& movie = made[kind];
+  if (!movie.bytes.empty()) return movie;
+  const std::string h264 = "-c:v libx264 -preset veryfast -crf 32 -threads 1 -g 25 ";
+  const std::string sound = "-f lavfi -i sine=f=440:duration=2 -c:a aac -b:a 32k ";
+  const std::string first = "-movflags +faststart ";
+  const std::string options[kKinds] = {h264, h264 + first, sound + h264, sound + h264 + first,
+                                       "-c:v libx265 -preset ultrafast -crf 24 -g 25 -tag:v hvc1 "
+                                       "-x265-params log-level=error:pools=1:frame-threads=1 " +
+                                           first};
+  const std::string path = MakeTempFolder() + "/movie.mp4";
   const std::string command =
       "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25:duration=2 " +
-      std::string(sound ? "-f lavfi -i sine=f=440:duration=2 -c:a aac -b:a 32k " : "") +
-      "-fflags +bitexact -flags +bitexact -map_metadata -1 -vf noise=alls=30:allf=t "
-      "-c:v libx264 -preset veryfast -crf 32 -threads 1 -g 25 " +
-      (first ? "-movflags +faststart " : "") + path + " && ffprobe -v error -select_streams v " +
-      "-show_entries packet=pos,size -of csv=p=0 " + path + " > " + folder + "/packets";
+      options[kind] + "-vf noise=alls=30:allf=t -fflags +bitexact -flags +bitexact " +
+      "-map_metadata -1 " + path + " && ffprobe -v error -select_streams v " +
+      "-show_entries packet=pos,size -of csv=p=0 " + path + " > " + path + ".packets";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  Movie movie{ReadFile(path), {}};
-  std::ifstream packets(folder + "/packets");
+  movie.bytes = ReadFile(path);
+  std::ifstream packets(path + ".packets");
   Packet packet;
   char comma = 0;
   while (packets >> packet.size >> comma >> packet.pos) movie.video.push_back(packet);
-  return made[{sound, first}] = movie;
+  return movie;
 }
 
 // The sector boundary of the file that lies last inside the video sample
@@ -75,10 +83,11 @@ std::string splitImage(const std::string& movie, uint64_t split, const std::stri
 }  // namespace
 
 TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAgain) {
-  const Movie atEnd = makeMovie(false, false), first = makeMovie(false, true);
-  const Movie soundAtEnd = makeMovie(true, false), soundFirst = makeMovie(true, true);
-  for (const Movie* movie : {&atEnd, &first, &soundAtEnd, &soundFirst})
-    ASSERT_GT(movie->video.size(), 40u);
+  const Movie &atEnd = movie(kAtEnd), &first = movie(kFirst);
+  const Movie &soundAtEnd = movie(kSoundAtEnd), &soundFirst = movie(kSoundFirst);
+  const Movie& h265 = movie(kH265First);
+  for (const Movie* made : {&atEnd, &first, &soundAtEnd, &soundFirst, &h265})
+    ASSERT_GT(made->video.size(), 40u);
   const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
   const struct {
     std::string name;
@@ -86,7 +95,9 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
     uint64_t split;
     std::string between, betweenFormat;  // betweenFormat "": nothing to find there
   } cases[] = {
-      {"movie box at the end, random data", atEnd, lastSectorOf(atEnd, 30), RandomBytes(5000, 103), ""},
+      // random data tells the joint only where it falls in the last sector of a unit
+      {"movie box at the end, random data", atEnd, lastSectorOf(atEnd, 30), RandomBytes(5000, 103),
+       ""},
       {"movie box first, random data", first, lastSectorOf(first, 30), RandomBytes(70000, 104), ""},
       {"movie box at the end, a JPEG", atEnd, insideTheLargestSample(atEnd), jpeg, "JPEG"},
       {"movie box first, a PNG", first, insideTheLargestSample(first), png, "PNG"},
@@ -94,15 +105,16 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
        "PNG"},
       {"sound, movie box first, a JPEG", soundFirst, insideTheLargestSample(soundFirst), jpeg,
        "JPEG"},
+      {"H.265, movie box first, a JPEG", h265, insideTheLargestSample(h265), jpeg, "JPEG"},
+      // in one piece: written whole, not cut at a break
+      {"whole, movie box at the end", atEnd, atEnd.bytes.size(), "", ""},
+      {"whole, sound, movie box first", soundFirst, soundFirst.bytes.size(), "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + ", split at " + std::to_string(c.split));
     const std::string image =
         splitImage(c.movie.bytes, c.split, c.between, RandomBytes(65536, 105));
-    const std::string path = MakeTempFolder() + "/split.img", out = MakeTempFolder();
-    WriteFile(path, image);
-    const RunResult run = RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    const std::string out = RecoverFromImage(image);
     std::multiset<std::string> written = WrittenFiles(out), expected = {"MP4:" + c.movie.bytes};
     if (!c.betweenFormat.empty()) expected.insert(c.betweenFormat + ":" + c.between);
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
@@ -116,7 +128,7 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
 // movie whose movie box comes first is written up to the break and named
 // cut; one whose movie box was in the missing piece is no movie.
 TEST(MennickMp4Gap, AMovieWhoseSamplesAddUpAcrossNoGapStaysCut) {
-  const Movie atEnd = makeMovie(false, false), first = makeMovie(false, true);
+  const Movie &atEnd = movie(kAtEnd), &first = movie(kFirst);
   const size_t index = first.video.size() * 3 / 4;
   const uint64_t split = lastSectorOf(first, index), breakAt = first.video[index + 1].pos;
   ASSERT_EQ(first.video[index].pos + first.video[index].size, breakAt);

@@ -35,11 +35,11 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kMaxGap = 64ull << 20;         // the most bytes between two pieces
-constexpr uint64_t kMaxGapTries = 1 << 12;        // joins checked, at the most
-constexpr uint64_t kMaxMovieBox = 32ull << 20;    // a movie box read whole, at the most
-constexpr int kMaxTopLevelBoxes = 16;             // before the media data box
-constexpr int kMaxMarks = 4;                      // movie boxes tried past the media data
+constexpr uint64_t kMaxGap = 64ull << 20;       // the most bytes between two pieces
+constexpr uint64_t kMaxGapTries = 1 << 12;      // joins checked, at the most
+constexpr uint64_t kMaxMovieBox = 32ull << 20;  // a movie box read whole, at the most
+constexpr int kMaxTopLevelBoxes = 16;           // before the media data box
+constexpr int kMaxMarks = 4;                    // movie boxes tried past the media data
 constexpr size_t kWindow = 64 * 1024;
 
 // Where a file's boxes lie, from its start.
@@ -164,8 +164,8 @@ Found carve(const Split& file, Gap& gap) {
       [](const NalSample& sample, uint64_t offset) { return sample.offset < offset; });
   // and so does the rest of the sample broken, where its length field
   // lies past the gap whole
-  const bool fieldPast = broken < samples.size() &&
-                         (start + breakAt) / kPieceStep == (start + failed) / kPieceStep;
+  const bool fieldPast =
+      broken < samples.size() && (start + breakAt) / kPieceStep == (start + failed) / kPieceStep;
   auto pastFits = [&](Source& cached, uint64_t length) {
     if (file.movieShift && length != file.movieShift) return false;
     uint64_t unused = 0;
@@ -193,8 +193,8 @@ Found carve(const Split& file, Gap& gap) {
     if (boxes.length < least) return Found{};
     return Found{boxes.length, boxes.format, false};
   };
-  const GapSearch search{start, lowest, highest,
-                         file.movieShift ? file.movieShift : kMaxGap, kMaxGapTries};
+  const GapSearch search{start, lowest, highest, file.movieShift ? file.movieShift : kMaxGap,
+                         kMaxGapTries};
   const Found joined = SearchGap(source, search, pastFits, joins, gap);
   if (joined.length || file.movieShift || !broken || broken == samples.size()) return joined;
   // no gap fits a movie whose samples read right up to the break: it is
@@ -210,7 +210,13 @@ Found carve(const Split& file, Gap& gap) {
 Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   const std::optional<Layout> layout = layoutOf(source, start, maxLength);
   if (!layout) return {};
+  // a movie box read counts as the search's, like the samples' walk
+  auto readMovie = [&](const Layout& read) {
+    gap.searched += read.movie.size();
+    return gap.searched < gap.budget;
+  };
   if (!layout->movie.empty()) {
+    if (!readMovie(*layout)) return {};
     const std::vector<NalSample> samples = samplesOf(*layout);
     if (samples.empty()) return {};
     return carve({source, start, maxLength, *layout, samples, 0}, gap);
@@ -233,6 +239,7 @@ Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength,
     if (!size || !ParseIsoMedia(source, at, std::min(size, source.size() - at)).length) continue;
     Layout after = *layout;
     after.movie = movieBody(source, at, size, header);
+    if (!readMovie(after)) return {};
     const std::vector<NalSample> samples = samplesOf(after);
     if (samples.empty()) continue;
     const Found found = carve({source, start, maxLength, after, samples, at - dataEnd}, gap);

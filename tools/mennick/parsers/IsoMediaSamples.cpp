@@ -13,7 +13,7 @@ namespace {
 using Bytes = std::span<const uint8_t>;
 
 constexpr size_t kMaxSamples = size_t{1} << 21;  // 32 MiB of samples, at the most
-constexpr size_t kVisualEntry = 8 + 78;         // a visual sample entry before its children
+constexpr size_t kVisualEntry = 8 + 78;          // a visual sample entry before its children
 
 std::string_view typeOf(const uint8_t* header) {
   return {reinterpret_cast<const char*>(header + 4), 4};
