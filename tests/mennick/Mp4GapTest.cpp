@@ -125,13 +125,15 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
 
 // Where no gap makes every sample from the break on add up (the second
 // piece is missing, or one of its samples is spoilt), nothing is joined: a
-// movie whose movie box comes first is written up to the break and named
-// cut; one whose movie box was in the missing piece is no movie.
+// movie whose movie box comes first is written as it lies, to the end its
+// boxes give, and named cut; one whose movie box was in the missing piece
+// is no movie.
 TEST(MennickMp4Gap, AMovieWhoseSamplesAddUpAcrossNoGapStaysCut) {
   const Movie &atEnd = movie(kAtEnd), &first = movie(kFirst);
   const size_t index = first.video.size() * 3 / 4;
-  const uint64_t split = lastSectorOf(first, index), breakAt = first.video[index + 1].pos;
-  ASSERT_EQ(first.video[index].pos + first.video[index].size, breakAt);
+  const uint64_t split = lastSectorOf(first, index), length = first.bytes.size();
+  // (the joint is told: the next sample begins where the one split ends)
+  ASSERT_EQ(first.video[index].pos + first.video[index].size, first.video[index + 1].pos);
   std::string spoilt = first.bytes;
   spoilt[first.video[index + 5].pos] ^= 1;  // the top byte of a length field
   const std::string noSecond =
@@ -142,11 +144,10 @@ TEST(MennickMp4Gap, AMovieWhoseSamplesAddUpAcrossNoGapStaysCut) {
     std::string name, image;
     std::multiset<std::string> expected;
   } cases[] = {
-      // (written as it lies: its first piece, then what follows it up to the break)
-      {"movie box first, no second piece", noSecond, {"MP4:" + noSecond.substr(65536, breakAt)}},
+      {"movie box first, no second piece", noSecond, {"MP4:" + noSecond.substr(65536, length)}},
       {"movie box first, a sample of the second piece spoilt",
        spoiltSecond,
-       {"MP4:" + spoiltSecond.substr(65536, breakAt)}},
+       {"MP4:" + spoiltSecond.substr(65536, length)}},
       {"movie box at the end, no second piece",
        RandomBytes(65536, 110) + atEnd.bytes.substr(0, lastSectorOf(atEnd, index)) +
            RandomBytes(300000, 111),

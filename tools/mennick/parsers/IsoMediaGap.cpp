@@ -19,7 +19,7 @@
 // code rule is taken, and a gap of random data leaves them untold. A file
 // so joined is therefore never a checked one: what lies in its span is
 // still found. A movie box before the media data whose samples break
-// where no gap fits gives a movie cut at the break.
+// where no gap fits gives the movie as it lies, named cut.
 #include "ParserList.h"
 #include "GapSearch.h"
 #include "IsoMediaSamples.h"
@@ -198,11 +198,11 @@ Found carve(const Split& file, Gap& gap) {
   const Found joined = SearchGap(source, search, pastFits, joins, gap);
   if (joined.length || file.movieShift || !broken || broken == samples.size()) return joined;
   // no gap fits a movie whose samples read right up to the break: it is
-  // cut there (one whose first sample already breaks is no such movie)
-  Found cut = ParseIsoMedia(source, start, file.maxLength);
-  cut.length = std::min(cut.length, breakAt);
-  cut.cutShort = true;
-  return cut;
+  // written as its boxes give it, named cut (one whose first sample already
+  // breaks is no such movie)
+  Found asItLies = ParseIsoMedia(source, start, file.maxLength);
+  asItLies.cutShort = true;
+  return asItLies;
 }
 
 }  // namespace
