@@ -4,7 +4,8 @@
 #   compiled without optimisation: it runs briefly and compiles twice as fast.
 #   ASAN builds that program with AddressSanitizer and UndefinedBehaviorSanitizer
 #   and links the sanitized twins of the project's libraries in LIBS (see
-#   Sanitize.cmake); TSAN does the same with ThreadSanitizer. QT gives it a
+#   Sanitize.cmake); TSAN does the same with ThreadSanitizer, and its tests'
+#   names begin with "ThreadSanitizer.". QT gives it a
 #   QApplication (tests/support) and runs it on Qt's offscreen platform; XVFB
 #   runs such a program on a virtual X screen of its own instead (xvfb-run),
 #   where xvfb-run exists; SERIAL runs each of its tests alone (tests that watch
@@ -86,5 +87,11 @@ function(tovrin_add_gtest name)
   if(T_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_LOCK})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # A test that runs plain and again under ThreadSanitizer keeps its name
+  # apart there.
+  set(prefix "")
+  if(T_TSAN)
+    set(prefix ThreadSanitizer.)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}" PROPERTIES ${properties})
 endfunction()
