@@ -23,12 +23,12 @@ struct Movie {
   std::vector<Packet> video;  // the video samples, in file order
 };
 
-enum MovieKind { kAtEnd, kFirst, kSoundAtEnd, kSoundFirst, kH265First, kKinds };
+enum MovieKind { kAtEnd, kFirst, kSoundAtEnd, kSoundFirst, kH265First, kLargeFirst, kKinds };
 
 // Two seconds of a noisy test picture (frames of one to thirty KiB) in
 // H.264, alone or with a tone in AAC, with the movie box after the media
-// data or before it (and one in H.265): each made by ffmpeg once per test
-// program.
+// data or before it (and one in H.265, and one of 6 MB): each made by
+// ffmpeg once per test program.
 const Movie& movie(MovieKind kind) {
   static Movie made[kKinds];
   Movie& movie = made[kind];
@@ -36,10 +36,15 @@ const Movie& movie(MovieKind kind) {
   const std::string h264 = "-c:v libx264 -preset veryfast -crf 32 -threads 1 -g 25 ";
   const std::string sound = "-f lavfi -i sine=f=440:duration=2 -c:a aac -b:a 32k ";
   const std::string first = "-movflags +faststart ";
-  const std::string options[kKinds] = {h264, h264 + first, sound + h264, sound + h264 + first,
-                                       "-c:v libx265 -preset ultrafast -crf 24 -g 25 -tag:v hvc1 "
-                                       "-x265-params log-level=error:pools=1:frame-threads=1 " +
-                                           first};
+  const std::string options[kKinds] = {
+      h264,
+      h264 + first,
+      sound + h264,
+      sound + h264 + first,
+      "-c:v libx265 -preset ultrafast -crf 24 -g 25 -tag:v hvc1 "
+      "-x265-params log-level=error:pools=1:frame-threads=1 " +
+          first,
+      "-c:v libx264 -preset ultrafast -crf 10 -threads 1 -g 25 " + first};
   const std::string path = MakeTempFolder() + "/movie.mp4";
   const std::string command =
       "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25:duration=2 " +
@@ -62,13 +67,15 @@ uint64_t lastSectorOf(const Movie& movie, size_t index) {
   return (packet.pos + packet.size - 1) / 512 * 512;
 }
 
-// A sector boundary halfway through the largest video sample of the
-// movie's second half.
+// A sector boundary halfway through a video sample.
+uint64_t insideSample(const Packet& sample) { return (sample.pos + sample.size / 2) / 512 * 512; }
+
+// That of the largest video sample of the movie's second half.
 uint64_t insideTheLargestSample(const Movie& movie) {
   Packet largest;
   for (size_t i = movie.video.size() / 2; i < movie.video.size(); ++i)
     if (movie.video[i].size > largest.size) largest = movie.video[i];
-  return (largest.pos + largest.size / 2) / 512 * 512;
+  return insideSample(largest);
 }
 
 // `movie` at 64 KiB into an image, split at `split` with `between` (padded
@@ -85,8 +92,8 @@ std::string splitImage(const std::string& movie, uint64_t split, const std::stri
 TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAgain) {
   const Movie &atEnd = movie(kAtEnd), &first = movie(kFirst);
   const Movie &soundAtEnd = movie(kSoundAtEnd), &soundFirst = movie(kSoundFirst);
-  const Movie& h265 = movie(kH265First);
-  for (const Movie* made : {&atEnd, &first, &soundAtEnd, &soundFirst, &h265})
+  const Movie &h265 = movie(kH265First), &large = movie(kLargeFirst);
+  for (const Movie* made : {&atEnd, &first, &soundAtEnd, &soundFirst, &h265, &large})
     ASSERT_GT(made->video.size(), 40u);
   const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
   const struct {
@@ -106,6 +113,9 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
       {"sound, movie box first, a JPEG", soundFirst, insideTheLargestSample(soundFirst), jpeg,
        "JPEG"},
       {"H.265, movie box first, a JPEG", h265, insideTheLargestSample(h265), jpeg, "JPEG"},
+      // its samples past the split, all checked, hold more bytes than the
+      // run's allowance for its searches: each length field is read alone
+      {"large, early on the disk, a PNG", large, insideSample(large.video.at(5)), png, "PNG"},
       // in one piece: written whole, not cut at a break
       {"whole, movie box at the end", atEnd, atEnd.bytes.size(), "", ""},
       {"whole, sound, movie box first", soundFirst, soundFirst.bytes.size(), "", ""},

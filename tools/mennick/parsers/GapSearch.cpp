@@ -42,10 +42,12 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   CachedDevice cached(source.device());  // the tries read the same stretches over and over
   JoinedDevice joinedDevice(cached, pieces);
   Source cachedSource(cached, kGapWindow, kPieceStep, nullptr);
-  const uint64_t searchedBefore = gap.searched;
-  // counts what was read; true when the budget is spent
+  uint64_t counted = 0;  // of the cache's cost
+  // counts what was read (the tries may add what they read by other ways);
+  // true when the budget is spent
   auto spent = [&] {
-    gap.searched = searchedBefore + cached.cost();
+    gap.searched += cached.cost() - counted;
+    counted = cached.cost();
     return gap.searched >= gap.budget;
   };
   std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer

@@ -40,7 +40,7 @@ constexpr uint64_t kMaxGapTries = 1 << 12;      // joins checked, at the most
 constexpr uint64_t kMaxMovieBox = 32ull << 20;  // a movie box read whole, at the most
 constexpr int kMaxTopLevelBoxes = 16;           // before the media data box
 constexpr int kMaxMarks = 4;                    // movie boxes tried past the media data
-constexpr size_t kWindow = 64 * 1024;
+constexpr int kSamplesBetweenCounts = 64;       // what the walk read is counted so often
 
 // Where a file's boxes lie, from its start.
 struct Layout {
@@ -111,14 +111,6 @@ struct Split {
   uint64_t movieShift;  // where the movie box lies past the media data: the gap; 0 unknown
 };
 
-// Whether the samples from `first` on add up, read at `base` on `source`.
-bool addUpFrom(Source& source, uint64_t base, const std::vector<NalSample>& samples, size_t first) {
-  uint64_t checked = 0;
-  for (size_t i = first; i < samples.size(); ++i)
-    if (WalkNals(source, base, samples[i], checked) != kNalsAddUp) return false;
-  return true;
-}
-
 // The first sample, by a search over them in file order, whose units do
 // not add up on the first piece: past a split every sample reads wrong.
 size_t firstBreak(Source& source, uint64_t start, const std::vector<NalSample>& samples) {
@@ -138,11 +130,19 @@ Found carve(const Split& file, Gap& gap) {
   Source& source = file.source;
   const std::vector<NalSample>& samples = file.samples;
   const uint64_t start = file.start;
-  CachedDevice cached(source.device());  // what the walk of the first piece costs
-  Source counted(cached, kWindow, kPieceStep, nullptr);
+  // the samples are walked on the source a sector at a time (their length
+  // fields lie far apart), and what that reads counts as the search's
+  CachedDevice sectors(source.device(), kPieceStep);
+  Source counted(sectors, kPieceStep, kPieceStep, nullptr);
+  uint64_t accounted = 0;
+  auto withinBudget = [&] {
+    gap.searched += sectors.cost() - accounted;
+    accounted = sectors.cost();
+    return gap.searched < gap.budget;
+  };
   const size_t broken = firstBreak(counted, start, samples);
   if (broken == samples.size() && !file.movieShift) {  // in one piece
-    gap.searched += cached.cost();
+    withinBudget();
     return {};
   }
   // the first piece ends past the last byte that read right, and at most at
@@ -154,10 +154,18 @@ Found carve(const Split& file, Gap& gap) {
     breakAt = WalkNals(counted, start, samples[broken], checked);
     failed = std::min(failed, breakAt + samples[broken].lengthSize);
   }
-  gap.searched += cached.cost();
+  withinBudget();
   const uint64_t lowest = start + checked - 1, highest = start + failed;
-  // the samples where the first piece may end
-  const auto first = endingPast(samples, checked);
+  // The unit the first piece may end in, past its last length field read
+  // right: no start code may lie in it, neither in the bytes before the
+  // joint (as the first piece has them) nor in those past it (as the
+  // second piece has them, past each gap length).
+  const auto holding = endingPast(samples, checked - 1);
+  const uint64_t unitEnd = checked > file.layout.dataStart && holding != samples.end()
+                               ? std::min(UnitEnd(counted, start, *holding, checked), breakAt)
+                               : checked;
+  const std::vector<uint64_t> codesBefore = StartCodeEnds(counted, start, checked, unitEnd);
+  const uint64_t firstCodeEnd = codesBefore.empty() ? UINT64_MAX : codesBefore.front();
   // the first sample wholly past the break tells the gap lengths that may fit
   const auto probe = std::lower_bound(
       samples.begin(), samples.end(), failed + 1,
@@ -174,19 +182,37 @@ Found carve(const Split& file, Gap& gap) {
       return false;
     return probe == samples.end() || WalkNals(cached, start + length, *probe, unused) == kNalsAddUp;
   };
-  std::map<uint64_t, bool> restAddsUp;  // per gap length: the samples from the probe on
+  // Whether the samples from the probe on add up past a gap of `length`;
+  // nothing where the budget is spent first.
+  auto restAddsUp = [&](uint64_t length) -> std::optional<bool> {
+    uint64_t unused = 0;
+    for (auto sample = probe; sample != samples.end(); ++sample) {
+      if (WalkNals(counted, start + length, *sample, unused) != kNalsAddUp) return false;
+      if ((sample - probe) % kSamplesBetweenCounts == 0 && !withinBudget()) return std::nullopt;
+    }
+    return true;
+  };
+  struct PastGap {
+    bool addsUp;             // the samples from the probe on
+    uint64_t lastCodeStart;  // of the last start code in the unit, as the second piece has it
+  };
+  std::map<uint64_t, PastGap> told;  // per gap length
   auto joins = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
     const uint64_t end = at - start;  // the first piece's, in the file
     for (auto sample = endingPast(samples, end); sample < probe; ++sample) {
       uint64_t unused = 0;
       if (WalkNals(joined, 0, *sample, unused) != kNalsAddUp) return Found{};
     }
-    const auto rest = restAddsUp.try_emplace(length, false);
-    if (rest.second) rest.first->second = addUpFrom(joined, 0, samples, probe - samples.begin());
-    if (!rest.first->second) return Found{};
-    // the units where the first piece may end hold no start code
-    for (auto sample = first; sample < samples.end() && sample->offset < failed; ++sample)
-      if (!UnitsHoldNoStartCode(joined, 0, *sample, checked, failed)) return Found{};
+    auto past = told.find(length);
+    if (past == told.end()) {
+      const std::optional<bool> addsUp = restAddsUp(length);
+      const std::vector<uint64_t> codes = StartCodeEnds(counted, start + length, checked, unitEnd);
+      if (!addsUp || !withinBudget()) return std::nullopt;
+      past = told.emplace(length, PastGap{*addsUp, codes.empty() ? 0 : codes.back() - 2}).first;
+    }
+    if (!past->second.addsUp || firstCodeEnd < end ||
+        (past->second.lastCodeStart && past->second.lastCodeStart >= end))
+      return Found{};
     const Found boxes = ParseIsoMedia(joined, 0, std::min(file.maxLength, joined.size()));
     // the boxes run on past the media data (to the movie box after it)
     const uint64_t least = file.layout.dataEnd + (file.movieShift ? 1 : 0);
@@ -210,15 +236,15 @@ Found carve(const Split& file, Gap& gap) {
 Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   const std::optional<Layout> layout = layoutOf(source, start, maxLength);
   if (!layout) return {};
-  // a movie box read counts as the search's, like the samples' walk
+  // a movie box with samples to walk counts as the search's, like the walk
+  // (one without, a sound's, is no search at all)
   auto readMovie = [&](const Layout& read) {
     gap.searched += read.movie.size();
     return gap.searched < gap.budget;
   };
   if (!layout->movie.empty()) {
-    if (!readMovie(*layout)) return {};
     const std::vector<NalSample> samples = samplesOf(*layout);
-    if (samples.empty()) return {};
+    if (samples.empty() || !readMovie(*layout)) return {};
     return carve({source, start, maxLength, *layout, samples, 0}, gap);
   }
   // the movie box after the media data: where that ends, or past a gap
@@ -239,9 +265,9 @@ Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength,
     if (!size || !ParseIsoMedia(source, at, std::min(size, source.size() - at)).length) continue;
     Layout after = *layout;
     after.movie = movieBody(source, at, size, header);
-    if (!readMovie(after)) return {};
     const std::vector<NalSample> samples = samplesOf(after);
     if (samples.empty()) continue;
+    if (!readMovie(after)) return {};
     const Found found = carve({source, start, maxLength, after, samples, at - dataEnd}, gap);
     if (found.length) return found;
   }

@@ -178,33 +178,25 @@ uint64_t WalkNals(Source& source, uint64_t base, const NalSample& sample, uint64
   return WalkNalsFrom(source, base, sample, sample.offset, checked);
 }
 
-bool UnitsHoldNoStartCode(Source& source, uint64_t base, const NalSample& sample, uint64_t from,
-                          uint64_t to) {
-  for (uint64_t unit = sample.offset; unit < sample.end() && unit < to;) {
-    if (sample.end() - unit <= sample.lengthSize) return false;
-    const uint64_t length = unitAt(source, base, sample, unit);
-    if (!length) return false;
-    const uint64_t payload = unit + sample.lengthSize;
-    const uint64_t low = std::max(payload, from), high = std::min(payload + length, to);
-    if (low < high && !HoldsNoStartCode(source, base + low, base + high)) return false;
-    unit = payload + length;
-  }
-  return true;
+uint64_t UnitEnd(Source& source, uint64_t base, const NalSample& sample, uint64_t checked) {
+  return checked - 1 + unitAt(source, base, sample, checked - 1 - sample.lengthSize);
 }
 
-bool HoldsNoStartCode(Source& source, uint64_t from, uint64_t to) {
+std::vector<uint64_t> StartCodeEnds(Source& source, uint64_t base, uint64_t from, uint64_t to) {
+  std::vector<uint64_t> ends;
   std::array<uint8_t, 4096> bytes{};
   unsigned zeros = 0;  // the zero bytes just before
   for (uint64_t at = from; at < to;) {
-    const size_t n = source.read(at, bytes.data(), std::min<uint64_t>(bytes.size(), to - at));
-    if (n == 0) return false;
+    const size_t n =
+        source.read(base + at, bytes.data(), std::min<uint64_t>(bytes.size(), to - at));
+    if (n == 0) break;
     for (size_t i = 0; i < n; ++i) {
-      if (zeros >= 2 && bytes[i] <= 2) return false;
+      if (zeros >= 2 && bytes[i] <= 2) ends.push_back(at + i);
       zeros = bytes[i] ? 0 : zeros + 1;
     }
     at += n;
   }
-  return true;
+  return ends;
 }
 
 }  // namespace mennick

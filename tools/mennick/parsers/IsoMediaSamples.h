@@ -38,14 +38,13 @@ uint64_t WalkNals(Source& source, uint64_t base, const NalSample& sample, uint64
 uint64_t WalkNalsFrom(Source& source, uint64_t base, const NalSample& sample, uint64_t from,
                       uint64_t& checked);
 
-// Whether the units of `sample`, read at `base` plus the offsets, hold no
-// start code (see HoldsNoStartCode) in the bytes of them from file offset
-// `from` up to `to`; false too where the units up to there do not fit.
-bool UnitsHoldNoStartCode(Source& source, uint64_t base, const NalSample& sample, uint64_t from,
-                          uint64_t to);
+// Where the payload of the unit ends whose length field and header byte
+// end at `checked` (as WalkNals leaves it), read at `base` plus the offsets.
+uint64_t UnitEnd(Source& source, uint64_t base, const NalSample& sample, uint64_t checked);
 
 // Where a unit's payload breaks the rule that keeps a start code out of it
-// (no 00 00 00, 00 00 01 or 00 00 02 within it): false where it does.
-bool HoldsNoStartCode(Source& source, uint64_t from, uint64_t to);
+// (00 00 00, 00 00 01 or 00 00 02): the offsets of each such code's last
+// byte from `from` up to `to`, read at `base` plus the offsets.
+std::vector<uint64_t> StartCodeEnds(Source& source, uint64_t base, uint64_t from, uint64_t to);
 
 }  // namespace mennick
