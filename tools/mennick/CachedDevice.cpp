@@ -15,13 +15,13 @@ const uint8_t* CachedDevice::block(uint64_t number) {
   Block* into = nullptr;
   if (blocks_.size() < kBlocks) {
     into = &blocks_.emplace_back();
-    into->bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+    into->bytes = std::make_unique_for_overwrite<uint8_t[]>(blockBytes_);
   } else {
     into = &*std::min_element(blocks_.begin(), blocks_.end(),
                               [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
   }
-  const uint64_t from = number * kBlockBytes;
-  const auto wanted = static_cast<size_t>(std::min(kBlockBytes, size() - from));
+  const uint64_t from = number * blockBytes_;
+  const auto wanted = static_cast<size_t>(std::min(blockBytes_, size() - from));
   into->number = UINT64_MAX;  // unusable until read whole
   fetched_ += wanted;
   if (device_.readAt(from, into->bytes.get(), wanted) != static_cast<ssize_t>(wanted))
@@ -39,14 +39,14 @@ ssize_t CachedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
     const uint64_t at = offset + done;
-    const uint8_t* bytes = block(at / kBlockBytes);
+    const uint8_t* bytes = block(at / blockBytes_);
     if (!bytes) {
       const ssize_t got = device_.readAt(at, out + done, n - done);
       if (got < 0) return done ? static_cast<ssize_t>(done) : -1;
       return static_cast<ssize_t>(done + static_cast<size_t>(got));
     }
-    const uint64_t within = at % kBlockBytes;
-    const auto piece = static_cast<size_t>(std::min<uint64_t>(n - done, kBlockBytes - within));
+    const uint64_t within = at % blockBytes_;
+    const auto piece = static_cast<size_t>(std::min<uint64_t>(n - done, blockBytes_ - within));
     std::memcpy(out + done, bytes + within, piece);
     done += piece;
   }

@@ -14,7 +14,10 @@ namespace mennick {
 
 class CachedDevice final : public Device {
  public:
-  explicit CachedDevice(Device& device) : device_(device) {}
+  // blockBytes: what it reads of the device at a time (small where the
+  // reads lie far apart, each a few bytes)
+  explicit CachedDevice(Device& device, uint64_t blockBytes = kBlockBytes)
+      : device_(device), blockBytes_(blockBytes) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return device_.size(); }
   // What reading through it has cost so far: the bytes it served, and
@@ -34,6 +37,7 @@ class CachedDevice final : public Device {
   const uint8_t* block(uint64_t number);
 
   Device& device_;
+  uint64_t blockBytes_;
   std::vector<Block> blocks_;
   uint64_t uses_ = 0;
   uint64_t served_ = 0, fetched_ = 0;

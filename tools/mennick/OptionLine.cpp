@@ -91,8 +91,13 @@ bool setMode(Options& options, Mode mode, std::string& error) {
 bool store(char letter, Options& options, std::string_view value, std::string& error) {
   auto number = [&](std::optional<uint64_t>& field) {
     if (parseNumber(value, field)) return true;
-    error = std::string("option -") + letter + " needs a whole number, not \"" +
-            std::string(value.substr(0, 32)) + "\"";
+    // (built up in steps: GCC 12 warns of an overflow that cannot happen in
+    // a chain of string sums here)
+    error = "option -";
+    error += letter;
+    error += " needs a whole number, not \"";
+    error += value.substr(0, 32);
+    error += '"';
     return false;
   };
   switch (letter) {

@@ -44,14 +44,15 @@ class Tries {
         gap_(gap),
         cached_(source.device()),
         joinedDevice_(cached_, pieces_),
-        cachedSource_(cached_, kGapWindow, kPieceStep, nullptr),
-        searchedBefore_(gap.searched) {}
+        cachedSource_(cached_, kGapWindow, kPieceStep, nullptr) {}
 
   // The source through the search's cache.
   Source& cached() { return cachedSource_; }
-  // Counts what was read; true when the budget is spent (the search is over).
+  // Counts what was read (a try may add what it read by other ways); true
+  // when the budget is spent (the search is over).
   bool spent() {
-    gap_.searched = searchedBefore_ + cached_.cost();
+    gap_.searched += cached_.cost() - counted_;
+    counted_ = cached_.cost();
     if (gap_.searched >= gap_.budget) givenUp_ = true;
     return givenUp_;
   }
@@ -78,7 +79,7 @@ class Tries {
   CachedDevice cached_;  // the tries read the same stretches over and over
   JoinedDevice joinedDevice_;
   Source cachedSource_;
-  const uint64_t searchedBefore_;
+  uint64_t counted_ = 0;  // of the cache's cost
   uint64_t tries_ = 0;
   bool givenUp_ = false;
 };

@@ -64,7 +64,9 @@ struct GapSearch {
 // asked about, each once. tryJoin(joined, at,
 // length): the file as found on the pieces joined (`joined` reads them from
 // the file's start on; its length 0 when the check failed), or nothing to
-// give the search up. Returns the file found, with `gap` set.
+// give the search up. A try that reads the source by other ways than
+// `joined` adds what that cost to `gap.searched`. Returns the file found,
+// with `gap` set.
 using GapLengthFits = std::function<bool(Source& cached, uint64_t length)>;
 using GapJoinTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t length)>;
