@@ -6,7 +6,7 @@ scores what each wrote against the deleted files.
 
 1. DIR/fat.img from make_image.py: free-space recovery (Quorrel's free
    ranges, one write run per range, as the quick-recovery window sends
-   them; PhotoRec's free-space search).
+   them; PhotoRec's free-space search), then the same volume whole space.
 2. Debian's forensics-samples images (vfat, ntfs, exfat, ext2), whole space.
 
 A recovered file is exact when it is byte for byte a deleted file, partial
@@ -104,6 +104,10 @@ def run_photorec(image, out, search):
     return result
 
 
+# PhotoRec's search of a whole image, sector by sector.
+WHOLE_SPACE = "partition_none,blocksize,512,options,paranoid,fileopt,everything,enable,wholespace,search"
+
+
 def row(name, s, seconds, kib):
     print("%-22s %6d %8d %7d %6d %11s %8.2f %9d" % (name, s["exact"], s["partial"], s["missed"], s["false"],
                                                    s.get("fragmented", "-"), seconds, kib // 1024))
@@ -140,6 +144,22 @@ def fat_image(resources, work):
     seconds, kib = run_photorec(volume, theirs, "options,paranoid,fileopt,everything,enable,freespace,search")
     theirs = score(recovered(theirs), deleted, live, fragmented)
     row("PhotoRec free space", theirs, seconds, kib)
+    fragmented_rows(layout, ours, theirs)
+
+    print("\nThe same FAT32 volume, whole space (the live files too, counted neither way)")
+    print(HEADER)
+    ours = os.path.join(work, "mennick-fat-whole")
+    seconds, kib = run_mennick_whole(resources, volume, ours)
+    ours = score(recovered(ours), deleted, live, fragmented)
+    row("Mennick -1", ours, seconds, kib)
+    theirs = os.path.join(work, "photorec-fat-whole")
+    seconds, kib = run_photorec(volume, theirs, WHOLE_SPACE)
+    theirs = score(recovered(theirs), deleted, live, fragmented)
+    row("PhotoRec whole space", theirs, seconds, kib)
+    fragmented_rows(layout, ours, theirs)
+
+
+def fragmented_rows(layout, ours, theirs):
     print("fragmented files recovered exact (M: Mennick, P: PhotoRec):")
     for key in sorted(layout, key=layout.get):
         print("  %s%s %s" % ("M" if key in ours["got"] else "-", "P" if key in theirs["got"] else "-", layout[key]))
@@ -175,7 +195,7 @@ def forensics_image(resources, work, kind, known_deleted):
     seconds, kib = run_mennick_whole(resources, image, ours)
     row("Mennick -1", score(recovered(ours), deleted, live, set()), seconds, kib)
     theirs = os.path.join(folder, "photorec")
-    seconds, kib = run_photorec(image, theirs, "partition_none,blocksize,512,options,paranoid,fileopt,everything,enable,wholespace,search")
+    seconds, kib = run_photorec(image, theirs, WHOLE_SPACE)
     row("PhotoRec whole space", score(recovered(theirs), deleted, live, set()), seconds, kib)
 
 

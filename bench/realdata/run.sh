@@ -2,7 +2,7 @@
 # Recovery of real files against PhotoRec: a FAT32 volume built from files
 # already on this machine, with deleted and fragmented files (free-space
 # recovery: Quorrel's free ranges and Mennick's write mode, one run per
-# range, against PhotoRec's free-space search), then Debian's
+# range, against PhotoRec's free-space search; then the whole volume), then Debian's
 # forensics-samples images (whole space). Prints, per tool, the deleted
 # files recovered exact, partial (whole but padded), missed, the false
 # finds, the fragmented files recovered exact, time and peak memory.
