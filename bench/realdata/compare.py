@@ -104,7 +104,8 @@ def run_photorec(image, out, search):
     return result
 
 
-# PhotoRec's search of a whole image, sector by sector.
+# PhotoRec's searches: of a volume's free space, and of a whole image sector by sector.
+FREE_SPACE = "options,paranoid,fileopt,everything,enable,freespace,search"
 WHOLE_SPACE = "partition_none,blocksize,512,options,paranoid,fileopt,everything,enable,wholespace,search"
 
 
@@ -135,34 +136,32 @@ def fat_image(resources, work):
         live[hashlib.sha256(data).hexdigest()] = data
     print("\nFAT32 volume from this machine's files: %d deleted files, %d of them fragmented" % (
         len(deleted), len(fragmented)))
-    print(HEADER)
-    ours = os.path.join(work, "mennick-fat")
-    seconds, kib = run_mennick_ranges(resources, volume, ours)
-    ours = score(recovered(ours), deleted, live, fragmented)
-    row("Quorrel + Mennick -1", ours, seconds, kib)
-    theirs = os.path.join(work, "photorec-fat")
-    seconds, kib = run_photorec(volume, theirs, "options,paranoid,fileopt,everything,enable,freespace,search")
-    theirs = score(recovered(theirs), deleted, live, fragmented)
-    row("PhotoRec free space", theirs, seconds, kib)
-    fragmented_rows(layout, ours, theirs)
-
-    print("\nThe same FAT32 volume, whole space (the live files too, counted neither way)")
-    print(HEADER)
-    ours = os.path.join(work, "mennick-fat-whole")
-    seconds, kib = run_mennick_whole(resources, volume, ours)
-    ours = score(recovered(ours), deleted, live, fragmented)
-    row("Mennick -1", ours, seconds, kib)
-    theirs = os.path.join(work, "photorec-fat-whole")
-    seconds, kib = run_photorec(volume, theirs, WHOLE_SPACE)
-    theirs = score(recovered(theirs), deleted, live, fragmented)
-    row("PhotoRec whole space", theirs, seconds, kib)
-    fragmented_rows(layout, ours, theirs)
+    searches = (
+        ("", "Quorrel + Mennick -1", lambda out: run_mennick_ranges(resources, volume, out),
+         "PhotoRec free space", lambda out: run_photorec(volume, out, FREE_SPACE)),
+        ("\nThe same FAT32 volume, whole space (the live files too, counted neither way)",
+         "Mennick -1", lambda out: run_mennick_whole(resources, volume, out),
+         "PhotoRec whole space", lambda out: run_photorec(volume, out, WHOLE_SPACE)))
+    for index, (title, our_name, ours, their_name, theirs) in enumerate(searches):
+        if title:
+            print(title)
+        print(HEADER)
+        ours = scored_row(our_name, ours, os.path.join(work, "mennick-fat-%d" % index),
+                          deleted, live, fragmented)
+        theirs = scored_row(their_name, theirs, os.path.join(work, "photorec-fat-%d" % index),
+                            deleted, live, fragmented)
+        print("fragmented files recovered exact (M: Mennick, P: PhotoRec):")
+        for key in sorted(layout, key=layout.get):
+            print("  %s%s %s" % ("M" if key in ours["got"] else "-", "P" if key in theirs["got"] else "-",
+                                 layout[key]))
 
 
-def fragmented_rows(layout, ours, theirs):
-    print("fragmented files recovered exact (M: Mennick, P: PhotoRec):")
-    for key in sorted(layout, key=layout.get):
-        print("  %s%s %s" % ("M" if key in ours["got"] else "-", "P" if key in theirs["got"] else "-", layout[key]))
+def scored_row(name, run, out, deleted, live, fragmented):
+    """Runs run(out), prints its row and returns its score."""
+    seconds, kib = run(out)
+    scored = score(recovered(out), deleted, live, fragmented)
+    row(name, scored, seconds, kib)
+    return scored
 
 
 def forensics_image(resources, work, kind, known_deleted):
@@ -191,12 +190,10 @@ def forensics_image(resources, work, kind, known_deleted):
     known_deleted.update(deleted)
     print("\n%s forensics sample, whole space: %d deleted files%s" % (kind, len(deleted), note))
     print(HEADER)
-    ours = os.path.join(folder, "mennick")
-    seconds, kib = run_mennick_whole(resources, image, ours)
-    row("Mennick -1", score(recovered(ours), deleted, live, set()), seconds, kib)
-    theirs = os.path.join(folder, "photorec")
-    seconds, kib = run_photorec(image, theirs, WHOLE_SPACE)
-    row("PhotoRec whole space", score(recovered(theirs), deleted, live, set()), seconds, kib)
+    scored_row("Mennick -1", lambda out: run_mennick_whole(resources, image, out),
+               os.path.join(folder, "mennick"), deleted, live, set())
+    scored_row("PhotoRec whole space", lambda out: run_photorec(image, out, WHOLE_SPACE),
+               os.path.join(folder, "photorec"), deleted, live, set())
 
 
 def main():
