@@ -13,7 +13,8 @@
 #   LOCK runs its tests one after another, and apart from any other test holding
 #   the same resource, while the rest of the suite goes on beside them. MAIN
 #   names the library whose main() runs the tests (tovrin_qt_test_main with QT,
-#   else GoogleTest's).
+#   else tovrin_test_main); each gives the program and what it starts
+#   preference and temporary folders of their own (tests/support).
 #   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR and TOVRIN_BUNDLE_DIR name this build's
 #   folders in every test source (tests/support/TestPaths.h).
 #
@@ -38,7 +39,7 @@ function(tovrin_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE -O0)
   if(NOT T_MAIN)
-    set(T_MAIN GTest::gtest_main)
+    set(T_MAIN tovrin_test_main)
     if(T_QT)
       set(T_MAIN tovrin_qt_test_main)
     endif()

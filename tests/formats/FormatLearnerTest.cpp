@@ -18,6 +18,7 @@
 #include "framework/FileType.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace format_test {
 namespace {
@@ -28,23 +29,21 @@ using namespace PellmarFunctions;
 
 class FormatLearner : public ManagerTest {
  protected:
+  ScopedEnvironment environment;
+
   void SetUp() override {
     ManagerTest::SetUp();
     fw::DeclareFileType({"any", "", "????", "????"});
     // The desktop's default application for files of no known type is "Viewer.app".
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-      setenv(name, (folder / "desktop").c_str(), 1);
+      environment.set(name, (folder / "desktop").string());
     // The system's folder stays for its MIME database.
-    setenv("XDG_DATA_DIRS", ((folder / "desktop").string() + ":/usr/share").c_str(), 1);
+    environment.set("XDG_DATA_DIRS", (folder / "desktop").string() + ":/usr/share");
     fs::create_directories(folder / "desktop" / "applications");
     std::ofstream(folder / "desktop" / "mimeapps.list")
         << "[Default Applications]\napplication/octet-stream=viewer.desktop;\n";
     std::ofstream(folder / "desktop" / "applications" / "viewer.desktop")
         << "[Desktop Entry]\nType=Application\nName=Viewer.app\nExec=viewer %f\n";
-  }
-  void TearDown() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) unsetenv(name);
-    ManagerTest::TearDown();
   }
   void drop(const std::vector<std::string>& paths) {
     QMimeData data;

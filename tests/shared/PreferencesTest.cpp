@@ -178,14 +178,11 @@ TEST_F(Preferences, AnUnusableFolderIsReportedAndNothingIsWritten) {
 }
 
 TEST_F(Preferences, NoConfigFolderIsReported) {
-  unsetenv("XDG_CONFIG_HOME");
-  const char* home = getenv("HOME");
-  const std::string savedHome = home ? home : "";
-  unsetenv("HOME");
+  environment_.unset("XDG_CONFIG_HOME");
+  environment_.unset("HOME");
   int reports = 0;
   PreferencesModule1::SetFailureReporter([&](const std::string&) { ++reports; });
   const WriteResult result = PreferencesModule1::Global_WritePrefs(hooks_);
-  if (home) setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(result.status, WriteResult::Status::NoPreferencesFolder);
   EXPECT_EQ(reports, 1);
 }

@@ -15,6 +15,7 @@
 #include "shared/Preferences.h"
 #include "shared/PrefsFormat.h"
 #include "shared/ProgramState.h"
+#include "tests/support/ScopedEnvironment.h"
 
 class PrefsFixture : public ::testing::Test {
  protected:
@@ -22,8 +23,8 @@ class PrefsFixture : public ::testing::Test {
     char pattern[] = "/tmp/tovrin-prefs-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     config_ = pattern;
-    setenv("XDG_CONFIG_HOME", pattern, 1);
-    unsetenv("TOVRIN_PREFS_KEY");
+    environment_.set("XDG_CONFIG_HOME", pattern);
+    environment_.unset("TOVRIN_PREFS_KEY");
     gVarnholtGlobals1::gRootPass.clear();
     gVarnholtGlobals1::gPrefs_LastVersion.clear();
     gVarnholtGlobals1::gPrefsDisableFutureVersionChecks = false;
@@ -40,8 +41,6 @@ class PrefsFixture : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::permissions(config_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(config_, ignored);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("TOVRIN_PREFS_KEY");
   }
 
   std::filesystem::path prefsFile() const { return config_ / "Tovrin" / "Tovrin 7 Prefs"; }
@@ -63,6 +62,7 @@ class PrefsFixture : public ::testing::Test {
 
   void checkPrefs() { PreferencesModule1::Global_CheckPrefs(hooks_); }
 
+  ScopedEnvironment environment_;
   std::filesystem::path config_;
   PreferencesModule1::Hooks hooks_;
   int defaultHookCalls_ = 0;
