@@ -64,6 +64,8 @@ class ExploreWindow : public TempFolder {
   }
   void TearDown() override {
     if (window) {
+      // Results a test left unsaved are let go, as the user can at the question.
+      seam->Queue(fw::DialogKind::Message, "Don't Save");
       window->Close();
       runEventsUntil([this] { return window.isNull(); });
     }
