@@ -1,7 +1,8 @@
 # tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [TSAN] [QT] [XVFB]
 #                  [SERIAL] [LOCK resource] [MAIN library])
 #   One GoogleTest program; each test case becomes a CTest test. Test code is
-#   compiled without optimisation: it runs briefly and compiles twice as fast.
+#   compiled without optimisation: it runs briefly and compiles twice as fast;
+#   the program is linked position-dependent, which starts it faster.
 #   ASAN builds that program with AddressSanitizer and UndefinedBehaviorSanitizer
 #   and links the sanitized twins of the project's libraries in LIBS (see
 #   Sanitize.cmake); TSAN does the same with ThreadSanitizer, and its tests'
@@ -38,6 +39,10 @@ function(tovrin_add_gtest name)
   cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE -O0)
+  # Every test case starts the program anew; a position-dependent program
+  # has none of the half million address fix-ups a sanitized one needs at
+  # each start.
+  target_link_options(${name} PRIVATE -no-pie)
   if(NOT T_MAIN)
     set(T_MAIN tovrin_test_main)
     if(T_QT)
