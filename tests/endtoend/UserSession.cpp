@@ -33,7 +33,7 @@ std::string trimmed(std::string text) {
 
 std::string UserSession::WhyNot() {
   if (geteuid() != 0) return "needs root: a throwaway account, loop devices and mounts";
-  for (const char* tool : {"xdotool", "Xvfb", "xauth", "import", "fusefat", "losetup", "mkfs.ext4",
+  for (const char* tool : {"xdotool", "Xvfb", "xauth", "fusefat", "losetup", "mkfs.ext4",
                            "sudo", "useradd", "visudo", "sha256sum", "fls", "mcopy", "mkfs.vfat"})
     if (!platform::FindSystemProgram(tool))
       return std::string("needs ") + tool +
@@ -81,8 +81,10 @@ UserSession::UserSession(const std::string& screenshots)
 }
 
 UserSession::~UserSession() {
-  // The program first, so that it can end its tools itself; then the guard.
+  // The program first, so that it can end its tools itself; then the screen,
+  // whose connection is closed while it still answers; then the guard.
   if (program_ > 0) Stop(program_);
+  desktop_.reset();
   guard_->Undo();
 }
 

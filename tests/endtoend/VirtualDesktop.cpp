@@ -2,16 +2,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include <QImage>
+#include <QString>
+
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Processes.h"
+
+// Last: Xlib's macros (None, Status, Bool) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +36,10 @@ std::string cookieValue() {
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// A window that goes while it is looked at is no failure of the test: the
+// look finds nothing.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -82,10 +95,19 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
     else if (!ended)
       Stop(server);
   }
-  if (server_ < 0) failure_ = "no virtual screen could be started (see xvfb.log)";
+  if (server_ < 0) {
+    failure_ = "no virtual screen could be started (see xvfb.log)";
+    return;
+  }
+  XSetErrorHandler(ignoreXErrors);
+  connection_ = XOpenDisplay(display_.c_str());
+  if (!connection_) failure_ = "the test cannot reach its virtual screen";
 }
 
-VirtualDesktop::~VirtualDesktop() { Stop(server_); }
+VirtualDesktop::~VirtualDesktop() {
+  if (connection_) XCloseDisplay(connection_);
+  Stop(server_);
+}
 
 void VirtualDesktop::shareCookieWith(uid_t uid, gid_t gid) const {
   if (chown(cookie_.c_str(), uid, gid) != 0)
@@ -135,12 +157,33 @@ std::string VirtualDesktop::windowTitle(const std::string& window) {
   return firstLine(xdotool({"getwindowname", window}));
 }
 
+namespace {
+
+struct ImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using Image = std::unique_ptr<XImage, ImageDeleter>;
+
+// The pixels of the area of a shown window, cut to the window; none when the
+// window is not shown.
+Image grab(Display* connection, Window window, VirtualDesktop::Area area) {
+  XWindowAttributes shown;
+  if (!XGetWindowAttributes(connection, window, &shown) || shown.map_state != IsViewable)
+    return nullptr;
+  const int width = std::min(area.width, shown.width - area.x);
+  const int height = std::min(area.height, shown.height - area.y);
+  if (width <= 0 || height <= 0) return nullptr;
+  return Image(XGetImage(connection, window, area.x, area.y, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), AllPlanes, ZPixmap));
+}
+
+}  // namespace
+
 std::string VirtualDesktop::picture(const std::string& window, Area area) {
-  static const auto import = platform::FindSystemProgram("import");
-  const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                           std::to_string(area.x) + "+" + std::to_string(area.y);
-  return import ? platform::RunProgram(*import, {"-window", window, "-crop", crop, "ppm:-"}).output
-                : std::string();
+  const Image image = grab(connection_, std::strtoul(window.c_str(), nullptr, 10), area);
+  return image ? std::string(image->data, static_cast<size_t>(image->bytes_per_line) *
+                                              static_cast<size_t>(image->height))
+               : std::string();
 }
 
 bool VirtualDesktop::waitUntilStill(const std::string& window, Area area,
@@ -181,11 +224,15 @@ void VirtualDesktop::type(const std::string& text) { xdotool({"type", "--delay",
 void VirtualDesktop::key(const std::string& keys) { xdotool({"key", "--delay", "40", keys}); }
 
 std::string VirtualDesktop::screenshot(const std::string& name) {
-  static const auto import = platform::FindSystemProgram("import");
   const std::string number = std::to_string(++shots_);
   const std::string file = screenshots_ + "/" + std::string(number.size() < 2 ? 1 : 0, '0') +
                            number + "-" + name + ".png";
-  if (import) platform::RunProgram(*import, {"-window", "root", file});
+  // The screen's 24-bit pixels come four bytes each, as the image takes them.
+  const Image screen = grab(connection_, DefaultRootWindow(connection_), {0, 0, 1 << 15, 1 << 15});
+  if (screen)
+    QImage(reinterpret_cast<const uchar*>(screen->data), screen->width, screen->height,
+           screen->bytes_per_line, QImage::Format_RGB32)
+        .save(QString::fromStdString(file), "PNG");
   return file;
 }
 

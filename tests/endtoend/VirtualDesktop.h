@@ -1,8 +1,10 @@
 // A virtual screen (Xvfb) of the test's own, guarded by a cookie that only
 // the test and the account it names can read, and a user's hands on it:
 // windows found by their titles, clicks at places in a window, typed text and
-// keys (xdotool), and screenshots of the whole screen (ImageMagick's import).
-// Every wait polls with a bound; none is a fixed sleep.
+// keys (xdotool), the pixels of a part of a window and screenshots of the
+// whole screen (read over the test's own connection to the screen, cheap
+// enough for every look of a wait). Every wait polls with a bound; none is a
+// fixed sleep.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+struct _XDisplay;
 
 namespace endtoend {
 
@@ -73,8 +77,10 @@ class VirtualDesktop {
 
  private:
   std::string xdotool(const std::vector<std::string>& arguments);
+  // The area's pixels, cut to the window; empty when the window is not shown.
   std::string picture(const std::string& window, Area area);
 
+  _XDisplay* connection_ = nullptr;
   std::string display_;
   std::string cookie_;
   std::string screenshots_;
