@@ -41,6 +41,11 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 // look finds nothing.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// How long an area must keep its picture to count as still: long enough for
+// the program to have taken up what it was drawing there (a dialog's name
+// field ready for typing).
+constexpr auto kStillFor = std::chrono::milliseconds(450);
+
 }  // namespace
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -62,6 +67,7 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
     failure_ = "Xvfb and xauth are needed (packages xvfb, xauth)";
     return;
   }
+  XSetErrorHandler(ignoreXErrors);
   // A free display number: no socket and no lock file for it. Another run may
   // take it between the look and the start; the next number is tried then.
   for (int number = 90; number < 190 && server_ < 0; ++number) {
@@ -83,25 +89,26 @@ VirtualDesktop::VirtualDesktop(const std::string& cookieFolder, const std::strin
     display_ = ":" + n;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("XAUTHORITY", cookie_.c_str(), 1);
+    // The screen is up once the test's own connection to it opens. Held from
+    // then on, it also keeps the server from resetting (and refusing
+    // connections meanwhile) whenever its last other client goes.
     bool ended = false;
     const bool up = waitFor(
         [&] {
           if (WaitForExit(server, std::chrono::milliseconds(0))) return ended = true;
-          return platform::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}).exitCode == 0;
+          connection_ = XOpenDisplay(display_.c_str());
+          return connection_ != nullptr;
         },
         std::chrono::seconds(20));
-    if (up && !ended)
+    if (up && !ended) {
       server_ = server;
-    else if (!ended)
-      Stop(server);
+    } else {
+      if (connection_) XCloseDisplay(connection_);
+      connection_ = nullptr;
+      if (!ended) Stop(server);
+    }
   }
-  if (server_ < 0) {
-    failure_ = "no virtual screen could be started (see xvfb.log)";
-    return;
-  }
-  XSetErrorHandler(ignoreXErrors);
-  connection_ = XOpenDisplay(display_.c_str());
-  if (!connection_) failure_ = "the test cannot reach its virtual screen";
+  if (server_ < 0) failure_ = "no virtual screen could be started (see xvfb.log)";
 }
 
 VirtualDesktop::~VirtualDesktop() {
@@ -191,7 +198,7 @@ bool VirtualDesktop::waitUntilStill(const std::string& window, Area area,
   std::string before = picture(window, area);
   return waitFor(
       [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(kStillFor);
         std::string now = picture(window, area);
         const bool still = !now.empty() && now == before;
         before = std::move(now);
