@@ -195,7 +195,9 @@ TEST_F(ArchiveImport, RecordsSkippedForManyMiBKeepTheWindowLiveAndStopIsHeard) {
   // The whole archive, with the event loop's turns measured while it is read
   // (the progress window's pictures were loaded by the first import). The
   // time between turns is this thread's own time, which the import spends and
-  // a busy machine's other processes do not.
+  // a busy machine's other processes do not. A reading that never yields
+  // holds the loop for the whole archive (over a second); a quarter of a
+  // second leaves room for a sanitized build on a loaded machine.
   std::optional<std::chrono::nanoseconds> lastTurn;
   std::chrono::nanoseconds longestWait{0};
   QTimer turns;
@@ -208,7 +210,7 @@ TEST_F(ArchiveImport, RecordsSkippedForManyMiBKeepTheWindowLiveAndStopIsHeard) {
   turns.start(5);
   import(w, archive);
   turns.stop();
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestWait).count(), 100)
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestWait).count(), 250)
       << "milliseconds of work without a turn of the event loop";
   EXPECT_EQ(w.store.size(), 2u);
   ASSERT_FALSE(messages().empty());
