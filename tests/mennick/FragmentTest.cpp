@@ -523,7 +523,7 @@ TEST(MennickFragments, SplitSearchesStayWithinTheRunsBudget) {
 
 // Where the source reads faster than searches decode, bytes are no bound
 // on their time: searches start only while they have taken at most a
-// third of the processor time of the rest of the scanner, and a little more.
+// fifth of the processor time of the rest of the scanner, and a little more.
 TEST(MennickFragments, SplitSearchesStartOnlyWhileTheyTookNoMoreThanTheirShareOfTime) {
   using mennick::SplitBudget;
   SplitBudget budget;

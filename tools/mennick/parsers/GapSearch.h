@@ -33,10 +33,11 @@
 // - bytes are no measure of time where the source reads fast (a cached
 //   image: the scan reads gigabytes a second where a picture's data
 //   decodes at a tenth of that), so the searches together take at most a
-//   third of the processor time the rest of the scanner has taken, plus a
-//   quarter of a second: searches start only while that holds (a search
-//   under way runs on to its own bound, and the scan pays for reading
-//   again what the searches moved it from).
+//   fifth of the processor time the rest of the scanner has taken, plus a
+//   quarter of a second: searches start only while that holds. A search
+//   under way runs on to its own bound, and the scan pays for reading again
+//   what the searches moved it from; with a third, those two took a run
+//   over a volume of files all in pieces past twice the time without.
 #pragma once
 
 #include "Parser.h"
@@ -91,7 +92,7 @@ class SplitBudget {
   static constexpr int kMissesInARow = 8;
   // the searches' processor time: at most the rest's over kTimeShare, and
   // kTimeAllowance seconds
-  static constexpr double kTimeShare = 3, kTimeAllowance = 0.25;
+  static constexpr double kTimeShare = 5, kTimeAllowance = 0.25;
 
   // Counts the processor time of a search, from its making to its end.
   class Timed {
