@@ -135,7 +135,8 @@ function(tovrin_make_twin target kind)
   endif()
   foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
                    INTERFACE_COMPILE_DEFINITIONS COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS
-                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS)
+                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS
+                   UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
     get_target_property(value ${target} ${property})
     if(NOT value STREQUAL "value-NOTFOUND")
       set_property(TARGET ${twin} PROPERTY ${property} "${value}")

@@ -27,10 +27,19 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# Test code runs briefly: no optimisation. Its fixtures often sit in an
+# anonymous namespace, and GCC warns of a test class deriving from one when it
+# meets it outside the main file, as a header would define it; in a unity
+# batch (cmake/Unity.cmake) every source is such a file, and that is no fault.
+set(TOVRIN_TEST_COMPILE_OPTIONS -O0)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TOVRIN_TEST_COMPILE_OPTIONS -Wno-subobject-linkage)
+endif()
+
 function(tovrin_add_test_library name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${T_SOURCES})
-  target_compile_options(${name} PRIVATE -O0)
+  target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tovrin_test_paths ${T_LIBS})
 endfunction()
@@ -38,7 +47,7 @@ endfunction()
 function(tovrin_add_gtest name)
   cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE -O0)
+  target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
   # Every test case starts the program anew; a position-dependent program
   # has none of the half million address fix-ups a sanitized one needs at
   # each start.

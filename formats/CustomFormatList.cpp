@@ -11,8 +11,6 @@ namespace {
 
 namespace state = PellmarFunctions;
 
-constexpr int kBackspace = 8;
-
 }  // namespace
 
 void PellmarFormatsWindow::refillCustomList() {
@@ -57,7 +55,7 @@ void PellmarFormatsWindow::ListBox1_CellLostFocus(int row, int column) {
 bool PellmarFormatsWindow::ListBox1_KeyDown(int key) {
   if (key == ':' || key == '/') return true;
   if (key == 'a' || key == 'A') ListBox1->SelectAll();
-  if (key == kBackspace) return deleteSelectedCustomFormats(), false;
+  if (key == fw::kBackspace) return deleteSelectedCustomFormats(), false;
   state::Salvage_PutCustomTypesData();
   return false;
 }

@@ -27,7 +27,6 @@ constexpr size_t kExamplesNeeded = 10;
 constexpr size_t kMostExamples = 101;
 constexpr std::uint64_t kSmallestExample = 257;
 constexpr std::streamsize kHeadBytes = 8192;
-constexpr int kBackspace = 8;
 
 enum Flag { ExtensionMismatch, Duplicate, TooSmall, Unreadable };
 
@@ -163,7 +162,7 @@ void PellmarFormatsWindow::ReportStatus() {
 bool PellmarFormatsWindow::ListBox3_KeyDown(int key) {
   if (key == 'a' || key == 'A') {
     ListBox3->SelectAll();
-  } else if (key == kBackspace) {
+  } else if (key == fw::kBackspace) {
     for (int row = ListBox3->ListCount() - 1; row >= 0; --row) {
       if (!ListBox3->Selected(row)) continue;
       FileDropped.erase(FileDropped.begin() + row);

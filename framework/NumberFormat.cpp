@@ -10,14 +10,14 @@ namespace fw {
 
 namespace {
 
-struct Picture {
+struct NumberPicture {
   bool grouping = false;
   int fixedDecimals = 0;     // "0" after the point
   int optionalDecimals = 0;  // "#" after the point
 };
 
-Picture parsePicture(std::string_view pattern) {
-  Picture picture;
+NumberPicture parsePicture(std::string_view pattern) {
+  NumberPicture picture;
   size_t point = pattern.find('.');
   std::string_view whole = pattern.substr(0, point);
   picture.grouping = whole.find(',') != std::string_view::npos;
@@ -53,7 +53,7 @@ std::string Format(double value, std::string_view pattern) {
 std::string Format(double value, std::string_view pattern, const QLocale& locale) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-  const Picture picture = parsePicture(pattern);
+  const NumberPicture picture = parsePicture(pattern);
   const int decimals = picture.fixedDecimals + picture.optionalDecimals;
   const bool localised = picture.grouping || decimals > 0;
 

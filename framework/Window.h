@@ -33,6 +33,9 @@ class QPushButton;
 
 namespace fw {
 
+// The key code Backspace gives (see above).
+inline constexpr int kBackspace = 8;
+
 class FileDrops;
 
 class Window : public QDialog {

@@ -23,7 +23,7 @@ namespace salvage {
 
 namespace L = gVarnholtLanguageStrings;
 namespace G = gVarnholtGlobals1;
-namespace T = ExploreSalvageTexts;
+namespace ST = ExploreSalvageTexts;
 
 namespace {
 
@@ -42,7 +42,7 @@ bool isPrompt(const std::string& line, std::string_view marker) {
 void ExploreSalvage::GotLine(const std::string& line) {
   if (state_ != State::Copying || !pProgress) return;
   if (pProgress->pCancelled) {
-    endWithMessage(T::kText_Stopped());
+    endWithMessage(ST::kText_Stopped());
     return;
   }
   if (isPrompt(line, "#,0")) {
@@ -62,15 +62,16 @@ void ExploreSalvage::GotLine(const std::string& line) {
     takeChunk(line);
   } else if (isPrompt(line, "#,6")) {
     if (inHand_)
-      failFileInHand(T::kText_ReadFailed(items_[*inHand_].record.start + items_[*inHand_].written));
+      failFileInHand(
+          ST::kText_ReadFailed(items_[*inHand_].record.start + items_[*inHand_].written));
   } else if (isPrompt(line, "!,0")) {
-    failSource(T::kText_SourceNotPrepared(lastsource_));
+    failSource(ST::kText_SourceNotPrepared(lastsource_));
   } else if (isPrompt(line, "!,1,")) {
-    failSource(T::kText_SourceNotOpened(lastsource_));
+    failSource(ST::kText_SourceNotOpened(lastsource_));
   } else if (isPrompt(line, "!,2,")) {
-    failFileInHand(T::kText_OutputNotCreated());
+    failFileInHand(ST::kText_OutputNotCreated());
   } else if (isPrompt(line, "!,3")) {
-    failFileInHand(T::kText_RangeNotTaken());
+    failFileInHand(ST::kText_RangeNotTaken());
   }
 }
 
@@ -110,7 +111,7 @@ void ExploreSalvage::finishFileInHand() {
   if (item.status == Status::Pending && copyAsked_) {
     // The tool passed over the copy command: it has no source after all.
     item.status = Status::Failed;
-    item.reason = T::kText_SourceNotPrepared(item.record.source);
+    item.reason = ST::kText_SourceNotPrepared(item.record.source);
     sourceOpen_ = false;
   }
   if (item.status == Status::Pending) return;  // its source has just been set up
@@ -164,7 +165,7 @@ void ExploreSalvage::takeChunk(const std::string& line) {
   const uint64_t rest = item.record.length > item.written ? item.record.length - item.written : 0;
   const std::optional<uint64_t> available = FreeBytes(outputRoot_);
   diskFull_ = available && *available < rest;
-  failFileInHand(diskFull_ ? T::kText_OutputDiskFull() : T::kText_WriteFailed());
+  failFileInHand(diskFull_ ? ST::kText_OutputDiskFull() : ST::kText_WriteFailed());
 }
 
 void ExploreSalvage::failFileInHand(const std::string& reason) {

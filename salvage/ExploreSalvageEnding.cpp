@@ -12,7 +12,7 @@
 namespace salvage {
 
 namespace L = gVarnholtLanguageStrings;
-namespace T = ExploreSalvageTexts;
+namespace ST = ExploreSalvageTexts;
 
 namespace {
 
@@ -39,7 +39,7 @@ void ExploreSalvage::Timer_CompletedSalvage_Action() {
     return;
   }
   if (Renamer_Take(*Output_Folder)) return;
-  gDialogFunctions::Global_Dialog(T::kText_RenamerNotStarted());
+  gDialogFunctions::Global_Dialog(ST::kText_RenamerNotStarted());
   Output_Folder->Launch(true);
 }
 
@@ -51,7 +51,7 @@ void ExploreSalvage::Timer_RanOutOfSpace_Action() {
 
 void ExploreSalvage::ShellDone() {
   // The tool ended, or the shell gave up, before the salvage was answered "0".
-  if (state_ == State::Copying) endWithMessage(T::kText_ToolEndedEarly());
+  if (state_ == State::Copying) endWithMessage(ST::kText_ToolEndedEarly());
 }
 
 void ExploreSalvage::Abandon() {
@@ -83,10 +83,10 @@ void ExploreSalvage::leave() {
       item.status = Status::Copied;
     if (item.status == Status::Named) {
       item.status = Status::Failed;
-      item.reason = T::kText_CutShort();
+      item.reason = ST::kText_CutShort();
     } else if (item.status == Status::Pending) {
       item.status = Status::Failed;
-      item.reason = T::kText_NotCopied();
+      item.reason = ST::kText_NotCopied();
     }
   }
   inHand_.reset();
@@ -102,21 +102,20 @@ int64_t ExploreSalvage::copiedCount() const {
 
 std::string ExploreSalvage::summary() const {
   const std::string folder = Output_Folder ? Output_Folder->POSIXPath() : std::string();
-  std::string text = T::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
+  std::string text = ST::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
   int64_t failed = 0;
   for (const Item& item : items_) {
     if (item.status != Status::Failed) continue;
-    if (failed == 0) text += "\r\r" + T::kText_FailedHeading();
+    if (failed == 0) text += "\r\r" + ST::kText_FailedHeading();
     if (failed < kFailuresListed) {
-      text += "\r" + T::kText_FailedFile(item.outputName, item.record.type, item.record.start,
-                                         item.reason);
+      text += "\r" + ST::kText_FailedFile(item.outputName, item.record.type, item.record.start,
+                                          item.reason);
       // Made and named to the tool: the file is there with what was written.
-      if (item.outputMade)
-        text += "; " + T::kText_KeptPartly(item.written, item.record.length);
+      if (item.outputMade) text += "; " + ST::kText_KeptPartly(item.written, item.record.length);
     }
     ++failed;
   }
-  if (failed > kFailuresListed) text += "\r" + T::kText_MoreFailed(failed - kFailuresListed);
+  if (failed > kFailuresListed) text += "\r" + ST::kText_MoreFailed(failed - kFailuresListed);
   return text;
 }
 

@@ -32,7 +32,7 @@ namespace salvage {
 
 namespace L = gVarnholtLanguageStrings;
 namespace G = gVarnholtGlobals1;
-namespace T = ExploreSalvageTexts;
+namespace ST = ExploreSalvageTexts;
 
 namespace {
 
@@ -95,7 +95,7 @@ ExploreSalvage::~ExploreSalvage() {
 
 bool ExploreSalvage::Start(SalvageRequest request) {
   if (Running() || (windowBusy && windowBusy())) {
-    gDialogFunctions::Global_Dialog(T::kText_WindowBusy());
+    gDialogFunctions::Global_Dialog(ST::kText_WindowBusy());
     return false;
   }
   const QDate today = QDate::currentDate();
@@ -128,7 +128,7 @@ bool ExploreSalvage::Start(SalvageRequest request) {
 
   const MadeFolder dated = MakeDatedFolder(chosenPath, datedName);
   if (!dated.ok()) {
-    gDialogFunctions::Global_Dialog(T::kText_FolderNotCreated(dated.path, dated.error));
+    gDialogFunctions::Global_Dialog(ST::kText_FolderNotCreated(dated.path, dated.error));
     return false;
   }
   Output_Folder = fw::FolderItem(dated.path);
@@ -154,7 +154,7 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   state_ = State::Copying;
   pProgress = Progress_Create(L::kCaption_Salvage() + " " + request.device, total);
   // Stop acts at once, also while the tool is silent inside a long read.
-  pProgress->onStop = [this] { endWithMessage(T::kText_Stopped()); };
+  pProgress->onStop = [this] { endWithMessage(ST::kText_Stopped()); };
   showProgress();
   display_.SetMode(fw::TimerMode::Multiple);
   if (onRunningChanged) onRunningChanged(true);
@@ -167,7 +167,7 @@ bool ExploreSalvage::outputFolderAllowed(const fw::FolderItem& folder,
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const platform::PathStorage storage = platform::StorageOfPath(paths, folder.POSIXPath());
   if (!storage.known) {
-    gDialogFunctions::Global_Dialog(T::kText_OutputDriveUnknown());
+    gDialogFunctions::Global_Dialog(ST::kText_OutputDriveUnknown());
     return false;
   }
   // The window's own device, and every device that a chosen file is read from.
@@ -196,13 +196,13 @@ bool ExploreSalvage::pathsFit(const std::string& folderPath, const std::string& 
                          halvicktypes::kMaxNameLength;
   if (folderPath.empty() || !privileged::FitsTerminalLine(datedPath) || longest > kMaxOutputPath) {
     gDialogFunctions::Global_Dialog(
-        T::kText_OutputPathRefused(folderPath.empty() ? Output_Folder->POSIXPath() : folderPath));
+        ST::kText_OutputPathRefused(folderPath.empty() ? Output_Folder->POSIXPath() : folderPath));
     return false;
   }
   for (const SalvageRecord& record : request.chosen) {
     if (record.source.empty() || record.source.size() > kMaxSourcePath ||
         !privileged::FitsTerminalLine(record.source)) {
-      gDialogFunctions::Global_Dialog(T::kText_SourceRefused(record.source));
+      gDialogFunctions::Global_Dialog(ST::kText_SourceRefused(record.source));
       return false;
     }
   }
@@ -215,8 +215,8 @@ bool ExploreSalvage::spaceSuffices(const std::string& folderPath, const SalvageR
   if (!available || *available >= needed) return true;
   gDialogFunctions::Global_Dialog(
       L::kText_InsufficientSpaceOnThisDisk() + " " +
-      T::kText_NotEnoughSpace(G::Str_FormatByteCount(static_cast<double>(needed)),
-                              G::Str_FormatByteCount(static_cast<double>(*available))));
+      ST::kText_NotEnoughSpace(G::Str_FormatByteCount(static_cast<double>(needed)),
+                               G::Str_FormatByteCount(static_cast<double>(*available))));
   return false;
 }
 
@@ -225,7 +225,7 @@ void ExploreSalvage::Shell_Start(const std::string& commandLine) {
   shell_.Initialise();
 }
 void ExploreSalvage::Shell_WriteLine(const std::string& text) {
-  if (!shell_.WriteLine(text) && shell_.IsRunning()) endWithMessage(T::kText_AnswerNotSent());
+  if (!shell_.WriteLine(text) && shell_.IsRunning()) endWithMessage(ST::kText_AnswerNotSent());
 }
 void ExploreSalvage::Shell_End() { shell_.KillYourself(kShellEndReason); }
 ProgressWindow* ExploreSalvage::Progress_Create(const std::string& title, uint64_t total) {

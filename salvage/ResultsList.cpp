@@ -14,7 +14,7 @@ namespace L = gVarnholtLanguageStrings;
 namespace {
 
 // The number at the start of a cell: "101-200" is 101, an empty cell 0.
-uint64_t leadingNumber(const std::string& text) {
+uint64_t cellNumber(const std::string& text) {
   uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -174,7 +174,7 @@ uint64_t ResultsList::sortValue(int row, int column) const {
     const size_t index = FileIndexOfRow(row).value_or(0);
     return index < store_.size() ? store_.array_length()[index] : 0;
   }
-  return leadingNumber(list_.Cell(row, column));
+  return cellNumber(list_.Cell(row, column));
 }
 
 bool ResultsList::CompareRows(int row1, int row2, int column, int& result) const {

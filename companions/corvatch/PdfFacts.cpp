@@ -12,7 +12,7 @@
 namespace corvatch {
 namespace {
 
-void quietLibrary() {
+void quietPoppler() {
   static std::once_flag once;
   std::call_once(
       once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
@@ -26,7 +26,7 @@ std::string utf8Of(const poppler::ustring& text) {
 }  // namespace
 
 ContentFacts ReadPdfFacts(const std::string& path) {
-  quietLibrary();
+  quietPoppler();
   const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
   if (!document || document->is_locked()) return {};
   ContentFacts facts;

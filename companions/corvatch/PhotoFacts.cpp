@@ -9,7 +9,7 @@
 namespace corvatch {
 namespace {
 
-void quietLibrary() {
+void setUpExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
@@ -50,7 +50,7 @@ std::string valueOf(const Exiv2::ExifData& exif, const char* key) {
 }  // namespace
 
 ContentFacts ReadPhotoFacts(const std::string& path) {
-  quietLibrary();
+  setUpExiv2();
   auto image = Exiv2::ImageFactory::open(path);
   if (!image.get()) return {};
   image->readMetadata();

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kSourceSize = 4096;
+constexpr std::int64_t kExistingTargetSourceSize = 4096;
 constexpr uid_t kAnotherUser = 4242;  // neither root nor the invoking user
 
-using OmbrinExistingTargets = PatternSourceTest<kSourceSize>;
+using OmbrinExistingTargets = PatternSourceTest<kExistingTargetSourceSize>;
 
 struct Target {
   const char* name;

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::int64_t kSourceSize = kWindow + 1000000;
+constexpr std::int64_t kFailureSourceSize = kWindow + 1000000;
 
-using FailureTest = PatternSourceTest<kSourceSize>;
+using FailureTest = PatternSourceTest<kFailureSourceSize>;
 
 // A full disk: the failed chunk is reported with -1 and ends its range, even
 // one that would go on into the next window.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int64_t kSourceSize = 10000;
+constexpr std::int64_t kMalformedInputSourceSize = 10000;
 
 struct Case {
   std::string what;
@@ -68,7 +68,8 @@ std::vector<Case> cases() {
       {"highest offset and length", kSetUp + "2\nOUT\n9223372036854775807,9223372036854775807\n0\n",
        kSetUpLines + lines({"#,0", "#,3", "#,4", "#,6", "#,0"}), 0},
       {"highest length", kSetUp + "2\nOUT\n0,9223372036854775807\n0\n",
-       kSetUpLines + lines({"#,0", "#,3", "#,4", "#,5,10000,0", "#,6", "#,0"}), kSourceSize},
+       kSetUpLines + lines({"#,0", "#,3", "#,4", "#,5,10000,0", "#,6", "#,0"}),
+       kMalformedInputSourceSize},
   };
   for (const std::string blockSize :
        {"0", "-512", "33554433", "abc", "-", "99999999999999999999", "512x", "512,5"})
@@ -88,7 +89,7 @@ TEST_P(MalformedInputTest, EveryCaseEndsInItsDefinedLines) {
     TempDir folder;
     const std::string source = folder.file("source.img");
     const std::string output = folder.file("out");
-    writeFile(source, patternBytes(0, kSourceSize));
+    writeFile(source, patternBytes(0, kMalformedInputSourceSize));
     const std::string input = substitute(substitute(row.input, "SRC", source), "OUT", output);
 
     const ToolRun run = ToolProcess::run(GetParam(), input);

@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kSourceSize = 4096;
+constexpr std::int64_t kOutsidePathSourceSize = 4096;
 
-using OutsidePathTest = PatternSourceTest<kSourceSize>;
+using OutsidePathTest = PatternSourceTest<kOutsidePathSourceSize>;
 
 std::string refused(const std::string& path) {
   return lines({"#,0", "#,1", "#,2", "#,0", "#,3", "!,2," + path, "#,0", kExitLine});

@@ -20,9 +20,11 @@ using namespace mennick_test;
 
 namespace {
 
-constexpr uint64_t kCluster = 4096;
+constexpr uint64_t kFragmentCluster = 4096;
 
-uint64_t roundUp(uint64_t n) { return (n + kCluster - 1) / kCluster * kCluster; }
+uint64_t roundUp(uint64_t n) {
+  return (n + kFragmentCluster - 1) / kFragmentCluster * kFragmentCluster;
+}
 
 // An image of free ranges with live data between them; `pieces` are laid
 // out so that each file's pieces end one range and begin the next.
@@ -39,43 +41,43 @@ struct FragmentedImage {
   void endRangeWith(const std::string& head) {
     bytes += head;
     ranges.back().second = bytes.size() - ranges.back().first;
-    bytes += RandomBytes(3 * kCluster,
+    bytes += RandomBytes(3 * kFragmentCluster,
                          static_cast<uint32_t>(bytes.size()));  // live data between the ranges
   }
   void finish(const std::string& tail) {
     bytes += tail;
     ranges.back().second = bytes.size() - ranges.back().first;
-    bytes += RandomBytes(kCluster, 62);
+    bytes += RandomBytes(kFragmentCluster, 62);
   }
   std::multiset<std::string> recover() const { return WrittenFromImage(bytes, ranges); }
 };
 
 // The first `clusters` whole clusters of a file, and the rest padded to a cluster.
 std::string headOf(const std::string& file, uint64_t clusters) {
-  return file.substr(0, clusters * kCluster);
+  return file.substr(0, clusters * kFragmentCluster);
 }
 std::string tailOf(const std::string& file, uint64_t clusters) {
-  std::string tail = file.substr(clusters * kCluster);
+  std::string tail = file.substr(clusters * kFragmentCluster);
   return tail + RandomBytes(roundUp(tail.size()) - tail.size(), 63);
 }
 
 }  // namespace
 
 TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhole) {
-  const std::string jpeg = SampleLongerThan("JPEG", 2 * kCluster);
-  const std::string docx = SampleLongerThan("DOCX", kCluster);
-  const std::string wav = SampleLongerThan("WAV", 3 * kCluster);
+  const std::string jpeg = SampleLongerThan("JPEG", 2 * kFragmentCluster);
+  const std::string docx = SampleLongerThan("DOCX", kFragmentCluster);
+  const std::string wav = SampleLongerThan("WAV", 3 * kFragmentCluster);
   const std::string pdf = ReadFile(SamplePath("PDF"));
   ASSERT_FALSE(jpeg.empty() || docx.empty() || wav.empty()) << "samples too small to split";
   FragmentedImage image;
-  image.beginRange(RandomBytes(2 * kCluster, 64));
+  image.beginRange(RandomBytes(2 * kFragmentCluster, 64));
   image.endRangeWith(headOf(jpeg, 1));
-  image.beginRange(tailOf(jpeg, 1) + RandomBytes(kCluster, 65));
+  image.beginRange(tailOf(jpeg, 1) + RandomBytes(kFragmentCluster, 65));
   image.endRangeWith(headOf(docx, 1));
   // the WAV runs over three ranges: its middle fills one range whole
   image.beginRange(tailOf(docx, 1));
   image.endRangeWith(headOf(wav, 1));
-  image.beginRange(wav.substr(kCluster, 2 * kCluster));
+  image.beginRange(wav.substr(kFragmentCluster, 2 * kFragmentCluster));
   image.endRangeWith("");
   image.beginRange(tailOf(wav, 3) + pdf);
   image.finish("");
@@ -100,14 +102,14 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhol
 
 TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
   const std::string jpeg = ReadFile(SamplePath("JPEG"));
-  ASSERT_GT(jpeg.size(), 3 * kCluster);
+  ASSERT_GT(jpeg.size(), 3 * kFragmentCluster);
   FragmentedImage image;
-  image.beginRange(RandomBytes(kCluster, 66));
+  image.beginRange(RandomBytes(kFragmentCluster, 66));
   image.endRangeWith(headOf(jpeg, 1));
-  image.beginRange(jpeg.substr(kCluster, 2 * kCluster));
+  image.beginRange(jpeg.substr(kFragmentCluster, 2 * kFragmentCluster));
   image.finish("");
   const std::multiset<std::string> written = image.recover(),
-                                   expected = {"JPEG:" + jpeg.substr(0, 3 * kCluster)};
+                                   expected = {"JPEG:" + jpeg.substr(0, 3 * kFragmentCluster)};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
 
@@ -354,9 +356,9 @@ TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit)
 // first piece ends. Zeros there decode as a JPEG scan for a long way, so
 // the break its scan meets lies far past that end.
 TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRangesStart) {
-  const std::string jpeg = SampleLongerThan("JPEG", 3 * kCluster);
-  const std::string png = SampleLongerThan("PNG", 3 * kCluster);
-  const std::string zeros(5 * kCluster, '\0'), flac = ReadFile(SamplePath("FLAC"));
+  const std::string jpeg = SampleLongerThan("JPEG", 3 * kFragmentCluster);
+  const std::string png = SampleLongerThan("PNG", 3 * kFragmentCluster);
+  const std::string zeros(5 * kFragmentCluster, '\0'), flac = ReadFile(SamplePath("FLAC"));
   ASSERT_FALSE(jpeg.empty() || png.empty()) << "samples too small to split";
   const struct {
     std::string format, file, startOfNext;
@@ -364,7 +366,7 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRange
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + " after " + std::to_string(c.startOfNext.size()) + " bytes");
     FragmentedImage image;
-    image.beginRange(RandomBytes(2 * kCluster, 75));
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 75));
     image.endRangeWith(headOf(c.file, 2));
     image.beginRange(c.startOfNext +
                      RandomBytes(roundUp(c.startOfNext.size()) - c.startOfNext.size(), 76) +
@@ -379,12 +381,12 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRange
 // is followed into the next range all the same, straight on or past other
 // data at that range's start, and written whole.
 TEST(MennickFragments, AnOggThatRunsOffARangeIsFollowedIntoTheNext) {
-  const std::string ogg = SampleLongerThan("OGG", 3 * kCluster);
+  const std::string ogg = SampleLongerThan("OGG", 3 * kFragmentCluster);
   ASSERT_FALSE(ogg.empty()) << "no sample long enough to split";
-  for (const std::string& startOfNext : {std::string(), std::string(2 * kCluster, '\0')}) {
+  for (const std::string& startOfNext : {std::string(), std::string(2 * kFragmentCluster, '\0')}) {
     SCOPED_TRACE("the rest after " + std::to_string(startOfNext.size()) + " bytes");
     FragmentedImage image;
-    image.beginRange(RandomBytes(2 * kCluster, 77));
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 77));
     image.endRangeWith(headOf(ogg, 2));
     image.beginRange(startOfNext + tailOf(ogg, 2));
     image.finish("");

@@ -78,7 +78,7 @@ struct DamageCase {
   const char* reason;  // a part of the error line
 };
 
-const DamageCase kCases[] = {
+const DamageCase kDamageCases[] = {
     // FAT
     {"empty_device", Base::Nothing, [](Image&) {}, "too small to hold a volume"},
     {"cut_boot_sector", Base::Fat12, [](Image& b) { b.resize(300); }, "too small to hold a volume"},
@@ -167,7 +167,7 @@ TEST_P(QuorrelOnDamagedImage, PrintsTheErrorLineAndCompletes) {
   expectRefusal(runTool({sanitizedQuorrel(), image}), 1, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuorrelOnDamagedImage, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, QuorrelOnDamagedImage, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ArgumentCase {

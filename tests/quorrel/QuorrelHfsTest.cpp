@@ -42,7 +42,7 @@ struct HfsCase {
   std::vector<SectorRange> free;  // 512-byte units
 };
 
-const HfsCase kCases[] = {
+const HfsCase kHfsCases[] = {
     {"plain",
      [] { return buildHfsPlusVolume(smallVolume(false)); },
      "4096",
@@ -103,7 +103,7 @@ TEST_P(QuorrelOnHfs, MapsTheClearBitsOfTheAllocationFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, QuorrelOnHfs, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Volumes, QuorrelOnHfs, ::testing::ValuesIn(kHfsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuorrelLine, FreeRangeLineHasTheFixedLayout) {

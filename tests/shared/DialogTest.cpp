@@ -6,6 +6,7 @@
 #include "shared/DialogWindow.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
+#include "tests/shared/BundleResources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
 
 // Runs `whileOpen` on the box once it is shown, and returns the dialog's answer.
 bool withOpenDialog(const std::function<bool()>& show,

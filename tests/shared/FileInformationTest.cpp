@@ -12,14 +12,13 @@
 #include <unistd.h>
 
 #include "tests/support/FakeSystem.h"
+#include "tests/shared/BundleResources.h"
 
 namespace g = gVarnholtGlobals1;
 namespace fsi = VarnholtGlobals_FileSystem1;
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
 
 class FileInformationTest : public ::testing::Test {
  protected:

@@ -1,13 +1,12 @@
 #include "framework/Picture.h"
 #include "plugins/ImageEffects.h"
 #include "shared/PictureHelpers.h"
+#include "tests/shared/BundleResources.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
 
 fw::Picture solid(int width, int height, QColor colour) {
   fw::Picture picture(width, height);

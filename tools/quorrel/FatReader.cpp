@@ -24,7 +24,7 @@ struct FatGeometry {
   std::uint64_t volumeBytes = 0;
 };
 
-[[noreturn]] void damaged(const std::string& what) {
+[[noreturn]] void damagedFat(const std::string& what) {
   throw VolumeError("damaged FAT boot sector: " + what);
 }
 
@@ -32,21 +32,21 @@ FatGeometry readGeometry(ByteSpan boot) {
   FatGeometry g;
   g.bytesPerSector = le16(boot, 11);
   if (g.bytesPerSector < 512 || g.bytesPerSector > 4096 || !isPowerOfTwo(g.bytesPerSector))
-    damaged("bytes per sector is " + std::to_string(g.bytesPerSector));
+    damagedFat("bytes per sector is " + std::to_string(g.bytesPerSector));
   g.sectorsPerCluster = u8(boot, 13);
   if (!isPowerOfTwo(g.sectorsPerCluster))
-    damaged("sectors per cluster is " + std::to_string(g.sectorsPerCluster));
+    damagedFat("sectors per cluster is " + std::to_string(g.sectorsPerCluster));
   const std::uint64_t reservedSectors = le16(boot, 14);
-  if (reservedSectors == 0) damaged("no reserved sectors");
+  if (reservedSectors == 0) damagedFat("no reserved sectors");
   const std::uint64_t fatCount = u8(boot, 16);
-  if (fatCount == 0) damaged("no FAT");
+  if (fatCount == 0) damagedFat("no FAT");
   const std::uint64_t rootEntries = le16(boot, 17);
   const std::uint64_t totalSectors = le16(boot, 19) != 0 ? le16(boot, 19) : le32(boot, 32);
   const std::uint64_t fatSectors16 = le16(boot, 22);
   const bool fat32Layout = fatSectors16 == 0;
   const std::uint64_t fatSectors = fat32Layout ? le32(boot, 36) : fatSectors16;
-  if (fatSectors == 0) damaged("the FAT has no sectors");
-  if (fat32Layout && rootEntries != 0) damaged("a FAT32 volume with a fixed root directory");
+  if (fatSectors == 0) damagedFat("the FAT has no sectors");
+  if (fat32Layout && rootEntries != 0) damagedFat("a FAT32 volume with a fixed root directory");
 
   std::uint64_t activeFat = 0;
   if (fat32Layout) {
@@ -54,20 +54,21 @@ FatGeometry readGeometry(ByteSpan boot) {
     if (flags & 0x80)  // mirroring off: only the active FAT is current
       activeFat = flags & 0x0F;
     if (activeFat >= fatCount)
-      damaged("the active FAT " + std::to_string(activeFat) + " does not exist");
+      damagedFat("the active FAT " + std::to_string(activeFat) + " does not exist");
   }
 
   const std::uint64_t rootSectors = (rootEntries * 32 + g.bytesPerSector - 1) / g.bytesPerSector;
   const std::uint64_t dataSector = reservedSectors + fatCount * fatSectors + rootSectors;
-  if (totalSectors <= dataSector) damaged("the volume ends before its data area");
+  if (totalSectors <= dataSector) damagedFat("the volume ends before its data area");
   g.clusterCount = (totalSectors - dataSector) / g.sectorsPerCluster;
-  if (g.clusterCount == 0) damaged("the volume has no clusters");
+  if (g.clusterCount == 0) damagedFat("the volume has no clusters");
   g.kind = fat32Layout                           ? FatKind::Fat32
            : g.clusterCount <= kMaxFat12Clusters ? FatKind::Fat12
                                                  : FatKind::Fat16;
-  if (g.kind == FatKind::Fat16 && g.clusterCount > 0xFFF4) damaged("too many clusters for FAT16");
+  if (g.kind == FatKind::Fat16 && g.clusterCount > 0xFFF4)
+    damagedFat("too many clusters for FAT16");
   if (g.kind == FatKind::Fat32 && g.clusterCount > 0x0FFFFFF5)
-    damaged("too many clusters for FAT32");
+    damagedFat("too many clusters for FAT32");
 
   g.fatOffset = (reservedSectors + activeFat * fatSectors) * g.bytesPerSector;
   g.fatBytes = fatSectors * g.bytesPerSector;
@@ -139,7 +140,7 @@ VolumeMap readFatMap(Device& device, ByteSpan bootSector) {
     throw VolumeError("the FAT volume is " + std::to_string(g.volumeBytes) +
                       " bytes but the device holds only " + std::to_string(device.size()));
   if (fatBytesFor(g.kind, g.clusterCount + 2) > g.fatBytes)
-    damaged("the FAT is too small for " + std::to_string(g.clusterCount) + " clusters");
+    damagedFat("the FAT is too small for " + std::to_string(g.clusterCount) + " clusters");
 
   VolumeMap map;
   map.blockSize = g.sectorsPerCluster * g.bytesPerSector;

@@ -14,7 +14,7 @@ constexpr std::size_t kForkExtentCount = 8;
 constexpr std::size_t kAllocationForkOffset = 112;
 constexpr std::size_t kChunkBytes = 1024 * 1024;
 
-[[noreturn]] void damaged(const std::string& what) {
+[[noreturn]] void damagedHfs(const std::string& what) {
   throw VolumeError("damaged HFS+ volume: " + what);
 }
 
@@ -52,17 +52,17 @@ HfsPlusVolume readVolumeHeader(ByteSpan header, std::uint64_t offset, std::uint6
   const std::uint16_t version = be16(header, 2);
   if (!(signature == kHfsPlusSignature && version == 4) &&
       !(signature == kHfsxSignature && version == 5))
-    damaged("unknown volume header signature or version " + std::to_string(version));
+    damagedHfs("unknown volume header signature or version " + std::to_string(version));
   HfsPlusVolume v;
   v.offset = offset;
   v.blockSize = be32(header, 40);
   if (v.blockSize < 512 || !isPowerOfTwo(v.blockSize))
-    damaged("allocation block size is " + std::to_string(v.blockSize));
+    damagedHfs("allocation block size is " + std::to_string(v.blockSize));
   v.totalBlocks = be32(header, 44);
-  if (v.totalBlocks == 0) damaged("the volume has no allocation blocks");
+  if (v.totalBlocks == 0) damagedHfs("the volume has no allocation blocks");
   if (v.totalBlocks * v.blockSize > room)
-    damaged("the volume is " + std::to_string(v.totalBlocks * v.blockSize) +
-            " bytes but its space holds only " + std::to_string(room));
+    damagedHfs("the volume is " + std::to_string(v.totalBlocks * v.blockSize) +
+               " bytes but its space holds only " + std::to_string(room));
 
   const std::uint64_t logicalSize = be64(header, kAllocationForkOffset);
   const std::uint64_t forkBlocks = be32(header, kAllocationForkOffset + 12);
@@ -72,7 +72,7 @@ HfsPlusVolume readVolumeHeader(ByteSpan header, std::uint64_t offset, std::uint6
     const Extent e{be32(header, at), be32(header, at + 4)};
     if (e.blockCount == 0) break;
     if (e.startBlock >= v.totalBlocks || e.blockCount > v.totalBlocks - e.startBlock)
-      damaged("an allocation file extent lies outside the volume");
+      damagedHfs("an allocation file extent lies outside the volume");
     v.bitmapExtents.push_back(e);
     extentBlocks += e.blockCount;
   }
@@ -81,7 +81,7 @@ HfsPlusVolume readVolumeHeader(ByteSpan header, std::uint64_t offset, std::uint6
         "the allocation file continues in the extents overflow file, which is not read");
   const std::uint64_t bitmapBytes = (v.totalBlocks + 7) / 8;
   if (logicalSize < bitmapBytes || (logicalSize + v.blockSize - 1) / v.blockSize > extentBlocks)
-    damaged("the allocation file is too small for the volume");
+    damagedHfs("the allocation file is too small for the volume");
   return v;
 }
 

@@ -17,7 +17,7 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kHeader = 8, kChunkHeader = 12, kSector = 512;
+constexpr uint64_t kCafHeader = 8, kChunkHeader = 12, kSector = 512;
 constexpr uint64_t kRunsToTheEnd = UINT64_MAX;
 
 bool isChunkType(std::string_view type) {
@@ -51,14 +51,14 @@ uint64_t dataEndBeforeZeros(Cursor& c, uint64_t from, uint32_t packetBytes) {
 
 Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kHeader + kChunkHeader + 32);
+  const uint8_t* h = c.peek(kCafHeader + kChunkHeader + 32);
   if (!h ||
       std::string_view(reinterpret_cast<const char*>(h), 12) !=
           std::string_view("caff\0\1\0\0desc", 12) ||
       be64(h + 12) != 32)
     return {};
-  const uint32_t packetBytes = be32(h + kHeader + kChunkHeader + 16);
-  c.skip(kHeader);
+  const uint32_t packetBytes = be32(h + kCafHeader + kChunkHeader + 16);
+  c.skip(kCafHeader);
   uint64_t end = 0;
   for (;;) {
     const uint8_t* chunk = c.peek(kChunkHeader);

@@ -17,7 +17,7 @@
 namespace mennick {
 namespace {
 
-bool isTopLevelBox(std::string_view type) {
+bool isIsoMediaTopLevelBox(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
       "ftyp", "moov", "mdat", "free", "skip", "wide", "uuid", "meta", "pdin", "moof",
       "mfra", "sidx", "styp", "pnot", "junk", "udta", "prft", "emsg", "ssix"};
@@ -72,7 +72,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
     const uint8_t* h = c.peek(8);
     if (!h) break;
     std::string_view type(reinterpret_cast<const char*>(h + 4), 4);
-    if (!isTopLevelBox(type)) break;
+    if (!isIsoMediaTopLevelBox(type)) break;
     uint64_t size = be32(h);
     if (size == 1) {
       if (!(h = c.peek(16))) break;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint16_t kStartOfCodestream = 0xFF4F, kStartOfTile = 0xFF90, kEndOfCodestream = 0xFFD9;
 
-bool isTopLevelBox(std::string_view type) {
+bool isJp2TopLevelBox(std::string_view type) {
   static constexpr std::string_view kTypes[] = {"jp2h", "jp2c", "jp2i", "xml ", "uuid", "uinf",
                                                 "rreq", "res ", "ftbl", "asoc", "dtbl", "free"};
   return std::ranges::find(kTypes, type) != std::end(kTypes);
@@ -64,7 +64,7 @@ Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
     const uint8_t* b = c.peek(8);
     if (!b) break;
     const std::string_view type(reinterpret_cast<const char*>(b + 4), 4);
-    if (type != "ftyp" && !isTopLevelBox(type)) break;
+    if (type != "ftyp" && !isJp2TopLevelBox(type)) break;
     if ((type == "ftyp") != (c.pos() == 12)) return {};
     const uint64_t at = c.pos();
     uint64_t size = be32(b), header = 8;

@@ -24,10 +24,10 @@ namespace mennick {
 namespace {
 
 // The search for the second piece of a picture split around other data.
-constexpr uint64_t kMaxGap = 8ull << 20;   // the most bytes between the pieces
+constexpr uint64_t kJpegMaxGap = 8ull << 20;  // the most bytes between the pieces
 constexpr uint64_t kBreakReach = 8192;     // how far past the split the data may still decode
 constexpr uint64_t kLeastFirstPiece = 16;  // MCUs decoded before a break worth carving
-constexpr uint64_t kMaxGapTries = 1 << 18;
+constexpr uint64_t kJpegMaxGapTries = 1 << 18;
 // The bytes one search may decode over all its tries. Tries that land in
 // the picture's own data or in another JPEG's decode far before they fail,
 // and with many sectors' worth of gap lengths they would go on for hours on
@@ -200,8 +200,8 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     return {};
   const uint64_t breakAt = start + broken.at.bytePos;
   // a piece that ends where the next begins with a marker breaks on the boundary itself
-  const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt, kMaxGap,
-                         kMaxGapTries};
+  const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt,
+                         kJpegMaxGap, kJpegMaxGapTries};
   gap.budget = std::min(gap.budget, gapSearchBudget(broken.at.bytePos - broken.scanFrom,
                                                     broken.at.mcu, broken.plan.mcus));
   JpegBreaks breaks(broken.plan);

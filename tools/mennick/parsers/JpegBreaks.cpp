@@ -7,7 +7,7 @@ namespace {
 // The most states remembered: bounds the memory of one search.
 constexpr size_t kMaxKnown = 1u << 18;
 // States are remembered once per sector of the source.
-constexpr uint64_t kSector = 512;
+constexpr uint64_t kRememberEvery = 512;
 // A decoding reads at most two bytes past where it stands.
 constexpr uint64_t kReadAhead = 2;
 }  // namespace
@@ -50,7 +50,7 @@ bool JpegBreaks::goesOn(const ScanState& state, bool atMarker) {
   // (the first MCU of a scan has no restart marker before it: not kept)
   if (state.bytePos < gapAt_ || state.mcu == 0) return true;
   if (atMarker) markers_.push_back(state.mcu);
-  const uint64_t sector = (state.bytePos + shift_) / kSector;
+  const uint64_t sector = (state.bytePos + shift_) / kRememberEvery;
   if (sector == sector_) return true;
   sector_ = sector;
   const Key key = keyOf(state);

@@ -17,7 +17,7 @@ namespace mennick {
 namespace {
 
 constexpr size_t kMaxIfds = 64;
-constexpr uint16_t kMaxEntries = 4096;
+constexpr uint16_t kTiffMaxEntries = 4096;
 // Offset and length arrays read in one walk, all IFDs together: directories
 // that share one huge array cost no more than the array once.
 constexpr uint64_t kMaxArrayValues = 1 << 20;
@@ -95,7 +95,7 @@ class TiffWalk {
     uint16_t count = 0;
     if (!c_.seek(ifd)) return false;
     const uint8_t* p = c_.peek(2);
-    if (!p || (count = static_cast<uint16_t>(u16(p))) == 0 || count > kMaxEntries) return false;
+    if (!p || (count = static_cast<uint16_t>(u16(p))) == 0 || count > kTiffMaxEntries) return false;
     std::vector<uint8_t> entries(12u * count + 4);
     if (!c_.skip(2) || !c_.read(entries.data(), entries.size())) return false;
     if (!extend(ifd, 2 + entries.size())) return false;

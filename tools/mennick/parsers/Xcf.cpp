@@ -21,7 +21,7 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kMagic = 9, kHeader = 14;
+constexpr size_t kMagic = 9, kXcfHeader = 14;
 constexpr uint32_t kMaxSide = 524288, kMaxBpp = 16, kTile = 64;
 constexpr uint32_t kMaxProperties = 65536, kMaxPropertyLength = 1 << 24;
 constexpr uint32_t kPropertyEnd = 0, kCompressionProperty = 17;
@@ -36,7 +36,7 @@ class XcfWalk {
 
   bool run() {
     uint32_t width = 0, height = 0, baseType = 0, precision = 0;
-    if (!c_.seek(kHeader) || !c_.be32(width) || !c_.be32(height) || !c_.be32(baseType) ||
+    if (!c_.seek(kXcfHeader) || !c_.be32(width) || !c_.be32(height) || !c_.be32(baseType) ||
         width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || baseType > 2)
       return false;
     if (version_ >= 4 && !c_.be32(precision)) return false;
@@ -70,7 +70,7 @@ class XcfWalk {
   bool pointers(std::vector<uint64_t>& out, size_t most = kMaxObjects) {
     for (uint64_t p; pointer(p);) {
       if (p == 0) return true;
-      if (p < kHeader || out.size() >= most) return false;
+      if (p < kXcfHeader || out.size() >= most) return false;
       out.push_back(p);
     }
     return false;
@@ -101,7 +101,8 @@ class XcfWalk {
         height > kMaxSide || !c_.skip(nameLength) || !properties(false))
       return false;
     uint64_t hierarchyAt = 0, maskAt = 0;
-    if (!pointer(hierarchyAt) || (layer && !pointer(maskAt)) || hierarchyAt < kHeader) return false;
+    if (!pointer(hierarchyAt) || (layer && !pointer(maskAt)) || hierarchyAt < kXcfHeader)
+      return false;
     note();
     return hierarchy(hierarchyAt) && (maskAt == 0 || object(maskAt, false));
   }
@@ -194,8 +195,8 @@ class XcfWalk {
 
 Found ParseXcf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kHeader);
-  if (!h || std::memcmp(h, "gimp xcf ", kMagic) != 0 || h[kHeader - 1] != 0) return {};
+  const uint8_t* h = c.peek(kXcfHeader);
+  if (!h || std::memcmp(h, "gimp xcf ", kMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
   int version = 0;
   if (std::memcmp(h + kMagic, "file", 4) != 0) {
     if (h[kMagic] != 'v') return {};

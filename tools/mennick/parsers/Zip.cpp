@@ -26,11 +26,11 @@ namespace {
 constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50;
 constexpr uint32_t kEnd64 = 0x06064b50, kLocator64 = 0x07064b50, kDescriptor = 0x08074b50;
 constexpr uint32_t kSignature = 0x05054b50;
-constexpr uint32_t kMaxEntries = 1u << 20;
+constexpr uint32_t kZipMaxEntries = 1u << 20;
 // The search for the second piece of an archive split around other data.
 constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
 constexpr uint64_t kMaxGapTries = 1 << 16;  // joins walked, at the most
-constexpr size_t kInflatePiece = 256 * 1024;
+constexpr size_t kZipInflatePiece = 256 * 1024;
 
 struct Kind {
   bool contentTypes = false, word = false, excel = false, powerpoint = false;
@@ -123,7 +123,7 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
     const uint8_t* h = c.peek(30);
     // a member is taken as the archive's where the next record follows it
     if (entries > 0 && h && (le32(h) == kLocal || le32(h) == kCentral)) walked.chainedEnd = c.pos();
-    if (!h || entries > kMaxEntries) return {};
+    if (!h || entries > kZipMaxEntries) return {};
     if (le32(h) != kLocal) break;
     uint16_t flags = le16(h + 6), method = le16(h + 8);
     uint32_t crc = le32(h + 14), size32 = le32(h + 18), usize32 = le32(h + 22);
@@ -161,7 +161,7 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
   walked.failedAt = c.pos();  // where the members end: the directory must follow
   for (uint32_t central = 0;; ++central) {
     const uint8_t* h = c.peek(46);
-    if (!h || central > kMaxEntries) return {};
+    if (!h || central > kZipMaxEntries) return {};
     if (le32(h) != kCentral) break;
     if (!c.skip(46ull + le16(h + 28) + le16(h + 30) + le16(h + 32))) return {};
     walked.failedAt = 0;
@@ -198,7 +198,7 @@ bool memberCrcHolds(Source& source, const Walked& member) {
   auto add = [&crc](const uint8_t* p, size_t n) {
     crc = static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(n)));
   };
-  std::vector<uint8_t> output(kInflatePiece);
+  std::vector<uint8_t> output(kZipInflatePiece);
   return member.method == 8 && InflateStream(c, -15, output, add) && crc == member.crc;
 }
 
