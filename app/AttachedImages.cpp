@@ -1,6 +1,6 @@
 #include "app/AttachedImages.h"
 
-#include <regex>
+#include <cctype>
 
 #include "app/Window1Texts.h"
 #include "base/Text.h"
@@ -44,6 +44,17 @@ std::string failureMessage(int exitCode, const std::string& reason) {
   }
 }
 
+// The disk hdid names first ("/dev/disk12\t..."), or "" where it names none.
+std::string firstListedDisk(const std::string& output) {
+  const std::string folder = "/dev/", disk = folder + "disk";
+  if (output.compare(0, disk.size(), disk) != 0) return "";
+  size_t end = disk.size();
+  while (end < output.size() && std::isdigit(static_cast<unsigned char>(output[end]))) ++end;
+  const bool wordEnds = end == output.size() ||
+                        !(std::isalnum(static_cast<unsigned char>(output[end])) || output[end] == '_');
+  return end > disk.size() && wordEnds ? output.substr(folder.size(), end - folder.size()) : "";
+}
+
 }  // namespace
 
 Outcome Attach(const fw::FolderItem& image) {
@@ -57,9 +68,10 @@ Outcome Attach(const fw::FolderItem& image) {
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
   const std::string output = fw::Trim(shell.Result());
   if (shell.ErrorCode() != 0) return {false, failureMessage(shell.ErrorCode(), output)};
-  std::smatch found;
-  if (!std::regex_search(output, found, std::regex("^/dev/(disk[0-9]+)\\b"))) return {true, ""};
-  const std::string disk = found[1];
+  // An attach whose listing names no disk attached nothing the program can use.
+  const std::string disk = firstListedDisk(output);
+  if (disk.empty())
+    return {false, failureMessage(static_cast<int>(platform::AttachFailure::SystemFailed), output)};
   attachedDisks().push_back(disk);
   // Salvage and Expert read such a disk byte by byte; Recover has nothing to look at.
   if (platform::HoldsVolume(paths, disk) == false)

@@ -53,6 +53,8 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
        Window1Texts::kText_ImageNotAttached() + "\r\rno loop device is free", false, ""},
       {"hdid fails silently", imagePath, "exit 1", true, Window1Texts::kText_ImageNotAttached(),
        false, ""},
+      {"hdid names no disk", imagePath, "echo 'attached as /dev/disk9'", true,
+       Window1Texts::kText_ImageNotAttached() + "\r\rattached as /dev/disk9", false, ""},
       {"attached", imagePath,
        "printf '/dev/disk77\\tFDisk_partition_scheme\\t\\n/dev/disk77s1\\tDOS_FAT_32\\t\\n'", true,
        "", true, "disk77"},
