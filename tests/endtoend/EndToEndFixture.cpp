@@ -76,7 +76,11 @@ void EndToEnd::chooseModeAndDevice(const std::string& main, int mode,
       std::chrono::seconds(60)))
       << "the mode's page did not open";
   desktop().waitUntilStill(main, kPages);
-  ASSERT_TRUE(desktop().changesAfter(main, kPages, [&] { desktop().type(deviceText); }))
+  // A list refilled while the name was typed (another device came or went)
+  // chooses nothing: the name is typed again.
+  const auto typeName = [&] { desktop().type(deviceText); };
+  ASSERT_TRUE(waitFor([&] { return desktop().changesAfter(main, kPages, typeName); },
+                      std::chrono::seconds(30)))
       << "no row starts " << deviceText;
   desktop().waitUntilStill(main, kPages);
   desktop().screenshot("device-chosen");
