@@ -1,12 +1,11 @@
 #include "app/AttachedImages.h"
 
-#include <cctype>
-
 #include "app/Window1Texts.h"
 #include "base/Text.h"
 #include "devices/DriveTexts.h"
 #include "framework/Shell.h"
 #include "platform/BlockDevices.h"
+#include "platform/DeviceNames.h"
 #include "platform/DiskImageAttach.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LogModule.h"
@@ -44,15 +43,14 @@ std::string failureMessage(int exitCode, const std::string& reason) {
   }
 }
 
-// The disk hdid names first ("/dev/disk12\t..."), or "" where it names none.
+// The whole disk hdid lists first ("/dev/disk12\t..."), or "" where it lists none.
 std::string firstListedDisk(const std::string& output) {
-  const std::string folder = "/dev/", disk = folder + "disk";
-  if (output.compare(0, disk.size(), disk) != 0) return "";
-  size_t end = disk.size();
-  while (end < output.size() && std::isdigit(static_cast<unsigned char>(output[end]))) ++end;
-  const bool wordEnds = end == output.size() ||
-                        !(std::isalnum(static_cast<unsigned char>(output[end])) || output[end] == '_');
-  return end > disk.size() && wordEnds ? output.substr(folder.size(), end - folder.size()) : "";
+  const std::string folder = "/dev/";
+  if (output.compare(0, folder.size(), folder) != 0) return "";
+  const size_t end = output.find_first_of(" \t\r\n", folder.size());
+  const std::string name = output.substr(folder.size(), end - folder.size());
+  const std::optional<platform::BsdName> parsed = platform::ParseBsdName(name);
+  return parsed && parsed->partition == 0 ? name : "";
 }
 
 }  // namespace
