@@ -9,11 +9,12 @@
 
 namespace corvatch {
 
-RenameWindow::RenameWindow()
+RenameWindow::RenameWindow(RenameRun run)
     : folder_(new QLabel),
       progress_(new QProgressBar),
       current_(new QLabel),
-      button_(new QPushButton("Stop")) {
+      button_(new QPushButton("Stop")),
+      run_(std::move(run)) {
   setWindowTitle("Corvatch");
   setMinimumWidth(520);
   folder_->setWordWrap(true);
@@ -61,7 +62,7 @@ void RenameWindow::Rename(const std::string& folder) {
   activateWindow();
   worker_ = std::thread([this, folder] {
     const RenameOutcome outcome =
-        RenameFolder(folder, stop_, [this](size_t done, size_t total, const std::string& current) {
+        run_(folder, stop_, [this](size_t done, size_t total, const std::string& current) {
           const QString name = QString::fromStdString(current);
           QMetaObject::invokeMethod(
               this, [this, done, total, name] { showProgress(done, total, name); },

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class QLabel;
@@ -18,10 +19,15 @@ class QPushButton;
 
 namespace corvatch {
 
+// What renames a folder: RenameFolder, or in tests one that pauses at a file.
+using RenameRun = std::function<RenameOutcome(const std::string& folder,
+                                              const std::atomic<bool>& stop,
+                                              const RenameProgress& progress)>;
+
 class RenameWindow : public QWidget {
   Q_OBJECT
  public:
-  RenameWindow();
+  explicit RenameWindow(RenameRun run = RenameFolder);
   ~RenameWindow() override;
 
   // Starts renaming `folder`; a folder handed over during a run waits for it.
@@ -48,6 +54,7 @@ class RenameWindow : public QWidget {
   QProgressBar* progress_;
   QLabel* current_;
   QPushButton* button_;
+  const RenameRun run_;
   std::thread worker_;
   std::atomic<bool> stop_{false};
   std::string waiting_;

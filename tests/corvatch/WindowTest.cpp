@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace corvatch_test;
 
 namespace {
@@ -76,7 +79,18 @@ TEST(CorvatchWindow, StopAndCloseEndTheRunAndLoseNothing) {
     const ScratchFolder scratch;
     CopyRecovered(scratch.path());
     const auto before = ContentHashes(scratch.path());
-    corvatch::RenameWindow window;
+    // The worker waits at the fourth file until the stop reaches it, so a
+    // window slow to show its progress cannot see the run end first.
+    corvatch::RenameWindow window([](const std::string& folder, const std::atomic<bool>& stop,
+                                     const corvatch::RenameProgress& progress) {
+      return corvatch::RenameFolder(
+          folder, stop, [&](size_t done, size_t total, const std::string& current) {
+            progress(done, total, current);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (done == 3 && !stop && std::chrono::steady_clock::now() < limit)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          });
+    });
     bool finished = false;
     QObject::connect(&window, &corvatch::RenameWindow::progressShown,
                      [&](qulonglong done, qulonglong) {
