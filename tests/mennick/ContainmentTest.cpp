@@ -173,6 +173,30 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
   }
 }
 
+// A byte-by-byte scan finds files off the disk's sectors; inside a file it
+// could not check, it looks on that file's own sectors: a raw photo's
+// preview that falls on a disk sector by chance is no find of its own, a
+// file a wrong length covers on the container's sectors is.
+TEST(MennickContainment, AByteByByteScanLooksInsideAFileOnItsOwnSectors) {
+  const std::string orf = ReadFile(SamplePath("ORF"));
+  const size_t preview = orf.find("\xFF\xD8\xFF", 1);
+  ASSERT_NE(preview, std::string::npos);
+  ASSERT_NE(preview % 512, 0u);
+  const uint64_t orfAt = 65536 + 512 - preview % 512;
+  std::string image = RandomBytes(orfAt, 70) + orf + RandomBytes(65536 - orf.size() % 512 + 333, 71);
+  const uint64_t wavAt = image.size();
+  image += wavClaiming(1 << 20, 40000);
+  image += RandomBytes(wavAt + 128 * 1024 - image.size(), 72);
+  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const uint64_t jpegAt = image.size();
+  image += jpeg + RandomBytes(2 << 20, 73);
+  const std::set<Find> expected = {{orfAt, orf.size(), "ORF"},
+                                   {wavAt, (1u << 20) + 44, "WAV"},
+                                   {jpegAt, jpeg.size(), "JPEG"}};
+  std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", imageOf(image)).found);
+  EXPECT_TRUE(found == expected) << Difference(found, expected);
+}
+
 // A PDF whose cross reference table begins where "startxref" says and runs
 // on past a sector boundary: the table's entries must read.
 std::string pdfWithTableAcrossASector(const std::string& inner) {

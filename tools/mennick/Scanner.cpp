@@ -124,9 +124,10 @@ bool Scanner::run(uint64_t start, uint64_t end,
                   const std::function<void(uint64_t)>& onProgress) {
   end = std::min(end, source_.size());
   const size_t span = std::max<size_t>(table_.span(), 1);
-  // the unverified finds the walk is inside: where each ends, and its format
+  // the unverified finds the walk is inside: where each begins and ends, and
+  // its format
   struct Inside {
-    uint64_t end;
+    uint64_t start, end;
     const Format* format;
   };
   std::vector<Inside> inside;
@@ -154,7 +155,10 @@ bool Scanner::run(uint64_t start, uint64_t end,
         break;
       }
       std::erase_if(inside, [at](const Inside& file) { return file.end <= at; });
-      if (!inside.empty() && (at - start) % kSectorStep != 0) continue;
+      // Files a wrong length covers lie on the sectors of the space around
+      // it, which start where the outermost container starts: a byte-by-byte
+      // scan that found it off the disk's sectors follows its own.
+      if (!inside.empty() && (at - inside.front().start) % kSectorStep != 0) continue;
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
@@ -173,7 +177,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
         break;
       }
       if (!found.verified) {
-        inside.push_back({found.end(), found.format});
+        inside.push_back({found.start, found.end(), found.format});
         continue;
       }
       next = onGrid(found.end());
