@@ -53,12 +53,15 @@ struct Loaded {
 };
 std::optional<Loaded> loadedFile;
 
+// The user hears once that the file cannot be read, and again only after it
+// was read well in between: a new fault is news, the same one is not.
+bool toldUnreadable = false;
+
 void tellFileKept(const fw::FolderItem& file, const std::string& problem) {
-  static bool told = false;
   LogModule::Application_Log("Custom formats unreadable, file kept: " + file.POSIXPath() + ": " +
                              problem);
-  if (told) return;
-  told = true;
+  if (toldUnreadable) return;
+  toldUnreadable = true;
   gDialogFunctions::Global_Dialog(
       FormatTexts::kText_CustomFormatsUnreadable(file.POSIXPath(), problem));
 }
@@ -126,6 +129,7 @@ void Salvage_GetCustomTypesData() {
   if (!file) return;
   const Reading reading = readFile(*file);
   if (!reading.text) return tellFileKept(*file, reading.problem);
+  toldUnreadable = false;
   loadedFile = Loaded{file->Path(), reading.bytes};
   const std::vector<std::string> pieces = fw::Split(*reading.text, halvicktypes::kEntrySeparator);
   // The text before the first separator is no entry.

@@ -140,7 +140,7 @@ std::string UnderAnotherKey(bool paddingFits) {
   }
 }
 
-TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsToldOnce) {
+TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsToldOncePerFault) {
   DialogCatcher dialogs;
   const std::pair<const char*, std::string> unreadable[] = {
       {"larger than 1 MiB", std::string(halvicktypes::kMaxFileSize + 1, 'x')},
@@ -172,6 +172,12 @@ TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsTol
   EXPECT_EQ(lists(), Lists());
   setLists({{"New"}, {kStart}});
   EXPECT_TRUE(Salvage_PutCustomTypesData());
+
+  // read well in between: a new fault is told again
+  std::ofstream(dataFile(), std::ios::binary) << std::string(64, 'x');
+  Salvage_GetCustomTypesData();
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_NE(dialogs.messages[1].find("is left as it is"), std::string::npos) << dialogs.messages[1];
 }
 
 // A FIFO in the file's place would hold the program in open() for ever:
