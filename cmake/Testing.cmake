@@ -1,6 +1,6 @@
 # tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [TSAN] [QT] [XVFB]
 #                  [SERIAL] [LOCK resource] [MAIN library])
-#   One GoogleTest program; each test case becomes a CTest test. Test code is
+#   One GoogleTest program; each of its test suites becomes a CTest test. Test code is
 #   compiled without optimisation: it runs briefly and compiles twice as fast;
 #   the program is linked position-dependent, which starts it faster.
 #   ASAN builds that program with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -24,8 +24,34 @@
 #   optimisation, like the tests) into a static library; it sees this build's
 #   folders as the tests do. A test program marked ASAN or TSAN links its
 #   sanitized twin.
-include(GoogleTest)
 find_package(GTest REQUIRED)
+
+# Each test suite of a program becomes one CTest test, named after the suite
+# (with the prefix), that runs the suite's cases in one process: a sanitized
+# program's start costs more than most of its cases. The suites are listed
+# once the program is linked (ListTestSuites.cmake); a suite in which every
+# case was skipped is reported as skipped (tests/support/ChosenTests.h).
+set(TOVRIN_LIST_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
+function(tovrin_add_test_suites name prefix launcher properties)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(WRITE ${base}_settings.cmake
+    "set(LAUNCHER [==[${launcher}]==])\n"
+    "set(PREFIX [==[${prefix}]==])\n"
+    "set(PROPERTIES [==[${properties}]==])\n"
+    "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(OUTPUT [==[${base}_suites.cmake]==])\n")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DSETTINGS=${base}_settings.cmake
+            -P ${TOVRIN_LIST_TEST_SUITES}
+    BYPRODUCTS ${base}_suites.cmake VERBATIM)
+  file(WRITE ${base}_include.cmake
+    "if(EXISTS [==[${base}_suites.cmake]==])\n"
+    "  include([==[${base}_suites.cmake]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
 
 # Test code runs briefly: no optimisation. Its fixtures often sit in an
 # anonymous namespace, and GCC warns of a test class deriving from one when it
@@ -48,7 +74,7 @@ function(tovrin_add_gtest name)
   cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
-  # Every test case starts the program anew; a position-dependent program
+  # Every test suite starts the program anew; a position-dependent program
   # has none of the half million address fix-ups a sanitized one needs at
   # each start.
   target_link_options(${name} PRIVATE -no-pie)
@@ -89,16 +115,11 @@ function(tovrin_add_gtest name)
   elseif(T_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
-  # The environment goes on the command line through env(1): a list given
-  # as the ENVIRONMENT property of discovered tests keeps only its first
-  # entry and pushes the rest onto the properties after it.
+  # The environment goes on the command line through env(1).
   if(env)
     set(launcher env ${env} ${launcher})
   endif()
-  if(launcher)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  endif()
-  set(properties TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
+  set(properties RUN_SERIAL ${T_SERIAL})
   if(T_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_LOCK})
   endif()
@@ -108,5 +129,5 @@ function(tovrin_add_gtest name)
   if(T_TSAN)
     set(prefix ThreadSanitizer.)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}" PROPERTIES ${properties})
+  tovrin_add_test_suites(${name} "${prefix}" "${launcher}" "${properties}")
 endfunction()

@@ -19,6 +19,7 @@
 #include "shared/Preferences.h"
 #include "shared/ProgramState.h"
 #include "shared/StartupWindow.h"
+#include "tests/support/ChosenTests.h"
 #include "tests/support/ProgramFolders.h"
 
 namespace {
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
                                          "Tovrin");
     resetProgramState();
     testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
-    result = RUN_ALL_TESTS();
+    result = RunChosenTests();
   }
   return result;
 }

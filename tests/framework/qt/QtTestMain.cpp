@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestApplication.h"
+#include "tests/support/ChosenTests.h"
 #include "tests/support/ProgramFolders.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   const ProgramFolders folders("tovrin-tests-XXXXXX");
   if (!folders.made()) return 2;
   TestApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  return RunChosenTests();
 }

@@ -10,6 +10,7 @@
 #include "app/FileTypes.h"
 #include "app/MyApp.h"
 #include "shared/FileSystemHelpers.h"
+#include "tests/support/ChosenTests.h"
 #include "tests/support/ProgramFolders.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     MyApp application(argc, argv);
     gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
                                          "Tovrin");
-    result = RUN_ALL_TESTS();
+    result = RunChosenTests();
   }
   return result;
 }

@@ -1,0 +1,11 @@
+#include "tests/support/ChosenTests.h"
+
+#include <gtest/gtest.h>
+
+int RunChosenTests() {
+  const int result = RUN_ALL_TESTS();
+  const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+  if (result == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+    return kAllSkipped;
+  return result;
+}
