@@ -17,7 +17,8 @@
 #   else tovrin_test_main); each gives the program and what it starts
 #   preference and temporary folders of their own (tests/support).
 #   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR and TOVRIN_BUNDLE_DIR name this build's
-#   folders in every test source (tests/support/TestPaths.h).
+#   folders in every test source (tests/support/TestPaths.h), and every test
+#   program and test library links ReadWholeFile (tests/support/WholeFile.h).
 #
 # tovrin_add_test_library(NAME SOURCES a.cpp ... [LIBS lib ...])
 #   Test code that several test programs share, compiled once (without
@@ -67,7 +68,11 @@ function(tovrin_add_test_library name)
   add_library(${name} STATIC ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC tovrin_test_paths ${T_LIBS})
+  set(support tovrin_test_paths)
+  if(NOT name STREQUAL "tovrin_whole_file")
+    list(APPEND support tovrin_whole_file)
+  endif()
+  target_link_libraries(${name} PUBLIC ${support} ${T_LIBS})
 endfunction()
 
 function(tovrin_add_gtest name)
@@ -84,7 +89,7 @@ function(tovrin_add_gtest name)
       set(T_MAIN tovrin_qt_test_main)
     endif()
   endif()
-  set(libs ${T_MAIN} ${T_LIBS} tovrin_test_paths)
+  set(libs ${T_MAIN} ${T_LIBS} tovrin_test_paths tovrin_whole_file)
   target_link_libraries(${name} PRIVATE GTest::gtest)
   if(T_ASAN)
     tovrin_sanitize(${name})

@@ -19,6 +19,7 @@
 #include "shared/ProgramState.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/shared/DialogCatcher.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(CatalogueStateFile, WrittenListsReadBackAsTheRulesSay) {
   }
   setLists({{}, {}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(halvicktypes::DecodeFile(FileContents(dataFile())), "")
+  EXPECT_EQ(halvicktypes::DecodeFile(ReadWholeFile(dataFile())), "")
       << "two empty lists store the empty text";
 }
 
@@ -157,7 +158,7 @@ TEST_F(CatalogueStateFile, FileTheProgramCannotReadStaysUntouchedAndTheUserIsTol
     EXPECT_EQ(lists(), Lists());
     setLists({{"New"}, {kStart}});
     EXPECT_FALSE(Salvage_PutCustomTypesData());
-    EXPECT_EQ(FileContents(dataFile()), bytes);
+    EXPECT_EQ(ReadWholeFile(dataFile()), bytes);
   }
   fs::remove(dataFile());
   fs::create_directory(dataFile());  // cannot be read as a file
@@ -203,14 +204,14 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   DialogCatcher dialogs;
   setLists({{"Kept"}, {kStart}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  const std::string before = FileContents(dataFile());
+  const std::string before = ReadWholeFile(dataFile());
   setLists({std::vector<std::string>(halvicktypes::kMaxEntries + 1, "Many"), {}});
   for (size_t i = 0; i <= halvicktypes::kMaxEntries; ++i)
     Salvage_CustomTypesData.push_back("ext:e" + std::to_string(i) + "\r");
   EXPECT_FALSE(Salvage_PutCustomTypesData());
   setLists({{"Huge"}, {std::string(halvicktypes::kMaxFileSize, 'h')}});
   EXPECT_FALSE(Salvage_PutCustomTypesData());
-  EXPECT_EQ(FileContents(dataFile()), before);
+  EXPECT_EQ(ReadWholeFile(dataFile()), before);
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_NE(dialogs.messages[0].find("more than 256"), std::string::npos) << dialogs.messages[0];
   EXPECT_NE(dialogs.messages[1].find("more than 1 MiB"), std::string::npos) << dialogs.messages[1];
@@ -221,7 +222,7 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
 TEST_F(CatalogueStateFile, ListsNotReadFromTheFileNeverReplaceIt) {
   setLists({{"Saved", "Other"}, {kStart, "ext:oth\r" + kStart}});
   ASSERT_TRUE(Salvage_PutCustomTypesData());
-  const std::string saved = FileContents(dataFile());
+  const std::string saved = ReadWholeFile(dataFile());
   const fs::path elsewhere = folder / "elsewhere";
   struct Case {
     const char* what;
@@ -256,14 +257,14 @@ TEST_F(CatalogueStateFile, ListsNotReadFromTheFileNeverReplaceIt) {
     DialogCatcher dialogs;
     test.before();
     dialogs.messages.clear();
-    const std::string present = FileContents(dataFile());
+    const std::string present = ReadWholeFile(dataFile());
     setLists({{"Only the new one"}, {"ext:new\r" + kStart}});
     EXPECT_EQ(Salvage_PutCustomTypesData(), test.written);
     if (test.written) {
       EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
       continue;
     }
-    EXPECT_EQ(FileContents(dataFile()), present) << "the file was replaced";
+    EXPECT_EQ(ReadWholeFile(dataFile()), present) << "the file was replaced";
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("The formats saved before are kept"), std::string::npos)
         << dialogs.messages[0];

@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ std::string state(const fs::path& path) {
   if (::lstat(path.c_str(), &info) != 0) return "missing";
   std::string text = std::to_string(info.st_mode) + "/" + std::to_string(info.st_uid) + "/" +
                      std::to_string(info.st_nlink);
-  if (S_ISREG(info.st_mode)) text += "/" + readFile(path.string());
+  if (S_ISREG(info.st_mode)) text += "/" + ReadWholeFile(path);
   return text;
 }
 
@@ -94,7 +95,7 @@ TEST_P(OmbrinExistingTargets, OnlyTheUsersOwnSingleLinkFileIsEmptiedAndWritten) 
     if (target.written) {
       EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(20, 0) +
                              lines({"#,0", kExitLine}));
-      EXPECT_TRUE(readFile(path.string()) == patternBytes(0, 20)) << "emptied, then written";
+      EXPECT_TRUE(ReadWholeFile(path) == patternBytes(0, 20)) << "emptied, then written";
       struct stat info {};
       ASSERT_EQ(::stat(path.c_str(), &info), 0);
       EXPECT_EQ(info.st_uid, user);

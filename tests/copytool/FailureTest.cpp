@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ TEST_P(FailureTest, FullDiskEndsTheRangeWithMinusOne) {
       fullOnce);
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 33554000) +
                          lines({"#,0", "#,3", "#,4"}) + report(10, 0) + lines({"#,0", kExitLine}));
-  EXPECT_EQ(readFile(full), "");
-  EXPECT_TRUE(readFile(output) == patternBytes(0, 10));
+  EXPECT_EQ(ReadWholeFile(full), "");
+  EXPECT_TRUE(ReadWholeFile(output) == patternBytes(0, 10));
   EXPECT_EQ(run.err, "");
 }
 
@@ -45,8 +46,8 @@ TEST_P(FailureTest, ShortWriteKeepsItsBytesAndReportsTheFailure) {
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(-1, 300) +
                          lines({"#,0", "#,3", "#,4"}) + report(400, 40) +
                          lines({"#,0", kExitLine}));
-  EXPECT_TRUE(readFile(cut) == patternBytes(300, 500));
-  EXPECT_TRUE(readFile(fits) == patternBytes(40, 400));
+  EXPECT_TRUE(ReadWholeFile(cut) == patternBytes(300, 500));
+  EXPECT_TRUE(ReadWholeFile(fits) == patternBytes(40, 400));
 }
 
 // Writes that take only part of each chunk are continued where they stopped
@@ -62,7 +63,7 @@ TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition) {
       cutting);
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(100000, offset) +
                          report(200000, kWindow) + lines({"#,0", kExitLine}));
-  EXPECT_TRUE(readFile(output) == patternBytes(offset, 300000));
+  EXPECT_TRUE(ReadWholeFile(output) == patternBytes(offset, 300000));
 }
 
 // One unreadable stretch inside the first window: ranges around it are still
@@ -134,7 +135,7 @@ TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
     EXPECT_EQ(run.out, expected) << (shortRead ? "short reads" : "failing reads");
     EXPECT_EQ(run.err, "");
     for (std::size_t i = 0; i < table.size(); ++i)
-      EXPECT_TRUE(readFile(outputs_.file("File" + std::to_string(i))) == contents[i])
+      EXPECT_TRUE(ReadWholeFile(outputs_.file("File" + std::to_string(i))) == contents[i])
           << table[i].what << (shortRead ? " (short reads)" : " (failing reads)");
   }
 }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 // The sanitized build and the shim are named by the build, on this source alone.
@@ -44,11 +43,6 @@ void writePatternFile(const std::string& path, std::int64_t size) {
     file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   }
   ASSERT_TRUE(file.good()) << "cannot write " << path;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void writeFile(const std::string& path, const std::string& content) {

@@ -40,7 +40,6 @@ char patternByte(std::int64_t offset);
 std::string patternBytes(std::int64_t offset, std::int64_t count);
 void writePatternFile(const std::string& path, std::int64_t size);
 
-std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
 // The lines a transcript holds, in order.

@@ -4,6 +4,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_P(MalformedInputTest, EveryCaseEndsInItsDefinedLines) {
     if (row.outputSize < 0)
       EXPECT_FALSE(std::filesystem::exists(output)) << row.what;
     else
-      EXPECT_TRUE(readFile(output) == patternBytes(0, row.outputSize)) << row.what;
+      EXPECT_TRUE(ReadWholeFile(output) == patternBytes(0, row.outputSize)) << row.what;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_P(OutputLinkTable, FollowsOnlyLinksRootMadeAndWritesNothingElsewhere) {
     const ToolRun run = ToolProcess::run(GetParam(), setUp(512) + "2\n" + answer + "\n0,100\n0\n");
     if (c.written) {
       EXPECT_EQ(run.out, copied("100"));
-      EXPECT_TRUE(readFile((elsewhere / "planted.bin").string()) == patternBytes(0, 100));
+      EXPECT_TRUE(ReadWholeFile(elsewhere / "planted.bin") == patternBytes(0, 100));
     } else {
       EXPECT_EQ(run.out, refused(answer));
       EXPECT_EQ(contents(elsewhere), std::vector<std::string>{});

@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_P(ProtocolTest, EveryPromptArrivesBeforeItsAnswerIsSent) {
   }
   EXPECT_EQ(tool.readLine(), kExitLine);
   EXPECT_EQ(tool.finish().exitStatus, 0);
-  EXPECT_TRUE(readFile(output) == patternBytes(4000, 1000));
+  EXPECT_TRUE(ReadWholeFile(output) == patternBytes(4000, 1000));
 }
 
 // A path of exactly the given length below folder, made of folders that exist.
@@ -83,9 +84,9 @@ TEST_P(ProtocolTest, PathsUpToTheLimitAreOpenedLongerOnesRefused) {
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "!,1,-1," + tooLongSource.substr(0, 1022), "#,0", "#,1",
                             "#,2", "#,0", "#,3", "!,2," + tooLongOutput.substr(0, 4094), "#,0",
                             "#,3", "#,4", "#,5,20,10", "#,0", kExitLine}));
-  EXPECT_EQ(readFile(tooLongOutput), "keep me");
-  EXPECT_EQ(readFile(tooLongOutput.substr(0, 4094)), "keep me too");
-  EXPECT_TRUE(readFile(longestOutput) == patternBytes(10, 20));
+  EXPECT_EQ(ReadWholeFile(tooLongOutput), "keep me");
+  EXPECT_EQ(ReadWholeFile(tooLongOutput.substr(0, 4094)), "keep me too");
+  EXPECT_TRUE(ReadWholeFile(longestOutput) == patternBytes(10, 20));
 }
 
 TEST_P(ProtocolTest, OutputThroughASymbolicLinkIsRefused) {
@@ -95,7 +96,7 @@ TEST_P(ProtocolTest, OutputThroughASymbolicLinkIsRefused) {
   std::filesystem::create_symlink(victim, link);
   const ToolRun run = ToolProcess::run(GetParam(), setUp() + "2\n" + link + "\n0\n");
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "!,2," + link, "#,0", kExitLine}));
-  EXPECT_EQ(readFile(victim), "precious");
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
 }
 
 // A file the tool has to create goes to the user who ran it through sudo; a
@@ -118,7 +119,7 @@ TEST_P(ProtocolTest, CreatedOutputBelongsToTheSudoUser) {
   EXPECT_EQ(info.st_gid, 8765u);
   ASSERT_EQ(::stat(existing.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 4321u);
-  EXPECT_TRUE(readFile(existing) == patternBytes(0, 10));
+  EXPECT_TRUE(ReadWholeFile(existing) == patternBytes(0, 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ProtocolTest, testing::ValuesIn(kBuilds), buildName);

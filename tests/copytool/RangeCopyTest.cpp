@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "ToolProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_P(RangeCopyTest, CopiesEveryRangeOfTheTableInOneRun) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const RangeCase& range = table[i];
     const std::int64_t copied = std::clamp<std::int64_t>(end - range.offset, 0, range.length);
-    const std::string output = readFile(outputs_.file("File" + std::to_string(i)));
+    const std::string output = ReadWholeFile(outputs_.file("File" + std::to_string(i)));
     EXPECT_EQ(output.size(), static_cast<std::size_t>(copied)) << range.what;
     EXPECT_TRUE(output == patternBytes(range.offset, copied)) << range.what << ": bytes differ";
   }
@@ -89,7 +90,8 @@ TEST_P(RangeCopyTest, WindowEndsAtTheLargestMultipleOfTheBlockSize) {
     EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) + report(10, offset) +
                            report(10, row.windowEnd) + lines({"#,0", kExitLine}))
         << "block size " << row.blockSize;
-    EXPECT_TRUE(readFile(output) == patternBytes(offset, 20)) << "block size " << row.blockSize;
+    EXPECT_TRUE(ReadWholeFile(output) == patternBytes(offset, 20))
+        << "block size " << row.blockSize;
   }
 }
 
@@ -105,7 +107,7 @@ TEST_P(RangeCopyTest, SettingASourceReplacesTheOldOne) {
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) +
                          report(50, 250) + kUnreadable +
                          lines({"#,0", "#,1", "!,1,-1," + missing, "#,0", "#,0", kExitLine}));
-  EXPECT_TRUE(readFile(output) == patternBytes(250, 50));
+  EXPECT_TRUE(ReadWholeFile(output) == patternBytes(250, 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RangeCopyTest, testing::ValuesIn(kBuilds), buildName);

@@ -2,6 +2,7 @@
 // names from content, nothing outside the folder touched, a second run
 // changing nothing, and the reasons when it cannot run.
 #include "Samples.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 #include <fstream>
 
 using namespace corvatch_test;
-
-namespace {
-
-std::string text(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 TEST(CorvatchRun, RecoveredFilesAreNamedFromTheirContentAndNoneIsLost) {
   const ScratchFolder scratch;
@@ -55,7 +47,7 @@ TEST(CorvatchRun, RecoveredFilesAreNamedFromTheirContentAndNoneIsLost) {
   EXPECT_TRUE(fs::exists(outside / "File4.mp3")) << "nothing outside the folder is renamed";
   EXPECT_TRUE(after.contains("html/lost.html")) << "the scanner's page has the title \"lost\"";
 
-  const std::string log = text(folder / "Renamed files.txt");
+  const std::string log = ReadWholeFile(folder / "Renamed files.txt");
   EXPECT_NE(log.find("jpg/File1.jpg \u2192 jpg/2019-12-24 23.48.46 Canon EOS 80D.jpg\n"),
             std::string::npos)
       << log;
@@ -67,13 +59,13 @@ TEST(CorvatchRun, ASecondRunRenamesNothing) {
   CopyRecovered(scratch.path());
   ASSERT_EQ(RunCorvatch(scratch.path()).status, 0);
   const auto names = PathsBelow(scratch.path());
-  const std::string log = text(scratch.path() / "Renamed files.txt");
+  const std::string log = ReadWholeFile(scratch.path() / "Renamed files.txt");
 
   const RunResult again = RunCorvatch(scratch.path());
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.output.rfind("0 files renamed, ", 0), 0u) << again.output;
   EXPECT_EQ(PathsBelow(scratch.path()), names);
-  EXPECT_EQ(text(scratch.path() / "Renamed files.txt"), log) << "nothing added to the log";
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "Renamed files.txt"), log) << "nothing added to the log";
 }
 
 TEST(CorvatchRun, TaggedFilesGetTheirExpectedNames) {

@@ -10,7 +10,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/WholeFile.h"
 
 namespace corvatch_test {
 namespace {
@@ -23,13 +24,6 @@ void mustRun(const std::string& command) {
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream data;
-  data << file.rdbuf();
-  return data.str();
-}
 
 std::map<std::string, std::string> readExpected(const fs::path& list) {
   std::map<std::string, std::string> expected;
@@ -67,8 +61,9 @@ const fs::path& fixtureRoot() {
   static const fs::path root = [] {
     const fs::path tagged = kFixtures / "corvatch/make_tagged.py",
                    scanner = kFixtures / "mennick/make_samples.py";
-    const size_t version = std::hash<std::string>()(fileText(tagged) + fileText(scanner) +
-                                                    fileText(kFixtures / "mennick/documents.py"));
+    const size_t version =
+        std::hash<std::string>()(ReadWholeFile(tagged) + ReadWholeFile(scanner) +
+                                 ReadWholeFile(kFixtures / "mennick/documents.py"));
     const fs::path folder =
         fs::path(TOVRIN_BINARY_DIR) / "tests/corvatch" / ("fixture-" + std::to_string(version));
     fs::create_directories(folder);
@@ -123,7 +118,7 @@ std::multiset<std::string> ContentHashes(const fs::path& folder) {
     if (entry.is_symlink() || !entry.is_regular_file() ||
         entry.path().filename() == "Renamed files.txt")
       continue;
-    const std::string bytes = fileText(entry.path());
+    const std::string bytes = ReadWholeFile(entry.path());
     hashes.insert(QCryptographicHash::hash(
                       QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
                       QCryptographicHash::Sha256)

@@ -11,15 +11,11 @@
 #include <stdexcept>
 
 #include "platform/ProcessRunner.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace endtoend {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string Sha256Of(const std::string& path) {
   const std::string output = platform::RunProgram("/usr/bin/sha256sum", {path}).output;
@@ -32,9 +28,9 @@ Cards build() {
   const std::string fixtures = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
   const std::string script = fixtures + "endtoend/make_cards.py";
   const size_t version = std::hash<std::string>()(
-      ReadWhole(script) + ReadWhole(fixtures + "mennick/make_samples.py") +
-      ReadWhole(fixtures + "mennick/make_images.py") +
-      ReadWhole(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
+      ReadWholeFile(script) + ReadWholeFile(fixtures + "mennick/make_samples.py") +
+      ReadWholeFile(fixtures + "mennick/make_images.py") +
+      ReadWholeFile(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
   const std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend";
   fs::create_directories(parent);
   Cards cards;
@@ -56,15 +52,15 @@ Cards build() {
   close(lock);
 
   cards.card = cards.folder + "/card.img";
-  std::istringstream rows(ReadWhole(cards.card + ".tsv"));
+  std::istringstream rows(ReadWholeFile(cards.card + ".tsv"));
   for (std::string offset, length, format, sample, state;
        rows >> offset >> length >> format >> sample >> state;)
     (state == "deleted" ? cards.cardDeleted : cards.cardLive)[sample] =
-        ReadWhole(cards.folder + "/samples/" + sample);
+        ReadWholeFile(cards.folder + "/samples/" + sample);
   if (fs::exists(cards.folder + "/forensics.img")) {
     cards.forensics = cards.folder + "/forensics.img";
     for (const auto& entry : fs::directory_iterator(cards.folder + "/forensics-deleted"))
-      cards.forensicsDeleted[entry.path().filename().string()] = ReadWhole(entry.path().string());
+      cards.forensicsDeleted[entry.path().filename().string()] = ReadWholeFile(entry.path());
   }
   return cards;
 }

@@ -20,7 +20,6 @@ struct Cards {
 // fails.
 const Cards& TheCards();
 
-std::string ReadWhole(const std::string& path);
 // The SHA-256 of a file, as sha256sum prints it.
 std::string Sha256Of(const std::string& path);
 

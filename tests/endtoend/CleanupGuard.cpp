@@ -11,23 +11,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/ProcessRunner.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace endtoend {
 
 namespace {
-
-std::string readWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Field 22 of /proc/PID/stat (the start time, in clock ticks since boot), and
 // whether the process has ended (a zombie counts as ended).
@@ -37,7 +32,7 @@ struct ProcessStamp {
 };
 
 ProcessStamp stampOf(pid_t pid) {
-  const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return {};
   std::istringstream fields(stat.substr(close + 2));
@@ -64,7 +59,7 @@ std::vector<pid_t> allProcesses() {
 
 bool belongsToAccount(pid_t pid, uid_t uid, const std::string& name) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  std::istringstream status(readWhole(proc + "/status"));
+  std::istringstream status(ReadWholeFile(proc + "/status"));
   for (std::string line; std::getline(status, line);)
     if (line.rfind("Uid:", 0) == 0) {
       std::istringstream ids(line.substr(4));
@@ -72,7 +67,7 @@ bool belongsToAccount(pid_t pid, uid_t uid, const std::string& name) {
       if (ids >> real && real == uid) return true;
       break;
     }
-  std::istringstream environment(readWhole(proc + "/environ"));
+  std::istringstream environment(ReadWholeFile(proc + "/environ"));
   for (std::string variable; std::getline(environment, variable, '\0');)
     if (variable == "SUDO_USER=" + name) return true;
   return false;
@@ -225,7 +220,7 @@ void CleanupGuard::Undo() {
 std::string ProcessesOfAccount(const std::string& name) {
   std::string lines;
   for (pid_t pid : accountProcesses(name)) {
-    std::string command = readWhole("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string command = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
     for (char& c : command)
       if (c == '\0') c = ' ';
     lines += std::to_string(pid) + " " + command + "\n";

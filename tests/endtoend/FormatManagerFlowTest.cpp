@@ -21,6 +21,7 @@
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/EndToEndFixture.h"
 #include "tests/endtoend/RecoveredFiles.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 using namespace endtoend;
@@ -61,7 +62,7 @@ std::set<std::string> formatsOfCategory(const std::string& category) {
 
 // The custom formats' names in the account's custom-format file.
 std::vector<std::string> savedNames(const std::string& file) {
-  const std::optional<std::string> text = halvicktypes::DecodeFile(ReadWhole(file));
+  const std::optional<std::string> text = halvicktypes::DecodeFile(ReadWholeFile(file));
   std::vector<std::string> names;
   if (!text) return names;
   const std::string separator(halvicktypes::kEntrySeparator);
@@ -95,12 +96,12 @@ FormatsCard makeCard(const std::string& folder) {
   const std::string samples = TheCards().folder + "/samples/";
   for (const char* sample : {"PDF-0.pdf", "RTF-0.rtf", "JPEG-0.jpg", "PNG-0.png", "MP3-0.mp3"}) {
     run("MTOOLS_SKIP_CHECK=1 mcopy -i '" + card.image + "' '" + samples + sample + "' ::/");
-    card.files[sample] = ReadWhole(samples + sample);
+    card.files[sample] = ReadWholeFile(samples + sample);
   }
   const std::string learned = folder + "/LEARNED.TVR";
   halvick_test::WriteFile(learned, halvick_test::SampleOfFormat(3001, 4242));
   run("MTOOLS_SKIP_CHECK=1 mcopy -i '" + card.image + "' '" + learned + "' ::/");
-  card.learnedBytes = ReadWhole(learned);
+  card.learnedBytes = ReadWholeFile(learned);
   card.files["LEARNED.TVR"] = card.learnedBytes;
   return card;
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/endtoend/Cards.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -13,7 +14,7 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = ReadWhole(entry.path().string());
+      files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path());
   return files;
 }
 

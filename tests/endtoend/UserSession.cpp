@@ -10,6 +10,7 @@
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/Processes.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ namespace {
 const std::string kBundle = TOVRIN_BUNDLE_DIR;
 
 bool mounted(const std::string& mountPoint) {
-  const std::string table = ReadWhole("/proc/self/mountinfo");
+  const std::string table = ReadWholeFile("/proc/self/mountinfo");
   return table.find(" " + mountPoint + " ") != std::string::npos;
 }
 
@@ -133,7 +134,7 @@ std::string UserSession::insertCard(const std::string& image, const std::string&
                               std::nullopt});
   guard_->process(driver);
   if (!waitFor([&] { return mounted(mountPoint); }, std::chrono::seconds(20)))
-    throw std::runtime_error("the card was not mounted: " + ReadWhole(work_ + "/fusefat.log"));
+    throw std::runtime_error("the card was not mounted: " + ReadWholeFile(work_ + "/fusefat.log"));
   return loop;
 }
 
@@ -173,6 +174,6 @@ bool UserSession::programEnded(std::chrono::milliseconds limit) {
   return true;
 }
 
-std::string UserSession::programOutput() const { return ReadWhole(work_ + "/program.log"); }
+std::string UserSession::programOutput() const { return ReadWholeFile(work_ + "/program.log"); }
 
 }  // namespace endtoend

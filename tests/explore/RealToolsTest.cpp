@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -26,6 +25,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/SamplePictures.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -33,11 +33,6 @@ using salvage::ExploreScan;
 using namespace explore_test;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 using Range = std::tuple<uint64_t, uint64_t>;  // start, length
 
@@ -181,7 +176,7 @@ void ExploreRealTools::everyJob(Jobs& jobs) {
   ASSERT_EQ(jobs.shown.size(), 1u) << (messages().empty() ? "" : messages().back());
   const fs::path shown = jobs.shown[0];
   EXPECT_EQ(shown, gVarnholtGlobals1::FS_TempFolder()->Path() / "789012347891.bmp");
-  EXPECT_EQ(readFile(shown), contents_[std::get<0>(wanted)]);
+  EXPECT_EQ(ReadWholeFile(shown), contents_[std::get<0>(wanted)]);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -25,11 +26,6 @@ namespace T = ExploreSalvageTexts;
 using salvage::SalvageRecord;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string randomBytes(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -56,7 +52,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
                  "' ::/");
       fs::remove(file);
     }
-    const std::string bytes = readFile(image);
+    const std::string bytes = ReadWholeFile(image);
     cardDevice_ = attach(image, true);
     std::vector<SalvageRecord> records;
     for (const Sample& sample : samples) {
@@ -127,9 +123,9 @@ TEST_F(ExploreSalvageAsRoot, TheChosenFilesAreWrittenByteExact) {
   EXPECT_EQ(messages()[0].rfind("3 of 3 files were copied", 0), 0u) << messages()[0];
   const fs::path dated = datedFolder(out);
   ASSERT_EQ(dated.filename().string().rfind("Salvage ", 0), 0u) << dated;
-  EXPECT_EQ(readFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes);
-  EXPECT_EQ(readFile(dated / "PDF" / "File2.pdf"), samples[1].bytes);
-  EXPECT_EQ(readFile(dated / "JPEG" / "File3.jpg"), samples[2].bytes);
+  EXPECT_EQ(ReadWholeFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes);
+  EXPECT_EQ(ReadWholeFile(dated / "PDF" / "File2.pdf"), samples[1].bytes);
+  EXPECT_EQ(ReadWholeFile(dated / "JPEG" / "File3.jpg"), samples[2].bytes);
   EXPECT_EQ(seam_.launched, std::vector<std::string>{dated.string()})
       << "the renamer declined, the folder opens";
 }
@@ -165,10 +161,11 @@ TEST_F(ExploreSalvageAsRoot, AFullOutputDiskEndsWithTheMessageAndKeepsWhatWasWri
   EXPECT_NE(messages()[0].find("1 of 2 files were copied"), std::string::npos) << messages()[0];
   EXPECT_NE(messages()[0].find(T::kText_OutputDiskFull()), std::string::npos) << messages()[0];
   const fs::path dated = datedFolder(target);
-  EXPECT_EQ(readFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes) << "what was written stays";
+  EXPECT_EQ(ReadWholeFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes)
+      << "what was written stays";
   // The cut file stays with what fitted, and the summary says so.
   const uint64_t kept = fs::file_size(dated / "PDF" / "File2.pdf");
-  EXPECT_EQ(readFile(dated / "PDF" / "File2.pdf"), samples[1].bytes.substr(0, kept));
+  EXPECT_EQ(ReadWholeFile(dated / "PDF" / "File2.pdf"), samples[1].bytes.substr(0, kept));
   EXPECT_NE(messages()[0].find(T::kText_KeptPartly(kept, samples[1].bytes.size())),
             std::string::npos)
       << messages()[0];
@@ -204,5 +201,5 @@ TEST_F(ExploreSalvageAsRoot, RangeNumbersReachTheToolExactlyOrTheFileFails) {
                          T::kText_RangeNotTaken()),
             std::string::npos)
       << summary;
-  EXPECT_EQ(readFile(datedFolder(out) / "JPEG" / "File1.jpg"), sample.bytes);
+  EXPECT_EQ(ReadWholeFile(datedFolder(out) / "JPEG" / "File1.jpg"), sample.bytes);
 }

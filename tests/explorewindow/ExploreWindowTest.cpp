@@ -27,6 +27,7 @@
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/WholeFile.h"
 
 using salvage::PellmarWindow;
 using Job = PellmarWindow::Job;
@@ -185,7 +186,7 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   ASSERT_TRUE(waitForIdle());
   // The file's five records, then those of the device it was found on (whose
   // identity the made-up machine does not give).
-  EXPECT_EQ(FileContents(archive),
+  EXPECT_EQ(ReadWholeFile(archive),
             salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
                 salvage::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
@@ -203,14 +204,14 @@ TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
   } unmount{small};
   const std::filesystem::path archive =
       writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "small/results.dat");
-  const std::string old = FileContents(archive);
+  const std::string old = ReadWholeFile(archive);
 
   PellmarWindow& w = open();
   addFiles(400);  // about 53 KB of records
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.SaveResults();
   ASSERT_TRUE(waitForIdle());
-  EXPECT_EQ(FileContents(archive), old);
+  EXPECT_EQ(ReadWholeFile(archive), old);
   EXPECT_EQ(filesInFolder(small), 1u);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("could not be saved"), std::string::npos) << messages()[0];
@@ -289,7 +290,7 @@ TEST_F(ExploreWindow, OneJobAtATime) {
 
 TEST_F(ExploreWindow, CloseDuringASave) {
   const auto archive = writeArchive({{"jpg", "JPEG", 1, 2, "/dev/sdb2"}}, "old.dat");
-  const std::string old = FileContents(archive);
+  const std::string old = ReadWholeFile(archive);
   PellmarWindow& w = open();
   addFiles(5000);
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
@@ -297,7 +298,7 @@ TEST_F(ExploreWindow, CloseDuringASave) {
   ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->pane().value(0) != ""; }));
   w.Close();
   ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
-  EXPECT_EQ(FileContents(archive), old);
+  EXPECT_EQ(ReadWholeFile(archive), old);
   EXPECT_EQ(filesInFolder(folder), 1u);
 }
 

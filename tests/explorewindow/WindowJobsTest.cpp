@@ -40,6 +40,7 @@
 #include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/SamplePictures.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -374,7 +375,7 @@ TEST_F(ExplorePreviewWindow, OneFileRowAloneIsPreviewed) {
   ASSERT_TRUE(runEventsUntil([&] { return !w.preview.Running(); }, kToolLimitMs));
   ASSERT_EQ(shown.size(), 1u) << (messages().empty() ? "" : messages().back());
   EXPECT_EQ(fs::path(shown[0]).filename(), "789012347891.bmp");
-  EXPECT_EQ(FileContents(shown[0]), wanted.bytes);
+  EXPECT_EQ(ReadWholeFile(shown[0]), wanted.bytes);
   EXPECT_TRUE(messages().empty()) << messages()[0];
 }
 
@@ -411,8 +412,8 @@ TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {
   for (const fs::directory_entry& entry : fs::directory_iterator(out)) dated.push_back(entry);
   ASSERT_EQ(dated.size(), 1u);
   EXPECT_EQ(dated[0].filename().string().rfind("Salvage ", 0), 0u) << dated[0];
-  EXPECT_EQ(FileContents(dated[0] / "BMP" / "File1.bmp"), ordered[1].bytes);
-  EXPECT_EQ(FileContents(dated[0] / "BMP" / "File2.bmp"), ordered[4].bytes);
+  EXPECT_EQ(ReadWholeFile(dated[0] / "BMP" / "File1.bmp"), ordered[1].bytes);
+  EXPECT_EQ(ReadWholeFile(dated[0] / "BMP" / "File2.bmp"), ordered[4].bytes);
   EXPECT_FALSE(fs::exists(dated[0] / "BMP" / "File3.bmp"));
 }
 
@@ -476,7 +477,7 @@ TEST_F(ExploreSalvageWindow, AFileWithAnUnreadableSectorIsKeptWithTheBytesAround
   ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
 
   // The bytes before the bad sector and after it, each at its own place.
-  const std::string kept = FileContents(file);
+  const std::string kept = ReadWholeFile(file);
   ASSERT_EQ(kept.size(), kLength);
   const uint64_t bad = kBad - kStart;
   EXPECT_TRUE(kept.substr(0, bad) == bytesOf(image, kStart, bad)) << "the bytes before it";
@@ -513,7 +514,7 @@ TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   disk.Release();
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 
-  const std::string kept = FileContents(file);
+  const std::string kept = ReadWholeFile(file);
   EXPECT_EQ(kept.size(), kWindow);
   EXPECT_TRUE(kept == bytesOf(image, 0, kWindow)) << "what was written stays";
   ASSERT_FALSE(messages().empty());

@@ -10,6 +10,7 @@
 #include "formats/CustomTypesFile.h"
 #include "formats/SalvageState.h"
 #include "tests/framework/TempFolder.h"
+#include "tests/support/WholeFile.h"
 
 namespace format_test {
 namespace {
@@ -102,10 +103,10 @@ TEST_F(FormatManagerCustom, DeletingAsksFirstAndGoesThroughTheFileToTheScanner) 
 TEST_F(FormatManagerCustom, ColonAndSlashWriteNothingAndOtherKeysKeepTheFormats) {
   PellmarFormatsWindow& w = open();
   w.ListBox1->setFocus();
-  const std::string before = FileContents(customFile());
+  const std::string before = ReadWholeFile(customFile());
   QTest::keyClick(w.ListBox1, Qt::Key_Colon, Qt::NoModifier);
   QTest::keyClick(w.ListBox1, Qt::Key_Slash);
-  EXPECT_EQ(FileContents(customFile()), before) << "not rewritten";
+  EXPECT_EQ(ReadWholeFile(customFile()), before) << "not rewritten";
   QTest::keyClick(w.ListBox1,
                   Qt::Key_Backspace);  // nothing selected: nothing asked, nothing removed
   QTest::keyClick(w.ListBox1, Qt::Key_Down);

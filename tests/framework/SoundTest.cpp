@@ -6,25 +6,20 @@
 
 #include <QAudioFormat>
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QWaveDecoder>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "framework/SoundFile.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
-const QString kResources = QString(TOVRIN_BUNDLE_DIR) + "/Resources";
-
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+const std::filesystem::path kResources = std::filesystem::path(TOVRIN_BUNDLE_DIR) / "Resources";
 
 // The loudest sample, as a share of full scale.
 double peak(const fw::SoundSamples& sound) {
@@ -45,7 +40,7 @@ TEST(Sounds, TheBundlesSoundsExistAndDecode) {
   for (const auto& s : sounds) {
     SCOPED_TRACE(s.file);
     const std::optional<fw::SoundSamples> sound =
-        fw::ReadSoundFile(fileBytes(QDir(kResources).filePath(s.file)));
+        fw::ReadSoundFile(QByteArray::fromStdString(ReadWholeFile(kResources / s.file)));
     ASSERT_TRUE(sound);
     const double seconds =
         sound->littleEndian.size() / 2.0 / sound->channels / std::max(1, sound->sampleRate);
@@ -68,8 +63,8 @@ TEST(Sounds, TheBundlesSoundsExistAndDecode) {
 }
 
 TEST(Sounds, DamagedOrForeignSoundFilesAreRefused) {
-  const QByteArray aiff = fileBytes(kResources + "/click.aif");
-  const QByteArray au = fileBytes(kResources + "/EndGong.au");
+  const QByteArray aiff = QByteArray::fromStdString(ReadWholeFile(kResources / "click.aif"));
+  const QByteArray au = QByteArray::fromStdString(ReadWholeFile(kResources / "EndGong.au"));
   ASSERT_FALSE(aiff.isEmpty());
   ASSERT_FALSE(au.isEmpty());
   QByteArray eightBit = aiff;

@@ -1,20 +1,15 @@
 #include <fstream>
-#include <sstream>
 
 #include "TempFolder.h"
 #include "framework/BinaryStream.h"
 #include "framework/TextStreams.h"
+#include "tests/support/WholeFile.h"
 
 using fw::BinaryStream;
 
 class StreamTest : public TempFolder {
  protected:
-  std::string contents(const std::string& name) {
-    std::ifstream in(folder / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string contents(const std::string& name) { return ReadWholeFile(folder / name); }
 };
 
 TEST_F(StreamTest, NumbersAreBigEndianAndReadBack) {

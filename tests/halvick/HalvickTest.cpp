@@ -4,12 +4,12 @@
 #include "ExampleList.h"
 #include "HalvickSamples.h"
 #include "../framework/TempFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 using halvick_test::Bytes;
@@ -42,10 +42,7 @@ class HalvickRun : public TempFolder {
                                 (folder / "output.txt").string() + "'";
     const int result = std::system(command.c_str());
     if (status) *status = WEXITSTATUS(result);
-    std::ifstream out(folder / "output.txt");
-    std::stringstream text;
-    text << out.rdbuf();
-    return Lines(text.str());
+    return Lines(ReadWholeFile(folder / "output.txt"));
   }
   static std::string inputFor(const std::vector<std::string>& paths) {
     std::string input;

@@ -9,6 +9,7 @@
 #include "HandOver.h"
 #include "shared/SafeFile.h"
 #include "tests/framework/TempFolder.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(HandOverFile, HostilePathsComeBackExactlyFromOneLine) {
   for (const std::string& path : kHostilePaths) {
     SCOPED_TRACE(handover::EncodePath(path));
     ASSERT_FALSE(handover::WritePath(folder, path));
-    const std::string written = FileContents(handOverFile());
+    const std::string written = ReadWholeFile(handOverFile());
     EXPECT_EQ(written.find('\n'), written.size() - 1) << "exactly one line, ended by LF";
     for (const char byte : written.substr(0, written.size() - 1))
       EXPECT_TRUE(byte > ' ' && byte <= '~') << "only printable ASCII on the line";
@@ -62,7 +63,7 @@ TEST_F(HandOverFile, AShownNameComesBackFromTheSecondLine) {
     SCOPED_TRACE(handover::EncodePath(name));
     const std::string shown = name.substr(1) + " (JPEG found at byte 4096)";
     ASSERT_FALSE(handover::WritePath(folder, "/tmp/789012347891.jpg", shown));
-    const std::string written = FileContents(handOverFile());
+    const std::string written = ReadWholeFile(handOverFile());
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "two lines";
     std::error_code error;
     const std::optional<handover::Item> item = handover::ReadItem(folder, error);
@@ -79,7 +80,7 @@ TEST_F(HandOverFile, AShownNameComesBackFromTheSecondLine) {
 TEST_F(HandOverFile, NewHandOverReplacesTheOldAndLeavesNoTemporaryFile) {
   ASSERT_FALSE(handover::WritePath(folder, "/first/longer/path/name.jpg"));
   ASSERT_FALSE(handover::WritePath(folder, "/second"));
-  EXPECT_EQ(FileContents(handOverFile()), "/second\n");
+  EXPECT_EQ(ReadWholeFile(handOverFile()), "/second\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 

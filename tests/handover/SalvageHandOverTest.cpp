@@ -15,6 +15,7 @@
 #include "tests/shared/DialogCatcher.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/StandInCompanions.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class HandOverProgram : public TempFolder {
   }
   static std::string launchedWith(const fs::path& companion) {
     EXPECT_TRUE(runEventsUntil([&] { return fs::exists(companion.string() + ".args"); }));
-    return FileContents(companion.string() + ".args");
+    return ReadWholeFile(companion.string() + ".args");
   }
   std::string handedOver() const {
     std::error_code error;
@@ -90,7 +91,7 @@ TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverWithItsFileAndName) {
   ASSERT_TRUE(item) << error.message();
   EXPECT_EQ(item->path, hostile.string());
   EXPECT_EQ(item->shownName, "File.txt\r\n(Text)");
-  const std::string written = FileContents(temp / handover::kFileName);
+  const std::string written = ReadWholeFile(temp / handover::kFileName);
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "the path and the name";
 }
 
@@ -100,7 +101,7 @@ TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {
   Salvage_PrelaunchVarnApps();
   for (const fs::path& companion : {previewer, renamer}) {
     EXPECT_EQ(launchedWith(companion), launchArguments());
-    EXPECT_EQ(FileContents(companion.string() + ".seen").find("path.txt"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(companion.string() + ".seen").find("path.txt"), std::string::npos);
   }
   // One that cannot be deleted is set aside under a name of its own, twice over.
   for (int round = 0; round < 2; ++round) {

@@ -11,15 +11,7 @@
 #include "framework/DialogSeam.h"
 #include "shared/LanguageStrings.h"
 #include "tests/mainwindow/WindowFixture.h"
-
-namespace {
-
-std::string contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
-}
-
-}  // namespace
+#include "tests/support/WholeFile.h"
 
 TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFailed) {
   const FakePrograms programs;
@@ -76,7 +68,7 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
     EXPECT_EQ(seam.asked[0].text, gVarnholtLanguageStrings::kCaption_AttachDiskImage());
     EXPECT_EQ(QFile::exists(arguments), c.hdidRuns);
     if (c.hdidRuns) {
-      EXPECT_EQ(contentOf(arguments), "-nomount\n" + imagePath + "\n");
+      EXPECT_EQ(ReadWholeFile(arguments.toStdString()), "-nomount\n" + imagePath + "\n");
     }
     if (c.message.empty()) {
       EXPECT_EQ(seam.asked.size(), 1u) << seam.asked.back().text;

@@ -8,6 +8,7 @@
 // them), and written again in their pieces once the scan has passed them.
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ std::string clusters(const std::string& bytes, uint32_t seed) {
 TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
   const std::string bmp = SampleLongerThan("BMP", 4 * kCluster);
   const std::string sqlite = SampleLongerThan("SQLite", 4 * kCluster);
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   ASSERT_FALSE(bmp.empty() || sqlite.empty()) << "samples too small to split";
   // a picture first, an odd number of clusters before the rest: the
   // allocation unit shows in the distances between the files found
@@ -54,7 +56,7 @@ TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
 
 TEST(MennickAroundRecovered, APictureInThreePiecesAroundTwoRecoveredFilesIsJoined) {
   const std::string jpeg = SampleLongerThan("JPEG", 4 * kCluster);
-  const std::string png = ReadFile(SamplePath("PNG")), gif = ReadFile(SamplePath("GIF"));
+  const std::string png = ReadWholeFile(SamplePath("PNG")), gif = ReadWholeFile(SamplePath("GIF"));
   ASSERT_FALSE(jpeg.empty()) << "no sample to split in three";
   const uint64_t first = kCluster, second = 3 * kCluster;  // inside its scan
   // a picture an even number of clusters before: the first gap's lies an
@@ -75,7 +77,7 @@ TEST(MennickAroundRecovered, APictureInThreePiecesAroundTwoRecoveredFilesIsJoine
 // third piece past another.
 TEST(MennickAroundRecovered, APictureIsJoinedAcrossFreeRangesPastLiveDataAndRecoveredFiles) {
   const std::string jpeg = SampleLongerThan("JPEG", 4 * kCluster);
-  const std::string png = ReadFile(SamplePath("PNG")), gif = ReadFile(SamplePath("GIF"));
+  const std::string png = ReadWholeFile(SamplePath("PNG")), gif = ReadWholeFile(SamplePath("GIF"));
   ASSERT_FALSE(jpeg.empty()) << "no sample to split in three";
   const uint64_t first = kCluster, second = 3 * kCluster;
   FreeRanges ranges;

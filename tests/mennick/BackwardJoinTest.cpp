@@ -9,6 +9,7 @@
 #include "PassedStretch.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,9 @@ struct SplitPicture {
 }  // namespace
 
 TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
-  const std::string other = ReadFile(LastSamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
+  const std::string other = ReadWholeFile(LastSamplePath("JPEG"));
   ASSERT_NE(jpeg, other);
   std::vector<SplitPicture> placings = {
       {"other data between", jpeg, RandomBytes(16 * kSector, 42), ""},
@@ -81,7 +83,8 @@ TEST(MennickBackwardJoin, APictureWhoseRestLiesBeforeItsHeadIsJoined) {
 // whose rest lies nowhere there runs off its range and comes out cut,
 // named so, where no later range goes on with it.
 TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   const uint64_t split = jpeg.size() / 2 / kSector * kSector;
   const std::string head = jpeg.substr(0, split), rest = sectors(jpeg.substr(split), 51);
   const std::string data = RandomBytes(kBefore, 52), after = RandomBytes(64 * 1024, 54);

@@ -6,6 +6,7 @@
 #include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,8 @@ std::string imageOf(const std::string& bytes) {
 }  // namespace
 
 TEST(MennickContainment, FilesInsideACarveOfUncheckedSamplesAreFoundAndWritten) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   // a fragmented WAV: its header claims 1 MiB, its own samples stop after
   // 40 KiB, and other files lie in the rest of the span
   std::string image = RandomBytes(65536, 52) + wavClaiming(1 << 20, 40000);
@@ -151,17 +153,19 @@ TEST(MennickContainment, FilesInsideACarveOfUncheckedSamplesAreFoundAndWritten) 
 }
 
 TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
-  const std::string png = ReadFile(SamplePath("PNG"));
+  const std::string png = ReadWholeFile(SamplePath("PNG"));
   const struct {
     std::string name, file, format;
   } cases[] = {
       {"a PNG stored in a ZIP", zipStoring(png), "ZIP"},
-      {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadFile(SamplePath("JPEG"))), "JPEG"},
+      {"a thumbnail in a JPEG", jpegWithAlignedThumbnail(ReadWholeFile(SamplePath("JPEG"))),
+       "JPEG"},
       {"a TIFF preview in an EPS",
-       epsWithAlignedPreview(ReadFile(SamplePath("EPS")), ReadFile(SamplePath("TIFF"))), "EPS"},
+       epsWithAlignedPreview(ReadWholeFile(SamplePath("EPS")), ReadWholeFile(SamplePath("TIFF"))),
+       "EPS"},
       {"a PNG in a PDF whose cross reference lies where it says", pdfAround(png, true), "PDF"},
-      {"a box of an F4V", f4vWithAlignedBox(ReadFile(SamplePath("F4V"))), "F4V"},
-      {"a PNG in a font table whose sum holds", fontHolding(ReadFile(SamplePath("TTF")), png),
+      {"a box of an F4V", f4vWithAlignedBox(ReadWholeFile(SamplePath("F4V"))), "F4V"},
+      {"a PNG in a font table whose sum holds", fontHolding(ReadWholeFile(SamplePath("TTF")), png),
        "TTF"},
   };
   for (const auto& c : cases) {
@@ -178,7 +182,7 @@ TEST(MennickContainment, FilesTheirContainerAccountsForAreNoFindsOfTheirOwn) {
 // preview that falls on a disk sector by chance is no find of its own, a
 // file a wrong length covers on the container's sectors is.
 TEST(MennickContainment, AByteByByteScanLooksInsideAFileOnItsOwnSectors) {
-  const std::string orf = ReadFile(SamplePath("ORF"));
+  const std::string orf = ReadWholeFile(SamplePath("ORF"));
   const size_t preview = orf.find("\xFF\xD8\xFF", 1);
   ASSERT_NE(preview, std::string::npos);
   ASSERT_NE(preview % 512, 0u);
@@ -187,7 +191,7 @@ TEST(MennickContainment, AByteByByteScanLooksInsideAFileOnItsOwnSectors) {
   const uint64_t wavAt = image.size();
   image += wavClaiming(1 << 20, 40000);
   image += RandomBytes(wavAt + 128 * 1024 - image.size(), 72);
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const uint64_t jpegAt = image.size();
   image += jpeg + RandomBytes(2 << 20, 73);
   const std::set<Find> expected = {{orfAt, orf.size(), "ORF"},
@@ -213,7 +217,7 @@ std::string pdfWithTableAcrossASector(const std::string& inner) {
 // or the table there runs into other data, the PDF may be pieces of one with
 // other files between them.
 TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpan) {
-  const std::string png = ReadFile(SamplePath("PNG")), pdf = pdfAround(png, false);
+  const std::string png = ReadWholeFile(SamplePath("PNG")), pdf = pdfAround(png, false);
   const std::string path = imageOf(RandomBytes(65536, 58) + pdf + RandomBytes(65536, 59));
   std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", path).found);
   const std::set<Find> expected = {{65536, pdf.size(), "PDF"}, {65536 + 512, png.size(), "PNG"}};
@@ -235,7 +239,7 @@ TEST(MennickContainment, APdfWhoseCrossReferenceLiesElsewhereHidesNoFileInItsSpa
 // one only by a tag: an MP3 cut inside a frame, another file after the cut,
 // claims that file's first bytes. The file is found all the same.
 TEST(MennickContainment, AFileAfterAnMp3CutInsideAFrameIsFound) {
-  const std::string mp3 = ReadFile(SamplePath("MP3")), png = ReadFile(SamplePath("PNG"));
+  const std::string mp3 = ReadWholeFile(SamplePath("MP3")), png = ReadWholeFile(SamplePath("PNG"));
   const uint64_t cut = mp3.size() / 2 / 512 * 512;
   ASSERT_NE(static_cast<uint8_t>(mp3[cut]), 0xFF) << "the cut falls between frames";
   const uint64_t pngAt = 65536 + cut;
@@ -281,8 +285,10 @@ std::string elfWithSectionOf(std::string elf, uint64_t size) {
 // ordinary files; every one of them is found and written, and the ELF comes
 // out no longer than its program headers place it.
 TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
-  const std::string elf = ReadFile(SamplePath("ELF")), bmp = SampleLongerThan("BMP", 64 * 1024);
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string elf = ReadWholeFile(SamplePath("ELF")),
+                    bmp = SampleLongerThan("BMP", 64 * 1024);
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   ASSERT_EQ(elf.compare(0, 5, "\x7F" "ELF\x02"), 0) << "a 64-bit sample";
   const struct {
     std::string name, format, firstPiece;

@@ -7,6 +7,7 @@
 
 #include "HalvickTypesFormat.h"
 #include "plugins/Aes.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(MennickContainment, ACustomFormatsCarveHidesNoFileInItsSpan) {
   const std::string ledger =
       "filetype:\rname:Ledger\rext:ldg\rmax:1\rapp:Tovrin\ridtype: idfrom:0 id:4C454447\r\r";
   const std::string custom = encryptedFile(ledger);
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const uint64_t first = 65536, jpegAt = first + 65536, second = first + 256 * 1024;
   std::string image = RandomBytes(4 << 20, 33);
   image.replace(first, 4, "LEDG");

@@ -2,6 +2,7 @@
 // option lines the program's windows send, and checks every line it answers.
 #include "MennickProcess.h"
 #include "Samples.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ const std::string kTypes = "-a " + TypesFolder() + "//";
 struct SmallImage {
   std::string folder = MakeTempFolder();
   std::string path = folder + "/my disk.img";
-  std::string jpeg = ReadFile(SamplePath("JPEG"));
-  std::string wav = ReadFile(SamplePath("WAV"));
+  std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
+  std::string wav = ReadWholeFile(SamplePath("WAV"));
   SmallImage() {
     std::string image = RandomBytes(1 << 20, 11);
     image.replace(65536, jpeg.size(), jpeg);
@@ -148,8 +149,8 @@ TEST(MennickDialogue, WriteModeRunsWriteEachFileIntoItsFormatFolder) {
   }
   scanner.send("q");
   EXPECT_EQ(scanner.rest(), std::vector<std::string>{"Dastrel,1048576,Finished"});
-  EXPECT_EQ(ReadFile(out + "JPEG/File1.jpg"), image.jpeg);
-  EXPECT_EQ(ReadFile(out + "WAV/File2.wav"), image.wav);  // numbering goes on across runs
+  EXPECT_EQ(ReadWholeFile(out + "JPEG/File1.jpg"), image.jpeg);
+  EXPECT_EQ(ReadWholeFile(out + "WAV/File2.wav"), image.wav);  // numbering goes on across runs
 }
 
 TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
@@ -167,7 +168,7 @@ TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
   FoundLine found = ParseFoundLine(lines[0]);
   EXPECT_EQ(found.start, 65536u);
   EXPECT_EQ(found.format, "JPEG");
-  EXPECT_EQ(ReadFile(target), image.jpeg);  // written and closed before the line
+  EXPECT_EQ(ReadWholeFile(target), image.jpeg);  // written and closed before the line
 
   // an existing file is never replaced
   WriteFile(target + "x", "keep");
@@ -178,7 +179,7 @@ TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
   lines = scanner.until("Dastrel,prompt:");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("Dastrel,Error,", 0), 0u) << lines[0];
-  EXPECT_EQ(ReadFile(target + "x"), "keep");
+  EXPECT_EQ(ReadWholeFile(target + "x"), "keep");
 }
 
 TEST(MennickDialogue, RefusedOptionLinesGetAnErrorAndANewPrompt) {
@@ -285,7 +286,7 @@ TEST(MennickDialogue, AFileTooLargeForTheOutputDiskIsLeftOutAndNamed) {
                        "Dastrel,65536,LeftOut," + std::to_string(image.jpeg.size()) +
                            ",JPEG/File1.jpg",
                        "Dastrel,prompt:"}));
-  EXPECT_EQ(ReadFile(out + "/WAV/File2.wav"), image.wav);
+  EXPECT_EQ(ReadWholeFile(out + "/WAV/File2.wav"), image.wav);
   EXPECT_TRUE(FilesIn(out + "/JPEG").empty()) << "nothing of the JPEG is written";
 
   // the disk filled up to its last block: nothing fits any more

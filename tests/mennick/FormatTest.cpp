@@ -5,6 +5,7 @@
 #include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<std::string> catalogueNames() {
 }
 
 std::string sampleBytes(const std::string& file) {
-  return ReadFile(Samples().samples + "/" + file);
+  return ReadWholeFile(Samples().samples + "/" + file);
 }
 
 std::string writeTemp(const std::string& name, const std::string& bytes) {
@@ -326,7 +327,7 @@ TEST(MennickFileEnd, AnLz4LegacyFrameEndsAtItsShortBlockOrWhereNoBlockFollows) {
   }
   // an LZ4 frame that a legacy frame follows directly: two files (the scan
   // byte by byte finds the second wherever the first ends)
-  const std::string frame = ReadFile(SamplePath("LZ4"));
+  const std::string frame = ReadWholeFile(SamplePath("LZ4"));
   const std::string image = RandomBytes(65536, 26) + frame + magic + last + RandomBytes(65536, 27);
   EXPECT_EQ(AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", writeTemp("one.img", image)).found),
             (std::set<Find>{{65536, frame.size(), "LZ4"},

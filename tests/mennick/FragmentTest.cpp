@@ -13,6 +13,7 @@
 #include "parsers/OggCrc.h"
 #include "parsers/ParserList.h"
 #include "parsers/ScanDataEnds.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhol
   const std::string jpeg = SampleLongerThan("JPEG", 2 * kFragmentCluster);
   const std::string docx = SampleLongerThan("DOCX", kFragmentCluster);
   const std::string wav = SampleLongerThan("WAV", 3 * kFragmentCluster);
-  const std::string pdf = ReadFile(SamplePath("PDF"));
+  const std::string pdf = ReadWholeFile(SamplePath("PDF"));
   ASSERT_FALSE(jpeg.empty() || docx.empty() || wav.empty()) << "samples too small to split";
   FragmentedImage image;
   image.beginRange(RandomBytes(2 * kFragmentCluster, 64));
@@ -101,7 +102,7 @@ TEST(MennickFragments, AFileThatRunsOffARangeIsFollowedIntoTheNextAndWrittenWhol
 }
 
 TEST(MennickFragments, AFileWhoseLastRangeNeverComesIsWrittenAsItStands) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   ASSERT_GT(jpeg.size(), 3 * kFragmentCluster);
   FragmentedImage image;
   image.beginRange(RandomBytes(kFragmentCluster, 66));
@@ -243,11 +244,15 @@ std::string oggWithPages(uint64_t secondPageAt, const std::vector<size_t>& bodie
 // ZIP's walk its first piece's whole members); its first piece may end
 // inside a page's header.
 TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
-  const std::string docx = ReadFile(SamplePath("DOCX")), jpeg = ReadFile(SamplePath("JPEG"));
-  const std::string png = ReadFile(SamplePath("PNG")), otherJpeg = ReadFile(LastSamplePath("JPEG"));
-  const std::string otherPng = ReadFile(LastSamplePath("PNG")), alignedPng = pngWithAlignedChunk(png);
-  const std::string ogg = ReadFile(SamplePath("OGG")), otherOgg = ReadFile(LastSamplePath("OGG"));
-  const std::string opus = ReadFile(SamplePath("OPUS"));
+  const std::string docx = ReadWholeFile(SamplePath("DOCX")),
+                    jpeg = ReadWholeFile(SamplePath("JPEG"));
+  const std::string png = ReadWholeFile(SamplePath("PNG")),
+                    otherJpeg = ReadWholeFile(LastSamplePath("JPEG"));
+  const std::string otherPng = ReadWholeFile(LastSamplePath("PNG")),
+                    alignedPng = pngWithAlignedChunk(png);
+  const std::string ogg = ReadWholeFile(SamplePath("OGG")),
+                    otherOgg = ReadWholeFile(LastSamplePath("OGG"));
+  const std::string opus = ReadWholeFile(SamplePath("OPUS"));
   ASSERT_NE(jpeg, otherJpeg);
   ASSERT_NE(png, otherPng);
   const uint64_t jpegSplit = jpeg.size() / 2 / 512 * 512;  // inside the scan, past the Exif block
@@ -313,7 +318,7 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
 // An Ogg whose second piece is nowhere comes out as the whole pages of its
 // first piece.
 TEST(MennickFragments, AnOggCutShortComesOutAsItsWholePages) {
-  const std::string ogg = ReadFile(SamplePath("OGG"));
+  const std::string ogg = ReadWholeFile(SamplePath("OGG"));
   const uint64_t split = ogg.size() / 2 / 512 * 512;
   const std::vector<uint64_t> starts = oggPageStarts(ogg);
   const uint64_t wholePages = *std::prev(std::upper_bound(starts.begin(), starts.end(), split));
@@ -336,8 +341,8 @@ TEST(MennickFragments, AStrayFrameHeaderNearTheEndIsNoCutFile) {
 // An archive in three pieces, other files in both gaps: each gap is found
 // by the CRC-32 of the member it splits.
 TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit) {
-  const std::string jar = SampleLongerThan("JAR", 8000), png = ReadFile(SamplePath("PNG"));
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jar = SampleLongerThan("JAR", 8000), png = ReadWholeFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const auto [first, second] = boundariesInsideTwoMembers(jar);
   ASSERT_GT(second, first) << "no sample with two members a split can fall in";
   auto padded = [](std::string bytes, uint32_t seed) {
@@ -358,7 +363,7 @@ TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit)
 TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRangesStart) {
   const std::string jpeg = SampleLongerThan("JPEG", 3 * kFragmentCluster);
   const std::string png = SampleLongerThan("PNG", 3 * kFragmentCluster);
-  const std::string zeros(5 * kFragmentCluster, '\0'), flac = ReadFile(SamplePath("FLAC"));
+  const std::string zeros(5 * kFragmentCluster, '\0'), flac = ReadWholeFile(SamplePath("FLAC"));
   ASSERT_FALSE(jpeg.empty() || png.empty()) << "samples too small to split";
   const struct {
     std::string format, file, startOfNext;
@@ -428,7 +433,8 @@ std::string splitAround(const std::string& jpeg, const std::string& between, uin
 // search that found no join (the picture is not joined; the data in the gap
 // is scanned as ever). A join within reach is found well inside the budget.
 TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    other = ReadWholeFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   const Search search = searchGap(splitAround(jpeg, other, split, jpeg.substr(split)));
   EXPECT_EQ(search.found.length, jpeg.size());
@@ -438,7 +444,8 @@ TEST(MennickFragments, AGapSearchJoinsWellInsideItsBudget) {
 }
 
 TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    other = ReadWholeFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between;
   while (between.size() < (8u << 20)) between += other + jpeg.substr(split);
@@ -453,7 +460,8 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
 // there with every gap length before the other ends it may have: a picture
 // that ran off one range is joined at a fraction of the work.
 TEST(MennickFragments, AGapSearchTriesTheEndWhereRangesMeetFirst) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), other = ReadFile(LastSamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    other = ReadWholeFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between;
   while (between.size() < 64 * 1024) between += other;
@@ -470,7 +478,7 @@ TEST(MennickFragments, AGapSearchTriesTheEndWhereRangesMeetFirst) {
 // the rest of a picture: the search rules such second pieces out without
 // decoding them, and still finds the right one past a megabyte of them.
 TEST(MennickFragments, AGapSearchDecodesNoSecondPieceTooShortForTheRestOfTheScan) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between = RandomBytes(1 << 20, 74);
   for (size_t at = 0; at + 1 < between.size(); at += 64) between.replace(at, 2, "\xFF\xFE");
@@ -546,7 +554,7 @@ TEST(MennickFragments, SplitSearchesStartOnlyWhileTheyTookNoMoreThanTheirShareOf
 // A file whose structure never closes (a PDF with no end mark) is written
 // up to where the next file found begins, not to the end of the source.
 TEST(MennickFragments, AFileThatNeverClosesEndsWhereTheNextFileFoundBegins) {
-  const std::string pdf = ReadFile(SamplePath("PDF")), png = ReadFile(SamplePath("PNG"));
+  const std::string pdf = ReadWholeFile(SamplePath("PDF")), png = ReadWholeFile(SamplePath("PNG"));
   const std::string head = pdf.substr(0, pdf.find("startxref"));  // no end mark follows
   const std::string cutPdf = head + RandomBytes(4096 - head.size() % 4096, 86);
   const std::string image = RandomBytes(65536, 85) + cutPdf + png + RandomBytes(1 << 20, 87);
@@ -561,7 +569,7 @@ TEST(MennickFragments, AFileThatNeverClosesEndsWhereTheNextFileFoundBegins) {
 // sector that holds the picture's end marker ends at the marker, whatever
 // fills the sector after it.
 TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
-  const std::string jpeg = ReadFile(SamplePath("JPEG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const std::string data = jpeg.substr(jpeg.size() / 2 / 512 * 512, 1024);  // inside the scan
   const std::string text = "<html><body>\n" + std::string(512 - 13, 'x');
   const struct {

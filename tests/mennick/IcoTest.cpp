@@ -4,6 +4,7 @@
 #include "ByteFields.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ std::string icon(uint16_t type, const std::vector<std::pair<uint32_t, std::strin
 }  // namespace
 
 TEST(MennickIco, RealShapesAreFoundAndLookalikesAreNot) {
-  const std::string png = ReadFile(SamplePath("PNG"));
+  const std::string png = ReadWholeFile(SamplePath("PNG"));
   ASSERT_TRUE(png.substr(16, 3) == std::string(3, '\0') &&
               png.substr(20, 3) == std::string(3, '\0'))
       << "a PNG sample under 256 pixels a side";

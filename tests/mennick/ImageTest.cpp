@@ -8,6 +8,7 @@
 #include "Catalog.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using namespace mennick_test;
 namespace {
 
 std::string sampleBytes(const std::string& file) {
-  return ReadFile(Samples().samples + "/" + file);
+  return ReadWholeFile(Samples().samples + "/" + file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // indirect blocks out and writes every file whole.
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ std::string ext2Volume(const std::vector<Ext2File>& files) {
   }
   WriteFile(folder + "/commands", writes + removals);
   run("debugfs -w -f '" + folder + "/commands' '" + image + "'");
-  return ReadFile(image);
+  return ReadWholeFile(image);
 }
 
 // Random bytes of `n`, compressed by gzip: a stream checked to its end.
@@ -43,16 +44,16 @@ std::string gzipped(size_t n) {
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "/data", RandomBytes(n, 90));
   run("gzip -n '" + folder + "/data'");
-  return ReadFile(folder + "/data.gz");
+  return ReadWholeFile(folder + "/data.gz");
 }
 
 }  // namespace
 
 TEST(MennickIndirectBlocks, DeletedFilesOfAnExt2VolumeAreWrittenWholePastTheirIndirectBlocks) {
   const std::vector<Ext2File> files = {
-      {"JPEG", ReadFile(SamplePath("JPEG")), true},
+      {"JPEG", ReadWholeFile(SamplePath("JPEG")), true},
       {"PNG", SampleLongerThan("PNG", 100 * 1024), true},
-      {"TIFF", ReadFile(SamplePath("TIFF")), false},  // live, between deleted files
+      {"TIFF", ReadWholeFile(SamplePath("TIFF")), false},  // live, between deleted files
       {"DOCX", SampleLongerThan("DOCX", 16 * 1024), true},
       {"GZIP", gzipped(600 * 1024), true},  // past the doubly indirect block
       {"PDF", SampleLongerThan("PDF", 13 * 1024), true},

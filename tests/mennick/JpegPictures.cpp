@@ -2,6 +2,7 @@
 
 #include "MennickProcess.h"
 #include "Samples.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ std::vector<Picture> pictures() {
   for (size_t i = 0; i < layouts.size(); ++i)
     add(layouts[i].name, makePicture(layouts[i], static_cast<uint32_t>(i + 1)));
   for (const auto& [file, format] : SampleList())
-    if (format == "JPEG") add(file, ReadFile(Samples().samples + "/" + file));
+    if (format == "JPEG") add(file, ReadWholeFile(Samples().samples + "/" + file));
   // (the plans point into the tables: read once the pictures stay where they are)
   for (Picture& p : out) EXPECT_TRUE(readHeaders(p)) << p.name << ": no baseline scan";
   return out;

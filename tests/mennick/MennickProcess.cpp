@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/WholeFile.h"
+
 namespace mennick_test {
 
 std::string MennickPath() { return std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Mennick"; }
@@ -193,11 +195,6 @@ std::string WrittenDifference(const std::multiset<std::string>& written,
     text += "\n";
   }
   return text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteFile(const std::string& path, const std::string& data) {

@@ -61,7 +61,6 @@ std::vector<std::string> FilesIn(const std::string& folder);
 std::string WrittenDifference(const std::multiset<std::string>& written,
                               const std::multiset<std::string>& expected);
 
-std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 std::string MakeTempFolder();
 std::string RandomBytes(size_t n, uint32_t seed);

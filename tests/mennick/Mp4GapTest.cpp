@@ -5,6 +5,7 @@
 // ffmpeg, with the movie box after the media data and before it.
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ const Movie& movie(MovieKind kind) {
       "-map_metadata -1 " + path + " && ffprobe -v error -select_streams v " +
       "-show_entries packet=pos,size -of csv=p=0 " + path + " > " + path + ".packets";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  movie.bytes = ReadFile(path);
+  movie.bytes = ReadWholeFile(path);
   std::ifstream packets(path + ".packets");
   Packet packet;
   char comma = 0;
@@ -95,7 +96,8 @@ TEST(MennickMp4Gap, AMovieSplitInsideItsMediaDataIsJoinedWhereItsSamplesAddUpAga
   const Movie &h265 = movie(kH265First), &large = movie(kLargeFirst);
   for (const Movie* made : {&atEnd, &first, &soundAtEnd, &soundFirst, &h265, &large})
     ASSERT_GT(made->video.size(), 40u);
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   const struct {
     std::string name;
     const Movie& movie;

@@ -5,6 +5,7 @@
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -112,7 +113,8 @@ TEST(MennickFragments, APdfInPiecesIsJoinedSoThatEveryObjectStandsWhereItsTableS
   const std::string stream = makePdf(12, 91, CrossReference::Stream);
   const std::string predicted = makePdf(9, 92, CrossReference::StreamWithRowPredictor);
   const std::string otherPdf = makePdf(6, 93, CrossReference::Table);
-  const std::string jpeg = ReadFile(SamplePath("JPEG")), png = ReadFile(SamplePath("PNG"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
   const std::string zeros(3000, '\0');
   // a copy of the table PDF's second piece with one byte of the stream it
   // begins in changed: every object past it reads right, but that stream

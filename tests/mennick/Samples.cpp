@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "MennickProcess.h"
+#include "tests/support/WholeFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +30,7 @@ std::string folderText(const std::string& folder, const std::string& suffix) {
       names.push_back(name);
   std::sort(names.begin(), names.end());
   std::string text;
-  for (const std::string& name : names) text += name + "\n" + ReadFile(folder + "/" + name);
+  for (const std::string& name : names) text += name + "\n" + ReadWholeFile(folder + "/" + name);
   return text;
 }
 
@@ -49,7 +50,7 @@ const Fixture& Samples() {
     ::mkdir(root.c_str(), 0755);
     int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
     ::flock(lock, LOCK_EX);
-    if (ReadFile(root + "/done").empty()) {
+    if (ReadWholeFile(root + "/done").empty()) {
       std::string command = "python3 '" + fixturesFolder() + "/make_samples.py' '" + TypesFolder() +
                             "' '" + f.samples + "' " + arguments + " && python3 '" +
                             fixturesFolder() + "/make_images.py' '" + f.samples + "' '" + f.images +
@@ -87,7 +88,7 @@ std::string LastSamplePath(const std::string& format) {
 std::string SampleLongerThan(const std::string& format, size_t bytes) {
   for (const auto& [file, name] : SampleList()) {
     if (name != format) continue;
-    std::string content = ReadFile(Samples().samples + "/" + file);
+    std::string content = ReadWholeFile(Samples().samples + "/" + file);
     if (content.size() > bytes) return content;
   }
   return {};

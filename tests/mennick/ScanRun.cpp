@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WholeFile.h"
+
 namespace mennick_test {
 namespace {
 
@@ -78,7 +80,7 @@ void ForEachWritten(const std::string& folder, Each each) {
 std::multiset<std::string> WrittenFiles(const std::string& folder) {
   std::multiset<std::string> written;
   ForEachWritten(folder, [&](const std::string& format, const std::string& name) {
-    written.insert(format + ":" + ReadFile(folder + "/" + format + "/" + name));
+    written.insert(format + ":" + ReadWholeFile(folder + "/" + format + "/" + name));
   });
   return written;
 }

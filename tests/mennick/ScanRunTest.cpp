@@ -5,6 +5,7 @@
 // the run waited two minutes for a prompt that could not come.
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace mennick_test;
 
 TEST(MennickScanRunHelper, SendsTheSourceWhenAPathInTheOptionsHoldsTheListOption) {
   const auto [file, format] = SampleList().front();
-  const std::string sample = ReadFile(Samples().samples + "/" + file);
+  const std::string sample = ReadWholeFile(Samples().samples + "/" + file);
   const std::string folder = MakeTempFolder(), out = folder + "/out-z";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
   const std::string image = folder + "/one.img";

@@ -4,6 +4,7 @@
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "ScanRun.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ std::string imageWith(const std::string& folder, const std::string& file, uint64
 
 TEST(ExploreScanScannerStep, ARunFromAnOddOffsetTestsTheSectorBoundariesAfterIt) {
   const std::string folder = MakeTempFolder();
-  const std::string wav = ReadFile(SamplePath("WAV"));
+  const std::string wav = ReadWholeFile(SamplePath("WAV"));
   const std::string image = imageWith(folder, wav, 8192);
   const std::set<Find> expected = {{8192, wav.size(), "WAV"}};
   for (const char* offset : {"7000", "8191", "8192", "1"}) {
@@ -41,7 +42,7 @@ TEST(ExploreScanScannerStep, ARunFromAnOddOffsetTestsTheSectorBoundariesAfterIt)
 
 TEST(ExploreScanScannerStep, AnExtractionStartsAtItsFileWhereverItLies) {
   const std::string folder = MakeTempFolder();
-  const std::string wav = ReadFile(SamplePath("WAV"));
+  const std::string wav = ReadWholeFile(SamplePath("WAV"));
   const std::string image = imageWith(folder, wav, 5003);  // as a byte-by-byte scan finds it
   const std::string out = folder + "/out";
   std::filesystem::create_directory(out);
@@ -50,6 +51,6 @@ TEST(ExploreScanScannerStep, AnExtractionStartsAtItsFileWhereverItLies) {
                                    image);
   ASSERT_EQ(run.found.size(), 1u);
   EXPECT_EQ(run.found[0].start, 5003u);
-  EXPECT_EQ(ReadFile(out + "/file"), wav);
+  EXPECT_EQ(ReadWholeFile(out + "/file"), wav);
   std::filesystem::remove_all(folder);
 }

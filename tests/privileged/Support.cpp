@@ -14,6 +14,7 @@
 #include "privileged/AuthenticateWindow.h"
 #include "shared/DialogWindow.h"
 #include "shared/ProgramState.h"
+#include "tests/support/WholeFile.h"
 
 namespace privileged_test {
 
@@ -21,13 +22,6 @@ namespace {
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::filesystem::path newTemporaryFolder() {
@@ -63,7 +57,7 @@ void FakeSudo::use(const std::string& mode, const std::string& password) {
 
 std::vector<std::string> FakeSudo::received() const {
   std::vector<std::string> answers;
-  std::istringstream lines(readFile(folder_ / "received"));
+  std::istringstream lines(ReadWholeFile(folder_ / "received"));
   for (std::string line; std::getline(lines, line);) answers.push_back(line);
   return answers;
 }
@@ -83,7 +77,7 @@ CapturedLog::~CapturedLog() {
   std::filesystem::remove(file_);
 }
 
-std::string CapturedLog::text() const { return readFile(file_); }
+std::string CapturedLog::text() const { return ReadWholeFile(file_); }
 
 ModalHand::ModalHand() {
   QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });

@@ -34,16 +34,12 @@
 #include "tests/support/FailingDisk.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A raw disk image (no file system: the Salvage mode reads every byte) with
 // pictures at known places; the rest is zeros.
@@ -63,7 +59,7 @@ std::map<std::string, std::string> filesByPath(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = readFile(entry.path());
+      files[entry.path().lexically_relative(folder).string()] = ReadWholeFile(entry.path());
   return files;
 }
 
@@ -116,7 +112,7 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
       std::ofstream(file, std::ios::binary) << RandomBmp(sizes[i].first, sizes[i].second, 40 + i);
       RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() +
                  "' ::/" + name);
-      (i % 2 == 0 ? deleted_ : kept_).insert(readFile(file));
+      (i % 2 == 0 ? deleted_ : kept_).insert(ReadWholeFile(file));
       fs::remove(file);
     }
     for (unsigned i = 0; i < std::size(sizes); i += 2)
@@ -159,7 +155,7 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
   static std::multiset<std::string> filesIn(const fs::path& folder) {
     std::multiset<std::string> contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file()) contents.insert(readFile(entry.path()));
+      if (entry.is_regular_file()) contents.insert(ReadWholeFile(entry.path()));
     return contents;
   }
 

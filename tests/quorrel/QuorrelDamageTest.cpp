@@ -4,6 +4,7 @@
 #include "HfsImageBuilder.h"
 #include "ToolRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ Image baseImage(Base base) {
             std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh";
         if (runTool({"bash", script, kind, image}).exitStatus != 0)
           throw std::runtime_error("cannot build the " + kind + " image");
-        fatImages[base] = readFile(image);
+        const std::string bytes = ReadWholeFile(image);
+        fatImages[base].assign(bytes.begin(), bytes.end());
       }
       return fatImages[base];
     }

@@ -18,7 +18,6 @@ std::string bundledQuorrel();
 std::string sanitizedQuorrel();
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> readFile(const std::string& path);
 
 // A free range in 512-byte units, as the "VDB,Blankspace" line gives it.
 struct SectorRange {

@@ -31,6 +31,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
+#include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -38,11 +39,6 @@ namespace L = gVarnholtLanguageStrings;
 namespace {
 
 const std::string kSecret = "root's own bytes, never to be read for another user";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Every entry below a folder with its kind, owner and bytes.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -54,7 +50,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     ::lstat(it->path().c_str(), &info);
     entries[it->path().string()] = std::to_string(info.st_mode) + "/" +
                                    std::to_string(info.st_uid) + "/" +
-                                   (S_ISREG(info.st_mode) ? readFile(it->path()) : "");
+                                   (S_ISREG(info.st_mode) ? ReadWholeFile(it->path()) : "");
   }
   return entries;
 }
@@ -63,7 +59,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 std::multiset<std::string> filesIn(const fs::path& folder) {
   std::multiset<std::string> files;
   for (const auto& [path, state] : snapshot(folder))
-    if (fs::is_regular_file(fs::symlink_status(path))) files.insert(readFile(path));
+    if (fs::is_regular_file(fs::symlink_status(path))) files.insert(ReadWholeFile(path));
   return files;
 }
 

@@ -4,6 +4,7 @@
 // the picture where the image holds it.
 #include "base/Text.h"
 #include "salvage/ToolLines.h"
+#include "tests/support/WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -78,19 +79,13 @@ class ToolLinesFromTools : public testing::Test {
       for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
     const QString picturePath = folder.filePath("pic.png");
     ASSERT_TRUE(noise.save(picturePath, "PNG"));
-    QFile pictureFile(picturePath);
-    ASSERT_TRUE(pictureFile.open(QIODevice::ReadOnly));
-    picture = pictureFile.readAll();
+    picture = QByteArray::fromStdString(ReadWholeFile(picturePath.toStdString()));
+    ASSERT_FALSE(picture.isEmpty());
     ASSERT_LE(picture.size(), 1024);
 
     const QStringList mtools = {"MTOOLS_SKIP_CHECK=1"};
     ASSERT_EQ(run("mcopy", {"-i", image, picturePath, "::/PIC.PNG"}, "", mtools).exitCode, 0);
     ASSERT_EQ(run("mdel", {"-i", image, "::/PIC.PNG"}, "", mtools).exitCode, 0);
-  }
-
-  QByteArray imageBytes() const {
-    QFile file(image);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
   QTemporaryDir folder;
@@ -101,7 +96,7 @@ class ToolLinesFromTools : public testing::Test {
 }  // namespace
 
 TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPicture) {
-  const QByteArray bytes = imageBytes();
+  const QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(image.toStdString()));
   const qsizetype pictureAt = bytes.indexOf(picture);
   ASSERT_GE(pictureAt, 0) << "the deleted picture's bytes are still in the image";
 

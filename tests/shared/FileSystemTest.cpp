@@ -11,6 +11,7 @@
 #include "shared/VolumeHelpers.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/UrlCatcher.h"
+#include "tests/support/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,7 +205,7 @@ TEST_F(FolderTest, LaunchingACompanionReportsWhatHappened) {
   waited.start();
   while (!fs::exists(marker) && waited.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_EQ(FileContents(marker),
+  EXPECT_EQ(ReadWholeFile(marker),
             "no " + (resources / "Lumbrey.app/Contents/MacOS").string() + "\n")
       << "the companion ran in its own folder, without the program's open files";
 

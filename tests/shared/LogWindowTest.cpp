@@ -2,6 +2,7 @@
 #include "shared/LogModule.h"
 #include "shared/LogWindow.h"
 #include "shared/ProgramState.h"
+#include "tests/support/WholeFile.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,16 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // The stamp of a logged line: everything before the first " - ".
 std::string stampOf(const std::string& line) { return line.substr(0, line.find(" - ")); }
@@ -101,8 +94,8 @@ TEST_F(LogTest, FileLinesFollowWhatTheFileHeldAndBothSinksShareTheStamp) {
 
   gVarnholtGlobals1::gLogToScreen = true;
   LogModule::Application_Log("to both");
-  const auto lines = fw::Split(readFile(file), "\n");
-  ASSERT_EQ(lines.size(), 4u) << readFile(file);
+  const auto lines = fw::Split(ReadWholeFile(file), "\n");
+  ASSERT_EQ(lines.size(), 4u) << ReadWholeFile(file);
   EXPECT_EQ(lines[0], "an earlier run");
   EXPECT_TRUE(lines[1].ends_with(" - to the file"));
   EXPECT_TRUE(lines[2].ends_with(" - to both"));
@@ -116,7 +109,7 @@ TEST_F(LogTest, AFileThatCannotBeOpenedLosesOnlyThatLine) {
   EXPECT_FALSE(std::filesystem::exists(missingFolder)) << "the log makes no folders";
   std::filesystem::create_directory(missingFolder);
   LogModule::Application_Log("kept");
-  const std::string text = readFile(missingFolder / "log");
+  const std::string text = ReadWholeFile(missingFolder / "log");
   EXPECT_EQ(text.find("lost"), std::string::npos);
   EXPECT_TRUE(text.ends_with(" - kept\n")) << text;
 }

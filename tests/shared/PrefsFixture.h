@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "shared/PrefsFormat.h"
 #include "shared/ProgramState.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/WholeFile.h"
 
 class PrefsFixture : public ::testing::Test {
  protected:
@@ -55,10 +55,7 @@ class PrefsFixture : public ::testing::Test {
     writeRawFile(PreferencesModule1::Prefs_EncodeFile(body, "ABCDEFGHIJKLMNOP"));
   }
 
-  std::string rawFile() const {
-    std::ifstream in(prefsFile(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string rawFile() const { return ReadWholeFile(prefsFile()); }
 
   void checkPrefs() { PreferencesModule1::Global_CheckPrefs(hooks_); }
 

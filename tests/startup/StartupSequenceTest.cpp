@@ -15,6 +15,7 @@
 
 #include "StartupTestSupport.h"
 #include "tests/support/UrlCatcher.h"
+#include "tests/support/WholeFile.h"
 #include "app/MenuBar1.h"
 #include "app/MyAppTexts.h"
 #include "devices/DriveState.h"
@@ -291,8 +292,7 @@ TEST(HelpCommands, ShowHelpOpensTheIndexPageOfTheBundle) {
   EXPECT_GE(pages.size(), 2u);
   const std::regex link(R"((?:href|src)="([^"#:]*)(?:#[^"]*)?")");
   for (const std::string& page : pages) {
-    std::ifstream in(help / page);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadWholeFile(help / page);
     for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
       const std::string target = (*at)[1];
       if (target.empty()) continue;

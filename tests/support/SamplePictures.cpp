@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
+
+#include "tests/support/WholeFile.h"
 
 std::string RandomBmp(int width, int height, unsigned seed) {
   const uint32_t row = static_cast<uint32_t>((width * 3 + 3) & ~3);
@@ -51,8 +52,7 @@ std::vector<CardPicture> MakePictureCard(const std::filesystem::path& image) {
     if (picture.deleted && !run("MTOOLS_SKIP_CHECK=1 mdel -i " + quotedImage + " ::/PIC" +
                                 std::to_string(&picture - pictures.data()) + ".BMP"))
       return {};
-  std::ifstream in(image, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = ReadWholeFile(image);
   for (CardPicture& picture : pictures) {
     const size_t at = bytes.find(picture.bytes);
     if (at == std::string::npos) return {};

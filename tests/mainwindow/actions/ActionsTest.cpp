@@ -20,6 +20,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/StandInCompanions.h"
+#include "tests/support/WholeFile.h"
 
 namespace texts = gVarnholtLanguageStrings;
 
@@ -234,7 +235,7 @@ TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn)
   fw::MenuBar::shared().choose("FileQuit");
   EXPECT_TRUE(runEventsUntil(
       [&] { return explore.isNull() && (!closedMain || !closedMain->isVisible()); }));
-  EXPECT_EQ(FileContents(archive).rfind(
+  EXPECT_EQ(ReadWholeFile(archive).rfind(
                 salvage::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}), 0),
             0u)
       << "the found file, then the device's records";

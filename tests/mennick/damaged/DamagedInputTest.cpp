@@ -11,6 +11,7 @@
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "Source.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ Family family(const std::string& parser) {
   for (const mennick::Format& format : catalog().formats())
     if (format.parserName == parser) f.formats.push_back(&format), names.insert(format.name);
   for (const auto& [file, format] : SampleList())
-    if (names.count(format)) f.samples.push_back(ReadFile(Samples().samples + "/" + file));
+    if (names.count(format)) f.samples.push_back(ReadWholeFile(Samples().samples + "/" + file));
   return f;
 }
 
@@ -246,7 +247,7 @@ TEST(MennickDamaged, TiffDirectoriesSharingOneHugeArrayAreReadOnce) {
 TEST(MennickDamaged, FlacFramesAreReadOnceWhenTheLargestFrameIsNotGiven) {
   for (const auto& [file, format] : SampleList()) {
     if (format != "FLAC") continue;
-    std::string flac = ReadFile(Samples().samples + "/" + file);
+    std::string flac = ReadWholeFile(Samples().samples + "/" + file);
     flac.replace(4 + 4 + 7, 3,
                  std::string(3, '\0'));  // the stream information's largest frame: not known
     MemoryDevice device(flac);
