@@ -30,6 +30,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/TypedFileName.h"
 
 namespace fs = std::filesystem;
 using salvage::PellmarWindow;
@@ -85,8 +86,7 @@ class User {
   bool answerDialogs() {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-      files->selectFile(QString::fromStdString(archive_.string()));
-      QMetaObject::invokeMethod(files, "accept");
+      AcceptTypedFileName(*files, QString::fromStdString(archive_.string()));
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       if (dialog != shown_) {
         shown_ = dialog;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "shared/FileSystemHelpers.h"
 #include "shared/ProgramState.h"
 #include "shared/StartupWindow.h"
+#include "tests/support/TypedFileName.h"
 
 namespace globals = gVarnholtGlobals1;
 
@@ -106,10 +106,7 @@ TEST(SplashWindow, LogModeChoiceSurvivesTheSplashClosingUnderTheDialog) {
     seen.filter = dialog.selectedNameFilter();
     seen.folder = dialog.directory().absolutePath();
     seen.splashClosedUnderIt = runEventsUntil([] { return !splashOnScreen(); }, 10000);
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QString::fromStdString(chosen.string()));  // the user types a name
-    QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+    ASSERT_TRUE(AcceptTypedFileName(dialog, QString::fromStdString(chosen.string())));
   });
   gStartupWindow::Instance().ShowModal();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
