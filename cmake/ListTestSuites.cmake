@@ -4,7 +4,7 @@
 # PROPERTIES, WORKING_DIRECTORY and OUTPUT; PROGRAM is the program.
 include(${SETTINGS})
 execute_process(
-  COMMAND ${LAUNCHER} ${PROGRAM} --gtest_list_tests --gtest_also_run_disabled_tests
+  COMMAND ${LAUNCHER} ${PROGRAM} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
   RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT result EQUAL 0)

@@ -21,10 +21,6 @@ std::vector<std::string> catalogueNames() {
   return names;
 }
 
-std::string sampleBytes(const std::string& file) {
-  return ReadWholeFile(Samples().samples + "/" + file);
-}
-
 std::string writeTemp(const std::string& name, const std::string& bytes) {
   std::string path = MakeTempFolder() + "/" + name;
   WriteFile(path, bytes);
@@ -50,7 +46,7 @@ TEST_P(EachFormat, IsFoundWithItsExactStartAndLengthInBothScans) {
     if (name != format) continue;
     ++samples;
     SCOPED_TRACE(file);
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     struct Case {
       const char* mask;
       uint64_t offset;
@@ -78,7 +74,7 @@ TEST(MennickFileEnd, ALineEndOfTheBytesThatFollowIsNotTakenIntoTheFile) {
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (format != "PDF" && format != "HTML" && format != "XML" && format != "RTF") continue;
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     ASSERT_EQ(sample.back(), '\n') << file;
     ++samples;
     const struct {
@@ -162,7 +158,7 @@ TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
     if (!formats.count(format)) continue;
     ++samples;
     SCOPED_TRACE(file);
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     std::string image =
         RandomBytes(65536, 18) + sample + std::string(8192, '\0') + RandomBytes(65536, 19);
     auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
@@ -178,7 +174,7 @@ TEST(MennickFileEnd, SoundDataOfNoLengthEndsBeforeASectorOfZeros) {
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (format != "CAF") continue;
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     const size_t data = sample.find("data");
     uint64_t size = 0;
     for (size_t i = 0; data != std::string::npos && i < 8; ++i)
@@ -340,7 +336,7 @@ TEST(MennickFileEnd, LzipFilesEndAfterTheirLastSoundMember) {
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (format != "LZIP") continue;
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     uint64_t lastMember = 0;
     for (int i = 7; i >= 0; --i)
       lastMember = lastMember << 8 | static_cast<uint8_t>(sample[sample.size() - 8 + i]);

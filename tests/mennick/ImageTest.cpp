@@ -8,7 +8,6 @@
 #include "Catalog.h"
 #include "Samples.h"
 #include "ScanRun.h"
-#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +15,6 @@
 #include <random>
 
 using namespace mennick_test;
-
-namespace {
-
-std::string sampleBytes(const std::string& file) {
-  return ReadWholeFile(Samples().samples + "/" + file);
-}
-
-}  // namespace
 
 class BuiltImage : public ::testing::TestWithParam<std::string> {
  protected:
@@ -35,7 +26,7 @@ TEST_P(BuiltImage, EveryFileOfEveryFormatIsFoundExactlyAndWrittenByteExact) {
   std::multiset<std::string> expectedFiles;
   for (const Placed& p : PlacedFiles(image())) {
     expected.insert({p.start, p.length, p.format});
-    expectedFiles.insert(p.format + ":" + sampleBytes(p.sample));
+    expectedFiles.insert(p.format + ":" + SampleBytes(p.sample));
   }
   ASSERT_EQ(expected.size(), SampleList().size());
   std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", image()).found);
@@ -72,7 +63,7 @@ TEST(MennickByteByByte, FindsAndWritesFilesAtOddOffsets) {
   std::multiset<std::string> expectedFiles;
   uint32_t seed = 100;
   for (const auto& [file, format] : SampleList()) {
-    const std::string sample = sampleBytes(file);
+    const std::string sample = SampleBytes(file);
     expected.insert({image.size(), sample.size(), format});
     expectedFiles.insert(format + ":" + sample);
     // a byte that is neither text nor a line end first: a text file's last

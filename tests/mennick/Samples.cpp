@@ -72,6 +72,10 @@ std::vector<std::pair<std::string, std::string>> SampleList() {
   return rows;
 }
 
+std::string SampleBytes(const std::string& file) {
+  return ReadWholeFile(Samples().samples + "/" + file);
+}
+
 std::string SamplePath(const std::string& format) {
   for (const auto& [file, name] : SampleList())
     if (name == format) return Samples().samples + "/" + file;

@@ -17,6 +17,8 @@ const Fixture& Samples();
 
 // File name and format of every sample, from the manifest.
 std::vector<std::pair<std::string, std::string>> SampleList();
+// The bytes of a sample, named as in SampleList.
+std::string SampleBytes(const std::string& file);
 // The first sample of a format.
 std::string SamplePath(const std::string& format);
 // The last sample of a format: another file than SamplePath's where it has two.
