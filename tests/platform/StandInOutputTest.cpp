@@ -3,6 +3,7 @@
 #include "tests/support/FakeSystem.h"
 
 #include "platform/FileReading.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,18 @@ TEST_F(StandIns, DeviceNameArgumentsAreCheckedBeforeUse) {
   EXPECT_NE(RunBash("diskutil list").find("usage: diskutil info DEVICE"), std::string::npos);
   EXPECT_NE(RunBash("hdid /tmp/x.img").find("usage: hdid -nomount IMAGE"), std::string::npos);
   EXPECT_NE(RunBash("ioreg -l").find("usage: ioreg -c CLASS"), std::string::npos);
+}
+
+// The device lists start these programs dozens of times each: loading the
+// window libraries would cost each start more than its work.
+TEST_F(StandIns, StartWithoutTheWindowLibraries) {
+  for (const char* tool : {"ioreg", "diskutil", "disktool", "hdid", "mount"}) {
+    const auto linked = platform::RunProgram(
+        "/usr/bin/readelf", {"-d", std::string(TOVRIN_BUNDLE_DIR) + "/Platform/bin/" + tool});
+    ASSERT_EQ(linked.exitCode, 0) << tool << ": " << linked.errors;
+    EXPECT_NE(linked.output.find("(NEEDED)"), std::string::npos) << tool;
+    EXPECT_EQ(linked.output.find("libQt"), std::string::npos) << tool << " loads Qt";
+  }
 }
 
 }  // namespace
