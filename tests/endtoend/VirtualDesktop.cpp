@@ -186,21 +186,22 @@ Image grab(Display* connection, Window window, VirtualDesktop::Area area) {
 
 }  // namespace
 
-std::string VirtualDesktop::picture(const std::string& window, Area area) {
+ScreenPicture VirtualDesktop::picture(const std::string& window, Area area) {
   const Image image = grab(connection_, std::strtoul(window.c_str(), nullptr, 10), area);
-  return image ? std::string(image->data, static_cast<size_t>(image->bytes_per_line) *
-                                              static_cast<size_t>(image->height))
-               : std::string();
+  if (!image) return {};
+  return {std::string(image->data, static_cast<size_t>(image->bytes_per_line) *
+                                       static_cast<size_t>(image->height)),
+          image->bytes_per_line, image->bits_per_pixel / 8};
 }
 
 bool VirtualDesktop::waitUntilStill(const std::string& window, Area area,
                                     std::chrono::milliseconds limit) {
-  std::string before = picture(window, area);
+  ScreenPicture before = picture(window, area);
   return waitFor(
       [&] {
         std::this_thread::sleep_for(kStillFor);
-        std::string now = picture(window, area);
-        const bool still = !now.empty() && now == before;
+        ScreenPicture now = picture(window, area);
+        const bool still = !now.empty() && ShowsTheSame(now, before);
         before = std::move(now);
         return still;
       },
@@ -210,9 +211,9 @@ bool VirtualDesktop::waitUntilStill(const std::string& window, Area area,
 bool VirtualDesktop::changesAfter(const std::string& window, Area area,
                                   const std::function<void()>& action,
                                   std::chrono::milliseconds limit) {
-  const std::string before = picture(window, area);
+  const ScreenPicture before = picture(window, area);
   action();
-  return waitFor([&] { return picture(window, area) != before; }, limit);
+  return waitFor([&] { return !ShowsTheSame(picture(window, area), before); }, limit);
 }
 
 void VirtualDesktop::focus(const std::string& window) {
@@ -222,8 +223,11 @@ void VirtualDesktop::focus(const std::string& window) {
 void VirtualDesktop::raise(const std::string& window) { xdotool({"windowraise", window}); }
 
 void VirtualDesktop::click(const std::string& window, int x, int y) {
-  xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y), "click",
-           "1"});
+  // No --sync: it waits for the pointer to leave where it was, and where it
+  // is there already (a button pressed twice) it gives up only after 15 s.
+  // The move and the press go over one connection, so the screen takes them
+  // in that order.
+  xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 void VirtualDesktop::type(const std::string& text) { xdotool({"type", "--delay", "20", text}); }

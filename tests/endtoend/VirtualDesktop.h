@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/endtoend/ScreenPicture.h"
+
 struct _XDisplay;
 
 namespace endtoend {
@@ -55,11 +57,13 @@ class VirtualDesktop {
   struct Area {
     int x, y, width, height;
   };
-  // The area holds still: two pictures of it, a poll apart, equal (the
-  // program has finished drawing what it was doing there).
+  // The area holds still: two pictures of it, a poll apart, show the same
+  // (the program has finished drawing what it was doing there; a blinking
+  // text cursor is no drawing, see ScreenPicture.h).
   bool waitUntilStill(const std::string& window, Area area,
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
-  // Whether the area's picture changes within the limit after `action`.
+  // Whether the area's picture changes within the limit after `action` (more
+  // than a text cursor's blinking).
   bool changesAfter(const std::string& window, Area area, const std::function<void()>& action,
                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
@@ -78,7 +82,7 @@ class VirtualDesktop {
  private:
   std::string xdotool(const std::vector<std::string>& arguments);
   // The area's pixels, cut to the window; empty when the window is not shown.
-  std::string picture(const std::string& window, Area area);
+  ScreenPicture picture(const std::string& window, Area area);
 
   _XDisplay* connection_ = nullptr;
   std::string display_;
