@@ -7,19 +7,42 @@
 namespace mennick {
 namespace {
 
-// A signature as a pattern: each byte escaped, "??" as any byte.
-std::string patternOf(const Signature& signature) {
-  std::string pattern;
-  char escaped[8];
-  for (size_t i = 0; i < signature.bytes.size(); ++i) {
+// What the search looks for of one signature: its longest run of fixed
+// bytes, and where that run ends within the signature. Every position where
+// the whole signature matches has that run in its place, and the few more
+// positions the run alone finds are turned down by the candidate table. The
+// catalogue's thirteen signatures with "??" bytes, searched whole, took
+// Hyperscan seven times as long to compile as all the others together, and
+// every byte-by-byte scan pays that compile at its start.
+struct SearchedRun {
+  std::string pattern;  // each byte escaped
+  uint32_t end = 0;     // bytes of the signature up to the run's end
+};
+
+SearchedRun longestFixedRun(const Signature& signature) {
+  size_t runStart = 0, runEnd = 0;
+  for (size_t i = 0; i < signature.bytes.size();) {
     if (!signature.mask[i]) {
-      pattern += '.';
+      ++i;
       continue;
     }
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", signature.bytes[i]);
-    pattern += escaped;
+    size_t end = i;
+    while (end < signature.bytes.size() && signature.mask[end]) ++end;
+    if (end - i > runEnd - runStart) {
+      runStart = i;
+      runEnd = end;
+    }
+    i = end;
   }
-  return pattern;
+  // A signature of "??" alone may begin anywhere.
+  if (runEnd == runStart) return {".", 1};
+  SearchedRun run{"", static_cast<uint32_t>(runEnd)};
+  char escaped[8];
+  for (size_t i = runStart; i < runEnd; ++i) {
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", signature.bytes[i]);
+    run.pattern += escaped;
+  }
+  return run;
 }
 
 struct Collect {
@@ -48,8 +71,9 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
   std::vector<std::string> patterns;
   for (const Format& format : formats)
     for (const Signature& signature : format.signatures) {
-      patterns.push_back(patternOf(signature));
-      reach_.push_back(static_cast<uint32_t>(signature.offset + signature.bytes.size()));
+      SearchedRun run = longestFixedRun(signature);
+      patterns.push_back(std::move(run.pattern));
+      reach_.push_back(signature.offset + run.end);
     }
   if (patterns.empty()) {
     error_ = "no signatures to search for";

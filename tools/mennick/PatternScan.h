@@ -1,8 +1,9 @@
-// The candidate search of the byte-by-byte scan: every signature of the
-// catalogue compiled into one Hyperscan database, which reports in one pass
-// over a window every position where some signature matches, whatever its
-// alignment. The candidate table still decides each position; this only
-// spares it the positions where nothing can match.
+// The candidate search of the byte-by-byte scan: the longest run of fixed
+// bytes of every signature of the catalogue compiled into one Hyperscan
+// database, which reports in one pass over a window every position where
+// some signature may match, whatever its alignment. The candidate table
+// still decides each position; this only spares it the positions where
+// nothing can match.
 #pragma once
 
 #include "Catalog.h"
@@ -36,7 +37,7 @@ class PatternScan {
  private:
   hs_database* database_ = nullptr;
   hs_scratch* scratch_ = nullptr;
-  std::vector<uint32_t> reach_;  // per pattern: signature offset plus length
+  std::vector<uint32_t> reach_;  // per pattern: signature offset plus where its run ends
   std::string error_;
 };
 
