@@ -4,4 +4,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/build.sh"
 cd "$top/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# One suite more than processors: the end-to-end suite spends most of its
+# time waiting on the program's windows, and the processors work meanwhile.
+ctest --output-on-failure -j"$(($(nproc) + 1))" "$@"
