@@ -135,18 +135,13 @@ function(tovrin_make_twin target kind)
   endif()
   foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
                    INTERFACE_COMPILE_DEFINITIONS COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS
-                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS)
+                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS
+                   TOVRIN_COMPILE_SEPARATELY)
     get_target_property(value ${target} ${property})
     if(NOT value STREQUAL "value-NOTFOUND")
       set_property(TARGET ${twin} PROPERTY ${property} "${value}")
     endif()
   endforeach()
-  # The twin compiles its library's batches (cmake/Unity.cmake), not the
-  # sources in them once more.
-  get_target_property(batched ${target} TOVRIN_BATCHED_SOURCES)
-  if(batched)
-    set_source_files_properties(${batched} TARGET_DIRECTORY ${twin} PROPERTIES HEADER_FILE_ONLY ON)
-  endif()
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(value ${target} ${property})
     if(NOT value STREQUAL "value-NOTFOUND")

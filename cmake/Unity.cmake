@@ -2,8 +2,8 @@
 # for several .cpp files, so the Qt, GoogleTest and standard headers they
 # share are parsed once per batch instead of once per file (most of the time a
 # source that includes Qt takes to compile). Every target batches its
-# sources once all folders have declared theirs; the sanitized twins compile
-# their library's batches (cmake/Sanitize.cmake).
+# sources once all folders have declared theirs and the sanitized twins are
+# made (cmake/Sanitize.cmake, included first, so its deferred call runs first).
 #
 # Sources in one batch share one translation unit: the file-local helpers of
 # a folder's sources (anonymous namespaces, statics) need names of their own.
@@ -49,8 +49,7 @@ function(tovrin_batchable target source out)
   if("${source}" IN_LIST apart)
     return()
   endif()
-  set(properties COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-                 SKIP_UNITY_BUILD_INCLUSION)
+  set(properties COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
   if(NOT "${source}" IN_LIST batched)
     list(APPEND properties HEADER_FILE_ONLY)
   endif()
@@ -125,7 +124,6 @@ function(tovrin_batch target)
   set_property(DIRECTORY ${folder} APPEND PROPERTY TOVRIN_BATCHED ${batched})
   target_sources(${target} PRIVATE ${batches})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  set_target_properties(${target} PROPERTIES TOVRIN_BATCHED_SOURCES "${batched}")
 endfunction()
 
 # Every target of the folder and the folders below it; first the sources
