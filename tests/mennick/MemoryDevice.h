@@ -9,12 +9,21 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace mennick_test {
 
 class MemoryDevice : public mennick::Device {
  public:
-  explicit MemoryDevice(std::string data) : bytes(std::move(data)), cut(bytes.size()) {}
+  explicit MemoryDevice(std::string data)
+      : owned_(std::move(data)), bytes(owned_), cut(bytes.size()) {}
+  // Reads `data` where it lies, which must outlive the device: a test that
+  // reads hundreds of altered copies of one file alters one copy in place.
+  struct InPlace {};
+  MemoryDevice(InPlace, std::string_view data) : bytes(data), cut(bytes.size()) {}
+  MemoryDevice(const MemoryDevice&) = delete;
+  MemoryDevice& operator=(const MemoryDevice&) = delete;
+
   ssize_t readAt(uint64_t offset, void* out, size_t n) override {
     for (uint64_t b = offset / 512; b * 512 < offset + n; ++b)
       if (bad.count(b)) return errno = failWith, -1;
@@ -26,7 +35,11 @@ class MemoryDevice : public mennick::Device {
   }
   uint64_t size() const override { return bytes.size(); }
 
-  const std::string bytes;
+ private:
+  const std::string owned_;
+
+ public:
+  const std::string_view bytes;
   uint64_t cut;            // where reads find the end
   std::set<uint64_t> bad;  // unreadable sectors
   int failWith = EIO;

@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string_view>
 
 using namespace mennick_test;
 
@@ -57,7 +58,7 @@ Family family(const std::string& parser) {
 }
 
 // Whether a signature of the family matches `bytes` at `at`.
-bool signatureAt(const Family& family, const std::string& bytes, size_t at) {
+bool signatureAt(const Family& family, std::string_view bytes, size_t at) {
   for (const mennick::Format* format : family.formats)
     for (const mennick::Signature& sig : format->signatures) {
       const size_t from = at + sig.offset;
@@ -75,10 +76,10 @@ bool signatureAt(const Family& family, const std::string& bytes, size_t at) {
 // sector where a trailer the family knows lies there (a disk image's footer),
 // and its search for a file split around other data where it has one; the
 // bytes found must lie within them.
-void parse(const Family& family, std::string bytes, const std::string& what) {
+void parse(const Family& family, std::string_view bytes, const std::string& what) {
   const size_t size = bytes.size();
   const bool trailer = size > 512 && signatureAt(family, bytes, size - 512);
-  MemoryDevice device(std::move(bytes));
+  MemoryDevice device(MemoryDevice::InPlace{}, bytes);
   mennick::Source source(device, 64 * 1024, 512, nullptr);
   const mennick::Format& format = *family.formats.front();
   const uint64_t maxLength = std::min<uint64_t>(format.maxSize, device.size());
@@ -95,14 +96,14 @@ void parse(const Family& family, std::string bytes, const std::string& what) {
   EXPECT_LE(found.length + gap.length + gap.laterLength, device.size()) << what << " in pieces";
 }
 
-// The damage table: calls f(name, damaged copy) for each case, on one copy
-// that is mended again after each.
+// The damage table: calls f(name, damaged bytes) for each case, on one copy
+// that is mended again after each (a cut is a prefix of the sample itself).
 template <class F>
 void forEachDamage(const std::string& sample, F&& f) {
   const size_t size = sample.size();
   for (size_t cut :
        {size_t{1}, size_t{2}, size_t{7}, size_t{16}, size_t{100}, size / 3, size / 2, size - 1})
-    if (cut < size) f("cut at " + std::to_string(cut), sample.substr(0, cut));
+    if (cut < size) f("cut at " + std::to_string(cut), std::string_view(sample).substr(0, cut));
   std::string copy = sample;
   auto changed = [&](const std::string& name, size_t at, const std::string& with) {
     if (at >= size) return;
@@ -172,8 +173,8 @@ TEST_P(EachParser, TakesEveryDamageOfTheTableWithinItsBytes) {
   ASSERT_FALSE(f.samples.empty());
   for (const std::string& sample : f.samples) {
     parse(f, sample, "the whole sample");
-    forEachDamage(
-        sample, [&](const std::string& name, const std::string& bytes) { parse(f, bytes, name); });
+    forEachDamage(sample,
+                  [&](const std::string& name, std::string_view bytes) { parse(f, bytes, name); });
   }
 }
 
@@ -181,10 +182,11 @@ TEST_P(EachParser, TakesRandomMutationsWithinItsBytes) {
   const Family f = family(GetParam());
   ASSERT_FALSE(f.samples.empty());
   std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>()(GetParam())));
+  std::string bytes;  // one buffer for every round, refilled from a sample
   for (int round = 0; round < kMutationRounds; ++round) {
-    std::string bytes = f.samples[rng() % f.samples.size()];
+    bytes = f.samples[rng() % f.samples.size()];
     for (int changes = 1 + static_cast<int>(rng() % 4); changes > 0; --changes) mutate(bytes, rng);
-    parse(f, std::move(bytes), "round " + std::to_string(round));
+    parse(f, bytes, "round " + std::to_string(round));
   }
 }
 
