@@ -6,10 +6,11 @@
 #include <fstream>
 #include <vector>
 
-// The sanitized build and the shim are named by the build, on this source alone.
+// The bundle's build, its sanitized twin and the shim, where the build writes them.
 const std::string kOmbrin = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Ombrin";
-const std::string kOmbrinAsan = OMBRIN_ASAN_BINARY;
-const std::string kFaultyIoShim = FAULTY_IO_SHIM;
+const std::string kOmbrinAsan = std::string(TOVRIN_BINARY_DIR) + "/sanitized/Ombrin_asan";
+const std::string kFaultyIoShim =
+    std::string(TOVRIN_BINARY_DIR) + "/tests/copytool/libombrin_faulty_io.so";
 const std::vector<std::string> kBuilds = {kOmbrin, kOmbrinAsan};
 
 TempDir::TempDir() {

@@ -36,12 +36,13 @@ FailingDisk::FailingDisk(const fs::path& image, const std::vector<Stretch>& unre
   if (held)
     arguments.push_back(std::to_string(held->first) + ":" + std::to_string(held->second) + ":" +
                         release_.string());
+  std::string program = std::string(TOVRIN_BINARY_DIR) + "/tests/support/failing_sectors_fs";
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   server_ = fork();
   if (server_ == 0) {
-    std::vector<char*> argv = {const_cast<char*>(FAILING_SECTORS_FS)};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(FAILING_SECTORS_FS, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   // The file appears once the file system answers; not a timing, a bound
