@@ -72,4 +72,10 @@ const Cards& TheCards() {
   return cards;
 }
 
+std::map<std::string, std::string> EveryFileOf(const Cards& cards) {
+  std::map<std::string, std::string> all = cards.cardLive;
+  all.insert(cards.cardDeleted.begin(), cards.cardDeleted.end());
+  return all;
+}
+
 }  // namespace endtoend

@@ -20,6 +20,9 @@ struct Cards {
 // fails.
 const Cards& TheCards();
 
+// The samples the card held, live and deleted, by name.
+std::map<std::string, std::string> EveryFileOf(const Cards& cards);
+
 // The SHA-256 of a file, as sha256sum prints it.
 std::string Sha256Of(const std::string& path);
 

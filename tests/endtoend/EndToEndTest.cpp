@@ -28,22 +28,6 @@ const std::string kRenamerWindow = "^Corvatch$";
 // The renamer's list of what it renamed, written into the folder it renamed.
 const std::string kRenameLog = "Renamed files.txt";
 
-// The contents of the files, each as often as it occurs, leaving one name out.
-std::multiset<std::string> contentsOf(const std::map<std::string, std::string>& files,
-                                      const std::string& leftOut = "") {
-  std::multiset<std::string> contents;
-  for (const auto& [name, bytes] : files)
-    if (name != leftOut) contents.insert(bytes);
-  return contents;
-}
-
-// The samples the card held, live and deleted.
-std::map<std::string, std::string> everyFileOf(const Cards& cards) {
-  std::map<std::string, std::string> all = cards.cardLive;
-  all.insert(cards.cardDeleted.begin(), cards.cardDeleted.end());
-  return all;
-}
-
 }  // namespace
 
 TEST_F(EndToEnd, ANewUserSignsInSeesTheCardAndQuitsClean) {
@@ -76,7 +60,7 @@ TEST_F(EndToEnd, SalvageBringsBackEveryFileOfTheCardByteExact) {
   answer(run.question, "Escape");
   EXPECT_TRUE(desktop().waitUntilGone("^Salvage$")) << "the Salvage window stayed open";
   ASSERT_FALSE(run.folder.empty());
-  EXPECT_EQ(MissingFrom(run.folder, everyFileOf(TheCards())), std::vector<std::string>{})
+  EXPECT_EQ(MissingFrom(run.folder, EveryFileOf(TheCards())), std::vector<std::string>{})
       << "files of the card not salvaged byte-exact into " << run.folder;
   quitAndCheck(run.main);
 }
@@ -103,12 +87,12 @@ TEST_F(EndToEnd, TheRenamerGivesContentNamesAndLosesNothing) {
   EXPECT_TRUE(desktop().waitUntilGone(kRenamerWindow)) << "the renamer did not close";
 
   const std::map<std::string, std::string> renamed = FilesBelow(run.folder);
-  EXPECT_EQ(contentsOf(renamed, kRenameLog), contentsOf(salvaged))
+  EXPECT_EQ(ContentsOf(renamed, kRenameLog), ContentsOf(salvaged))
       << "the renamer lost or changed files";
   size_t newNames = 0;
   for (const auto& [name, bytes] : renamed)
     if (name != kRenameLog && !salvaged.count(name)) ++newNames;
   EXPECT_GT(newNames, 0u) << "no file was given a name from its content";
-  EXPECT_EQ(MissingFrom(run.folder, everyFileOf(TheCards())), std::vector<std::string>{});
+  EXPECT_EQ(MissingFrom(run.folder, EveryFileOf(TheCards())), std::vector<std::string>{});
   quitAndCheck(run.main);
 }

@@ -26,20 +26,6 @@ const std::string kPreviewer = " - Lumbrey$";
 
 std::string exploreTitle() { return "Salvage - " + CardName(); }
 
-// The samples the card held, live and deleted.
-std::map<std::string, std::string> everyFileOf(const Cards& cards) {
-  std::map<std::string, std::string> all = cards.cardLive;
-  all.insert(cards.cardDeleted.begin(), cards.cardDeleted.end());
-  return all;
-}
-
-// The contents of the files, each as often as it occurs.
-std::multiset<std::string> contentsOf(const std::map<std::string, std::string>& files) {
-  std::multiset<std::string> contents;
-  for (const auto& [name, bytes] : files) contents.insert(bytes);
-  return contents;
-}
-
 // The files by their paths inside a salvage folder, with their sizes.
 std::map<std::string, size_t> sizesOf(const std::map<std::string, std::string>& files) {
   std::map<std::string, size_t> sizes;
@@ -121,7 +107,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
   ASSERT_FALSE(first.empty());
   const std::map<std::string, std::string> salvaged = FilesBelow(first);
   EXPECT_EQ(formatFoldersOf(salvaged).size(), 2u) << "not two formats salvaged into " << first;
-  EXPECT_EQ(UnknownIn(first, everyFileOf(TheCards())), std::vector<std::string>{})
+  EXPECT_EQ(UnknownIn(first, EveryFileOf(TheCards())), std::vector<std::string>{})
       << "salvaged files that are no byte-exact copy of a file of the card";
 
   // The results saved, and imported into a new explore window.
@@ -147,7 +133,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
   ASSERT_FALSE(again.empty());
   const std::map<std::string, std::string> fromImport = FilesBelow(again);
   EXPECT_EQ(sizesOf(fromImport), sizesOf(salvaged));
-  EXPECT_TRUE(contentsOf(fromImport) == contentsOf(salvaged))
+  EXPECT_TRUE(ContentsOf(fromImport) == ContentsOf(salvaged))
       << "the salvage from the import differs from the first";
   // The previewer's window is still open: the user closes it.
   quitAndCheck(main, "/Lumbrey ");

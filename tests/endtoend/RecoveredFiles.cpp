@@ -38,6 +38,14 @@ std::vector<std::string> UnknownIn(const std::string& folder,
   return unknown;
 }
 
+std::multiset<std::string> ContentsOf(const std::map<std::string, std::string>& files,
+                                      const std::string& leftOut) {
+  std::multiset<std::string> contents;
+  for (const auto& [name, bytes] : files)
+    if (name != leftOut) contents.insert(bytes);
+  return contents;
+}
+
 std::string OnlyFolderIn(const std::string& folder) {
   std::string only;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ std::vector<std::string> MissingFrom(const std::string& folder,
 // copy of any of the `originals`.
 std::vector<std::string> UnknownIn(const std::string& folder,
                                    const std::map<std::string, std::string>& originals);
+
+// The contents of `files` (name to bytes), each as often as it occurs,
+// leaving the file named `leftOut` out.
+std::multiset<std::string> ContentsOf(const std::map<std::string, std::string>& files,
+                                      const std::string& leftOut = "");
 
 // The one folder directly inside `folder`; empty when there is none or more.
 std::string OnlyFolderIn(const std::string& folder);

@@ -21,13 +21,13 @@ using namespace explore_test;
 
 namespace {
 
-struct Rig {
+struct PreviewRig {
   TestHost host;
   ScriptedTool tool;
   ExplorePreview preview{host, tool};
   std::vector<std::string> shown;  // files handed to the previewer, and the names to show them by
   double free = 1e12;
-  Rig() {
+  PreviewRig() {
     tool.onDone = [this] { preview.gAuthenticatedShell2_Done(); };
     preview.freeSpace = [this](const fw::FolderItem&) { return free; };
     preview.showPreview = [this](const fw::FolderItem& file, const std::string& name) {
@@ -42,21 +42,21 @@ struct Rig {
   }
 };
 
-struct Step {
+struct PreviewStep {
   std::string in;  // a tool line, <preview N>, or <file> (the scanner writes its file)
   std::vector<std::string> writes;
   bool running;
   std::string message = {};
-  std::function<void(Rig&)> check = {};
+  std::function<void(PreviewRig&)> check = {};
 };
 
 class ExplorePreviewTranscript : public JobFixture {
  protected:
   // This run's private folder, in the fixture's runtime folder.
   fs::path temp() const { return gVarnholtGlobals1::FS_TempFolder()->Path(); }
-  void play(Rig& rig, const std::vector<Step>& steps) {
+  void play(PreviewRig& rig, const std::vector<PreviewStep>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
-      const Step& step = steps[i];
+      const PreviewStep& step = steps[i];
       SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
       playStep(
           rig.tool.written,
@@ -86,11 +86,11 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
   const std::string out = " -w -s -p " + temp().string() + "/789012347891//";
   const std::string source = "-d /dev/sdb1//";
   auto handed = [](std::vector<std::string> names) {
-    return [names](Rig& r) { EXPECT_EQ(r.shown, names); };
+    return [names](PreviewRig& r) { EXPECT_EQ(r.shown, names); };
   };
   struct Script {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<PreviewStep> steps;
   };
   const Script scripts[] = {
       {"one file extracted, named by its extension and handed over",
@@ -98,7 +98,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](Rig& r) {
+         [](PreviewRig& r) {
            EXPECT_EQ(r.tool.queued, std::vector<std::string>{
                                         "sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k"});
          }},
@@ -112,7 +112,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](Rig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
+         [](PreviewRig& r) { EXPECT_EQ(r.preview.report.BadBlocks, 2u); }},
         {"<file>", {}, true},
         {FoundLine(4096, 2048, "/dev/sdb1"),
          {},
@@ -144,7 +144,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          false,
          L::kText_FileToLargeToPreview(),
-         [](Rig& r) { EXPECT_EQ(r.tool.ends, 2) << "the running preview ended first"; }}}},
+         [](PreviewRig& r) { EXPECT_EQ(r.tool.ends, 2) << "the running preview ended first"; }}}},
       {"the file's own recorded raw path of this device",
        {{"<preview 5>", {}, true},
         {"Dastrel,prompt:", {"-o 70000 *"}, true},
@@ -200,7 +200,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [this](Rig& r) {
+         [this](PreviewRig& r) {
            EXPECT_EQ(r.tool.ends, 3);
            EXPECT_FALSE(fs::exists(temp() / "789012347891")) << "the half-written file goes";
            EXPECT_EQ(r.tool.queued.size(), 1u) << "one scanner command";
@@ -210,7 +210,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
-    Rig rig;
+    PreviewRig rig;
     play(rig, script.steps);
     rig.preview.Abandon();
     for (const auto& entry : fs::directory_iterator(temp())) fs::remove_all(entry.path());
@@ -218,7 +218,7 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
 }
 
 TEST_F(ExplorePreviewTranscript, FreeSpaceAndDeviceChecksComeBeforeAnythingRuns) {
-  Rig rig;
+  PreviewRig rig;
   rig.free = 2048;
   rig.preview.Preview(0);
   EXPECT_TRUE(rig.preview.Running()) << "free space equal to the length";
@@ -235,7 +235,7 @@ TEST_F(ExplorePreviewTranscript, FreeSpaceAndDeviceChecksComeBeforeAnythingRuns)
 }
 
 TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
-  Rig rig;
+  PreviewRig rig;
   ScriptedTool scanTool;
   salvage::ExploreScan scan(rig.host, scanTool);
   scan.PushButton3_Action(salvage::ExploreScan::Mode::FreeSpace, false);

@@ -25,11 +25,11 @@ namespace {
 
 using Mode = ExploreScan::Mode;
 
-struct Rig {
+struct ScanRig {
   TestHost host;
   ScriptedTool tool;
   ExploreScan scan{host, tool};
-  Rig() {
+  ScanRig() {
     tool.onDone = [this] { scan.gAuthenticatedShell1_Done(); };
   }
   void line(const std::string& text) {
@@ -38,20 +38,20 @@ struct Rig {
   }
 };
 
-struct Step {
+struct ScanStep {
   std::string
       in;  // a tool line, or <free>, <whole>, <slow-whole>, <stop>, <done>, <completion>, <busy>
   std::vector<std::string> writes;
   bool running;
-  std::string message = {};              // the start of a message shown at this step
-  std::function<void(Rig&)> check = {};  // more to look at after the step
+  std::string message = {};                  // the start of a message shown at this step
+  std::function<void(ScanRig&)> check = {};  // more to look at after the step
 };
 
 class ExploreScanTranscript : public JobFixture {
  protected:
-  void play(Rig& rig, const std::vector<Step>& steps) {
+  void play(ScanRig& rig, const std::vector<ScanStep>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
-      const Step& step = steps[i];
+      const ScanStep& step = steps[i];
       SCOPED_TRACE("step " + std::to_string(i) + ": " + step.in.substr(0, 50));
       playStep(
           rig.tool.written,
@@ -88,7 +88,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
   const std::string ranges = FreeRangeLine({{100, 50}, {300, 20}, {1000, 10}});
   const std::string source = "-d /dev/sdb1//";
   auto queued = [](std::vector<std::string> commands) {
-    return [commands](Rig& rig) {
+    return [commands](ScanRig& rig) {
       ASSERT_EQ(rig.tool.queued.size(), commands.size());
       for (size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(rig.tool.queued[i], commands[i]);
       EXPECT_TRUE(rig.tool.started);
@@ -98,20 +98,20 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
   const std::string escaped = gVarnholtGlobals1::Str_EscapeChars("/dev/sdb1");
   const std::string custom = customPiece();
   // A free-space scan up to its first range's run, then `rest`.
-  auto firstRange = [&](std::vector<Step> rest) {
-    std::vector<Step> steps = {{"<free>", {}, true},
-                               {"VDB,blockSize,512", {}, true},
-                               {ranges, {}, true},
-                               {"Quorrel,COMPLETED", {}, true},
-                               {"COMPLETED,Setup", {}, true},
-                               {"Dastrel,prompt:", {"-v -o 51200 *"}, true},
-                               {"Dastrel,SourceFile,prompt:", {source}, true}};
+  auto firstRange = [&](std::vector<ScanStep> rest) {
+    std::vector<ScanStep> steps = {{"<free>", {}, true},
+                                   {"VDB,blockSize,512", {}, true},
+                                   {ranges, {}, true},
+                                   {"Quorrel,COMPLETED", {}, true},
+                                   {"COMPLETED,Setup", {}, true},
+                                   {"Dastrel,prompt:", {"-v -o 51200 *"}, true},
+                                   {"Dastrel,SourceFile,prompt:", {source}, true}};
     steps.insert(steps.end(), rest.begin(), rest.end());
     return steps;
   };
   struct Script {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<ScanStep> steps;
   };
   const Script scripts[] = {
       {"free space: ranges only at the scanner's prompts, one scanner command",
@@ -135,21 +135,21 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
         {"Dastrel,prompt:", {"-v -o 153600 -b 512 -l 10240 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"Dastrel,30720,FilesCreated,1",
          {},
          true,
          {},
-         [](Rig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
         {"Dastrel,prompt:", {"-v -o 512000 -b 512 -l 5120 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {FoundLine(513024, 10, "/dev/sdb1"),
          {},
          true,
          {},
-         [](Rig& r) {
+         [](ScanRig& r) {
            ASSERT_EQ(r.host.store.size(), 1u);
            EXPECT_EQ(r.host.store[0].source, "/dev/sdb1");
          }},
@@ -158,14 +158,16 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](Rig& r) { EXPECT_EQ(r.scan.Timer_CompletedScanning.Mode(), fw::TimerMode::Single); }},
+         [](ScanRig& r) {
+           EXPECT_EQ(r.scan.Timer_CompletedScanning.Mode(), fw::TimerMode::Single);
+         }},
         {"ALLDONE", {}, true},
         {"<done>", {}, true},
         {"<completion>",
          {},
          false,
          L::kCaption_Completed(),
-         [](Rig& r) {
+         [](ScanRig& r) {
            EXPECT_EQ(r.host.salvageDefaults, 1);
            EXPECT_EQ(r.tool.ends, 2) << "ended at the start and at the completion";
            EXPECT_EQ(r.host.progressTotals, std::vector<uint64_t>{1048576})
@@ -182,7 +184,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](Rig& r) {
+         [](ScanRig& r) {
            EXPECT_EQ(r.scan.disp_blocksread, 1048576u);
            EXPECT_EQ(r.scan.disp_badblocks, "1.5 KB");
          }},
@@ -200,7 +202,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          false,
          T::kText_FreeSpaceUnreadable("not a FAT or HFS+ volume"),
-         [](Rig& r) { EXPECT_TRUE(r.tool.queued.empty()) << "the rest of the queue goes"; }},
+         [](ScanRig& r) { EXPECT_TRUE(r.tool.queued.empty()) << "the rest of the queue goes"; }},
         {"COMPLETED,Setup", {}, false},
         {"Dastrel,prompt:", {}, false}}},
       {"a block-map tool that printed nothing",
@@ -217,7 +219,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
                     {},
                     false,
                     T::kText_ScanEndedEarly(T::kText_DeviceUnreadable("read error at 51712")),
-                    [](Rig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}})},
+                    [](ScanRig& r) { EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0); }}})},
       {"a refused option line ends the scan early with the scanner's word",
        {{"<whole>", {}, true},
         {"Dastrel,prompt:", {"-v *"}, true},
@@ -242,7 +244,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
                     {},
                     true,
                     {},
-                    [](Rig& r) {
+                    [](ScanRig& r) {
                       EXPECT_EQ(r.scan.work.rangesindex, 1u);
                       EXPECT_EQ(r.tool.ends, 1);
                     }},
@@ -250,13 +252,13 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
-    Rig rig;
+    ScanRig rig;
     play(rig, script.steps);
   }
 }
 
 TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
-  Rig rig;
+  ScanRig rig;
   auto runWhole = [&](const std::vector<uint64_t>& finds) {
     rig.scan.PushButton3_Action(Mode::EntireDevice, false);
     rig.line("Dastrel,prompt:");
@@ -313,7 +315,7 @@ class Sounds : public ExploreScanTranscript {};
 // one that is stopped does not.
 TEST_F(Sounds, ACompletedScanSoundsTheGong) {
   fw::SoundSeam sounds;
-  Rig rig;
+  ScanRig rig;
   rig.scan.PushButton3_Action(Mode::EntireDevice, false);
   rig.line("Dastrel,prompt:");
   rig.line("Dastrel,SourceFile,prompt:");
@@ -330,7 +332,7 @@ TEST_F(Sounds, ACompletedScanSoundsTheGong) {
 }
 
 TEST_F(ExploreScanTranscript, ADeviceThatCannotBeUsedRefusesTheScan) {
-  Rig rig;
+  ScanRig rig;
   rig.host.node = {"",
                    "The device disk5s1 is no longer attached. Connect it again, then start over."};
   rig.scan.PushButton3_Action(Mode::FreeSpace, false);

@@ -43,7 +43,7 @@ namespace {
 
 constexpr const char* kFakeDevice = "disk5s2";
 constexpr uint64_t kFakeDeviceBytes = 3667968ull * 512;
-constexpr uint64_t kCardBytes = 8u << 20;
+constexpr uint64_t kArchivedCardBytes = 8u << 20;
 
 class ArchiveImport : public TempFolder {
  protected:
@@ -84,12 +84,12 @@ class ArchiveImport : public TempFolder {
     UseExploreBundle(folder / "bundle");
     return true;
   }
-  // A FAT card of kCardBytes with its own volume id.
+  // A FAT card of kArchivedCardBytes with its own volume id.
   fs::path makeCard(const std::string& name, const std::string& volumeId) {
     const fs::path image = folder / name;
     RunCommand("mkfs.vfat -C -i " + volumeId + " '" + image.string() + "' " +
-               std::to_string(kCardBytes / 1024));
-    EXPECT_EQ(fs::file_size(image), kCardBytes);
+               std::to_string(kArchivedCardBytes / 1024));
+    EXPECT_EQ(fs::file_size(image), kArchivedCardBytes);
     return image;
   }
   // Attaches the image read-only (at `node` when given); the device's program name.
@@ -271,7 +271,7 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
   ASSERT_TRUE(waitForIdle(fromA));
   const std::optional<salvage::ArchiveDevice> recorded = salvage::ArchiveReader(archive).Device();
   ASSERT_TRUE(recorded);
-  EXPECT_EQ(recorded->size, kCardBytes);
+  EXPECT_EQ(recorded->size, kArchivedCardBytes);
   EXPECT_EQ(recorded->identity, "uuid:1A2B-3C4D");
   const fs::path older = writeArchive(records({{"jpg", "JPEG", 4096, 100, ""}}), "older.dat");
 

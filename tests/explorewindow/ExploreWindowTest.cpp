@@ -24,6 +24,7 @@
 #include "salvage/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
+#include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeSystem.h"
@@ -33,9 +34,6 @@ using salvage::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
-
-constexpr const char* kDevice = "disk5s2";
-constexpr uint64_t kDeviceBytes = 3667968ull * 512;  // as the made-up machine has it
 
 // Notes each window that is raised.
 class RaiseWatch : public QObject {

@@ -26,6 +26,7 @@
 #include "salvage/ResultArchive.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
+#include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/privileged/Support.h"
@@ -37,8 +38,6 @@ using salvage::PellmarWindow;
 
 namespace {
 
-constexpr const char* kDevice = "disk5s2";
-constexpr uint64_t kDeviceBytes = 3667968ull * 512;
 constexpr int kFiles = 100000;
 constexpr int kRounds = 3;
 constexpr int kWatcherPeriodMs = 250;
