@@ -1,5 +1,5 @@
 # tovrin_add_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...] [ASAN] [TSAN] [QT] [XVFB]
-#                  [SERIAL] [LOCK resource] [MAIN library])
+#                  [SERIAL] [LOCK resource] [MAIN library] [LONG])
 #   One GoogleTest program; each of its test suites becomes a CTest test. Test code is
 #   compiled without optimisation: it runs briefly and compiles twice as fast;
 #   the program is linked position-dependent, which starts it faster.
@@ -15,7 +15,9 @@
 #   the same resource, while the rest of the suite goes on beside them. MAIN
 #   names the library whose main() runs the tests (tovrin_qt_test_main with QT,
 #   else tovrin_test_main); each gives the program and what it starts
-#   preference and temporary folders of their own (tests/support).
+#   preference and temporary folders of their own (tests/support). LONG starts
+#   its tests before the others: a fresh build has no timings of its own for
+#   ctest to order by, and a long test started last runs on alone at the end.
 #   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR and TOVRIN_BUNDLE_DIR name this build's
 #   folders in every test source (tests/support/TestPaths.h), and every test
 #   program and test library links ReadWholeFile (tests/support/WholeFile.h).
@@ -72,7 +74,7 @@ function(tovrin_add_test_library name)
 endfunction()
 
 function(tovrin_add_gtest name)
-  cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "ASAN;TSAN;QT;XVFB;SERIAL;LONG" "LOCK;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
   # Every test suite starts the program anew; a position-dependent program
@@ -123,6 +125,9 @@ function(tovrin_add_gtest name)
   set(properties RUN_SERIAL ${T_SERIAL})
   if(T_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_LONG)
+    list(APPEND properties COST 1000)
   endif()
   # A test that runs plain and again under ThreadSanitizer keeps its name
   # apart there.
