@@ -16,6 +16,8 @@
 # follows whatever its library became. They build only when something needs
 # them, at -O1 (the sanitizers' usual level). TOVRIN_SANITIZE=OFF builds them
 # plain, for a compiler or machine without the sanitizer runtimes.
+# Where the programs' twins are written (the tests find them there).
+set(TOVRIN_SANITIZED_DIR ${CMAKE_BINARY_DIR}/sanitized)
 option(TOVRIN_SANITIZE "Build the sanitizer variants with AddressSanitizer, UBSan and ThreadSanitizer" ON)
 
 function(tovrin_sanitizer_flags kind out_compile out_link)
@@ -127,7 +129,7 @@ function(tovrin_make_twin target kind)
   endforeach()
   if(type STREQUAL "EXECUTABLE")
     add_executable(${twin} EXCLUDE_FROM_ALL ${absolute})
-    set_target_properties(${twin} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sanitized)
+    set_target_properties(${twin} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOVRIN_SANITIZED_DIR})
   elseif(type STREQUAL "STATIC_LIBRARY")
     add_library(${twin} STATIC EXCLUDE_FROM_ALL ${absolute})
   else()

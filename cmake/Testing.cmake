@@ -18,8 +18,9 @@
 #   preference and temporary folders of their own (tests/support). LONG starts
 #   its tests before the others: a fresh build has no timings of its own for
 #   ctest to order by, and a long test started last runs on alone at the end.
-#   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR and TOVRIN_BUNDLE_DIR name this build's
-#   folders in every test source (tests/support/TestPaths.h), and every test
+#   TOVRIN_SOURCE_DIR, TOVRIN_BINARY_DIR, TOVRIN_BUNDLE_DIR and
+#   TOVRIN_SANITIZED_DIR name this build's folders in every test source
+#   (tests/support/TestPaths.h), and every test
 #   program and test library links ReadWholeFile (tests/support/WholeFile.h).
 #
 # tovrin_add_test_library(NAME SOURCES a.cpp ... [LIBS lib ...])

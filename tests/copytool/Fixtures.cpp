@@ -8,7 +8,7 @@
 
 // The bundle's build, its sanitized twin and the shim, where the build writes them.
 const std::string kOmbrin = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Ombrin";
-const std::string kOmbrinAsan = std::string(TOVRIN_BINARY_DIR) + "/sanitized/Ombrin_asan";
+const std::string kOmbrinAsan = std::string(TOVRIN_SANITIZED_DIR) + "/Ombrin_asan";
 const std::string kFaultyIoShim =
     std::string(TOVRIN_BINARY_DIR) + "/tests/copytool/libombrin_faulty_io.so";
 const std::vector<std::string> kBuilds = {kOmbrin, kOmbrinAsan};

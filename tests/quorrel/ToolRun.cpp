@@ -60,9 +60,7 @@ ToolResult runTool(const std::vector<std::string>& args) {
 
 std::string bundledQuorrel() { return std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Quorrel"; }
 
-std::string sanitizedQuorrel() {
-  return std::string(TOVRIN_BINARY_DIR) + "/sanitized/Quorrel_asan";
-}
+std::string sanitizedQuorrel() { return std::string(TOVRIN_SANITIZED_DIR) + "/Quorrel_asan"; }
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
