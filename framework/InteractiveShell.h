@@ -49,9 +49,10 @@ class InteractiveShell {
   // itself when idle); -1 when nothing runs.
   pid_t ForegroundProcessGroup() const;
 
-  // Ends it: SIGTERM to the terminal's foreground process group, SIGKILL to
-  // bash, and bash is reaped. Output not read yet stays for ReadAll. The owner
-  // asked for it, so no Completed follows.
+  // Ends it: bash starts nothing more, its commands (the terminal's foreground
+  // process group and bash's children) get SIGTERM until they have ended (a
+  // second at the most), then bash gets SIGKILL and is reaped. Output not read
+  // yet stays for ReadAll. The owner asked for it, so no Completed follows.
   void Close();
 
   ShellEnvironment& Environment() { return environment_; }
@@ -64,6 +65,7 @@ class InteractiveShell {
 
  private:
   bool takeOutput();
+  void endCommands();
   void checkForExit();
   void releaseTerminal();
 

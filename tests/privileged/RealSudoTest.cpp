@@ -3,13 +3,18 @@
 // and `id` as root, runs the RealSudoAccount cases of this program as that
 // account, and removes the account again.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Support.h"
+#include "framework/InteractiveShell.h"
+#include "tests/support/WholeFile.h"
 #include "tests/support/ThrowawayAccount.h"
 #include "privileged/AdminRefusal.h"
 #include "privileged/AuthenticatedShell.h"
@@ -41,6 +46,18 @@ CommandRun runCase(const ThrowawayAccount& account, const std::string& testCase)
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   return run("runuser -u " + account.name() + " -- env " + kInnerPassword + "='" +
              account.password() + "' '" + self + "' --gtest_filter=RealSudoAccount." + testCase);
+}
+
+// The processes whose command line holds `marker`.
+std::vector<pid_t> processesNaming(const std::string& marker) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadWholeFile(entry.path() / "cmdline").find(marker) != std::string::npos)
+      found.push_back(std::stoi(name));
+  }
+  return found;
 }
 
 // Inside the account: a shell that runs `id -u` through sudo.
@@ -90,6 +107,31 @@ TEST(RealSudo, AsAThrowawayAccount) {
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n"
                                                                             << result.output;
   }
+}
+
+// A shell closed while sudo starts its command leaves none of sudo's
+// processes behind. (Where sudo runs the command on a terminal of its own, it
+// hangs for ever, one process spinning, if its terminal hangs up while it sets
+// that one up: the rounds close the shell at different moments of that.)
+TEST(RealSudo, AShellClosedWhileSudoStartsLeavesNoSudoBehind) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for whom sudo asks no password";
+  if (!std::filesystem::exists("/usr/bin/sudo")) GTEST_SKIP() << "sudo is not installed";
+  const std::string marker = "tovrin-closed-shell-" + std::to_string(getpid());
+  for (int round = 0; round < 48; ++round) {
+    fw::InteractiveShell shell;
+    std::string output;
+    shell.OnDataAvailable([&] { output += shell.ReadAll(); });
+    ASSERT_TRUE(shell.Execute("bash"));
+    shell.WriteLine("echo re''ady");
+    ASSERT_TRUE(runEventsUntil([&] { return output.find("ready") != std::string::npos; }));
+    shell.WriteLine("sudo -p Password: /usr/bin/true " + marker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 16 * 2));
+    shell.Close();
+  }
+  std::vector<pid_t> left;
+  runEventsUntil([&] { return (left = processesNaming(marker)).empty(); }, 3000);
+  for (const pid_t pid : left) kill(pid, SIGKILL);
+  EXPECT_TRUE(left.empty()) << left.size() << " of sudo's processes were left running";
 }
 
 TEST_F(RealSudoAccount, RightPasswordRunsTheQueuedCommands) {
