@@ -12,6 +12,10 @@
 #     twins of those libraries (other libraries, such as Qt's, as they are).
 #   tovrin_sanitize(target ... [THREAD]): instruments these targets' own code.
 #
+# A twin compiles its sources in batches even where its library compiles them
+# apart (so that a small program links only what it calls): tests link a
+# twin whole.
+#
 # The twins are made once every folder has declared its targets, so a twin
 # follows whatever its library became. They build only when something needs
 # them, at -O1 (the sanitizers' usual level). TOVRIN_SANITIZE=OFF builds them
@@ -137,8 +141,7 @@ function(tovrin_make_twin target kind)
   endif()
   foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
                    INTERFACE_COMPILE_DEFINITIONS COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS
-                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS
-                   TOVRIN_COMPILE_SEPARATELY)
+                   LINK_OPTIONS INTERFACE_LINK_OPTIONS AUTOMOC AUTOMOC_MOC_OPTIONS)
     get_target_property(value ${target} ${property})
     if(NOT value STREQUAL "value-NOTFOUND")
       set_property(TARGET ${twin} PROPERTY ${property} "${value}")

@@ -18,7 +18,7 @@
 #
 #   tovrin_compile_separately(target ...): those targets compile each source
 #     on its own.
-set(TOVRIN_BATCH_SIZE 8)
+set(TOVRIN_BATCH_SIZE 16)
 
 function(tovrin_compile_separately)
   set_target_properties(${ARGN} PROPERTIES TOVRIN_COMPILE_SEPARATELY ON)
@@ -86,7 +86,7 @@ function(tovrin_batches target out)
   endif()
 endfunction()
 
-# Compiles target's batchable sources in batches of eight, in their order.
+# Compiles target's batchable sources in batches, in their order.
 # The sources stay the target's (AUTOMOC reads them) as headers of it.
 function(tovrin_batch target)
   get_target_property(folder ${target} SOURCE_DIR)

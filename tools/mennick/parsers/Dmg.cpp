@@ -26,7 +26,7 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kTrailer = 512;
+constexpr uint64_t kKolyBytes = 512;
 constexpr std::string_view kPlistEnd = "</plist>";
 constexpr size_t kMostBlanksAfterPlist = 16;
 constexpr size_t kOutputPiece = 64 * 1024;
@@ -57,7 +57,7 @@ bool isPropertyList(Cursor& c, uint64_t length) {
 }
 
 bool isTrailer(const uint8_t* t) {
-  return std::memcmp(t, "koly", 4) == 0 && be32(t + 4) == 4 && be32(t + 8) == kTrailer;
+  return std::memcmp(t, "koly", 4) == 0 && be32(t + 4) == 4 && be32(t + 8) == kKolyBytes;
 }
 
 bool isZlibHeader(const uint8_t* p) { return p[0] == 0x78 && (p[0] << 8 | p[1]) % 31 == 0; }
@@ -77,18 +77,18 @@ Found fromStart(Cursor& c) {
     c.skip(1);
   }
   const uint64_t trailerAt = c.pos();
-  const uint8_t* t = c.peek(kTrailer);
+  const uint8_t* t = c.peek(kKolyBytes);
   if (!t || !isTrailer(t) || be64(t + 24) != 0 || be64(t + 32) != plistAt ||
       be64(t + 216) != plistAt || be64(t + 224) != trailerAt - plistAt)
     return {};
-  return {trailerAt + kTrailer, "DMG", true};
+  return {trailerAt + kKolyBytes, "DMG", true};
 }
 
 }  // namespace
 
 Found ParseDmg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor trailer(source, start, maxLength);
-  const uint8_t* t = trailer.peek(kTrailer);
+  const uint8_t* t = trailer.peek(kKolyBytes);
   if (!t) return {};
   if (!isTrailer(t)) return fromStart(trailer);
   const uint64_t dataOffset = be64(t + 24), dataLength = be64(t + 32);
@@ -98,9 +98,9 @@ Found ParseDmg(Source& source, uint64_t start, uint64_t maxLength) {
   if (!partEnd(dataOffset, dataLength, body) || !partEnd(resourceOffset, resourceLength, body) ||
       !partEnd(plistOffset, plistLength, body) || body == 0 || body > start)
     return {};
-  Cursor image(source, start - body, body + kTrailer);
+  Cursor image(source, start - body, body + kKolyBytes);
   if (plistLength && !(image.seek(plistOffset) && isPropertyList(image, plistLength))) return {};
-  return {body + kTrailer, "DMG", false, body};
+  return {body + kKolyBytes, "DMG", false, body};
 }
 
 }  // namespace mennick

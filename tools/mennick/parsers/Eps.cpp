@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kHeader = "%!PS-Adobe-", kEof = "%%EOF";
+constexpr std::string_view kPostScriptStart = "%!PS-Adobe-", kEof = "%%EOF";
 constexpr std::string_view kBeginDocument = "%%BeginDocument", kEndDocument = "%%EndDocument";
 constexpr size_t kMaxHeaderComments = 4096;
 constexpr uint32_t kBinaryMagic = 0xC6D3D0C5;
@@ -109,8 +109,9 @@ Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
     end = std::max<uint64_t>(end, uint64_t(sections[i][0]) + sections[i][1]);
   }
   // each section begins as its format does
-  static constexpr std::string_view kMagics[3][2] = {
-      {kHeader, kHeader}, {"\xD7\xCD\xC6\x9A"sv, "\x01\x00\x09\x00"sv}, {"II*\0"sv, "MM\0*"sv}};
+  static constexpr std::string_view kMagics[3][2] = {{kPostScriptStart, kPostScriptStart},
+                                                     {"\xD7\xCD\xC6\x9A"sv, "\x01\x00\x09\x00"sv},
+                                                     {"II*\0"sv, "MM\0*"sv}};
   for (int i = 0; i < 3; ++i) {
     if (sections[i][1] == 0) continue;
     uint8_t magic[11] = {};
@@ -124,9 +125,9 @@ Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
   const std::string_view kind = kindOf(postScript);
   if (kind.empty()) return {};
   const uint64_t tiffAt = start + sections[2][0], tiffLength = sections[2][1];
-  const bool checked = endsWithItsEofLine(source, postScript, psAt, psLength) &&
-                       sections[1][1] == 0 &&
-                       (tiffLength == 0 || ParseTiff(source, tiffAt, tiffLength).length == tiffLength);
+  const bool checked =
+      endsWithItsEofLine(source, postScript, psAt, psLength) && sections[1][1] == 0 &&
+      (tiffLength == 0 || ParseTiff(source, tiffAt, tiffLength).length == tiffLength);
   return {end, kind, checked};
 }
 
@@ -134,10 +135,10 @@ Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
 
 Found ParseEps(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kHeader.size());
+  const uint8_t* h = c.peek(kPostScriptStart.size());
   if (!h) return {};
   if (le32(h) == kBinaryMagic) return parseBinaryHeader(source, start, c);
-  if (std::memcmp(h, kHeader.data(), kHeader.size()) != 0) return {};
+  if (std::memcmp(h, kPostScriptStart.data(), kPostScriptStart.size()) != 0) return {};
   const std::string_view kind = kindOf(c);
   if (kind.empty()) return {};
   const uint64_t end = postScriptEnd(source, c, start, start + c.limit());

@@ -12,7 +12,7 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kBlock = 2880;
+constexpr uint64_t kFitsBlock = 2880;
 constexpr size_t kCard = 80;
 constexpr int kMostAxes = 999;
 constexpr uint64_t kLargestUnit = uint64_t(1) << 44;
@@ -77,7 +77,7 @@ bool readHeader(Cursor& c, bool primary, Unit& unit) {
   return (bytes == 8 || bytes == 16 || bytes == 32 || bytes == 64) && unit.axes >= 0;
 }
 
-uint64_t blocks(uint64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
+uint64_t blocks(uint64_t bytes) { return (bytes + kFitsBlock - 1) / kFitsBlock * kFitsBlock; }
 
 }  // namespace
 

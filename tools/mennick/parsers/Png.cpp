@@ -19,8 +19,8 @@ namespace mennick {
 namespace {
 
 // The search for the second piece of a picture split around other data.
-constexpr uint64_t kMaxGap = 64ull << 20;      // the most bytes between the pieces
-constexpr uint64_t kMaxGapTries = 1 << 16;     // joins tried, at the most
+constexpr uint64_t kPngMaxGap = 64ull << 20;   // the most bytes between the pieces
+constexpr uint64_t kPngMaxGapTries = 1 << 16;  // joins tried, at the most
 constexpr uint64_t kCrcBudget = 256ull << 20;  // the most bytes one search sums
 
 bool isChunkHeader(const uint8_t* chunk) {
@@ -158,7 +158,7 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   const uint64_t next = broken.noHeader ? chunkAt : chunkAt + 12 + broken.length;
   // a split chunk's header and sum lie whole in its pieces
   const GapSearch search{start, broken.noHeader ? next - 1 : chunkAt + 8,
-                         broken.noHeader ? next : next - 4, kMaxGap, kMaxGapTries};
+                         broken.noHeader ? next : next - 4, kPngMaxGap, kPngMaxGapTries};
   std::vector<uint64_t> ends = FirstPieceEnds(search);  // inside the split chunk, ascending
   std::reverse(ends.begin(), ends.end());
   if (ends.empty()) return {};

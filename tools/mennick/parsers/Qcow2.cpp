@@ -13,7 +13,7 @@
 namespace mennick {
 namespace {
 
-constexpr uint32_t kMagic = 0x514649FB;
+constexpr uint32_t kQcowMagic = 0x514649FB;
 constexpr uint64_t kOffsetBits = 0x00FFFFFFFFFFFE00ull;
 constexpr uint64_t kCompressed = 1ull << 62;
 constexpr uint32_t kMaxL1Entries = 1u << 25, kMaxRefcountClusters = 1u << 16;
@@ -26,7 +26,7 @@ struct Header {
 
 bool readHeader(Cursor& c, Header& h) {
   const uint8_t* p = c.peek(104);
-  if (!p || be32(p) != kMagic) return false;
+  if (!p || be32(p) != kQcowMagic) return false;
   const uint32_t version = be32(p + 4);
   h.clusterBits = be32(p + 20);
   h.l1Entries = be32(p + 36);

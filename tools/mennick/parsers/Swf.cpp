@@ -2,9 +2,10 @@
 // taken when its tags (each a known code and a length) walk to it and end
 // with the End tag; where the source ends first, the movie is cut after its
 // last whole tag, and only a walk of a few tags is a movie at all (random
-// bytes after "FWS" may declare gigabytes). A zlib-compressed one ("CWS") gives the length it inflates to: the
-// file ends where its zlib stream ends, taken when the stream inflates to
-// exactly that length. Checked: the tags, or the inflated stream.
+// bytes after "FWS" may declare gigabytes). A zlib-compressed one ("CWS")
+// gives the length it inflates to: the file ends where its zlib stream ends,
+// taken when the stream inflates to exactly that length. Checked: the tags,
+// or the inflated stream.
 #include "ParserList.h"
 #include "Inflate.h"
 #include "../Bytes.h"
@@ -17,7 +18,7 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kHeader = 8;
+constexpr size_t kSwfHeaderBytes = 8;
 constexpr size_t kOutputPiece = 64 * 1024;
 constexpr uint8_t kLatestVersion = 60;
 constexpr unsigned kLastTagCode = 100;  // the highest tag code the format defines is 94
@@ -25,9 +26,9 @@ constexpr int kLeastCutTags = 4;        // a cut movie's tags walked, at the lea
 
 // The walk over the tags of an uncompressed movie of `length` bytes.
 struct TagWalk {
-  bool ended = false;      // the End tag closed the movie at its length
-  bool ranOff = false;     // the file's bytes (the source) ended first
-  uint64_t wholeEnd = 0;   // the end of the last whole tag
+  bool ended = false;     // the End tag closed the movie at its length
+  bool ranOff = false;    // the file's bytes (the source) ended first
+  uint64_t wholeEnd = 0;  // the end of the last whole tag
   int tags = 0;
 };
 TagWalk walkTags(Cursor& c, uint64_t length) {
@@ -47,8 +48,7 @@ TagWalk walkTags(Cursor& c, uint64_t length) {
       if (!within(4) || !c.le32(longLength)) return walk;
       tagLength = longLength;
     }
-    if (tagLength > length - std::min(length, c.pos()) || !within(tagLength) ||
-        !c.skip(tagLength))
+    if (tagLength > length - std::min(length, c.pos()) || !within(tagLength) || !c.skip(tagLength))
       return walk;
     walk.wholeEnd = c.pos();
     ++walk.tags;
@@ -64,11 +64,11 @@ TagWalk walkTags(Cursor& c, uint64_t length) {
 
 Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kHeader);
+  const uint8_t* h = c.peek(kSwfHeaderBytes);
   if (!h || std::memcmp(h + 1, "WS", 2) != 0 || h[3] == 0 || h[3] > kLatestVersion) return {};
   const uint64_t length = le32(h + 4);
-  if (length <= kHeader + 4) return {};
-  c.skip(kHeader);
+  if (length <= kSwfHeaderBytes + 4) return {};
+  c.skip(kSwfHeaderBytes);
   if (h[0] == 'F') {
     const TagWalk walk = walkTags(c, length);
     if (walk.ended) return {length, "SWF", true};
@@ -81,7 +81,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   std::vector<uint8_t> output(kOutputPiece);
   uint64_t inflated = 0;
   if (!InflateStream(c, 15, output, [&](const uint8_t*, size_t n) { inflated += n; }) ||
-      inflated != length - kHeader)
+      inflated != length - kSwfHeaderBytes)
     return {};
   return {c.pos(), "SWF", true};
 }

@@ -13,7 +13,7 @@ namespace mennick {
 namespace {
 
 constexpr uint32_t kFrameMagic = 0xFD2FB528;
-constexpr uint32_t kLargestBlock = 128 * 1024;
+constexpr uint32_t kZstdLargestBlock = 128 * 1024;
 constexpr uint64_t kMaxBlocks = 1ull << 26;
 
 // Moves past one frame; false when none starts at the cursor.
@@ -27,7 +27,7 @@ bool skipFrame(Cursor& c) {
   static constexpr uint8_t kContentSizeBytes[4] = {0, 2, 4, 8};
   const unsigned contentSize =
       descriptor >> 6 == 0 && singleSegment ? 1 : kContentSizeBytes[descriptor >> 6];
-  uint64_t blockLimit = kLargestBlock;
+  uint64_t blockLimit = kZstdLargestBlock;
   if (!singleSegment) {
     const uint8_t window = h[5];
     const unsigned exponent = 10 + (window >> 3);
