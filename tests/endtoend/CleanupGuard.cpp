@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ProcessRunner.h"
+#include "tests/support/Processes.h"
 #include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -46,17 +47,6 @@ ProcessStamp stampOf(pid_t pid) {
   return stamp;
 }
 
-std::vector<pid_t> allProcesses() {
-  std::vector<pid_t> pids;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
-      pids.push_back(std::stoi(name));
-  }
-  return pids;
-}
-
 bool belongsToAccount(pid_t pid, uid_t uid, const std::string& name) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::istringstream status(ReadWholeFile(proc + "/status"));
@@ -78,7 +68,7 @@ std::vector<pid_t> accountProcesses(const std::string& name) {
   const passwd* entry = getpwnam(name.c_str());
   if (!entry) return found;
   const uid_t uid = entry->pw_uid;
-  for (pid_t pid : allProcesses())
+  for (pid_t pid : AllProcesses())
     if (pid != getpid() && stampOf(pid).running && belongsToAccount(pid, uid, name))
       found.push_back(pid);
   return found;

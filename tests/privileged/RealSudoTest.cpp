@@ -14,6 +14,7 @@
 
 #include "Support.h"
 #include "framework/InteractiveShell.h"
+#include "tests/support/Processes.h"
 #include "tests/support/WholeFile.h"
 #include "tests/support/ThrowawayAccount.h"
 #include "privileged/AdminRefusal.h"
@@ -51,12 +52,10 @@ CommandRun runCase(const ThrowawayAccount& account, const std::string& testCase)
 // The processes whose command line holds `marker`.
 std::vector<pid_t> processesNaming(const std::string& marker) {
   std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ReadWholeFile(entry.path() / "cmdline").find(marker) != std::string::npos)
-      found.push_back(std::stoi(name));
-  }
+  for (const pid_t pid : AllProcesses())
+    if (ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline").find(marker) !=
+        std::string::npos)
+      found.push_back(pid);
   return found;
 }
 
