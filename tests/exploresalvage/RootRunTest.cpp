@@ -13,8 +13,8 @@
 #include "framework/DialogSeam.h"
 #include "platform/BlockDevices.h"
 #include "privileged/AuthenticatedShell.h"
-#include "salvage/ExploreSalvage.h"
-#include "salvage/SalvageTexts.h"
+#include "explore/ExploreSalvage.h"
+#include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
@@ -23,7 +23,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using salvage::SalvageRecord;
+using explore::SalvageRecord;
 
 namespace {
 
@@ -85,7 +85,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
                const std::string& device) {
     seam_.Queue(fw::DialogKind::SelectFolder, folder.string());
     gAuthenticatedShell shell;
-    salvage::ExploreSalvage job(shell);
+    explore::ExploreSalvage job(shell);
     if (!job.Start({chosen, chosen.size(), device, "512", 0})) return false;
     EXPECT_TRUE(runEventsUntil([&] { return !job.Running(); }, 120000));
     return true;

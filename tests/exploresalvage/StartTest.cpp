@@ -8,14 +8,14 @@
 
 #include <filesystem>
 
-#include "salvage/SalvageTexts.h"
+#include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
 #include "tests/exploresalvage/SalvageFixture.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using salvage::SalvageRecord;
+using explore::SalvageRecord;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "base/Text.h"
-#include "salvage/ProgressWindow.h"
-#include "salvage/SalvageTexts.h"
+#include "toolruns/ProgressWindow.h"
+#include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
 #include "tests/exploresalvage/SalvageFixture.h"
 #include "tests/support/EventLoop.h"
@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using salvage::SalvageRecord;
+using explore::SalvageRecord;
 
 namespace {
 

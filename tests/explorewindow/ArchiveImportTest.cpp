@@ -26,8 +26,8 @@
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
 #include "platform/BlockDevices.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/ResultArchive.h"
+#include "explore/PellmarWindow.h"
+#include "explore/ResultArchive.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
@@ -35,8 +35,8 @@
 #include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
-using salvage::ArchivedFile;
-using salvage::PellmarWindow;
+using explore::ArchivedFile;
+using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
@@ -144,13 +144,13 @@ class ArchiveImport : public TempFolder {
   }
   static std::string records(const std::vector<ArchivedFile>& files) {
     std::string bytes;
-    for (const ArchivedFile& file : files) bytes += salvage::ArchiveRecords(file);
+    for (const ArchivedFile& file : files) bytes += explore::ArchiveRecords(file);
     return bytes;
   }
   // The import's own progress window, while it is shown.
-  static salvage::ProgressWindow* importProgress() {
+  static toolruns::ProgressWindow* importProgress() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* progress = dynamic_cast<salvage::ProgressWindow*>(widget);
+      if (auto* progress = dynamic_cast<toolruns::ProgressWindow*>(widget);
           progress && progress->isVisible())
         return progress;
     return nullptr;
@@ -269,7 +269,7 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   fromA.SaveResults();
   ASSERT_TRUE(waitForIdle(fromA));
-  const std::optional<salvage::ArchiveDevice> recorded = salvage::ArchiveReader(archive).Device();
+  const std::optional<explore::ArchiveDevice> recorded = explore::ArchiveReader(archive).Device();
   ASSERT_TRUE(recorded);
   EXPECT_EQ(recorded->size, kArchivedCardBytes);
   EXPECT_EQ(recorded->identity, "uuid:1A2B-3C4D");

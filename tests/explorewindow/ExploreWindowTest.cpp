@@ -19,9 +19,9 @@
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
 #include "platform/ToolDevice.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/ResultArchive.h"
-#include "salvage/SalvageTexts.h"
+#include "explore/PellmarWindow.h"
+#include "explore/ResultArchive.h"
+#include "explore/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/explorewindow/ScannedPartition.h"
@@ -30,7 +30,7 @@
 #include "tests/support/FakeSystem.h"
 #include "tests/support/WholeFile.h"
 
-using salvage::PellmarWindow;
+using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
@@ -100,10 +100,10 @@ class ExploreWindow : public TempFolder {
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
   }
-  std::filesystem::path writeArchive(const std::vector<salvage::ArchivedFile>& files,
+  std::filesystem::path writeArchive(const std::vector<explore::ArchivedFile>& files,
                                      const std::string& name) {
     std::string bytes;
-    for (const auto& file : files) bytes += salvage::ArchiveRecords(file);
+    for (const auto& file : files) bytes += explore::ArchiveRecords(file);
     const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -185,8 +185,8 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   // The file's five records, then those of the device it was found on (whose
   // identity the made-up machine does not give).
   EXPECT_EQ(ReadWholeFile(archive),
-            salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
-                salvage::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
+            explore::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
+                explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
 }
@@ -301,7 +301,7 @@ TEST_F(ExploreWindow, CloseDuringASave) {
 }
 
 TEST_F(ExploreWindow, CloseDuringAnImport) {
-  std::vector<salvage::ArchivedFile> files;
+  std::vector<explore::ArchivedFile> files;
   for (uint64_t i = 0; i < 5000; ++i) files.push_back({"jpg", "JPEG", i * 512, 512, ""});
   const auto archive = writeArchive(files, "big.dat");
   PellmarWindow& w = open();
@@ -332,14 +332,14 @@ TEST_F(ExploreWindow, ClosingWithUnsavedResultsAsksFirst) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.Close();
   ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
-  salvage::ArchiveReader reader(archive);
-  const std::optional<salvage::ArchiveDevice> device = reader.Device();
+  explore::ArchiveReader reader(archive);
+  const std::optional<explore::ArchiveDevice> device = reader.Device();
   ASSERT_TRUE(device) << "the archive names the device it was made from";
   EXPECT_EQ(device->name, kDevice);
   EXPECT_EQ(device->size, kDeviceBytes);
-  salvage::ArchivedFile file;
+  explore::ArchivedFile file;
   int files = 0;
-  while (reader.Next(file) == salvage::ArchiveReader::Step::File) ++files;
+  while (reader.Next(file) == explore::ArchiveReader::Step::File) ++files;
   EXPECT_EQ(files, 4);
 }
 

@@ -9,11 +9,11 @@
 
 #include "formats/SalvageState.h"
 #include "framework/ListBox.h"
-#include "salvage/FoundFileStore.h"
-#include "salvage/ResultsList.h"
+#include "explore/FoundFileStore.h"
+#include "explore/ResultsList.h"
 
-using salvage::FoundFileStore;
-using salvage::ResultsList;
+using explore::FoundFileStore;
+using explore::ResultsList;
 using Outcome = FoundFileStore::AddOutcome;
 
 namespace {
@@ -95,8 +95,8 @@ TEST_F(FoundFiles, NamesBecomeOneSafePathComponent) {
   EXPECT_EQ(store.array_extension()[0], "a-b");
   EXPECT_EQ(store.array_type()[1], "--");
   EXPECT_EQ(store.array_extension()[1], "none");
-  EXPECT_EQ(salvage::FileLabel("none"), "File");
-  EXPECT_EQ(salvage::FileLabel("jpg"), "File.jpg");
+  EXPECT_EQ(explore::FileLabel("none"), "File");
+  EXPECT_EQ(explore::FileLabel("jpg"), "File.jpg");
 }
 
 TEST_F(FoundFiles, GroupRowsCountTheirFormatAndKeepTheFirstSpelling) {

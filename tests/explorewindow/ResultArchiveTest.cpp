@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "salvage/ResultArchive.h"
+#include "explore/ResultArchive.h"
 #include "shared/Records.h"
 #include "tests/framework/TempFolder.h"
 
-using salvage::ArchivedFile;
-using salvage::ArchiveReader;
+using explore::ArchivedFile;
+using explore::ArchiveReader;
 using Step = ArchiveReader::Step;
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(ResultArchive, WorkedExampleIsTheGoldenFile) {
                              "0000000b" + hex("array_start") + "00000008" + "0000000000100000" +
                              "0000000c" + hex("array_length") + "00000008" + "0000000000005000" +
                              "0000000c" + hex("array_source") + "0000000b" + hex("/dev/rdisk2");
-  const std::string bytes = salvage::ArchiveRecords(kExample);
+  const std::string bytes = explore::ArchiveRecords(kExample);
   EXPECT_EQ(bytes.size(), 134u);
   EXPECT_EQ(hex(bytes), golden);
 }
@@ -59,7 +59,7 @@ TEST_F(ResultArchive, RoundTrip) {
   const std::vector<ArchivedFile> files = {
       kExample, {"none", "TIFF", 0, 1, "/dev/sdb"}, {"pdf", "PDF", UINT64_MAX, UINT64_MAX, ""}};
   std::string bytes;
-  for (const ArchivedFile& file : files) bytes += salvage::ArchiveRecords(file);
+  for (const ArchivedFile& file : files) bytes += explore::ArchiveRecords(file);
   const auto [read, step] = readAll(write(bytes));
   EXPECT_EQ(step, Step::End);
   ASSERT_EQ(read.size(), files.size());
@@ -88,8 +88,8 @@ TEST_F(ResultArchive, KeysInCapitalsAndUnknownKeysAndMissingRecords) {
 }
 
 TEST_F(ResultArchive, CutAtEveryByte) {
-  const std::string first = salvage::ArchiveRecords(kExample);
-  const std::string whole = first + salvage::ArchiveRecords({"png", "PNG", 2, 3, "/dev/sdb"});
+  const std::string first = explore::ArchiveRecords(kExample);
+  const std::string whole = first + explore::ArchiveRecords({"png", "PNG", 2, 3, "/dev/sdb"});
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     const std::filesystem::path file = write(whole.substr(0, cut));
     const auto [read, step] = readAll(file);

@@ -28,9 +28,9 @@
 #include "formats/SalvageState.h"
 #include "framework/DialogSeam.h"
 #include "platform/ToolDevice.h"
-#include "salvage/ExploreTexts.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/SalvageTexts.h"
+#include "explore/ExploreTexts.h"
+#include "explore/PellmarWindow.h"
+#include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
@@ -44,7 +44,7 @@
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
-using salvage::PellmarWindow;
+using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
