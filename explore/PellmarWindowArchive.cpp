@@ -39,6 +39,8 @@ namespace {
 constexpr std::string_view kArchiveFileType = "Varnholt Volume Archive";
 // An import shows its progress at most this often.
 constexpr auto kImportProgressPeriod = std::chrono::milliseconds(250);
+// A save writes its records in blocks of about this many bytes.
+constexpr size_t kSaveBlockBytes = size_t{1} << 20;
 
 std::string number(uint64_t value) {
   return gVarnholtGlobals1::Str_Num(static_cast<double>(value), ",#");
@@ -121,21 +123,36 @@ void PellmarWindow::SaveThread_Run() {
   const uint64_t total = store.size();
   pProgress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Save()), false,
                                                          total - 1, "", "");
-  uint64_t written = 0;
+  // The progress window shows before the work starts.
+  pProgress->mUpdate(0);
+  TimeSlice slice;
+  slice.Yield(true);
+  // The records go out in large blocks; a block holds whole files only, so
+  // what a Stop leaves in the archive is every file up to it.
+  std::string block;
+  uint64_t written = 0, inBlock = 0;
   std::error_code error;
-  for (size_t index = 0; index < store.size(); ++index) {
+  auto writeBlock = [&] {
+    error = replacement.Append(block);
+    if (!error) written += inBlock;
+    block.clear();
+    inBlock = 0;
+  };
+  for (size_t index = 0; index < store.size() && !error; ++index) {
     if (!pProgress || pProgress->pCancelled) break;
-    pProgress->mUpdate(index);
     // The device's records follow the first file, where readers of the files alone skip them.
-    error = replacement.Append(
-        ArchiveRecords({store.array_extension()[index], store.array_type()[index],
-                        store.array_start()[index], store.array_length()[index],
-                        store.array_source()[index]}) +
-        (index == 0 ? deviceRecords : std::string()));
-    if (error) break;
-    ++written;
-    fw::Thread::Yield();
+    block += ArchiveRecords({store.array_extension()[index], store.array_type()[index],
+                             store.array_start()[index], store.array_length()[index],
+                             store.array_source()[index]});
+    if (index == 0) block += deviceRecords;
+    ++inBlock;
+    if (block.size() >= kSaveBlockBytes) writeBlock();
+    if (slice.Due()) {
+      pProgress->mUpdate(index);
+      slice.Yield(true);
+    }
   }
+  if (!error && inBlock > 0) writeBlock();
   if (!error) error = replacement.Commit();
   CloseProgress();
   if (error) {

@@ -23,6 +23,7 @@
 #include "explore/ResultArchive.h"
 #include "explore/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
+#include "shared/StringHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
@@ -189,6 +190,42 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
                 explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
+}
+
+// The records go out in blocks; a Stop leaves every file up to it in the
+// archive, whole, and says how many.
+TEST_F(ExploreWindow, StoppedSaveKeepsWholeFilesAndSaysHowMany) {
+  PellmarWindow& w = open();
+  addFiles(30000);
+  const std::filesystem::path archive = folder / "stopped.dat";
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->pane().value(0) != ""; }));
+  const std::string first = w.pProgress->pane().value(0);
+  ASSERT_TRUE(runEventsUntil([&] { return !w.pProgress || w.pProgress->pane().value(0) != first; }));
+  ASSERT_TRUE(w.pProgress) << "the save ended before it could be stopped";
+  w.pProgress->stopButton()->click();
+  ASSERT_TRUE(waitForIdle());
+
+  explore::ArchiveReader reader(archive);
+  explore::ArchivedFile file;
+  size_t files = 0;
+  explore::ArchiveReader::Step step;
+  while ((step = reader.Next(file)) == explore::ArchiveReader::Step::File ||
+         step == explore::ArchiveReader::Step::Reading)
+    if (step == explore::ArchiveReader::Step::File) {
+      EXPECT_EQ(file.start, w.store.array_start()[files]);
+      ++files;
+    }
+  EXPECT_EQ(step, explore::ArchiveReader::Step::End);
+  EXPECT_GT(files, 0u);
+  EXPECT_LT(files, 30000u);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(gVarnholtGlobals1::Str_Num(static_cast<double>(files), ",#") +
+                               " of the 30,000"),
+            std::string::npos)
+      << messages()[0];
+  EXPECT_TRUE(w.HasUnsavedResults() == false);  // these came from no scan
 }
 
 TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
