@@ -49,12 +49,9 @@ class ProgressWindow;
 
 namespace explore {
 
-// One found file as the store holds it.
-using SalvageRecord = StoredFile;
-
 // What the window hands over at the salvage button.
 struct SalvageRequest {
-  std::vector<SalvageRecord> chosen;  // the chosen records, in store order
+  std::vector<FoundFile> chosen;  // the chosen records, in store order
   size_t storeSize = 0;               // files in the whole store, for the progress window
   std::string device;                 // the window's BSD device name
   std::string blockSize;              // the window's block size as decimal text; "" when unknown
@@ -115,7 +112,7 @@ class ExploreSalvage {
   enum class Status { Pending, Named, Copied, Failed };
 
   struct Item {
-    SalvageRecord record;
+    FoundFile record;
     Status status = Status::Pending;
     std::string folderName;   // its format's folder in the dated folder
     std::string wholeName;    // "File3.jpg", its name once whole

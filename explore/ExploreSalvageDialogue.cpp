@@ -30,7 +30,7 @@ namespace ST = ExploreSalvageTexts;
 
 namespace {
 
-// A format name or an extension as one safe path component.
+// A format name as one safe path component.
 std::string safeComponent(const std::string& text) {
   const std::string safe = halvicktypes::SafeFormatName(text);
   return safe.empty() ? halvicktypes::SafeFormatName(L::kCaption_Unknown()) : safe;
@@ -142,7 +142,7 @@ void ExploreSalvage::finishFileInHand() {
 }
 
 std::string ExploreSalvage::createOutputFile(Item& item) {
-  const SalvageRecord& record = item.record;
+  const FoundFile& record = item.record;
   Globals::Database_AddSalvageResult(salvageId_, record.type, static_cast<double>(record.start),
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
@@ -150,11 +150,8 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
   item.folderName = safeComponent(record.type);
   ++filecounter;
   const std::string stem = L::kCaption_File() + std::to_string(filecounter);
-  std::string extension;
-  if (!fw::eqNoCase(record.extension, "none") && !record.extension.empty())
-    extension = "." + safeComponent(record.extension);
-  item.wholeName = stem + extension;
-  item.outputName = tovrin::CutName(stem) + extension;
+  item.wholeName = FoundFileName(stem, record.extension);
+  item.outputName = FoundFileName(tovrin::CutName(stem), record.extension);
   item.outputPath = outputRoot_ + "/" + item.folderName + "/" + item.outputName;
   // Created empty before the tool is given it, by the same walk the tool
   // takes: no folder of the path is reached through a link made by another

@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using explore::SalvageRecord;
+using explore::FoundFile;
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Step {
 
 struct Script {
   const char* name;
-  std::vector<SalvageRecord> chosen;
+  std::vector<FoundFile> chosen;
   std::vector<Step> steps;
   // The output files at the end, relative to the dated folder: no other is there.
   std::vector<std::string> kept;
@@ -49,7 +49,7 @@ struct Script {
 const std::string kA = "/dev/fake-a";
 const std::string kB = "/dev/fake-b";
 
-SalvageRecord jpg(uint64_t start, uint64_t length, const std::string& source = kA) {
+FoundFile jpg(uint64_t start, uint64_t length, const std::string& source = kA) {
   return {"jpg", "JPEG", start, length, source};
 }
 

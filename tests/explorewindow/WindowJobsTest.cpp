@@ -127,7 +127,7 @@ class WindowJobs : public TempFolder {
   void storePictures(PellmarWindow& w) {
     const std::string source = platform::ToolDevicePath(kCard).path;
     for (const CardPicture& picture : pictures)
-      w.Process_FoundFile("bmp", "BMP", picture.start, picture.bytes.size(), source);
+      w.Process_FoundFile({"bmp", "BMP", picture.start, picture.bytes.size(), source});
   }
   std::set<Range> found(const PellmarWindow& w) const {
     std::set<Range> ranges;
@@ -286,7 +286,7 @@ TEST_F(ExploreScanWindow, SaveAtTheCloseQuestionOfAScanThatFoundNothingCloses) {
 TEST_F(ExploreSalvageWindow, SelectAllOverManyRangeRowsGivesTheEventLoopItsTurns) {
   PellmarWindow& w = open(kCard);
   const std::string source = platform::ToolDevicePath(kCard).path;
-  for (uint64_t i = 0; i < 30000; ++i) w.Process_FoundFile("bmp", "BMP", i * 512, 512, source);
+  for (uint64_t i = 0; i < 30000; ++i) w.Process_FoundFile({"bmp", "BMP", i * 512, 512, source});
   w.ListBox1->SetExpanded(0, true);
   ASSERT_EQ(w.ListBox1->ListCount(), 301);
   w._EditSelectAll_Action();
@@ -423,7 +423,7 @@ TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {
 TEST_F(ExploreSalvageWindow, ASalvageIsRefusedWhileAScanRuns) {
   PellmarWindow& w = open(kLargeDisk);
   startLastingScan(w);
-  w.Process_FoundFile("bmp", "BMP", 4096, 512, platform::ToolDevicePath(kLargeDisk).path);
+  w.Process_FoundFile({"bmp", "BMP", 4096, 512, platform::ToolDevicePath(kLargeDisk).path});
   w.ListBox1->SetListIndex(0);  // the group row
   EXPECT_FALSE(w.PushButton1->isEnabled());
   seam->asked.clear();
@@ -489,8 +489,8 @@ TEST_F(PartialCopiesExplore, AFileWithAnUnreadableStretchIsKeptCountedAndNamedPa
   FailingDisk disk(image, {{kBad, kBadLength}}, folder);
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile("bmp", "BMP", kStart, kLength, disk.loop());
-  w.Process_FoundFile("bmp", "BMP", 3 << 20, 4096, disk.loop());  // a whole one after it
+  w.Process_FoundFile({"bmp", "BMP", kStart, kLength, disk.loop()});
+  w.Process_FoundFile({"bmp", "BMP", 3 << 20, 4096, disk.loop()});  // a whole one after it
   const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
   ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
   EXPECT_EQ(fileNames(formatFolder), (std::set<std::string>{"File1.bmp", "File2.bmp"}));
@@ -522,8 +522,8 @@ TEST_F(PartialCopiesExplore, ACopyThatReadNothingLeavesNoFile) {
   FailingDisk disk(image, {{kBad, 64 << 10}}, folder);
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile("bmp", "BMP", kBad + 4096, 8192, disk.loop());
-  w.Process_FoundFile("bmp", "BMP", 3 << 20, 4096, disk.loop());
+  w.Process_FoundFile({"bmp", "BMP", kBad + 4096, 8192, disk.loop()});
+  w.Process_FoundFile({"bmp", "BMP", 3 << 20, 4096, disk.loop()});
   const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
   ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
   EXPECT_EQ(fileNames(formatFolder), std::set<std::string>{"File2.bmp"});
@@ -545,7 +545,7 @@ TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnder
   FailingDisk disk(image, {}, folder, FailingDisk::Stretch{48 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile("bmp", "BMP", 0, kLength, disk.loop());
+  w.Process_FoundFile({"bmp", "BMP", 0, kLength, disk.loop()});
   const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
   const fs::path file = formatFolder / "File1 (cut).bmp";
   ASSERT_TRUE(runEventsUntil(
