@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
 
 namespace toolruns {
