@@ -68,6 +68,7 @@ recover_ranges() {
     -v rounds="$rounds" 'BEGIN {
     printf "Recover, %d deleted pictures in %d free ranges, best of %d:\n", n, r, rounds
     printf "  the program %.2f s; the tools alone %.2f s through sudo and nice, %.2f s started here\n", p, t, b
+    printf "  over the tools started here: %.2f\n", p / b
     printf "recover-ranges ratio %.2f\n", p / t
   }'
 }
