@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # The program's runs beside the tools' own work, each as one ratio measured in
 # one run on images this script builds:
+#   explore-scan ratio R   the explore window's scan of a device with 230,000
+#                          finds over the scanner alone on it (goal: at most 1.2)
+#   save-results ratio R   saving those results to an archive over a rescan
+#                          (goal: at most 0.25); the archive's import time is
+#                          printed beside it
 #   recover-ranges ratio R the Recover run of the quick-recovery window over a
 #                          FAT32 volume of 512 MiB whose 5,120 deleted pictures
 #                          lie in about 2,050 free ranges, over the block-map
@@ -14,7 +19,7 @@ rounds=${1:-3}
 [ "$(id -u)" = 0 ] || { echo "bench: run as root (loop devices and the real sudo)"; exit 1; }
 
 bash "$top/scripts/build.sh" >/dev/null
-cmake --build "$top/build" --target recover_run_bench >/dev/null
+cmake --build "$top/build" --target explore_runs_bench recover_run_bench >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/runs-bench.XXXXXX")
 loops=()
@@ -23,6 +28,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The explore window: its scan, and the save and import of its results.
+explore_runs() {
+  python3 "$top/bench/exploreruns/finds_image.py" "$work/finds.img" 230000
+  local loop
+  loop=$(losetup -f --show -r "$work/finds.img")
+  loops+=("$loop")
+  cat "$work/finds.img" >/dev/null
+  QT_QPA_PLATFORM=offscreen "$top/build/bench/exploreruns/explore_runs_bench" \
+    "${loop#/dev/}" "$work" "$rounds"
+}
 
 # The quick-recovery window's Recover run beside Quorrel and Mennick alone,
 # given the lines the window gives them: launched as the window launches
@@ -73,4 +89,5 @@ recover_ranges() {
   }'
 }
 
+explore_runs
 recover_ranges
