@@ -120,6 +120,17 @@ class QuitInEveryState : public EndToEnd {
     return true;
   }
 
+  // File > Quit in the explore window, Quit, Save (the scan's or the
+  // results' question) into `archive`: the program ends once it is saved.
+  void quitSavingAs(const std::string& main, const std::string& explore,
+                    const std::string& archive) {
+    quitFromFileMenu(explore);
+    ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+    ASSERT_TRUE(answerNext(main, "Return", "save-question"));
+    ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-as"));
+    EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30))) << "no quit after the save";
+  }
+
   // The disk answers again: a tool that waited there can end.
   void nothingLeft(const std::string& row) {
     session_->ReleaseCard();
@@ -198,12 +209,8 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          const std::string main = start();
          const std::string explore = openExplore(main);
          ASSERT_FALSE(startScan(explore).empty());
-         quitFromFileMenu(explore);
-         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
-         ASSERT_TRUE(answerNext(main, "Return", "scan-question-save"));
          const std::string archive = archives + "/Stopped scan.dat";
-         ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-found-so-far"));
-         EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)));
+         quitSavingAs(main, explore, archive);
          EXPECT_GT(fs::exists(archive) ? fs::file_size(archive) : 0, 0u)
              << "the files found so far were not saved";
        }},
@@ -215,12 +222,8 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          ASSERT_TRUE(scanToTheEnd(main, explore));
          session_->ReleaseCard();
          ASSERT_FALSE(previewFirstFile(explore).empty());
-         quitFromFileMenu(explore);
-         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
-         ASSERT_TRUE(answerNext(main, "Return", "results-question-save"));
          const std::string archive = archives + "/Card results.dat";
-         ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-results"));
-         EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)));
+         quitSavingAs(main, explore, archive);
          EXPECT_TRUE(fs::exists(archive)) << "the results were not saved";
        }},
       {"progress window", "copying out of the explore window: Ctrl+Q, Don't Save",
