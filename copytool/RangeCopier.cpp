@@ -13,6 +13,7 @@ void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, st
   bool inUnreadableStretch = false;
   while (remaining > 0) {
     const SourceWindow::Bytes bytes = source.bytesAt(offset, remaining);
+    if (bytes.length <= 0 && source.isGone()) return out::sourceGone();
     if (bytes.length <= 0) {
       const bool unreadable = source.isUnreadable(offset);
       if (!inUnreadableStretch || !unreadable) out::prompt(kUnreadable);

@@ -12,7 +12,8 @@ class OutputFile;
 // per chunk. A stretch of blocks that cannot be read is said with one "#,6"
 // and left as zeros in the output, and the copy goes on after it: on a
 // failing disk the rest of a file is worth having. The range ends early with
-// "#,6" where the source ends, or right after the "#,5" line with -1 when a
+// "#,6" where the source ends, with "!,4" where the source is no longer
+// there (the device removed), or right after the "#,5" line with -1 when a
 // write fails.
 void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, std::int64_t length);
 

@@ -156,6 +156,9 @@ void ExploreScan::gAuthenticatedShell1_GotLine(const std::string& line) {
       sawFinished_ = true;
       Timer_CompletedScanning.SetMode(fw::TimerMode::Single);
       break;
+    case toolruns::ToolLineKind::DeviceGone:
+      endEarly(T::kText_DeviceRemoved());
+      break;
     case toolruns::ToolLineKind::MapError:
       failBlockMap(toolruns::ReadErrorText(line));
       break;

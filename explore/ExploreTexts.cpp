@@ -33,6 +33,9 @@ std::string kText_KeptFiles(uint64_t count) {
 std::string kText_DeviceUnreadable(const std::string& reason) {
   return text("kText_DeviceUnreadable", "the device could not be read further (%1).", {reason});
 }
+std::string kText_DeviceRemoved() {
+  return text("kText_DeviceRemoved", "the device was removed while it was being read.");
+}
 std::string kText_ScannerRefused(const std::string& message) {
   return text("kText_ScannerRefused", "the scanner refused its work (%1).", {message});
 }

@@ -17,6 +17,7 @@ std::string kText_ScanEndedEarly(const std::string& why);
 std::string kText_KeptFiles(uint64_t count);
 // The reasons given to kText_ScanEndedEarly.
 std::string kText_DeviceUnreadable(const std::string& reason);
+std::string kText_DeviceRemoved();
 std::string kText_ScannerRefused(const std::string& message);
 std::string kText_ToolEndedUnfinished();
 // The block map failed; asks whether to scan the entire device instead.

@@ -174,6 +174,7 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   scanskipped = 0;
   fatalReason_.clear();
   sawFinished_ = false;
+  searchedAtDiskFull_.reset();
   sawMapCompleted_ = false;
   cutFiles_.clear(), partialFiles_.clear(), leftOut_.clear();
 }

@@ -182,6 +182,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
         return !wanted(options, *file.format) || sink->take(file);
       },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
+  if (source.gone()) ReportDeviceGone(console_, progress_);
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
 }

@@ -63,6 +63,10 @@ void ReportDiskFull(Console& console, Progress& progress) {
   console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DiskFull");
 }
 
+void ReportDeviceGone(Console& console, Progress& progress) {
+  console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DeviceGone");
+}
+
 bool ReportSink::take(const FoundFile& file) {
   progress_.addFile();
   console_.line(FoundFileLine(file, progress_.files(), source_));
@@ -143,12 +147,21 @@ void FolderSink::reportWritten(const FoundFile& file, bool cut, const Copied& co
   }
 }
 
+bool FolderSink::leaveOut(const FoundFile& file, const std::string& name) {
+  progress_.addLeftOut();
+  console_.line("Dastrel," + std::to_string(file.start) + ",LeftOut," +
+                std::to_string(file.length) + "," + file.format->name + "/" + name);
+  return true;
+}
+
 bool FolderSink::take(const FoundFile& file) {
   if (file.repieced) return rewrite(file);
-  int folder = formatFolder(*file.format);
-  if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
   const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
-  const std::string at = std::to_string(file.start);
+  auto nextName = [&] { return "File" + std::to_string(tally_.nextNumber++) + suffix; };
+  int folder = formatFolder(*file.format);
+  if (folder < 0)
+    return diskFull(errno) ? leaveOut(file, nextName())
+                           : failed(errno, "cannot make the folder " + file.format->name);
   // a file whose bytes nothing checked is cut where the output would
   // outgrow the bytes the runs were given
   const uint64_t bound = tally_.allowed + kOutputAllowance;
@@ -157,21 +170,22 @@ bool FolderSink::take(const FoundFile& file) {
   bool cut = file.cutShort || length < file.length;
   const Room room = roomFor(folder, length);
   if (!room.forAny) return ReportDiskFull(console_, progress_), false;
-  if (length == 0 || !room.forFile) {
-    const std::string name = "File" + std::to_string(tally_.nextNumber++) + suffix;
-    progress_.addLeftOut();
-    console_.line("Dastrel," + at + ",LeftOut," + std::to_string(file.length) + "," +
-                  file.format->name + "/" + name);
-    return true;
-  }
+  if (length == 0 || !room.forFile) return leaveOut(file, nextName());
   std::string whole;
   const int fd = createNumbered(folder, suffix, whole);
   std::string name = CutName(whole);
-  if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
+  if (fd < 0)
+    return diskFull(errno) ? leaveOut(file, whole)
+                           : failed(errno, "cannot create " + file.format->name + "/" + name);
   Copied copied = CopyFoundFile(source_, file, length, fd);
   struct stat written {};
   const bool known = ::fstat(fd, &written) == 0;
   if (::close(fd) != 0 && !copied.error) copied.error = errno;
+  // The file did not fit after all (the file system needed more than the
+  // room looked at): what was written of it goes, so that the smaller files
+  // after it still find room, and it is left out as one that did not fit.
+  if (diskFull(copied.error) && known && removeWritten(folder, name, written))
+    return leaveOut(file, whole);
   tally_.written += copied.written;
   progress_.addFile();
   // whole: it takes its own name; else it keeps what was written under the cut one
@@ -186,9 +200,16 @@ bool FolderSink::take(const FoundFile& file) {
                          .partial = copied.unreadable > 0,
                          .device = written.st_dev,
                          .inode = written.st_ino};
-  // (a disk that fills up while the file is written ends the run: what the
-  // file left of it is taken)
+  // (a write that fails for another reason ends the run: what the file
+  // left of it is taken)
   return !copied.error || failed(copied.error, "cannot write " + path);
+}
+
+bool FolderSink::removeWritten(int folder, const std::string& name, const struct stat& written) {
+  struct stat now {};
+  return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == written.st_dev && now.st_ino == written.st_ino &&
+         ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 bool FolderSink::rewrite(const FoundFile& file) {

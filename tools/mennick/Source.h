@@ -80,13 +80,21 @@ class Source {
   void setPassed(PassedStretch* passed) { passed_ = passed; }
   PassedStretch* passed() const { return passed_; }
 
+  // The reason a source that has gone gives.
+  static constexpr const char* kGoneReason = "the device is no longer there";
+
   bool fatal() const { return !fatalReason_.empty(); }
+  // The source failed because it is no longer there (see Device::readAt).
+  bool gone() const { return gone_; }
   const std::string& fatalReason() const { return fatalReason_; }
   uint64_t badBlocks() const { return badBlocks_; }
 
  private:
   void fill(uint64_t offset, uint8_t* out, size_t n);
   void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
+  // After a read that returned `got`: whether it failed because the source
+  // has gone, which makes the source fail as a whole.
+  bool sourceGone(ssize_t got);
 
   Device& device_;
   // not zeroed: a run over a short free range touches only the pages it reads into
@@ -101,6 +109,7 @@ class Source {
   uint64_t lastBadBlock_ = UINT64_MAX;
   std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
   std::string fatalReason_;
+  bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;
   bool ranOut_ = false;
