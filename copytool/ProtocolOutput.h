@@ -17,6 +17,9 @@ void outputNotOpened(const std::string& path);                  // "!,2,PATH"
 void rangeNotRead();  // "!,3": the range answer was not two numbers that fit
 void sourceGone();    // "!,4": the source is no longer there; nothing more is read from it
 void chunkWritten(std::int64_t written, std::int64_t offset);   // "#,5,N,OFFSET"
+// "#,7,N,OFFSET": N bytes from OFFSET could not be read; they stand as zeros
+// in the output and the range goes on after them.
+void stretchUnreadable(std::int64_t length, std::int64_t offset);
 void exiting(int command);
 
 }  // namespace out
@@ -28,7 +31,7 @@ enum Prompt {
   kAskBlockSize = 2,
   kAskOutputPath = 3,
   kAskRange = 4,
-  kUnreadable = 6,
+  kRangeEnded = 6,  // the source gives no byte at the offset: the range ends early
 };
 
 }  // namespace ombrin

@@ -38,11 +38,6 @@ class ReportSink final : public FileSink {
   std::string source_;
 };
 
-// The name a file cut short is given: " (cut)" before the extension of
-// "File12.jpg" ("File12 (cut).jpg"), at the end of a name without one; a
-// name that says so already stays.
-std::string CutName(const std::string& name);
-
 // What copying a found file did.
 struct Copied {
   int error = 0;            // 0, or the errno of the failed write
@@ -107,13 +102,13 @@ class FolderSink final : public FileSink {
   };
   Room roomFor(int folder, uint64_t length) const;
   bool failed(int error, const std::string& what);
-  // Says `name` (in the file's format folder) was left out; the run goes on.
-  bool leaveOut(const FoundFile& file, const std::string& name);
   // Removes the file `name` in `folder` when it is still the one written.
   static bool removeWritten(int folder, const std::string& name, const struct stat& written);
   // The CutFile and PartialFile lines of a file written, where they apply.
   void reportWritten(const FoundFile& file, bool cut, const Copied& copied,
                      const std::string& path);
+  // The LeftOut line of a file not written, named as it would have been.
+  void reportLeftOut(const FoundFile& file, const std::string& name);
   // Writes a held file again in its pieces past the first.
   bool rewrite(const FoundFile& file);
 
