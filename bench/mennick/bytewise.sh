@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Mennick's byte-by-byte scan against foremost's full scan (every byte, no
-# -q) on one image of random filler holding samples of every format at odd
-# byte offsets, then the deleted files of Debian's vfat forensics sample
-# recovered by Quorrel and Mennick against PhotoRec on the volume's free space.
-# Prints speeds, exact finds and the ratios.
+# Mennick's byte-by-byte scan against its own sector-step scan and foremost's
+# full scan (every byte, no -q) on one image of random filler holding samples
+# of every format at odd byte offsets, then the deleted files of Debian's vfat
+# forensics sample recovered by Quorrel and Mennick against PhotoRec on the
+# volume's free space. Prints speeds, exact finds, the byte-by-byte rate over
+# the sector-step rate, the scanner's start, and the ratio to foremost.
 #
 #   bash bench/mennick/bytewise.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 4 of each format)
 #
 # The image is read once before the runs, so every tool meets a warm cache.
+# Each Mennick scan runs three times, alternating, and its best time counts:
+# on a shared machine the other load only ever slows a run down. The start
+# is a run over the image's first sector, best of five.
 set -euo pipefail
 size_mib=${1:-2048}
 variants=${2:-4}
@@ -22,14 +26,20 @@ seconds() {  # NAME COMMAND...: wall seconds into $work/NAME.time, output into $
   local name=$1; shift
   /usr/bin/time -f "%e" -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1 || true
 }
-scan() {  # MASK: one scan-mode run over the whole image
-  printf -- '-v -o 0 -b 512 -x %s -e disk -a %s//\n-d %s//\nq\n' "$1" "$resources/MennickTypes" "$image" |
-    "$resources/Mennick"
+scan() {  # MASK [LENGTH]: one scan-mode run over the image, or its first LENGTH bytes
+  printf -- '-v -o 0 %s-b 512 -x %s -e disk -a %s//\n-d %s//\nq\n' "${2:+-l $2 }" "$1" \
+    "$resources/MennickTypes" "$image" | "$resources/Mennick"
 }
 export -f scan; export resources image
 
-seconds bytewise bash -c "scan 111111"
-seconds sectorwise bash -c "scan 11111"
+for round in 1 2 3; do
+  seconds "bytewise.$round" bash -c "scan 111111"
+  seconds "sectorwise.$round" bash -c "scan 11111"
+done
+for round in 1 2 3 4 5; do
+  seconds "start-bytewise.$round" bash -c "scan 111111 512"
+  seconds "start-sectorwise.$round" bash -c "scan 11111 512"
+done
 seconds foremost foremost -Q -i "$image" -o "$work/foremost_out"
 
 python3 - "$image.tsv" "$work" "$size_mib" <<'PY'
@@ -37,21 +47,28 @@ import sys
 tsv, work, mib = sys.argv[1], sys.argv[2], int(sys.argv[3])
 placed = {tuple(l.split("\t")[:3]) for l in open(tsv)}
 def time(name): return float(open("%s/%s.time" % (work, name)).read().split()[0])
+def best(name, rounds): return min(time("%s.%d" % (name, r)) for r in range(1, rounds + 1))
 def exact(name):
     hits = other = 0
-    for line in open("%s/%s.out" % (work, name)):
+    for line in open("%s/%s.1.out" % (work, name)):
         f = line.strip().split(",")
         if len(f) > 6 and f[2] == "filefound":
             if (f[1], f[3], f[5]) in placed: hits += 1
             else: other += 1
     return hits, other
-gib = mib / 1024
+rate = {}
 for name in ("bytewise", "sectorwise"):
     hits, other = exact(name)
+    rate[name] = mib * 1048576 / best(name, 3) / 1e9
     print("Mennick %-10s %6.2f s  %5.2f GB/s  exact %d of %d, other finds %d" % (
-        name, time(name), mib * 1048576 / time(name) / 1e9, hits, len(placed), other))
+        name, best(name, 3), rate[name], hits, len(placed), other))
 print("foremost full scan  %6.2f s  %5.2f GB/s" % (time("foremost"), mib * 1048576 / time("foremost") / 1e9))
-print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremost") / time("bytewise")))
+print("ratio: byte-by-byte rate / sector-step rate = %.2f (goal: at least 0.5)" % (
+    rate["bytewise"] / rate["sectorwise"]))
+start, sector_start = best("start-bytewise", 5), best("start-sectorwise", 5)
+print("scanner start, a byte-by-byte run over one sector: %.3f s (goal: under 0.1 s; "
+      "the same sector-step run %.3f s)" % (start, sector_start))
+print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremost") / best("bytewise", 3)))
 PY
 
 echo "bench: deleted files of the vfat forensics sample, recovered byte-exact"
