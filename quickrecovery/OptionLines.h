@@ -1,5 +1,5 @@
 // The option lines the quick-recovery window answers the scanner's prompts
-// with (the checks before they are written to a terminal: salvage/ToolCommands.h).
+// with (the checks before they are written to a terminal: toolruns/ToolCommands.h).
 #pragma once
 
 #include <string>

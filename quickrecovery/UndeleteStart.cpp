@@ -16,8 +16,8 @@
 #include "privileged/TerminalLine.h"
 #include "quickrecovery/OptionLines.h"
 #include "quickrecovery/RunTexts.h"
-#include "salvage/DatedFolder.h"
-#include "salvage/ToolCommands.h"
+#include "toolruns/DatedFolder.h"
+#include "toolruns/ToolCommands.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
@@ -60,17 +60,18 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   // Every check and every path handed on starts from the chosen folder's
   // real path, taken once: the scanner takes no path through a link.
   const std::string chosenPath = canonicalFolderPath(*chosen);
-  const fw::FolderItem real(chosenPath.empty() ? chosen->Path() : std::filesystem::path(chosenPath));
+  const fw::FolderItem real(chosenPath.empty() ? chosen->Path()
+                                               : std::filesystem::path(chosenPath));
   if (!readDriveRecordAtStart() || !outputFolderAllowed(real)) return;
 
   const std::string name =
-      G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), real);
+      G::FS_GetUniqueFileName(toolruns::DatedFolderName(title_, startedAt.date()), real);
   if (chosenPath.empty() ||
       !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
     return;
   }
-  const salvage::MadeFolder dated = salvage::MakeDatedFolder(chosenPath, name);
+  const toolruns::MadeFolder dated = toolruns::MakeDatedFolder(chosenPath, name);
   if (!dated.ok()) {
     gDialogFunctions::Global_Dialog(
         QuickRecoveryTexts::kText_SubFolderNotCreated(dated.path, dated.error));
@@ -95,12 +96,12 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
       return;
     }
     gAuthenticatedShell1.commandslist.push_back(
-        salvage::BlockMapCommand(device.path, runBlockSizeText_));
+        toolruns::BlockMapCommand(device.path, runBlockSizeText_));
   } else {
     scanskipped = 0;
     work.DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
   }
-  gAuthenticatedShell1.commandslist.push_back(salvage::ScannerCommand(false));
+  gAuthenticatedShell1.commandslist.push_back(toolruns::ScannerCommand(false));
   Shell_Start();
 }
 
