@@ -74,7 +74,8 @@ std::string kText_AdminShellEnded() {
 }
 
 std::string kText_LearnedSizeLimit(int sizeLimitMiB) {
-  return text("kText_LearnedSizeLimit", "Files of it end at %1 MiB, twice the largest example.",
+  // one line: it stands under the examples' count
+  return text("kText_LearnedSizeLimit", "Its files end at %1 MiB at most.",
               {std::to_string(sizeLimitMiB)});
 }
 std::string kText_NoCommonPattern() {
