@@ -167,10 +167,11 @@ bool Session::scan(const Options& options, const Formats& formats, int outputFol
   // end is kept open for the next range instead of being read on into the
   // live data that follows it on the device.
   EndedDevice range(device, end);
-  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes,
+  const CategoryMask mask(options.categories);
+  Source source(writing ? static_cast<Device&>(range) : device,
+                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
                 options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
-  const CategoryMask mask(options.categories);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
   Scanner scanner(source, formats.catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
