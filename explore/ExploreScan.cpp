@@ -12,6 +12,7 @@
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
+#include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
 
 namespace explore {
@@ -229,7 +230,7 @@ void ExploreScan::disp_updatetimer_Action() {
 
 void ExploreScan::Timer_CompletedScanning_Action() {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
-  if (!running_) return;
+  if (!running_ || endedByQuit()) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
   Globals::Application_Completed(L::kCaption_Salvage(),
@@ -282,13 +283,23 @@ void ExploreScan::finish(const char* reason) {
   host_.SetExecuting(false);
 }
 
+bool ExploreScan::endedByQuit() {
+  if (!G::gQuitting) return false;
+  // No word while the program quits: the files found stay, and the window's
+  // close offers to save them.
+  finish();
+  return true;
+}
+
 void ExploreScan::endEarly(const std::string& why) {
+  if (endedByQuit()) return;
   finish();
   gDialogFunctions::Global_Dialog(T::kText_ScanEndedEarly(why) + "\r\r" +
                                   T::kText_KeptFiles(host_.FoundFileCount()));
 }
 
 void ExploreScan::failBlockMap(const std::string& reason) {
+  if (endedByQuit()) return;
   finish();
   const std::string message =
       T::kText_FreeSpaceUnreadable(reason) + "\r\r" + T::kText_OfferEntireDevice();

@@ -179,6 +179,8 @@ void PellmarWindow::Event_Open() {
 }
 
 bool PellmarWindow::Event_CancelClose() {
+  // A quit that asks nothing (a signal, the start-up given up) ends the jobs unasked.
+  if (gVarnholtGlobals1::gDoQuit) return false;
   if (!unsavedResults_ && job_ != Job::Scan) return false;
   const int answer = gDialogFunctions::Global_Dialog(
       job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()

@@ -77,6 +77,12 @@ void FailingDisk::Vanish() {
   server_ = -1;
 }
 
+void FailingDisk::Hold() {
+  std::error_code ignored;
+  fs::remove(release_, ignored);
+  if (!loop_.empty()) runBash("blockdev --flushbufs " + loop_);
+}
+
 FailingDisk::~FailingDisk() {
   Release();
   if (!loop_.empty()) runBash("losetup -d " + loop_);

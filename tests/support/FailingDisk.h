@@ -39,6 +39,9 @@ class FailingDisk {
   // reads: the loop device stays, every read of it fails from then on, and
   // the file it reads can no longer be reached.
   void Vanish();
+  // Holds the reads of the held stretch again, the device's cache emptied:
+  // the next reader waits there as the first did.
+  void Hold();
 
  private:
   std::filesystem::path mountPoint_;
