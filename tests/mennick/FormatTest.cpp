@@ -146,7 +146,7 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
   const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",       "DMG",
                                          "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST",
-                                         "JP2",  "CAF",     "WV",    "RM"};
+                                         "JP2",  "CAF",     "WV",    "RM",    "XCF"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;
