@@ -22,6 +22,9 @@ class Cursor {
   Cursor(Source& source, uint64_t start, uint64_t maxLength);
 
   uint64_t pos() const { return pos_; }
+  // Where the file starts on the source, and the source.
+  uint64_t origin() const { return start_; }
+  Source& source() const { return source_; }
   uint64_t limit() const { return limit_; }
   bool atEnd() { return !ensure(1); }
 
