@@ -12,7 +12,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
-#include "salvage/PellmarWindow.h"
+#include "explore/PellmarWindow.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
@@ -166,7 +166,7 @@ void Window1::PushB_Action(int index) {
       PellmarUndeleteWindow::Open(name, texts::kCaption_Salvage());
       break;
     case 2:
-      salvage::PellmarWindow::Open(name);
+      explore::PellmarWindow::Open(name);
       break;
     default:
       break;

@@ -12,7 +12,7 @@
 #include "devices/DriveState.h"
 #include "framework/Shell.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
-#include "salvage/PellmarWindow.h"
+#include "explore/PellmarWindow.h"
 #include "base/Text.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -70,7 +70,7 @@ namespace {
 
 bool isWorkWindow(const fw::Window* window) {
   return dynamic_cast<const PellmarUndeleteWindow*>(window) ||
-         dynamic_cast<const salvage::PellmarWindow*>(window);
+         dynamic_cast<const explore::PellmarWindow*>(window);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ bool Window1::closeWorkWindows() {
   };
   for (const QPointer<fw::Window>& window : windows) {
     if (!window || !window->isVisible()) continue;
-    auto* explore = dynamic_cast<salvage::PellmarWindow*>(window.data());
+    auto* explore = dynamic_cast<explore::PellmarWindow*>(window.data());
     if (!(explore ? explore->CloseForQuit(goOnQuitting) : window->close())) return false;
   }
   return true;

@@ -3,7 +3,7 @@
 #include "base/Text.h"
 #include "devices/DriveNames.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
 
 namespace gDriveFunctions {

@@ -1,7 +1,7 @@
 // What every shell the program starts needs from the platform layer: the
 // bundle's Platform/bin first on its PATH (so `ioreg`, `diskutil`, `disktool`,
 // `hdid` and `mount` are ours) and BLOCK_SIZE=512, so that the system's `df`
-// counts in 512-byte blocks.
+// counts in 512-byte blocks. shared/ProgramShells.h puts them into the shells.
 #pragma once
 
 #include <string>
@@ -16,10 +16,5 @@ std::string PlatformBinFolder(std::string_view bundleContentsFolder);
 
 // Variables to set in each shell, besides the PATH prefix.
 std::vector<std::pair<std::string, std::string>> ShellVariables();
-
-// Makes every shell the program starts from now on use the platform layer:
-// the bundle's Platform/bin first on PATH, the variables above, and the
-// device-node listings answered from the name map.
-void InstallIntoProgramShells(std::string_view bundleContentsFolder);
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 // The option lines the quick-recovery window answers the scanner's prompts
-// with (the checks before they are written to a terminal: salvage/ToolCommands.h).
+// with (the checks before they are written to a terminal: toolruns/ToolCommands.h).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "toolruns/ToolLines.h"
 
 namespace quickrecovery {
 
@@ -18,9 +21,9 @@ struct OptionLineParts {
 
 // The one line of a Salvage run: the whole device from `offset`.
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset);
-// The line of one free range; start and length in bytes, as digits.
-std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start,
-                            const std::string& length);
+// The line of a block of free ranges, scanned in turn in one run of the scanner.
+std::string RangeOptionLine(const OptionLineParts& parts,
+                            const std::vector<toolruns::FreeRange>& ranges);
 
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);

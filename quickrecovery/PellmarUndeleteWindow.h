@@ -27,8 +27,8 @@
 #include "platform/ToolDevice.h"
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/PellmarProgressWindow.h"
-#include "salvage/ScannerWork.h"
-#include "salvage/ToolLines.h"
+#include "toolruns/ScannerWork.h"
+#include "toolruns/ToolLines.h"
 
 namespace fw {
 class Canvas;
@@ -59,7 +59,7 @@ class PellmarUndeleteWindow : public fw::Window {
 
   // Run state, as the tools' dialogue reads and writes it. The scanner's
   // work (the Salvage line, or the free ranges) waits in `work` for its prompts.
-  salvage::ScannerWork work;
+  toolruns::ScannerWork work;
   double blocksread = 0;
   bool executing = false;
   std::string dablocksizeyo;
@@ -68,9 +68,8 @@ class PellmarUndeleteWindow : public fw::Window {
   double devsize = 0;
   std::string thedevice;
   PellmarProgressWindow* myprogress = nullptr;
-  double scanskipped = 0;
+  double scanskipped = 0;  // the device's bytes before the scan's position in no range given
   int32_t filecounter = 0;
-  double lastend = 0;
   std::optional<fw::FolderItem> Output_Folder;
   int32_t BadBlocks = 0;
 
@@ -89,7 +88,6 @@ class PellmarUndeleteWindow : public fw::Window {
   void PushButton1_Action();
   void Setup_StartFullScan();
   void gAuthenticatedShell1_GotLine(const std::string& line);
-  std::string Setup_NewSegment(const salvage::FreeRange& range, uint64_t index);
   std::string Process_WriteName();
   void Cleanup_StopScanning();
   void Cleanup_Reset();
@@ -132,7 +130,7 @@ class PellmarUndeleteWindow : public fw::Window {
   bool readDriveRecordAtStart();
   bool outputFolderAllowed(const fw::FolderItem& folder);
   std::string salvageOptionLine(const std::string& outputPath) const;
-  std::string rangeOptionLine(const std::string& start, const std::string& length) const;
+  std::string rangeOptionLine(const std::vector<toolruns::FreeRange>& ranges) const;
   bool optionLinesWritable(const std::string& outputPath);
   void stopTools();
 
@@ -165,5 +163,5 @@ class PellmarUndeleteWindow : public fw::Window {
   bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run
   // The files of the run the scanner wrote cut short or with unreadable
   // blocks, and those it left out for want of room.
-  std::vector<salvage::OutputFileNote> cutFiles_, partialFiles_, leftOut_;
+  std::vector<toolruns::OutputFileNote> cutFiles_, partialFiles_, leftOut_;
 };

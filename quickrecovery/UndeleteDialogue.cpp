@@ -8,13 +8,14 @@
 #include <limits>
 
 #include "platform/ToolDevice.h"
+#include "privileged/TerminalLine.h"
 #include "quickrecovery/RunTexts.h"
-#include "salvage/ToolLines.h"
+#include "toolruns/ToolLines.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 
 namespace L = gVarnholtLanguageStrings;
-using salvage::ToolLineKind;
+using toolruns::ToolLineKind;
 
 namespace {
 
@@ -33,7 +34,7 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
     Progress_Close();
     return;
   }
-  const ToolLineKind kind = salvage::ClassifyToolLine(line);
+  const ToolLineKind kind = toolruns::ClassifyToolLine(line);
   if (work.TakeMapLine(kind, line)) return;
   switch (kind) {
     case ToolLineKind::OptionPrompt:
@@ -43,13 +44,13 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       if (const std::string answer = Process_WriteName(); !answer.empty()) Shell_WriteLine(answer);
       break;
     case ToolLineKind::ScannerError:
-      endRun(QuickRecoveryTexts::kText_ScannerError(salvage::ReadErrorText(line)));
+      endRun(QuickRecoveryTexts::kText_ScannerError(toolruns::ReadErrorText(line)));
       break;
     case ToolLineKind::Progress:
       takeCounts(line);
       break;
     case ToolLineKind::BadBlocks:
-      BadBlocks = toInt32(static_cast<double>(salvage::ReadBadBlockCount(line)));
+      BadBlocks = toInt32(static_cast<double>(toolruns::ReadBadBlockCount(line)));
       break;
     case ToolLineKind::DiskFull:
       // Nothing more can be written: the tools go now, the message follows.
@@ -58,13 +59,13 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       Timer_RanOutOfSpace.SetMode(fw::TimerMode::Single);
       break;
     case ToolLineKind::CutFile:
-      cutFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      cutFiles_.push_back(toolruns::ReadOutputFileNote(line, kind));
       break;
     case ToolLineKind::PartialFile:
-      partialFiles_.push_back(salvage::ReadOutputFileNote(line, kind));
+      partialFiles_.push_back(toolruns::ReadOutputFileNote(line, kind));
       break;
     case ToolLineKind::LeftOut:
-      leftOut_.push_back(salvage::ReadOutputFileNote(line, kind));
+      leftOut_.push_back(toolruns::ReadOutputFileNote(line, kind));
       break;
     case ToolLineKind::Finished:
       sawFinished_ = true;
@@ -75,10 +76,10 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       break;
     case ToolLineKind::FatalDiskError:
       fataldiskerror = true;
-      fatalReason_ = salvage::ReadErrorText(line);
+      fatalReason_ = toolruns::ReadErrorText(line);
       break;
     case ToolLineKind::MapError:
-      endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(salvage::ReadErrorText(line)));
+      endRun(QuickRecoveryTexts::kText_FreeSpaceUnreadable(toolruns::ReadErrorText(line)));
       break;
     case ToolLineKind::MapCompleted:
       // The first range goes at the scanner's first prompt, never before:
@@ -101,22 +102,11 @@ void PellmarUndeleteWindow::answerOptionPrompt() {
     return;
   }
   if (fataldiskerror) work.StopRanges();
-  Shell_WriteLine(work.NextAnswer([this](const salvage::FreeRange& range, uint64_t index) {
-    return Setup_NewSegment(range, index);
-  }));
-}
-
-// The option line of the next free range, with the bookkeeping of where the
-// scanner's byte count stands on the device.
-std::string PellmarUndeleteWindow::Setup_NewSegment(const salvage::FreeRange& range,
-                                                    uint64_t index) {
-  const double start = static_cast<double>(range.start);
-  if (index == 0)
-    scanskipped = start;
-  else
-    scanskipped += start - lastend;
-  lastend = start + static_cast<double>(range.length);
-  return rangeOptionLine(std::to_string(range.start), std::to_string(range.length));
+  // As many free ranges as one line of the terminal holds: each prompt and
+  // its source answer cost a round through sudo and the scanner.
+  Shell_WriteLine(work.NextBlockAnswer(
+      [this](const std::vector<toolruns::FreeRange>& ranges) { return rangeOptionLine(ranges); },
+      privileged::kMaxTerminalLine));
 }
 
 std::string PellmarUndeleteWindow::Process_WriteName() {
@@ -126,12 +116,14 @@ std::string PellmarUndeleteWindow::Process_WriteName() {
     endRun(device.refusal);
     return "";
   }
-  return salvage::SourceLine(device.path);
+  return toolruns::SourceLine(device.path);
 }
 
 void PellmarUndeleteWindow::takeCounts(const std::string& line) {
-  blocksread = static_cast<double>(salvage::ReadProgressBytes(line));
-  filecounter = toInt32(static_cast<double>(salvage::ReadNumberField(line, 4)));
+  const uint64_t scanned = toolruns::ReadProgressBytes(line);
+  blocksread = static_cast<double>(scanned);
+  scanskipped = static_cast<double>(work.SkippedBefore(scanned));
+  filecounter = toInt32(static_cast<double>(toolruns::ReadNumberField(line, 4)));
   if (devsize > 0 && devsize < blocksread) blocksread = devsize;
   myprogress->SetBadBlockCount(BadBlocks);
   myprogress->SetStatus(L::kCaption_Processing());

@@ -16,8 +16,8 @@
 #include "privileged/TerminalLine.h"
 #include "quickrecovery/OptionLines.h"
 #include "quickrecovery/RunTexts.h"
-#include "salvage/DatedFolder.h"
-#include "salvage/ToolCommands.h"
+#include "toolruns/DatedFolder.h"
+#include "toolruns/ToolCommands.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
@@ -30,9 +30,9 @@ namespace G = gVarnholtGlobals1;
 
 namespace {
 
-// The largest start or length a free range can carry, as the option line
-// would write it: the longest line a run can send.
-const std::string kWidestNumber = "18446744073709551615";
+// A free range with the largest start and length a range can carry: alone
+// on its line, the longest line of one range a run can send.
+constexpr toolruns::FreeRange kWidestRange{UINT64_MAX, UINT64_MAX};
 
 std::string canonicalFolderPath(const fw::FolderItem& folder) {
   std::error_code error;
@@ -60,17 +60,18 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   // Every check and every path handed on starts from the chosen folder's
   // real path, taken once: the scanner takes no path through a link.
   const std::string chosenPath = canonicalFolderPath(*chosen);
-  const fw::FolderItem real(chosenPath.empty() ? chosen->Path() : std::filesystem::path(chosenPath));
+  const fw::FolderItem real(chosenPath.empty() ? chosen->Path()
+                                               : std::filesystem::path(chosenPath));
   if (!readDriveRecordAtStart() || !outputFolderAllowed(real)) return;
 
   const std::string name =
-      G::FS_GetUniqueFileName(salvage::DatedFolderName(title_, startedAt.date()), real);
+      G::FS_GetUniqueFileName(toolruns::DatedFolderName(title_, startedAt.date()), real);
   if (chosenPath.empty() ||
       !optionLinesWritable(quickrecovery::OutputPathArgument(chosenPath + "/" + name))) {
     gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_OptionLineRefused());
     return;
   }
-  const salvage::MadeFolder dated = salvage::MakeDatedFolder(chosenPath, name);
+  const toolruns::MadeFolder dated = toolruns::MakeDatedFolder(chosenPath, name);
   if (!dated.ok()) {
     gDialogFunctions::Global_Dialog(
         QuickRecoveryTexts::kText_SubFolderNotCreated(dated.path, dated.error));
@@ -95,12 +96,12 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
       return;
     }
     gAuthenticatedShell1.commandslist.push_back(
-        salvage::BlockMapCommand(device.path, runBlockSizeText_));
+        toolruns::BlockMapCommand(device.path, runBlockSizeText_));
   } else {
     scanskipped = 0;
     work.DastrelLines1.push_back(salvageOptionLine(runOutputPath_));
   }
-  gAuthenticatedShell1.commandslist.push_back(salvage::ScannerCommand(false));
+  gAuthenticatedShell1.commandslist.push_back(toolruns::ScannerCommand(false));
   Shell_Start();
 }
 
@@ -143,18 +144,18 @@ std::string PellmarUndeleteWindow::salvageOptionLine(const std::string& outputPa
   return quickrecovery::SalvageOptionLine(parts, G::Str_Num(scanskipped, "#"));
 }
 
-std::string PellmarUndeleteWindow::rangeOptionLine(const std::string& start,
-                                                   const std::string& length) const {
+std::string PellmarUndeleteWindow::rangeOptionLine(
+    const std::vector<toolruns::FreeRange>& ranges) const {
   quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
                                        myformat,     ShellModule::gCLIPath, runOutputPath_};
-  return quickrecovery::RangeOptionLine(parts, start, length);
+  return quickrecovery::RangeOptionLine(parts, ranges);
 }
 
 bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
   const quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
                                              myformat,     ShellModule::gCLIPath, outputPath};
   const std::string widest =
-      UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
+      UndeleteMode() ? quickrecovery::RangeOptionLine(parts, {kWidestRange})
                      : quickrecovery::SalvageOptionLine(parts, "0");
   return privileged::FitsTerminalLine(widest);
 }
@@ -169,7 +170,6 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   BadBlocks = 0;
   work.Reset();
-  lastend = 0;
   scanskipped = 0;
   fatalReason_.clear();
   sawFinished_ = false;

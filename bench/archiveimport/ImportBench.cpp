@@ -15,9 +15,9 @@
 #include <string>
 
 #include "framework/ListBox.h"
-#include "salvage/FoundFileStore.h"
-#include "salvage/ResultArchive.h"
-#include "salvage/ResultsList.h"
+#include "explore/FoundFileStore.h"
+#include "explore/ResultArchive.h"
+#include "explore/ResultsList.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::filesystem::path writeArchive(const std::filesystem::path& folder, const ch
   const char* types[] = {"JPEG", "PNG", "PDF", "MP3"};
   for (uint64_t i = 0; i < files; ++i) {
     const uint64_t n = descending ? files - i : i + 1;
-    out << salvage::ArchiveRecords({"jpg", types[n % 4], n * 4096, 4096, "/dev/sdb"});
+    out << explore::ArchiveRecords({"jpg", types[n % 4], n * 4096, 4096, "/dev/sdb"});
   }
   return path;
 }
@@ -38,18 +38,17 @@ std::filesystem::path writeArchive(const std::filesystem::path& folder, const ch
 // Seconds to import the archive; the number of files it held.
 double import(const std::filesystem::path& archive, size_t& imported) {
   fw::ListBox list;
-  salvage::FoundFileStore store;
-  salvage::ResultsList results(list, store);
+  explore::FoundFileStore store;
+  explore::ResultsList results(list, store);
   results.Configure();
   const Clock::time_point began = Clock::now();
-  salvage::ArchiveReader reader(archive);
-  salvage::ArchivedFile file;
+  explore::ArchiveReader reader(archive);
+  explore::FoundFile file;
   store.BeginBulk();
-  using Step = salvage::ArchiveReader::Step;
+  using Step = explore::ArchiveReader::Step;
   for (Step step; (step = reader.Next(file)) == Step::File || step == Step::Reading;) {
     if (step == Step::Reading) continue;
-    const salvage::FoundFileStore::AddResult added =
-        store.Add(file.extension, file.type, file.start, file.length, file.source);
+    const explore::FoundFileStore::AddResult added = store.Add(file);
     if (added.newGroup) results.FileAdded(added);
   }
   store.EndBulk();

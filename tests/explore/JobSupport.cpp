@@ -13,8 +13,8 @@ namespace explore_test {
 
 namespace fs = std::filesystem;
 
-salvage::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
-  salvage::ExploreDevice device;
+explore::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
+  explore::ExploreDevice device;
   device.thedevice = name;
   device.sizeText = std::to_string(size);
   device.devsize = size;
@@ -23,18 +23,19 @@ salvage::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
   return device;
 }
 
-void TestHost::Process_FoundFile(const salvage::FoundFileLine& file) {
+explore::AddOutcome TestHost::Process_FoundFile(const explore::FoundFile& file) {
   auto at = store.end();
   for (auto it = store.begin(); it != store.end(); ++it) {
-    if (it->start == file.start && fw::eqNoCase(it->type, file.format) &&
+    if (it->start == file.start && fw::eqNoCase(it->type, file.type) &&
         fw::eqNoCase(it->source, file.source))
-      return;
+      return explore::AddOutcome::Duplicate;
     if (at == store.end() && file.start < it->start) at = it;
   }
-  store.insert(at, {file.extension, file.format, file.start, file.length, file.source});
+  store.insert(at, file);
+  return explore::AddOutcome::Added;
 }
 
-std::optional<salvage::StoredFile> TestHost::FoundFile(size_t index) const {
+std::optional<explore::FoundFile> TestHost::FoundFileAt(size_t index) const {
   if (index >= store.size()) return std::nullopt;
   return store[index];
 }
@@ -45,9 +46,9 @@ void TestHost::Cleanup_Reset() {
   CloseProgress();
 }
 
-salvage::ProgressWindow& TestHost::OpenProgress(const std::string& title, uint64_t total) {
+toolruns::ProgressWindow& TestHost::OpenProgress(const std::string& title, uint64_t total) {
   progressTotals.push_back(total);
-  progress_ = std::make_unique<salvage::ProgressWindow>(title, true, total, "Bad Blocks", "Found");
+  progress_ = std::make_unique<toolruns::ProgressWindow>(title, true, total, "Bad Blocks", "Found");
   return *progress_;
 }
 
@@ -59,10 +60,10 @@ void TestHost::CloseProgress() {
 
 void ScriptedTool::toolSays(const std::string& line) {
   // What the shell would hand over: the tool's prompt lines wait for an answer.
-  const salvage::ToolLineKind kind = salvage::ClassifyToolLine(line);
-  promptWaiting_ = kind == salvage::ToolLineKind::OptionPrompt ||
-                   kind == salvage::ToolLineKind::SourcePrompt ||
-                   kind == salvage::ToolLineKind::Question;
+  const toolruns::ToolLineKind kind = toolruns::ClassifyToolLine(line);
+  promptWaiting_ = kind == toolruns::ToolLineKind::OptionPrompt ||
+                   kind == toolruns::ToolLineKind::SourcePrompt ||
+                   kind == toolruns::ToolLineKind::Question;
 }
 
 void ScriptedTool::WriteLine(const std::string& text) {

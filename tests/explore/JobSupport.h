@@ -12,32 +12,32 @@
 #include <vector>
 
 #include "framework/DialogSeam.h"
-#include "salvage/ExploreJobHost.h"
-#include "salvage/JobShell.h"
+#include "explore/ExploreJobHost.h"
+#include "toolruns/JobShell.h"
 
 namespace explore_test {
 
 // A window's device of `size` bytes, with 512-byte blocks and the media word "disk ".
-salvage::ExploreDevice JobDevice(const std::string& name, uint64_t size);
+explore::ExploreDevice JobDevice(const std::string& name, uint64_t size);
 
 // The window: a store kept in order of start without duplicates, one progress window.
-class TestHost : public salvage::ExploreJobHost {
+class TestHost : public explore::ExploreJobHost {
  public:
-  salvage::ExploreDevice device = JobDevice("disk5s1", 1048576);
+  explore::ExploreDevice device = JobDevice("disk5s1", 1048576);
   platform::ToolDevice node{"/dev/sdb1", ""};
-  std::vector<salvage::StoredFile> store;
+  std::vector<explore::FoundFile> store;
   bool executing = false;
   int salvageDefaults = 0, saves = 0, resets = 0;
   std::vector<uint64_t> progressTotals;  // of every progress window opened
 
-  const salvage::ExploreDevice& Device() const override { return device; }
+  const explore::ExploreDevice& Device() const override { return device; }
   platform::ToolDevice ToolDevice() override { return node; }
-  void Process_FoundFile(const salvage::FoundFileLine& file) override;
+  explore::AddOutcome Process_FoundFile(const explore::FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
-  std::optional<salvage::StoredFile> FoundFile(size_t index) const override;
+  std::optional<explore::FoundFile> FoundFileAt(size_t index) const override;
   void Cleanup_Reset() override;
-  salvage::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
-  salvage::ProgressWindow* Progress() override { return progress_.get(); }
+  toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
+  toolruns::ProgressWindow* Progress() override { return progress_.get(); }
   void CloseProgress() override;
   bool Executing() const override { return executing; }
   void SetExecuting(bool value) override { executing = value; }
@@ -45,12 +45,12 @@ class TestHost : public salvage::ExploreJobHost {
   void SaveResults() override { ++saves; }
 
  private:
-  std::unique_ptr<salvage::ProgressWindow> progress_;
+  std::unique_ptr<toolruns::ProgressWindow> progress_;
 };
 
 // The tool side of a shell, played by the test: a line written while no
 // prompt of the tool waits fails the test (bash would run it).
-class ScriptedTool : public salvage::JobShell {
+class ScriptedTool : public toolruns::JobShell {
  public:
   std::vector<std::string> queued;   // commands, as queued
   std::vector<std::string> written;  // answers, in order

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <functional>
 
-#include "salvage/ExplorePreview.h"
-#include "salvage/ExploreScan.h"
-#include "salvage/ExploreTexts.h"
+#include "explore/ExplorePreview.h"
+#include "explore/ExploreScan.h"
+#include "explore/ExploreTexts.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
 #include "tests/explore/JobSupport.h"
@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreTexts;
-using salvage::ExplorePreview;
+using explore::ExplorePreview;
 using namespace explore_test;
 
 namespace {
@@ -237,8 +237,8 @@ TEST_F(ExplorePreviewTranscript, FreeSpaceAndDeviceChecksComeBeforeAnythingRuns)
 TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
   PreviewRig rig;
   ScriptedTool scanTool;
-  salvage::ExploreScan scan(rig.host, scanTool);
-  scan.PushButton3_Action(salvage::ExploreScan::Mode::FreeSpace, false);
+  explore::ExploreScan scan(rig.host, scanTool);
+  scan.PushButton3_Action(explore::ExploreScan::Mode::FreeSpace, false);
   for (const std::string& line :
        {std::string("VDB,blockSize,512"), FreeRangeLine({{100, 50}, {300, 20}}),
         std::string("Quorrel,COMPLETED"), std::string("COMPLETED,Setup")})

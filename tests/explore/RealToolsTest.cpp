@@ -14,8 +14,8 @@
 #include "platform/BlockDevices.h"
 #include "platform/ProcessRunner.h"
 #include "privileged/AuthenticatedShell.h"
-#include "salvage/ExplorePreview.h"
-#include "salvage/ExploreScan.h"
+#include "explore/ExplorePreview.h"
+#include "explore/ExploreScan.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
@@ -29,7 +29,7 @@
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
-using salvage::ExploreScan;
+using explore::ExploreScan;
 using namespace explore_test;
 
 namespace {
@@ -40,9 +40,9 @@ using Range = std::tuple<uint64_t, uint64_t>;  // start, length
 struct Jobs {
   TestHost host;
   gAuthenticatedShell shell1, shell2;
-  salvage::AuthenticatedJobShell port1{shell1}, port2{shell2};
+  toolruns::AuthenticatedJobShell port1{shell1}, port2{shell2};
   ExploreScan scan{host, port1};
-  salvage::ExplorePreview preview{host, port2};
+  explore::ExplorePreview preview{host, port2};
   std::vector<std::string> shown;
   std::function<void(const std::string&)> onScanLine;
   Jobs() {
@@ -61,7 +61,7 @@ struct Jobs {
   }
   std::set<Range> found() const {
     std::set<Range> ranges;
-    for (const salvage::StoredFile& file : host.store) ranges.insert({file.start, file.length});
+    for (const explore::FoundFile& file : host.store) ranges.insert({file.start, file.length});
     return ranges;
   }
   void scanToEnd(ExploreScan::Mode mode) {
@@ -117,7 +117,7 @@ class ExploreRealTools : public JobFixture {
     const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
     if (!device) return false;
     jobs.host.device = JobDevice(device->bsdName, device->sizeBytes);
-    jobs.host.node = salvage::ExploreToolDevice(jobs.host.device);
+    jobs.host.node = explore::ExploreToolDevice(jobs.host.device);
     return jobs.host.node.usable();
   }
 
@@ -152,7 +152,7 @@ void ExploreRealTools::everyJob(Jobs& jobs) {
   jobs.host.store.clear();
   jobs.scan.StoreEmptied();
   jobs.onScanLine = [&](const std::string& line) {
-    if (salvage::ClassifyToolLine(line) == salvage::ToolLineKind::FoundFile &&
+    if (toolruns::ClassifyToolLine(line) == toolruns::ToolLineKind::FoundFile &&
         jobs.host.store.size() == 2)
       jobs.scan.Stop();
   };

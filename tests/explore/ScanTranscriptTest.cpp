@@ -9,8 +9,8 @@
 
 #include "framework/Sound.h"
 #include "platform/BlockDevices.h"
-#include "salvage/ExploreScan.h"
-#include "salvage/ExploreTexts.h"
+#include "explore/ExploreScan.h"
+#include "explore/ExploreTexts.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 #include "tests/explore/JobSupport.h"
@@ -18,7 +18,7 @@
 
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreTexts;
-using salvage::ExploreScan;
+using explore::ExploreScan;
 using namespace explore_test;
 
 namespace {
@@ -356,12 +356,12 @@ TEST_F(ExploreScanTranscript, TheToolsReadTheWindowsDeviceOnlyWhileItIsTheSameDe
   system.exportEnvironment();
   const auto partition = platform::FindByBsdName(system.paths(), "disk5s1");
   ASSERT_TRUE(partition);
-  salvage::ExploreDevice device = JobDevice("disk5s1", partition->sizeBytes);
-  const platform::ToolDevice same = salvage::ExploreToolDevice(device);
+  explore::ExploreDevice device = JobDevice("disk5s1", partition->sizeBytes);
+  const platform::ToolDevice same = explore::ExploreToolDevice(device);
   EXPECT_TRUE(same.usable()) << same.refusal;
   EXPECT_EQ(same.path, platform::RawDevicePath(system.paths(), "disk5s1"));
   device.devsize += 512;  // another disk under the name, or a rewritten partition table
-  EXPECT_EQ(salvage::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("disk5s1"));
+  EXPECT_EQ(explore::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("disk5s1"));
   device.thedevice = "disk77";
-  EXPECT_FALSE(salvage::ExploreToolDevice(device).usable());
+  EXPECT_FALSE(explore::ExploreToolDevice(device).usable());
 }

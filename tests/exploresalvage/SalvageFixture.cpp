@@ -29,10 +29,10 @@ void SalvageFixture::TearDown() {
 }
 
 bool SalvageFixture::start(ScriptedSalvage& job, const fs::path& folder,
-                           std::vector<salvage::SalvageRecord> chosen,
+                           std::vector<explore::FoundFile> chosen,
                            const std::string& blockSize) {
   seam_->Queue(fw::DialogKind::SelectFolder, folder.string());
-  salvage::SalvageRequest request;
+  explore::SalvageRequest request;
   request.chosen = std::move(chosen);
   request.storeSize = 1234;
   request.device = "disk5s1";

@@ -26,8 +26,8 @@
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
 #include "platform/BlockDevices.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/ResultArchive.h"
+#include "explore/PellmarWindow.h"
+#include "explore/ResultArchive.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
@@ -35,8 +35,8 @@
 #include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
-using salvage::ArchivedFile;
-using salvage::PellmarWindow;
+using explore::FoundFile;
+using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
@@ -142,15 +142,15 @@ class ArchiveImport : public TempFolder {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  static std::string records(const std::vector<ArchivedFile>& files) {
+  static std::string records(const std::vector<FoundFile>& files) {
     std::string bytes;
-    for (const ArchivedFile& file : files) bytes += salvage::ArchiveRecords(file);
+    for (const FoundFile& file : files) bytes += explore::ArchiveRecords(file);
     return bytes;
   }
   // The import's own progress window, while it is shown.
-  static salvage::ProgressWindow* importProgress() {
+  static toolruns::ProgressWindow* importProgress() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* progress = dynamic_cast<salvage::ProgressWindow*>(widget);
+      if (auto* progress = dynamic_cast<toolruns::ProgressWindow*>(widget);
           progress && progress->isVisible())
         return progress;
     return nullptr;
@@ -220,7 +220,7 @@ TEST_F(ArchiveImport, RecordsSkippedForManyMiBKeepTheWindowLiveAndStopIsHeard) {
 TEST_F(ArchiveImport, AFifoIsRefusedAtOnce) {
   useMadeUpMachine();
   PellmarWindow& w = open(kFakeDevice);
-  w.Process_FoundFile("jpg", "JPEG", 4096, 100, "");
+  w.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
   const fs::path fifo = folder / "results.dat";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   import(w, fifo);
@@ -233,7 +233,7 @@ TEST_F(ArchiveImport, AHundredThousandFilesInDescendingOrderGoInSorted) {
   useMadeUpMachine();
   PellmarWindow& w = open(kFakeDevice);
   constexpr uint64_t kFiles = 100000;
-  std::vector<ArchivedFile> files;
+  std::vector<FoundFile> files;
   for (uint64_t i = kFiles; i > 0; --i)
     files.push_back({"jpg", i % 2 ? "JPEG" : "PNG", i * 512, 512, ""});
   files.push_back({"jpg", "JPEG", 512, 512, ""});  // the same file once more
@@ -264,12 +264,12 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
 
   // Results saved from card A.
   PellmarWindow& fromA = open(deviceA);
-  fromA.Process_FoundFile("jpg", "JPEG", 4096, 100, "");
+  fromA.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
   const fs::path archive = folder / "card.dat";
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   fromA.SaveResults();
   ASSERT_TRUE(waitForIdle(fromA));
-  const std::optional<salvage::ArchiveDevice> recorded = salvage::ArchiveReader(archive).Device();
+  const std::optional<explore::ArchiveDevice> recorded = explore::ArchiveReader(archive).Device();
   ASSERT_TRUE(recorded);
   EXPECT_EQ(recorded->size, kArchivedCardBytes);
   EXPECT_EQ(recorded->identity, "uuid:1A2B-3C4D");

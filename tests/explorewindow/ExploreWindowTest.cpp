@@ -19,10 +19,11 @@
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
 #include "platform/ToolDevice.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/ResultArchive.h"
-#include "salvage/SalvageTexts.h"
+#include "explore/PellmarWindow.h"
+#include "explore/ResultArchive.h"
+#include "explore/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
+#include "shared/StringHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
@@ -30,7 +31,7 @@
 #include "tests/support/FakeSystem.h"
 #include "tests/support/WholeFile.h"
 
-using salvage::PellmarWindow;
+using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
 namespace {
@@ -89,7 +90,7 @@ class ExploreWindow : public TempFolder {
   }
   void addFiles(int count, const std::string& type = "JPEG") {
     for (int i = 0; i < count; ++i)
-      window->Process_FoundFile("jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2");
+      window->Process_FoundFile({"jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2"});
   }
   bool waitForIdle() {
     return runEventsUntil([this] { return window.isNull() || window->RunningJob() == Job::None; });
@@ -100,10 +101,10 @@ class ExploreWindow : public TempFolder {
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
   }
-  std::filesystem::path writeArchive(const std::vector<salvage::ArchivedFile>& files,
+  std::filesystem::path writeArchive(const std::vector<explore::FoundFile>& files,
                                      const std::string& name) {
     std::string bytes;
-    for (const auto& file : files) bytes += salvage::ArchiveRecords(file);
+    for (const auto& file : files) bytes += explore::ArchiveRecords(file);
     const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -173,11 +174,50 @@ TEST_F(ExploreWindow, CountTextKeysAndSelectAll) {
   EXPECT_FALSE(w.Executing()) << "the busy state is the job's: a reset alone starts none";
 }
 
+// The window's format filter, letter case aside, and what each add says.
+TEST_F(ExploreWindow, FormatFilterAndWhatBecameOfEachFile) {
+  PellmarWindow& w = open();
+  using Outcome = explore::AddOutcome;
+  const struct {
+    std::vector<std::string> enabled;
+    std::string type;
+    uint64_t start;
+    Outcome expected;
+  } cases[] = {
+      {{"JPEG"}, "jpeg", 1, Outcome::Added},
+      {{"JPEG"}, "PNG", 2, Outcome::FilteredOut},
+      {{"JPEG"}, "JPEG", 1, Outcome::Duplicate},
+      {{}, "PNG", 2, Outcome::Added},  // no list: every format
+  };
+  for (const auto& c : cases) {
+    PellmarFunctions::salvageformats = c.enabled;
+    EXPECT_EQ(w.Process_FoundFile({"jpg", c.type, c.start, 10, "/dev/sdb2"}), c.expected) << c.type;
+  }
+  PellmarFunctions::salvageformats.clear();
+  EXPECT_EQ(w.store.array_type(), (std::vector<std::string>{"jpeg", "PNG"}));
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 2");
+}
+
+// A scan adds files by the thousand: its counts show a moment later, and
+// as they stand when it ends; a new format's row shows at once.
+TEST_F(ExploreWindow, AScansCountsShowSoonAndAtItsEnd) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  for (uint64_t i = 1; i <= 3; ++i) w.Process_FoundFile({"jpg", "JPEG", i * 512, 10, "/dev/sdb2"});
+  EXPECT_EQ(w.ListBox1->ListCount(), 1);
+  ASSERT_TRUE(runEventsUntil([&] { return w.StaticText1->Text() == "Number of files found: 3"; }));
+  EXPECT_EQ(w.ListBox1->Cell(0, explore::ResultsList::kCount), "3");
+  w.Process_FoundFile({"jpg", "JPEG", 4096, 10, "/dev/sdb2"});
+  w.EndJob();
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 4");
+  EXPECT_EQ(w.ListBox1->Cell(0, explore::ResultsList::kCount), "4");
+}
+
 TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   PellmarWindow& w = open();
   w.SaveResults();
   EXPECT_TRUE(seam->asked.empty());
-  w.Process_FoundFile("jpg", "JPEG", 1048576, 20480, "/dev/rdisk2");
+  w.Process_FoundFile({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"});
   const std::filesystem::path archive = folder / "results.dat";
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.SaveResults();
@@ -185,10 +225,46 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   // The file's five records, then those of the device it was found on (whose
   // identity the made-up machine does not give).
   EXPECT_EQ(ReadWholeFile(archive),
-            salvage::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
-                salvage::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
+            explore::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
+                explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
+}
+
+// The records go out in blocks; a Stop leaves every file up to it in the
+// archive, whole, and says how many.
+TEST_F(ExploreWindow, StoppedSaveKeepsWholeFilesAndSaysHowMany) {
+  PellmarWindow& w = open();
+  addFiles(30000);
+  const std::filesystem::path archive = folder / "stopped.dat";
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->pane().value(0) != ""; }));
+  const std::string first = w.pProgress->pane().value(0);
+  ASSERT_TRUE(runEventsUntil([&] { return !w.pProgress || w.pProgress->pane().value(0) != first; }));
+  ASSERT_TRUE(w.pProgress) << "the save ended before it could be stopped";
+  w.pProgress->stopButton()->click();
+  ASSERT_TRUE(waitForIdle());
+
+  explore::ArchiveReader reader(archive);
+  explore::FoundFile file;
+  size_t files = 0;
+  explore::ArchiveReader::Step step;
+  while ((step = reader.Next(file)) == explore::ArchiveReader::Step::File ||
+         step == explore::ArchiveReader::Step::Reading)
+    if (step == explore::ArchiveReader::Step::File) {
+      EXPECT_EQ(file.start, w.store.array_start()[files]);
+      ++files;
+    }
+  EXPECT_EQ(step, explore::ArchiveReader::Step::End);
+  EXPECT_GT(files, 0u);
+  EXPECT_LT(files, 30000u);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(gVarnholtGlobals1::Str_Num(static_cast<double>(files), ",#") +
+                               " of the 30,000"),
+            std::string::npos)
+      << messages()[0];
+  EXPECT_TRUE(w.HasUnsavedResults() == false);  // these came from no scan
 }
 
 TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
@@ -301,7 +377,7 @@ TEST_F(ExploreWindow, CloseDuringASave) {
 }
 
 TEST_F(ExploreWindow, CloseDuringAnImport) {
-  std::vector<salvage::ArchivedFile> files;
+  std::vector<explore::FoundFile> files;
   for (uint64_t i = 0; i < 5000; ++i) files.push_back({"jpg", "JPEG", i * 512, 512, ""});
   const auto archive = writeArchive(files, "big.dat");
   PellmarWindow& w = open();
@@ -332,14 +408,14 @@ TEST_F(ExploreWindow, ClosingWithUnsavedResultsAsksFirst) {
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.Close();
   ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
-  salvage::ArchiveReader reader(archive);
-  const std::optional<salvage::ArchiveDevice> device = reader.Device();
+  explore::ArchiveReader reader(archive);
+  const std::optional<explore::ArchiveDevice> device = reader.Device();
   ASSERT_TRUE(device) << "the archive names the device it was made from";
   EXPECT_EQ(device->name, kDevice);
   EXPECT_EQ(device->size, kDeviceBytes);
-  salvage::ArchivedFile file;
+  explore::FoundFile file;
   int files = 0;
-  while (reader.Next(file) == salvage::ArchiveReader::Step::File) ++files;
+  while (reader.Next(file) == explore::ArchiveReader::Step::File) ++files;
   EXPECT_EQ(files, 4);
 }
 
@@ -404,9 +480,9 @@ TEST_F(ExploreWindow, Picture) {
   PellmarWindow& w = open();
   const char* formats[] = {"JPEG", "PNG", "PDF", "Word Document", "MP3", "QuickTime Movie", "TIFF"};
   for (int i = 0; i < 340; ++i)
-    w.Process_FoundFile(i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
+    w.Process_FoundFile({i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
                         static_cast<uint64_t>(i) * 65536,
-                        1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2");
+                        1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2"});
   w.ListBox1->SetExpanded(2, true);
   runEventsUntil([] { return false; }, 100);
   const QString path = QString(TOVRIN_BINARY_DIR) + "/screenshots/explore-window.png";

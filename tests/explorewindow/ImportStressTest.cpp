@@ -22,8 +22,8 @@
 #include "devices/DriveState.h"
 #include "formats/SalvageState.h"
 #include "framework/Picture.h"
-#include "salvage/PellmarWindow.h"
-#include "salvage/ResultArchive.h"
+#include "explore/PellmarWindow.h"
+#include "explore/ResultArchive.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/explorewindow/ScannedPartition.h"
@@ -34,7 +34,7 @@
 #include "tests/support/TypedFileName.h"
 
 namespace fs = std::filesystem;
-using salvage::PellmarWindow;
+using explore::PellmarWindow;
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(FreeSpaceRun, ExploreOpensAHundredThousandFileArchiveWhileKeysArrive) {
     const char* types[] = {"JPEG", "PNG", "PDF", "MP3"};
     std::ofstream out(archive, std::ios::binary);
     for (int i = 0; i < kFiles; ++i)
-      out << salvage::ArchiveRecords({"jpg", types[random() % 4], (random() % 3000000) * 512u,
+      out << explore::ArchiveRecords({"jpg", types[random() % 4], (random() % 3000000) * 512u,
                                       1000u + random() % 5000, "/dev/rdisk9"});
   }
   window = PellmarWindow::Open(kDevice);

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "salvage/ResultArchive.h"
+#include "explore/ResultArchive.h"
 #include "shared/Records.h"
 #include "tests/framework/TempFolder.h"
 
-using salvage::ArchivedFile;
-using salvage::ArchiveReader;
+using explore::FoundFile;
+using explore::ArchiveReader;
 using Step = ArchiveReader::Step;
 
 namespace {
 
-const ArchivedFile kExample{"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"};
+const FoundFile kExample{"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"};
 
 std::string hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -34,10 +34,10 @@ class ResultArchive : public TempFolder {
     return file;
   }
   // Every file the reader gives, and the step it ended with.
-  static std::pair<std::vector<ArchivedFile>, Step> readAll(const std::filesystem::path& file) {
+  static std::pair<std::vector<FoundFile>, Step> readAll(const std::filesystem::path& file) {
     ArchiveReader reader(file);
-    std::vector<ArchivedFile> files;
-    ArchivedFile next;
+    std::vector<FoundFile> files;
+    FoundFile next;
     Step step;
     while ((step = reader.Next(next)) == Step::File) files.push_back(next);
     return {files, step};
@@ -50,16 +50,16 @@ TEST_F(ResultArchive, WorkedExampleIsTheGoldenFile) {
                              "0000000b" + hex("array_start") + "00000008" + "0000000000100000" +
                              "0000000c" + hex("array_length") + "00000008" + "0000000000005000" +
                              "0000000c" + hex("array_source") + "0000000b" + hex("/dev/rdisk2");
-  const std::string bytes = salvage::ArchiveRecords(kExample);
+  const std::string bytes = explore::ArchiveRecords(kExample);
   EXPECT_EQ(bytes.size(), 134u);
   EXPECT_EQ(hex(bytes), golden);
 }
 
 TEST_F(ResultArchive, RoundTrip) {
-  const std::vector<ArchivedFile> files = {
+  const std::vector<FoundFile> files = {
       kExample, {"none", "TIFF", 0, 1, "/dev/sdb"}, {"pdf", "PDF", UINT64_MAX, UINT64_MAX, ""}};
   std::string bytes;
-  for (const ArchivedFile& file : files) bytes += salvage::ArchiveRecords(file);
+  for (const FoundFile& file : files) bytes += explore::ArchiveRecords(file);
   const auto [read, step] = readAll(write(bytes));
   EXPECT_EQ(step, Step::End);
   ASSERT_EQ(read.size(), files.size());
@@ -88,8 +88,8 @@ TEST_F(ResultArchive, KeysInCapitalsAndUnknownKeysAndMissingRecords) {
 }
 
 TEST_F(ResultArchive, CutAtEveryByte) {
-  const std::string first = salvage::ArchiveRecords(kExample);
-  const std::string whole = first + salvage::ArchiveRecords({"png", "PNG", 2, 3, "/dev/sdb"});
+  const std::string first = explore::ArchiveRecords(kExample);
+  const std::string whole = first + explore::ArchiveRecords({"png", "PNG", 2, 3, "/dev/sdb"});
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     const std::filesystem::path file = write(whole.substr(0, cut));
     const auto [read, step] = readAll(file);

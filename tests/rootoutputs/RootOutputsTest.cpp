@@ -26,7 +26,7 @@
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
-#include "salvage/ExploreSalvage.h"
+#include "explore/ExploreSalvage.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RootRun.h"
@@ -79,7 +79,7 @@ const Row kRows[] = {
 };
 
 // The explore window's salvage with the swap at the tool's start.
-class SwappingSalvage : public salvage::ExploreSalvage {
+class SwappingSalvage : public explore::ExploreSalvage {
  public:
   using ExploreSalvage::ExploreSalvage;
   std::function<void(const fs::path& dated)> beforeTool;
@@ -209,7 +209,7 @@ TEST_F(RootOutputs, ExploreSalvageWritesOnlyIntoTheChosenFolder) {
     seam_.asked.clear();
     const auto swap = prepare(row, run++);
     const std::string source = platform::RawDevicePath(device_);
-    std::vector<salvage::SalvageRecord> chosen;
+    std::vector<explore::FoundFile> chosen;
     for (const CardPicture& picture : pictures_)
       chosen.push_back({"bmp", "BMP", picture.start, picture.bytes.size(), source});
     gAuthenticatedShell shell;
@@ -225,8 +225,7 @@ TEST_F(RootOutputs, ExploreSalvageWritesOnlyIntoTheChosenFolder) {
           << messages()[0];
       EXPECT_TRUE(holdsAll(filesIn(chosen_), pictures(false))) << "every picture, byte for byte";
     } else {
-      EXPECT_EQ(messages()[0].rfind("0 of " + all + " files were copied", 0), 0u)
-          << messages()[0];
+      EXPECT_EQ(messages()[0].rfind("0 of " + all + " files were copied", 0), 0u) << messages()[0];
     }
     expectNothingLeaked();
   }
@@ -244,8 +243,8 @@ TEST_F(RootOutputs, RecoverAndSalvageWriteOnlyIntoTheChosenFolder) {
       window.Show();
       seam_.Queue(fw::DialogKind::SelectFolder, chosen_.string());
       window.PushButton1_Action();
-      ASSERT_TRUE(runEventsUntil([&] { return !window.isVisible() || !window.myprogress; },
-                                 120000));
+      ASSERT_TRUE(
+          runEventsUntil([&] { return !window.isVisible() || !window.myprogress; }, 120000));
       if (row.swap == Swap::None) {
         EXPECT_FALSE(window.isVisible()) << (messages().empty() ? "" : messages().back());
         EXPECT_TRUE(holdsAll(filesIn(chosen_), pictures(mode == L::kCaption_Undelete())))
@@ -253,8 +252,7 @@ TEST_F(RootOutputs, RecoverAndSalvageWriteOnlyIntoTheChosenFolder) {
       } else {
         EXPECT_TRUE(window.isVisible()) << "the run ended early, the window stays";
         ASSERT_FALSE(messages().empty());
-        EXPECT_NE(messages().back().find("output folder"), std::string::npos)
-            << messages().back();
+        EXPECT_NE(messages().back().find("output folder"), std::string::npos) << messages().back();
       }
       expectNothingLeaked();
       window.Close();

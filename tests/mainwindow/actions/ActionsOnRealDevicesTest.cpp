@@ -134,7 +134,7 @@ TEST_F(MainWindowActionsOnRealDevices, EachActionButtonOpensItsWorkWindowForTheI
       {1, texts::kCaption_Salvage(), "salvage", OpenWorkWindowsOf<PellmarUndeleteWindow>},
       // Titled by the name of the mounted volume.
       {2, texts::kCaption_Salvage() + " - " + fs::path(photos_->mountPoint).filename().string(),
-       "explore", OpenWorkWindowsOf<salvage::PellmarWindow>},
+       "explore", OpenWorkWindowsOf<explore::PellmarWindow>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);

@@ -13,7 +13,7 @@
 #include "framework/DialogSeam.h"
 #include "framework/MenuBar.h"
 #include "shared/LanguageStrings.h"
-#include "salvage/ResultArchive.h"
+#include "explore/ResultArchive.h"
 #include "shared/ProgramState.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/mainwindow/actions/WorkWindows.h"
@@ -33,11 +33,11 @@ std::string quitQuestion() {
 
 // An explore window on disk92s1 whose scan has found one file: running, or
 // finished with its results not saved.
-QPointer<salvage::PellmarWindow> ExploreWindowWithAFoundFile(bool scanning) {
+QPointer<explore::PellmarWindow> ExploreWindowWithAFoundFile(bool scanning) {
   addDrive("disk92s1");
-  QPointer<salvage::PellmarWindow> explore = salvage::PellmarWindow::Open("disk92s1");
-  if (!explore || !explore->BeginJob(salvage::PellmarWindow::Job::Scan)) return nullptr;
-  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
+  QPointer<explore::PellmarWindow> explore = explore::PellmarWindow::Open("disk92s1");
+  if (!explore || !explore->BeginJob(explore::PellmarWindow::Job::Scan)) return nullptr;
+  explore->Process_FoundFile({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"});
   if (!scanning) explore->EndJob();
   return explore;
 }
@@ -55,7 +55,7 @@ TEST_F(MainWindowActions, EachActionButtonOpensItsWorkWindowForTheSelectedDevice
       {0, "disk90s1", texts::kCaption_Undelete(), OpenWorkWindowsOf<PellmarUndeleteWindow>},
       {1, "disk91", texts::kCaption_Salvage(), OpenWorkWindowsOf<PellmarUndeleteWindow>},
       {2, "disk92s1", texts::kCaption_Salvage() + " - Stick",
-       OpenWorkWindowsOf<salvage::PellmarWindow>},
+       OpenWorkWindowsOf<explore::PellmarWindow>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
@@ -183,12 +183,12 @@ TEST_F(MainWindowActions, AWorkWindowThatRefusesKeepsTheMainWindowOpen) {
 
 TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsScan) {
   const StandInCompanions companions;
-  const QPointer<salvage::PellmarWindow> explore = ExploreWindowWithAFoundFile(true);
+  const QPointer<explore::PellmarWindow> explore = ExploreWindowWithAFoundFile(true);
   ASSERT_TRUE(explore);
   // The progress window is a window of its own, which the explore window owns.
   explore->pProgress =
-      std::make_unique<salvage::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
-  const QPointer<salvage::ProgressWindow> progress = explore->pProgress.get();
+      std::make_unique<toolruns::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
+  const QPointer<toolruns::ProgressWindow> progress = explore->pProgress.get();
   bool stopped = false;
   progress->onStop = [&stopped] { stopped = true; };
 
@@ -203,7 +203,7 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
   EXPECT_TRUE(window->isVisible()) << "the program goes on";
   ASSERT_TRUE(explore);
   EXPECT_TRUE(explore->isVisible());
-  EXPECT_EQ(explore->RunningJob(), salvage::PellmarWindow::Job::Scan);
+  EXPECT_EQ(explore->RunningJob(), explore::PellmarWindow::Job::Scan);
   EXPECT_FALSE(stopped) << "the scan the user keeps was stopped";
   ASSERT_TRUE(progress);
   EXPECT_TRUE(progress->isVisible());
@@ -222,7 +222,7 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
 TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn) {
   const StandInCompanions companions;
   const ScratchFolder folder;
-  const QPointer<salvage::PellmarWindow> explore = ExploreWindowWithAFoundFile(false);
+  const QPointer<explore::PellmarWindow> explore = ExploreWindowWithAFoundFile(false);
   ASSERT_TRUE(explore);
   ASSERT_TRUE(explore->HasUnsavedResults());
 
@@ -236,7 +236,7 @@ TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn)
   EXPECT_TRUE(runEventsUntil(
       [&] { return explore.isNull() && (!closedMain || !closedMain->isVisible()); }));
   EXPECT_EQ(ReadWholeFile(archive).rfind(
-                salvage::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}), 0),
+                explore::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}), 0),
             0u)
       << "the found file, then the device's records";
   EXPECT_EQ(seam.asked.size(), 3u) << "the quit question is not asked a second time";

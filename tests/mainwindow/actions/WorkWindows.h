@@ -11,7 +11,7 @@
 
 #include "framework/Window.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
-#include "salvage/PellmarWindow.h"
+#include "explore/PellmarWindow.h"
 #include "tests/mainwindow/WindowFixture.h"
 
 // Every visible window of class W.
@@ -31,9 +31,9 @@ struct OpenWorkWindow {
 };
 
 // Every visible work window of class W: PellmarUndeleteWindow (Recover,
-// Salvage) or salvage::PellmarWindow (Expert).
+// Salvage) or explore::PellmarWindow (Expert).
 inline const std::string& DeviceOf(const PellmarUndeleteWindow& window) { return window.thedevice; }
-inline const std::string& DeviceOf(const salvage::PellmarWindow& window) {
+inline const std::string& DeviceOf(const explore::PellmarWindow& window) {
   return window.device.thedevice;
 }
 

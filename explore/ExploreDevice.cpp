@@ -1,0 +1,95 @@
+#include "explore/ExploreDevice.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+#include "devices/DriveQueries.h"
+#include "devices/DriveState.h"
+#include "base/Text.h"
+#include "explore/ExploreTexts.h"
+#include "shared/ProgramState.h"
+#include "shared/VarnAppGlobals.h"
+#include "shared/VolumeHelpers.h"
+
+namespace explore {
+
+namespace {
+
+constexpr std::string_view kDefaultBlockSize = "512";
+constexpr std::string_view kHfsBlockSize = "4096";
+constexpr std::array<std::string_view, 3> kCdIcons = {"CD-R.icns", "CD-RW.icns", "CD.icns"};
+
+gTypeValuePtr driveRecord(const std::string& bsdName) {
+  return gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(bsdName) : nullptr;
+}
+
+std::optional<uint64_t> decimal(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::string& refusal) {
+  const gTypeValuePtr record = driveRecord(bsdName);
+  if (!record) {
+    refusal = ExploreTexts::kText_DeviceNotListed(bsdName);
+    return std::nullopt;
+  }
+  const std::string sizeText = record->GetProperty("Size");
+  const std::optional<uint64_t> size = decimal(sizeText);
+  if (!size || *size == 0) {
+    refusal = ExploreTexts::kText_DeviceSizeUnknown(bsdName);
+    return std::nullopt;
+  }
+  ExploreDevice device;
+  device.thedevice = bsdName;
+  device.sizeText = sizeText;
+  device.devsize = *size;
+  device.driveTitle = record->GetProperty("Drive Title");
+  device.dablocksizeyo = record->GetProperty("Preferred Block Size");
+  if (device.dablocksizeyo.empty()) device.dablocksizeyo = kDefaultBlockSize;
+  if (gDriveFunctions::gDrive_CheckForHFS(bsdName) &&
+      fw::eqNoCase(record->GetProperty("Mounted"), "True"))
+    device.dablocksizeyo = kHfsBlockSize;
+
+  const std::string fileSystem = gVarnholtGlobals1::FS_GetVolumeFormat(bsdName);
+  device.freeSpaceScan = fw::eqNoCase(fileSystem, "msdos") || fw::eqNoCase(fileSystem, "applehfs");
+
+  const std::string icon = record->GetProperty("IOMediaIcon");
+  if (gVarnholtGlobals1::FS_FindVolume(bsdName))
+    device.myformat = "disk";
+  else if (std::any_of(kCdIcons.begin(), kCdIcons.end(),
+                       [&](std::string_view cd) { return fw::eqNoCase(icon, cd); }))
+    device.myformat = "CD ";
+  else
+    device.myformat = "disk ";
+  return device;
+}
+
+std::string DescribeForRecord(const std::string& bsdName) {
+  using namespace gVarnholtGlobals1;
+  std::string description;
+  if (const gTypeValuePtr record = driveRecord(bsdName)) {
+    const std::string displayName = record->GetProperty("DisplayName");
+    if (!displayName.empty()) description = displayName + colon;
+    description += record->GetProperty("Drive Title") + colon + record->GetProperty("Serial") + cr;
+  }
+  return description + gDriveFunctions::Str_NoteDevice(bsdName);
+}
+
+std::string DeviceBaseName(const std::string& bsdName) {
+  if (const gTypeValuePtr record = driveRecord(bsdName)) {
+    for (const char* key : {"DisplayName", "Drive Title"}) {
+      std::string name = record->GetProperty(key);
+      if (!name.empty()) return name;
+    }
+  }
+  return VarnAppGlobals::kApplication_Name();
+}
+
+}  // namespace explore

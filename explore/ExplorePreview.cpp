@@ -1,0 +1,154 @@
+#include "explore/ExplorePreview.h"
+
+#include "base/Text.h"
+#include "formats/SalvageHandOver.h"
+#include "explore/ExploreOptionLines.h"
+#include "explore/ExploreTexts.h"
+#include "toolruns/ToolCommands.h"
+#include "shared/DialogFunctions.h"
+#include "shared/FileSystemHelpers.h"
+#include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+#include "shared/VolumeHelpers.h"
+
+namespace explore {
+
+namespace L = gVarnholtLanguageStrings;
+namespace T = ExploreTexts;
+namespace G = gVarnholtGlobals1;
+
+namespace {
+
+constexpr const char* kPreviewShell = "Preview Shell";
+
+}  // namespace
+
+ExplorePreview::ExplorePreview(ExploreJobHost& host, toolruns::JobShell& shell)
+    : freeSpace([](const fw::FolderItem& folder) { return G::FS_GetFreeSpace(folder); }),
+      showPreview(PellmarFunctions::Salvage_ShowPreview),
+      host_(host),
+      shell_(shell) {}
+
+ExplorePreview::~ExplorePreview() { Abandon(); }
+
+void ExplorePreview::Preview(size_t index) {
+  // The running extraction goes before its files do: its scanner would
+  // otherwise write on into a file removed from under it.
+  if (running_) finish();
+  PellmarFunctions::Salvage_RemovePreview();
+  const std::optional<FoundFile> file = host_.FoundFileAt(index);
+  const G::MaybeItem temp = G::FS_TempFolder();
+  if (!file || !temp || !temp->Exists()) return;
+  if (file->length > kMaxPreviewBytes || freeSpace(*temp) < static_cast<double>(file->length)) {
+    gDialogFunctions::Global_Dialog(L::kText_FileToLargeToPreview());
+    return;
+  }
+  // The file is read from the window's device, as it stands now, and from nowhere else.
+  const ExploreDevice& device = host_.Device();
+  const platform::ToolDevice node = host_.ToolDevice();
+  if (!node.usable()) {
+    gDialogFunctions::Global_Dialog(node.refusal);
+    return;
+  }
+  if (file->source != node.path && !fw::eqNoCase(file->source, "/dev/r" + device.thedevice)) {
+    gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, device.thedevice));
+    return;
+  }
+  const ExploreLineParts parts = ExploreLineParts::Current(device);
+  const std::string tempPath = G::FS_FolderItemToUnescapedUnixPath(temp);
+  for (const std::string& argument :
+       {file->type, tempPath, parts.customFile.empty() ? tempPath : parts.customFile}) {
+    if (!PlainArgument(argument)) {
+      gDialogFunctions::Global_Dialog(T::kText_LineNotSendable(argument));
+      return;
+    }
+  }
+  const std::string line = PreviewOptionLine(parts, *file, tempPath);
+  DastrelLines2 = {line};
+  DastrelSources2 = {node.path};
+  shownName_ = T::kCaption_PreviewName(FileLabel(file->extension), file->type);
+  report = {};
+  awaitingSource_ = false;
+  shell_.End(kPreviewShell);  // an idle shell's leftover queue too
+  shell_.Queue(toolruns::ScannerCommand(true));
+  running_ = true;
+  shell_.Start();
+}
+
+void ExplorePreview::gAuthenticatedShell2_GotLine(const std::string& line) {
+  if (!running_) return;
+  const toolruns::ToolLineKind kind = toolruns::ClassifyToolLine(line);
+  if (report.Take(kind, line)) return;
+  switch (kind) {
+    case toolruns::ToolLineKind::OptionPrompt:
+      if (awaitingSource_) return fail(T::kText_ScannerRefused(report.lastError));
+      if (DastrelLines2.empty()) {
+        shell_.WriteLine("q");
+      } else {
+        LogModule::Application_Log(DastrelLines2.front());
+        shell_.WriteLine(DastrelLines2.front());
+        DastrelLines2.erase(DastrelLines2.begin());
+        awaitingSource_ = true;
+      }
+      break;
+    case toolruns::ToolLineKind::SourcePrompt:
+      awaitingSource_ = false;
+      // One source per preview: a second run has nothing to read.
+      if (DastrelSources2.empty()) return fail(T::kText_ToolEndedUnfinished());
+      shell_.WriteLine(toolruns::SourceLine(DastrelSources2.front()));
+      DastrelSources2.erase(DastrelSources2.begin());
+      break;
+    case toolruns::ToolLineKind::Question:
+      shell_.WriteLine("0");
+      break;
+    case toolruns::ToolLineKind::FoundFile:
+      Process_FoundFilePreview(toolruns::ReadFoundFile(line).extension);
+      break;
+    case toolruns::ToolLineKind::Finished:
+      // The scanner has ended its work without reporting the file.
+      if (report.fataldiskerror) return fail(T::kText_DeviceUnreadable(report.fatalReason));
+      fail(report.lastError.empty() ? T::kText_PreviewNotFound() : report.lastError);
+      break;
+    default:
+      break;
+  }
+}
+
+void ExplorePreview::gAuthenticatedShell2_Done() {
+  if (!running_ || shell_.Ending()) return;
+  fail(T::kText_ToolEndedUnfinished());
+}
+
+void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
+  // Only the first file counts: the shell goes at once.
+  finish();
+  const G::MaybeItem temp = G::FS_TempFolder();
+  if (!temp || !temp->Exists()) return;
+  fw::FolderItem file = temp->Child(PellmarFunctions::kPreviewFilePrefix);
+  if (!file.Exists()) {
+    gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(T::kText_PreviewNotFound()));
+    return;
+  }
+  const std::string name = FoundFileName(PellmarFunctions::kPreviewFilePrefix, extension);
+  if (!file.Rename(name)) {
+    gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(file.LastError().message()));
+    return;
+  }
+  showPreview(temp->Child(name), shownName_);
+}
+
+void ExplorePreview::Abandon() {
+  if (running_) finish();
+}
+
+void ExplorePreview::finish() {
+  running_ = false;
+  shell_.End(kPreviewShell);
+}
+
+void ExplorePreview::fail(const std::string& why) {
+  finish();
+  gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(why));
+}
+
+}  // namespace explore

@@ -1,0 +1,137 @@
+// How a salvage ends: completed, out of space, stopped, with the tool's
+// early end, or with the window's closing. Every ending but the last tells
+// the user how many of the chosen files were copied and which failed, and
+// why.
+#include "explore/ExploreSalvage.h"
+
+#include "toolruns/EndingNotes.h"
+#include "toolruns/ProgressWindow.h"
+#include "explore/SalvageTexts.h"
+#include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
+
+namespace explore {
+
+namespace L = gVarnholtLanguageStrings;
+namespace ST = ExploreSalvageTexts;
+
+namespace {
+
+// Failed files named one by one before the rest are only counted.
+constexpr int64_t kFailuresListed = 10;
+
+}  // namespace
+
+void ExploreSalvage::Timer_CompletedSalvage_Action() {
+  if (state_ != State::Completing) return;
+  leave();
+  const int64_t copied = copiedCount();
+  if (copied == 0 || !Output_Folder) {
+    // Nothing to rename and nothing to look at: the summary says why.
+    gDialogFunctions::Global_Dialog(summary());
+    return;
+  }
+  // Caution where some could not be copied or hold zeros for unreadable blocks.
+  const auto tone = copied == static_cast<int64_t>(items_.size()) && partialFiles().empty()
+                        ? gDialogFunctions::Tone::WentWell
+                        : gDialogFunctions::Tone::Caution;
+  if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(),
+                                       L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
+    Output_Folder->Launch(true);
+    return;
+  }
+  if (Renamer_Take(*Output_Folder)) return;
+  gDialogFunctions::Global_Dialog(ST::kText_RenamerNotStarted());
+  Output_Folder->Launch(true);
+}
+
+void ExploreSalvage::Timer_RanOutOfSpace_Action() {
+  if (state_ != State::OutOfSpace) return;
+  leave();
+  gDialogFunctions::Global_Dialog(L::kText_InsufficientSpaceOnThisDisk() + "\r\r" + summary());
+}
+
+void ExploreSalvage::ShellDone() {
+  // The tool ended, or the shell gave up, before the salvage was answered "0".
+  if (state_ == State::Copying) endWithMessage(ST::kText_ToolEndedEarly());
+}
+
+void ExploreSalvage::Abandon() {
+  if (Running()) leave();
+}
+
+void ExploreSalvage::endWithMessage(const std::string& cause) {
+  if (!Running()) return;
+  leave();
+  gDialogFunctions::Global_Dialog(cause + "\r\r" + summary());
+}
+
+// Back to idle: the tool, the timers and the progress window go; a file the
+// tool had written whole counts as copied, the one it was writing as cut
+// short (and kept), and every file not reached as not copied.
+void ExploreSalvage::leave() {
+  state_ = State::Idle;
+  for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &display_})
+    timer->SetMode(fw::TimerMode::Off);
+  if (pProgress) {
+    toolruns::ProgressWindow* progress = pProgress;
+    pProgress = nullptr;
+    progress->Close();
+    progress->deleteLater();
+  }
+  Shell_End();
+  for (Item& item : items_) {
+    if (item.status == Status::Named && item.written == item.record.length)
+      item.status = Status::Copied;
+    if (item.status == Status::Named) {
+      item.status = Status::Failed;
+      item.reason = ST::kText_CutShort();
+    } else if (item.status == Status::Pending) {
+      item.status = Status::Failed;
+      item.reason = ST::kText_NotCopied();
+    }
+  }
+  // The file the tool was at: every earlier one was settled when it was done.
+  if (inHand_) settleOutput(items_[*inHand_]);
+  inHand_.reset();
+  if (onRunningChanged) onRunningChanged(false);
+}
+
+int64_t ExploreSalvage::copiedCount() const {
+  int64_t copied = 0;
+  for (const Item& item : items_)
+    if (item.status == Status::Copied) ++copied;
+  return copied;
+}
+
+std::vector<toolruns::OutputFileNote> ExploreSalvage::partialFiles() const {
+  std::vector<toolruns::OutputFileNote> partial;
+  for (const Item& item : items_)
+    if (item.status == Status::Copied && item.unreadable > 0)
+      partial.push_back({item.written, item.unreadable, item.folderName + "/" + item.outputName});
+  return partial;
+}
+
+std::string ExploreSalvage::summary() const {
+  const std::string folder = Output_Folder ? Output_Folder->POSIXPath() : std::string();
+  std::string text = ST::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
+  const std::vector<toolruns::OutputFileNote> partial = partialFiles();
+  if (!partial.empty()) text += "\r" + toolruns::PartialFilesNote(partial);
+  int64_t failed = 0;
+  for (const Item& item : items_) {
+    if (item.status != Status::Failed) continue;
+    if (failed == 0) text += "\r\r" + ST::kText_FailedHeading();
+    if (failed < kFailuresListed) {
+      text += "\r" + ST::kText_FailedFile(item.kept ? item.outputName : item.wholeName,
+                                          item.record.type, item.record.start,
+                                          item.reason);
+      // The file is there with what was written, under its cut name.
+      if (item.kept) text += "; " + ST::kText_KeptCut(item.written, item.record.length);
+    }
+    ++failed;
+  }
+  if (failed > kFailuresListed) text += "\r" + ST::kText_MoreFailed(failed - kFailuresListed);
+  return text;
+}
+
+}  // namespace explore

@@ -1,0 +1,32 @@
+// The new folder that a run writes its files into: its name, a caption
+// ("Salvage", "Undelete"), a blank and the day's date in the user's long form,
+// with "/" and ":" (which no folder name may hold) made "_"; and its making
+// inside the folder the user chose.
+#pragma once
+
+#include <QDate>
+
+#include <string>
+
+namespace toolruns {
+
+std::string DatedFolderName(const std::string& caption, const QDate& date);
+
+// The dated folder as made: `path` is what the tools are handed; `error`
+// says why nothing usable was made.
+struct MadeFolder {
+  std::string path;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// Makes the folder `name` inside the chosen folder, whose real path (no link
+// in it) is `chosenPath`. The chosen folder is opened without following a
+// link and the new folder is made relative to that descriptor, then checked:
+// a folder, owned by this user, not a link. The path handed on is
+// `chosenPath` + "/" + `name`, never resolved again: a folder swapped for a
+// link afterwards is then seen by the tools' own rule of no link made by
+// another user in the path.
+MadeFolder MakeDatedFolder(const std::string& chosenPath, const std::string& name);
+
+}  // namespace toolruns
