@@ -4,6 +4,8 @@
 // counts in 512-byte blocks.
 #pragma once
 
+#include "framework/Shell.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,9 +19,13 @@ std::string PlatformBinFolder(std::string_view bundleContentsFolder);
 // Variables to set in each shell, besides the PATH prefix.
 std::vector<std::pair<std::string, std::string>> ShellVariables();
 
+// The synchronous shell's command interceptor that answers the device
+// queries (DeviceQueries.h) with the stand-ins of `standInFolder`.
+fw::Shell::CommandInterceptor DeviceQueryInterceptor(const std::string& standInFolder);
+
 // Makes every shell the program starts from now on use the platform layer:
 // the bundle's Platform/bin first on PATH, the variables above, and the
-// device-node listings answered from the name map.
+// device queries answered without starting a process.
 void InstallIntoProgramShells(std::string_view bundleContentsFolder);
 
 }  // namespace platform
