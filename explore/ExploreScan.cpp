@@ -13,6 +13,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -114,7 +115,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   running_ = true;
   host_.SetExecuting(true);
   toolruns::ProgressWindow& progress =
-      host_.OpenProgress(T::kCaption_ScanTitle(device.thedevice), total_);
+      host_.OpenProgress(T::kCaption_ScanTitle(gDriveFunctions::DeviceWords(device.thedevice)), total_);
   progress.onStop = [this] { Stop(); };
   disp_updatetimer.SetMode(fw::TimerMode::Multiple);
   shell_.Start();
