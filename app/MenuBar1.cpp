@@ -52,7 +52,7 @@ void Untitled1(fw::MenuBar& bar) {
            {"FileRescan", Kind::Item, texts::kCaption_Rescan(), QKeySequence("Ctrl+R")},
            {"FileAttachDiskImage", Kind::Item, texts::kCaption_AttachDiskImage(),
             QKeySequence("Ctrl+T")},
-           {"FileWebCheck", Kind::Item, "Web Check", {}},
+           {"FileWebCheck", Kind::Item, texts::kCaption_WebCheck(), {}},
            {"FileQuit", Kind::Quit, texts::kCaption_Quit(), QKeySequence("Ctrl+Q")}});
 }
 

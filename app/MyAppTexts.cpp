@@ -1,6 +1,6 @@
 #include "app/MyAppTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace MyAppTexts {
 

@@ -1,6 +1,6 @@
 #include "app/Window1Texts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace Window1Texts {
 

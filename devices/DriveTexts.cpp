@@ -5,7 +5,7 @@
 #include "devices/DriveState.h"
 #include "platform/BlockDevices.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
 
 namespace gDriveFunctions {

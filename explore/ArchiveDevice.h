@@ -2,11 +2,8 @@
 // files only on that device: read at another device's places, they would be
 // other bytes, copied as if they were the files.
 //
-// A device is known by its size and an identity read from it: the UUID of
-// its file system, else that of its partition table (as udev recorded them,
-// else as libblkid reads them from the device), else a hash of its first
-// 64 KiB (a device that holds neither). The identity is empty when none can
-// be read (udev keeps no record and the device may not be read).
+// A device is known by its size and the identity read from what it holds
+// (platform/ContentIdentity.h).
 #pragma once
 
 #include <cstdint>

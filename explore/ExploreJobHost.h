@@ -28,9 +28,10 @@ class ExploreJobHost {
   virtual platform::ToolDevice ToolDevice() = 0;
 
   // The found-file store (store order: ascending start).
-  virtual void Process_FoundFile(const toolruns::FoundFileLine& file) = 0;
+  // Offers a found file to the store; what became of it.
+  virtual AddOutcome Process_FoundFile(const FoundFile& file) = 0;
   virtual size_t FoundFileCount() const = 0;
-  virtual std::optional<StoredFile> FoundFile(size_t index) const = 0;
+  virtual std::optional<FoundFile> FoundFileAt(size_t index) const = 0;
   // Empties the store and the results list.
   virtual void Cleanup_Reset() = 0;
 

@@ -43,7 +43,7 @@ std::string FreeRangeOptionLine(const ExploreLineParts& parts, uint64_t start, u
          " " + typesAndCustom(parts);
 }
 
-std::string PreviewOptionLine(const ExploreLineParts& parts, const StoredFile& file,
+std::string PreviewOptionLine(const ExploreLineParts& parts, const FoundFile& file,
                               const std::string& tempFolder) {
   std::string line = "-o " + std::to_string(file.start) + " -b " + parts.blockSize + " -l " +
                      std::to_string(file.length) + " -h " + file.type + "// -t " + parts.sizeText +

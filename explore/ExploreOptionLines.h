@@ -29,7 +29,7 @@ std::string FreeRangeOptionLine(const ExploreLineParts& parts, uint64_t start, u
 // "-o START -b BLOCK -l LENGTH -h TYPE// -t SIZE  -x 11111 -e MEDIA -a TOOLS/MennickTypes// [-c
 // FILE//]
 //  [-u ] -w -s -p TEMP/789012347891//"; -u for an "mp3" file. `tempFolder` ends "/".
-std::string PreviewOptionLine(const ExploreLineParts& parts, const StoredFile& file,
+std::string PreviewOptionLine(const ExploreLineParts& parts, const FoundFile& file,
                               const std::string& tempFolder);
 
 // A path or name that a "//"-ended argument carries unchanged: not empty,

@@ -22,15 +22,6 @@ namespace {
 
 constexpr const char* kPreviewShell = "Preview Shell";
 
-// The extension as the last part of a file name: one plain component, or
-// "none" for anything else.
-std::string safeExtension(const std::string& extension) {
-  if (!PlainArgument(extension) || extension.find('/') != std::string::npos || extension == "." ||
-      extension == "..")
-    return "none";
-  return extension;
-}
-
 }  // namespace
 
 ExplorePreview::ExplorePreview(ExploreJobHost& host, toolruns::JobShell& shell)
@@ -46,7 +37,7 @@ void ExplorePreview::Preview(size_t index) {
   // otherwise write on into a file removed from under it.
   if (running_) finish();
   PellmarFunctions::Salvage_RemovePreview();
-  const std::optional<StoredFile> file = host_.FoundFile(index);
+  const std::optional<FoundFile> file = host_.FoundFileAt(index);
   const G::MaybeItem temp = G::FS_TempFolder();
   if (!file || !temp || !temp->Exists()) return;
   if (file->length > kMaxPreviewBytes || freeSpace(*temp) < static_cast<double>(file->length)) {
@@ -139,8 +130,7 @@ void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(T::kText_PreviewNotFound()));
     return;
   }
-  const std::string name =
-      std::string(PellmarFunctions::kPreviewFilePrefix) + "." + safeExtension(extension);
+  const std::string name = FoundFileName(PellmarFunctions::kPreviewFilePrefix, extension);
   if (!file.Rename(name)) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewFailed(file.LastError().message()));
     return;

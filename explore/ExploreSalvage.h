@@ -44,12 +44,9 @@ class ProgressWindow;
 
 namespace explore {
 
-// One found file as the store holds it.
-using SalvageRecord = StoredFile;
-
 // What the window hands over at the salvage button.
 struct SalvageRequest {
-  std::vector<SalvageRecord> chosen;  // the chosen records, in store order
+  std::vector<FoundFile> chosen;  // the chosen records, in store order
   size_t storeSize = 0;               // files in the whole store, for the progress window
   std::string device;                 // the window's BSD device name
   std::string blockSize;              // the window's block size as decimal text; "" when unknown
@@ -110,7 +107,7 @@ class ExploreSalvage {
   enum class Status { Pending, Named, Copied, Failed };
 
   struct Item {
-    SalvageRecord record;
+    FoundFile record;
     Status status = Status::Pending;
     std::string outputPath;   // once named to the tool
     std::string outputName;   // "File3.jpg"

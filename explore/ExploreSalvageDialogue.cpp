@@ -27,7 +27,7 @@ namespace ST = ExploreSalvageTexts;
 
 namespace {
 
-// A format name or an extension as one safe path component.
+// A format name as one safe path component.
 std::string safeComponent(const std::string& text) {
   const std::string safe = halvicktypes::SafeFormatName(text);
   return safe.empty() ? halvicktypes::SafeFormatName(L::kCaption_Unknown()) : safe;
@@ -121,16 +121,14 @@ void ExploreSalvage::finishFileInHand() {
 }
 
 std::string ExploreSalvage::createOutputFile(Item& item) {
-  const SalvageRecord& record = item.record;
+  const FoundFile& record = item.record;
   Globals::Database_AddSalvageResult(salvageId_, record.type, static_cast<double>(record.start),
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
   ++pSalvagedFiles;
   const std::string folderName = safeComponent(record.type);
   ++filecounter;
-  item.outputName = L::kCaption_File() + std::to_string(filecounter);
-  if (!fw::eqNoCase(record.extension, "none") && !record.extension.empty())
-    item.outputName += "." + safeComponent(record.extension);
+  item.outputName = FoundFileName(L::kCaption_File() + std::to_string(filecounter), record.extension);
   item.outputPath = outputRoot_ + "/" + folderName + "/" + item.outputName;
   // Created empty before the tool is given it, by the same walk the tool
   // takes: no folder of the path is reached through a link made by another

@@ -60,9 +60,9 @@ std::optional<platform::BlockDevice> sourceDevice(const platform::SystemPaths& p
 // The bytes of all the chosen files, saturated at the largest count: lengths
 // from an archive may add up past 64 bits, and a sum that wrapped would let
 // a salvage start that fills the output disk.
-uint64_t chosenBytes(const std::vector<SalvageRecord>& chosen) {
+uint64_t chosenBytes(const std::vector<FoundFile>& chosen) {
   uint64_t sum = 0;
-  for (const SalvageRecord& record : chosen)
+  for (const FoundFile& record : chosen)
     if (__builtin_add_overflow(sum, record.length, &sum))
       return std::numeric_limits<uint64_t>::max();
   return sum;
@@ -137,7 +137,7 @@ bool ExploreSalvage::Start(SalvageRequest request) {
 
   items_.clear();
   const uint64_t total = chosenBytes(request.chosen);
-  for (SalvageRecord& record : request.chosen) {
+  for (FoundFile& record : request.chosen) {
     Item item;
     item.record = std::move(record);
     items_.push_back(std::move(item));
@@ -175,7 +175,7 @@ bool ExploreSalvage::outputFolderAllowed(const fw::FolderItem& folder,
   std::vector<platform::BlockDevice> read;
   if (auto device = platform::FindByBsdName(paths, request.device)) read.push_back(*device);
   std::set<std::string> sources;
-  for (const SalvageRecord& record : request.chosen)
+  for (const FoundFile& record : request.chosen)
     if (sources.insert(record.source).second)
       if (auto device = sourceDevice(paths, record.source)) read.push_back(*device);
   for (const platform::BlockDevice& device : read) {
@@ -200,7 +200,7 @@ bool ExploreSalvage::pathsFit(const std::string& folderPath, const std::string& 
         ST::kText_OutputPathRefused(folderPath.empty() ? Output_Folder->POSIXPath() : folderPath));
     return false;
   }
-  for (const SalvageRecord& record : request.chosen) {
+  for (const FoundFile& record : request.chosen) {
     if (record.source.empty() || record.source.size() > kMaxSourcePath ||
         !privileged::FitsTerminalLine(record.source)) {
       gDialogFunctions::Global_Dialog(ST::kText_SourceRefused(record.source));

@@ -207,7 +207,7 @@ void ExploreScan::takeProgress(const std::string& line) {
 }
 
 void ExploreScan::takeFoundFile(const std::string& line) {
-  const toolruns::FoundFileLine file = toolruns::ReadFoundFile(line);
+  const FoundFile file = toolruns::ReadFoundFile(line);
   foundStarts_.push_back(file.start);
   host_.Process_FoundFile(file);
 }

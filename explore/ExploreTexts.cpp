@@ -1,6 +1,6 @@
 #include "explore/ExploreTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace ExploreTexts {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "formats/SalvageState.h"
 #include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "base/Text.h"
 #include "shared/LanguageStrings.h"
@@ -18,17 +17,12 @@ void insertAt(std::vector<T>& array, size_t index, T value) {
 
 }  // namespace
 
-FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::string_view type,
-                                              uint64_t start, uint64_t length,
-                                              std::string_view source) {
+FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
   AddResult result;
-  if (!PellmarFunctions::Salvage_FormatEnabled(type)) {
-    result.outcome = AddOutcome::FilteredOut;
-    return result;
-  }
-  std::string safeType = halvicktypes::SafeFormatName(type);
-  std::string safeExtension = halvicktypes::SafeFormatName(extension);
-  if (safeExtension.empty()) safeExtension = kNoExtension;
+  file.type = halvicktypes::SafeFormatName(file.type);
+  file.extension = halvicktypes::SafeFormatName(file.extension);
+  if (file.extension.empty()) file.extension = kNoExtension;
+  const uint64_t start = file.start;
 
   // After every file that starts at or before it; a duplicate has the same start.
   const size_t sorted = bulk_ ? bulk_->sortedFiles : size();
@@ -38,25 +32,25 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
       array_start_.begin());
   size_t equalFrom = after;
   while (equalFrom > 0 && array_start_[equalFrom - 1] == start) --equalFrom;
-  if (isDuplicate(equalFrom, after, start, safeType, source)) {
+  if (isDuplicate(equalFrom, after, file)) {
     result.outcome = AddOutcome::Duplicate;
     return result;
   }
   if (bulk_) {
     const auto [first, last] = bulk_->appendedByStart.equal_range(start);
     for (auto at = first; at != last; ++at) {
-      if (isDuplicate(at->second, at->second + 1, start, safeType, source)) {
+      if (isDuplicate(at->second, at->second + 1, file)) {
         result.outcome = AddOutcome::Duplicate;
         return result;
       }
     }
   }
 
-  const std::optional<size_t> known = GroupNamed(safeType);
+  const std::optional<size_t> known = GroupNamed(file.type);
   const size_t group = known ? *known : groups_.size();
   if (!known) {
-    groupByFoldedName_.emplace(fw::Lowercase(safeType), group);
-    groups_.push_back({safeType, 0});
+    groupByFoldedName_.emplace(fw::Lowercase(file.type), group);
+    groups_.push_back({file.type, 0});
     groupSerials_.emplace_back();
   }
   ++groups_[group].count;
@@ -75,7 +69,7 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
         [this](uint64_t value, uint64_t member) { return value < startOfSerial_[member]; });
     members.insert(place, serial);
   }
-  insertFile(index, std::move(safeExtension), std::move(safeType), start, length, source, serial);
+  insertFile(index, std::move(file), serial);
 
   result.index = index;
   result.group = group;
@@ -83,23 +77,20 @@ FoundFileStore::AddResult FoundFileStore::Add(std::string_view extension, std::s
   return result;
 }
 
-bool FoundFileStore::isDuplicate(size_t from, size_t to, uint64_t start, std::string_view type,
-                                 std::string_view source) const {
+bool FoundFileStore::isDuplicate(size_t from, size_t to, const FoundFile& file) const {
   for (size_t i = from; i < to; ++i)
-    if (array_start_[i] == start && fw::eqNoCase(array_type_[i], type) &&
-        fw::eqNoCase(array_source_[i], source))
+    if (array_start_[i] == file.start && fw::eqNoCase(array_type_[i], file.type) &&
+        fw::eqNoCase(array_source_[i], file.source))
       return true;
   return false;
 }
 
-void FoundFileStore::insertFile(size_t index, std::string extension, std::string type,
-                                uint64_t start, uint64_t length, std::string_view source,
-                                uint64_t serial) {
-  insertAt(array_extension_, index, std::move(extension));
-  insertAt(array_type_, index, std::move(type));
-  insertAt(array_start_, index, start);
-  insertAt(array_length_, index, length);
-  insertAt(array_source_, index, std::string(source));
+void FoundFileStore::insertFile(size_t index, FoundFile file, uint64_t serial) {
+  insertAt(array_extension_, index, std::move(file.extension));
+  insertAt(array_type_, index, std::move(file.type));
+  insertAt(array_start_, index, file.start);
+  insertAt(array_length_, index, file.length);
+  insertAt(array_source_, index, std::move(file.source));
   insertAt(serial_, index, serial);
 }
 
@@ -187,15 +178,20 @@ std::vector<size_t> FoundFileStore::FilesOfGroup(size_t group, size_t first, siz
   return files;
 }
 
-StoredFile FoundFileStore::FileAt(size_t index) const {
+FoundFile FoundFileStore::FileAt(size_t index) const {
   return {array_extension_[index], array_type_[index], array_start_[index], array_length_[index],
           array_source_[index]};
 }
 
+std::string FoundFileName(std::string_view stem, std::string_view extension) {
+  std::string name(stem);
+  const std::string safe = halvicktypes::SafeFormatName(extension);
+  if (!safe.empty() && !fw::eqNoCase(safe, FoundFileStore::kNoExtension)) name += "." + safe;
+  return name;
+}
+
 std::string FileLabel(std::string_view extension) {
-  std::string label = gVarnholtLanguageStrings::kCaption_FileResult();
-  if (!fw::eqNoCase(extension, FoundFileStore::kNoExtension)) label += "." + std::string(extension);
-  return label;
+  return FoundFileName(gVarnholtLanguageStrings::kCaption_FileResult(), extension);
 }
 
 }  // namespace explore

@@ -6,10 +6,10 @@
 // in, so anything that must keep pointing at one file (a row of the results
 // list) holds its FoundFileRef, which stays valid until the next Reset.
 //
-// The add applies the format filter (PellmarFunctions::Salvage_FormatEnabled)
-// and the duplicate rule (same start, format name and source, letter case
-// aside), and makes the format name and the extension one safe path
-// component each, since the salvage makes folders and files of them.
+// The add applies the duplicate rule (same start, format name and source,
+// letter case aside), and makes the format name and the extension one safe
+// path component each, since the salvage makes folders and files of them.
+// The format filter is the window's: what it leaves out never comes here.
 // Files are counted per format ("group"): groups stand in the order their
 // first file came, each named as that first file named it. Each group keeps
 // its files in store order, so the files of a range of its ordinals are
@@ -30,16 +30,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolruns/ToolLines.h"
+
 namespace explore {
 
-// One file of the store.
-struct StoredFile {
-  std::string extension;  // without its dot; "none" for a file without one
-  std::string type;       // the format name
-  uint64_t start = 0;     // the first byte's offset in the source
-  uint64_t length = 0;    // bytes
-  std::string source;     // the path the file is read from
-};
+// A stored file's extension is "none" for a file without one.
+using toolruns::FoundFile;
+
+// What became of a found file offered to the explore window: its format
+// filter left it out, or the store took it or found it a duplicate.
+enum class AddOutcome { Added, FilteredOut, Duplicate };
 
 struct FoundFileRef {
   uint64_t generation = 0;  // the store's generation: a Reset ends every older reference
@@ -49,7 +49,6 @@ struct FoundFileRef {
 
 class FoundFileStore {
  public:
-  enum class AddOutcome { Added, FilteredOut, Duplicate };
   struct AddResult {
     AddOutcome outcome = AddOutcome::Added;
     size_t index = 0;  // where the file went (Added)
@@ -64,8 +63,7 @@ class FoundFileStore {
   // The extension word for a file without one, and the range of a range row.
   static constexpr std::string_view kNoExtension = "none";
 
-  AddResult Add(std::string_view extension, std::string_view type, uint64_t start, uint64_t length,
-                std::string_view source);
+  AddResult Add(FoundFile file);
   // Empties the store.
   void Reset();
 
@@ -80,7 +78,7 @@ class FoundFileStore {
   bool empty() const { return array_start_.empty(); }
 
   // The file at `index` (below size()).
-  StoredFile FileAt(size_t index) const;
+  FoundFile FileAt(size_t index) const;
   const std::vector<std::string>& array_extension() const { return array_extension_; }
   const std::vector<std::string>& array_type() const { return array_type_; }
   const std::vector<uint64_t>& array_start() const { return array_start_; }
@@ -104,11 +102,9 @@ class FoundFileStore {
     uint64_t firstSerial = 0;  // the first file appended
     std::unordered_multimap<uint64_t, size_t> appendedByStart;  // start -> index
   };
-  bool isDuplicate(size_t from, size_t to, uint64_t start, std::string_view type,
-                   std::string_view source) const;
+  bool isDuplicate(size_t from, size_t to, const FoundFile& file) const;
   // Moves the file at `index` in: every array gets its value at `index`.
-  void insertFile(size_t index, std::string extension, std::string type, uint64_t start,
-                  uint64_t length, std::string_view source, uint64_t serial);
+  void insertFile(size_t index, FoundFile file, uint64_t serial);
 
   std::vector<std::string> array_extension_;
   std::vector<std::string> array_type_;
@@ -126,7 +122,10 @@ class FoundFileStore {
   mutable size_t lastGroup_ = 0;
 };
 
-// The file label of a file row: "File", then "." and the extension unless it is "none".
+// A found file's name: `stem`, then "." and the extension as one safe path
+// component, unless the extension is empty or "none" (in any letter case).
+std::string FoundFileName(std::string_view stem, std::string_view extension);
+// The file label of a file row: the found file's name with the stem "File".
 std::string FileLabel(std::string_view extension);
 
 }  // namespace explore

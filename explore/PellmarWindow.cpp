@@ -280,19 +280,20 @@ bool PellmarWindow::Process_ValidType(const std::string& type) const {
   return PellmarFunctions::Salvage_FormatEnabled(type);
 }
 
-void PellmarWindow::Process_FoundFile(const std::string& extension, const std::string& type,
-                                      uint64_t start, uint64_t length, const std::string& source) {
-  if (!Process_ValidType(type)) return;
-  const FoundFileStore::AddResult added = store.Add(extension, type, start, length, source);
-  if (added.outcome != FoundFileStore::AddOutcome::Added) return;
+AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
+  if (!Process_ValidType(file.type)) return AddOutcome::FilteredOut;
+  const FoundFileStore::AddResult added = store.Add(file);
+  if (added.outcome != AddOutcome::Added) return added.outcome;
   if (job_ == Job::Scan) unsavedResults_ = true;
   Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index],
-                                     static_cast<double>(start), static_cast<double>(length),
-                                     source, L::kCaption_Found());
+                                     static_cast<double>(file.start),
+                                     static_cast<double>(file.length), file.source,
+                                     L::kCaption_Found());
   // An import adds thousands a second: it shows the counts a few times a second.
-  if (store.InBulk() && !added.newGroup) return;
+  if (store.InBulk() && !added.newGroup) return added.outcome;
   updateFoundCount();
   results.FileAdded(added);
+  return added.outcome;
 }
 
 void PellmarWindow::showCounts() {
@@ -300,11 +301,7 @@ void PellmarWindow::showCounts() {
   results.ShowGroupCounts();
 }
 
-void PellmarWindow::Process_FoundFile(const toolruns::FoundFileLine& file) {
-  Process_FoundFile(file.extension, file.format, file.start, file.length, file.source);
-}
-
-std::optional<StoredFile> PellmarWindow::FoundFile(size_t index) const {
+std::optional<FoundFile> PellmarWindow::FoundFileAt(size_t index) const {
   if (index >= store.size()) return std::nullopt;
   return store.FileAt(index);
 }

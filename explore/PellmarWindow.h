@@ -86,8 +86,6 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
 
   // The found-file store and its list.
   FoundFileStore store;
-  void Process_FoundFile(const std::string& extension, const std::string& type, uint64_t start,
-                         uint64_t length, const std::string& source);
   bool Process_ValidType(const std::string& type) const;
   void Cleanup_Reset() override;
   // Results that came from a scan and were not saved since.
@@ -100,9 +98,10 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // What the scan and the preview use of the window.
   const ExploreDevice& Device() const override { return device; }
   platform::ToolDevice ToolDevice() override { return ExploreToolDevice(device); }
-  void Process_FoundFile(const toolruns::FoundFileLine& file) override;
+  // Offers a found file: the format filter, then the store.
+  AddOutcome Process_FoundFile(const FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
-  std::optional<StoredFile> FoundFile(size_t index) const override;
+  std::optional<FoundFile> FoundFileAt(size_t index) const override;
   toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
   toolruns::ProgressWindow* Progress() override { return pProgress.get(); }
   // Closes pProgress and deletes it later: a job's Stop may come from it.
@@ -171,10 +170,17 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   void closeOnceSaved();
   // The device the results are saved as made from: this window's, as it is now.
   ArchiveDevice ArchivedDevice();
-  // Whether the archive was made from this window's device; the user is told
-  // why not, or that it cannot be checked.
+  // Whether the archive may replace the results: it is one, the window's
+  // device can be read, and the archive was made from it. The user is told
+  // why not, or that the device cannot be checked.
   bool importMayGoOn(ArchiveReader& reader, const fw::FolderItem& archive,
                      const platform::ToolDevice& node);
+  // The import's steps after the check: the archive's files into the store
+  // (as read from `source`), until its end or Stop; then the word to the user.
+  struct ImportTally;
+  ImportTally importFiles(ArchiveReader& reader, toolruns::ProgressWindow& progress,
+                          const std::string& source);
+  void reportImport(const fw::FolderItem& archive, const ImportTally& tally);
   // The windows that belong to this one and stand in front of it.
   std::vector<QWidget*> ownedWindows() const;
 

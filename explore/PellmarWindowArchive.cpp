@@ -40,6 +40,8 @@ namespace {
 constexpr std::string_view kArchiveFileType = "Varnholt Volume Archive";
 // An import shows its progress at most this often.
 constexpr auto kImportProgressPeriod = std::chrono::milliseconds(250);
+// A save writes its records in blocks of about this many bytes.
+constexpr size_t kSaveBlockBytes = size_t{1} << 20;
 
 std::string number(uint64_t value) {
   return gVarnholtGlobals1::Str_Num(static_cast<double>(value), ",#");
@@ -122,21 +124,34 @@ void PellmarWindow::SaveThread_Run() {
   const uint64_t total = store.size();
   pProgress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Save()), false,
                                                          total - 1, "", "");
-  uint64_t written = 0;
+  // The progress window shows before the work starts.
+  pProgress->mUpdate(0);
+  TimeSlice slice;
+  slice.Yield(true);
+  // The records go out in large blocks; a block holds whole files only, so
+  // what a Stop leaves in the archive is every file up to it.
+  std::string block;
+  uint64_t written = 0, inBlock = 0;
   std::error_code error;
-  for (size_t index = 0; index < store.size(); ++index) {
+  auto writeBlock = [&] {
+    error = replacement.Append(block);
+    if (!error) written += inBlock;
+    block.clear();
+    inBlock = 0;
+  };
+  for (size_t index = 0; index < store.size() && !error; ++index) {
     if (!pProgress || pProgress->pCancelled) break;
-    pProgress->mUpdate(index);
     // The device's records follow the first file, where readers of the files alone skip them.
-    error = replacement.Append(
-        ArchiveRecords({store.array_extension()[index], store.array_type()[index],
-                        store.array_start()[index], store.array_length()[index],
-                        store.array_source()[index]}) +
-        (index == 0 ? deviceRecords : std::string()));
-    if (error) break;
-    ++written;
-    fw::Thread::Yield();
+    block += ArchiveRecords(store.FileAt(index));
+    if (index == 0) block += deviceRecords;
+    ++inBlock;
+    if (block.size() >= kSaveBlockBytes) writeBlock();
+    if (slice.Due()) {
+      pProgress->mUpdate(index);
+      slice.Yield(true);
+    }
   }
+  if (!error && inBlock > 0) writeBlock();
   if (!error) error = replacement.Commit();
   CloseProgress();
   if (error) {
@@ -166,8 +181,38 @@ void PellmarWindow::OpenFile() {
   gVarnholtGlobals1::Thread_Run(&OpenThread);
 }
 
+// What an import read, left out and how it ended.
+struct PellmarWindow::ImportTally {
+  uint64_t read = 0, filtered = 0, duplicates = 0;
+  bool stopped = false;
+  ArchiveReader::Step ending = ArchiveReader::Step::End;
+};
+
+namespace {
+
+// Why the file cannot be imported at all, for the user; empty when it may be.
+std::string archiveRefusal(ArchiveReader& reader, const fw::FolderItem& archive) {
+  if (reader.OpenError())
+    return T::kText_ArchiveNotOpened(
+        quoted(archive),
+        reader.WrongKind() ? T::kText_NotARegularFile() : reader.OpenError().message());
+  if (!reader.LooksLikeArchive()) return T::kText_NotAnArchive(quoted(archive));
+  return {};
+}
+
+}  // namespace
+
 bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& archive,
                                   const platform::ToolDevice& node) {
+  if (const std::string refusal = archiveRefusal(reader, archive); !refusal.empty()) {
+    gDialogFunctions::Global_Dialog(refusal);
+    return false;
+  }
+  // Imported files are read from this window's device, as long as it is the same one.
+  if (!node.usable()) {
+    gDialogFunctions::Global_Dialog(node.refusal);
+    return false;
+  }
   const ArchiveDevice now =
       IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
   const std::optional<ArchiveDevice> archived = reader.Device();
@@ -203,22 +248,7 @@ void PellmarWindow::OpenThread_Run() {
   if (!savefile) return;
   const fw::FolderItem archive = *savefile;
   ArchiveReader reader(archive.Path());
-  if (reader.OpenError()) {
-    gDialogFunctions::Global_Dialog(T::kText_ArchiveNotOpened(
-        quoted(archive),
-        reader.WrongKind() ? T::kText_NotARegularFile() : reader.OpenError().message()));
-    return;
-  }
-  if (!reader.LooksLikeArchive()) {
-    gDialogFunctions::Global_Dialog(T::kText_NotAnArchive(quoted(archive)));
-    return;
-  }
-  // Imported files are read from this window's device, as long as it is the same one.
   const platform::ToolDevice node = ToolDevice();
-  if (!node.usable()) {
-    gDialogFunctions::Global_Dialog(node.refusal);
-    return;
-  }
   if (!importMayGoOn(reader, archive, node)) return;
 
   Cleanup_Reset();
@@ -226,34 +256,38 @@ void PellmarWindow::OpenThread_Run() {
                                                         reader.Size(), L::kCaption_BadBlocks(),
                                                         L::kCaption_Found());
   importProgress_ = progress.get();
-  uint64_t read = 0, filtered = 0, duplicates = 0;
-  ArchiveReader::Step step = ArchiveReader::Step::End;
-  ArchivedFile file;
-  bool stopped = false;
+  store.BeginBulk();
+  const ImportTally tally = importFiles(reader, *progress, node.path);
+  progress->Close();
+  progress.reset();
+  store.EndBulk();
+  results.StoreSorted();
+  showCounts();
+  reportImport(archive, tally);
+}
+
+PellmarWindow::ImportTally PellmarWindow::importFiles(ArchiveReader& reader,
+                                                      toolruns::ProgressWindow& progress,
+                                                      const std::string& source) {
+  ImportTally tally;
+  FoundFile file;
   TimeSlice slice;
   uint64_t yieldedAt = 0;
   TimeSlice::Clock::time_point shown = TimeSlice::Clock::now() - kImportProgressPeriod;
-  store.BeginBulk();
-  while (true) {
-    if (progress->pCancelled) {
-      stopped = true;
-      break;
-    }
-    step = reader.Next(file);
-    if (step == ArchiveReader::Step::File) {
-      ++read;
-      const size_t before = store.size();
-      if (!Process_ValidType(file.type))
-        ++filtered;
-      else {
-        Process_FoundFile(file.extension, file.type, file.start, file.length, node.path);
-        if (store.size() == before) ++duplicates;
-      }
-    } else if (step != ArchiveReader::Step::Reading) {
+  while (!(tally.stopped = progress.pCancelled)) {
+    tally.ending = reader.Next(file);
+    if (tally.ending == ArchiveReader::Step::File) {
+      ++tally.read;
+      // Every imported file is read from this window's device.
+      file.source = source;
+      const AddOutcome outcome = Process_FoundFile(file);
+      tally.filtered += outcome == AddOutcome::FilteredOut;
+      tally.duplicates += outcome == AddOutcome::Duplicate;
+    } else if (tally.ending != ArchiveReader::Step::Reading) {
       break;
     }
     if (const auto now = TimeSlice::Clock::now(); now - shown >= kImportProgressPeriod) {
-      progress->mUpdate(reader.Position(), "", number(store.size()), "");
+      progress.mUpdate(reader.Position(), "", number(store.size()), "");
       showCounts();
       shown = now;
     }
@@ -261,19 +295,17 @@ void PellmarWindow::OpenThread_Run() {
     if (slice.Yield(reader.Position() - yieldedAt >= ArchiveReader::kBlockSize))
       yieldedAt = reader.Position();
   }
-  progress->Close();
-  progress.reset();
-  store.EndBulk();
-  results.StoreSorted();
-  showCounts();
+  return tally;
+}
 
-  std::string message =
-      T::kText_ImportSummary(number(read), quoted(archive), number(filtered), number(duplicates));
-  if (stopped)
+void PellmarWindow::reportImport(const fw::FolderItem& archive, const ImportTally& tally) {
+  std::string message = T::kText_ImportSummary(number(tally.read), quoted(archive),
+                                               number(tally.filtered), number(tally.duplicates));
+  if (tally.stopped)
     message = T::kText_ImportStopped() + " " + message;
-  else if (step == ArchiveReader::Step::Cut)
+  else if (tally.ending == ArchiveReader::Step::Cut)
     message += " " + T::kText_ArchiveCut();
-  else if (step == ArchiveReader::Step::Damaged)
+  else if (tally.ending == ArchiveReader::Step::Damaged)
     message += " " + T::kText_ArchiveDamaged();
   LogModule::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);

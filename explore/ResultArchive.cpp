@@ -59,7 +59,7 @@ std::string_view knownKey(std::string_view key) {
 
 }  // namespace
 
-std::string ArchiveRecords(const ArchivedFile& file) {
+std::string ArchiveRecords(const FoundFile& file) {
   using gVarnholtGlobals1::Prefs_MakeLine;
   using gVarnholtGlobals1::Str_MakeLongLong;
   return Prefs_MakeLine(kExtensionKey, file.extension) + Prefs_MakeLine(kTypeKey, file.type) +
@@ -189,7 +189,7 @@ std::optional<ArchiveDevice> ArchiveReader::Device() {
   return device;
 }
 
-ArchiveReader::Step ArchiveReader::Next(ArchivedFile& file) {
+ArchiveReader::Step ArchiveReader::Next(FoundFile& file) {
   if (!fd_.isOpen()) return Step::Damaged;
   auto ending = [this](Field field) {
     position_ = size_;  // nothing more is read

@@ -28,19 +28,14 @@
 
 #include "base/UniqueFd.h"
 #include "explore/ArchiveDevice.h"
+#include "toolruns/ToolLines.h"
 
 namespace explore {
 
-struct ArchivedFile {
-  std::string extension;
-  std::string type;
-  uint64_t start = 0;
-  uint64_t length = 0;
-  std::string source;
-};
+using toolruns::FoundFile;
 
 // The five records of one found file, as one piece of bytes.
-std::string ArchiveRecords(const ArchivedFile& file);
+std::string ArchiveRecords(const FoundFile& file);
 // The records of the device the archive was made from.
 std::string ArchiveDeviceRecords(const ArchiveDevice& device);
 
@@ -83,7 +78,7 @@ class ArchiveReader {
   std::optional<ArchiveDevice> Device();
 
   // Reads records up to the next found file, or to the end, or for one block.
-  Step Next(ArchivedFile& file);
+  Step Next(FoundFile& file);
 
  private:
   // `count` bytes of the file at `position`, valid until the next call;
@@ -103,7 +98,7 @@ class ArchiveReader {
   bool wrongKind_ = false;
   std::string block_;  // the file's bytes from blockStart_ on
   uint64_t blockStart_ = 0;
-  ArchivedFile pending_;
+  FoundFile pending_;
   bool pendingRecords_ = false;  // records read since the last complete group
 };
 

@@ -69,7 +69,7 @@ void ResultsList::ShowGroupCounts() {
 }
 
 void ResultsList::FileAdded(const FoundFileStore::AddResult& added) {
-  if (added.outcome != FoundFileStore::AddOutcome::Added) return;
+  if (added.outcome != AddOutcome::Added) return;
   const FoundFileStore::Group& group = store_.groups()[added.group];
   const std::string count = countOf(added.group);
   const int row = added.newGroup ? -1 : groupRow(added.group);

@@ -1,6 +1,6 @@
 #include "explore/SalvageTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
 
 namespace ExploreSalvageTexts {

@@ -15,10 +15,13 @@ class TimeSlice {
   explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(10))
       : length_(length) {}
 
+  // Whether the slice has run out.
+  bool Due() const { return Clock::now() - began_ >= length_; }
+
   // Yields when the slice has run out, or at once with `now`, and a new slice
   // begins; whether it yielded.
   bool Yield(bool now = false) {
-    if (!now && Clock::now() - began_ < length_) return false;
+    if (!now && !Due()) return false;
     fw::Thread::Yield();
     began_ = Clock::now();
     return true;

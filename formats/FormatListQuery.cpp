@@ -1,6 +1,7 @@
 // The scanner's format-list query: the scanner lists its built-in formats
 // of the filter's categories in the window's administrator shell.
 #include "formats/FormatNames.h"
+#include "formats/FormatTexts.h"
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "base/Text.h"
@@ -56,7 +57,7 @@ void PellmarFormatsWindow::endQuery(const std::string& reason) {
 
 void PellmarFormatsWindow::failQuery(const std::string& why) {
   endQuery(std::string(kShellReason));
-  queryFailure_ = "The list of supported file formats could not be read: " + why + ".";
+  queryFailure_ = FormatTexts::kText_FormatListNotRead(why);
   LogModule::Application_Log(queryFailure_);
   gDialogFunctions::Global_Dialog(queryFailure_);
 }
@@ -86,7 +87,7 @@ void PellmarFormatsWindow::gAuthenticatedShell4_GotLine(const std::string& line)
   if (line.starts_with(kScannerEnded)) {
     if (queryState_ == QueryState::Ending) return;  // Timer1 finishes the list already
     const std::string status = line.substr(kScannerEnded.size());
-    std::string why = "the scanner ended before it had listed them (exit status " + status + ")";
+    std::string why = FormatTexts::kText_ScannerEndedBeforeListing(status);
     if (!lastToolMessage_.empty()) why += ": " + lastToolMessage_;
     return failQuery(why);
   }
@@ -125,18 +126,15 @@ void PellmarFormatsWindow::Timer1_Action() {
 
 void PellmarFormatsWindow::QueryTimeLimit_Action() {
   if (queryState_ == QueryState::Idle || queryState_ == QueryState::Ending) return;
-  failQuery("the scanner did not list them within " + std::to_string(queryTimeLimitMs / 1000) +
-            " seconds");
+  failQuery(FormatTexts::kText_ScannerListedTooSlowly(queryTimeLimitMs / 1000));
 }
 
 // The shell ended by itself: bash is gone, or authentication was refused or cancelled.
 void PellmarFormatsWindow::gAuthenticatedShell4_Done() {
   if (queryState_ == QueryState::Idle || queryState_ == QueryState::Ending) return;
-  std::string why =
-      queryState_ == QueryState::Starting
-          ? "the administrator shell ended before the scanner could start (no administrator "
-            "password was given, or it was refused)"
-          : "the administrator shell ended";
+  std::string why = queryState_ == QueryState::Starting
+                        ? FormatTexts::kText_AdminShellEndedBeforeScanner()
+                        : FormatTexts::kText_AdminShellEnded();
   if (!lastToolMessage_.empty()) why += ": " + lastToolMessage_;
   failQuery(why);
 }

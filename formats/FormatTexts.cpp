@@ -1,6 +1,6 @@
 #include "formats/FormatTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace FormatTexts {
 
@@ -48,6 +48,65 @@ std::string kText_FileChangedSinceRead(const std::string& path) {
 std::string kText_LearnerNotStarted() {
   return text("kText_LearnerNotStarted",
               "The learner Halvick could not be started. No file format was added.");
+}
+
+std::string kText_FormatListNotRead(const std::string& why) {
+  return text("kText_FormatListNotRead",
+              "The list of supported file formats could not be read: %1.", {why});
+}
+std::string kText_ScannerEndedBeforeListing(const std::string& status) {
+  return text("kText_ScannerEndedBeforeListing",
+              "the scanner ended before it had listed them (exit status %1)", {status});
+}
+std::string kText_ScannerListedTooSlowly(int seconds) {
+  return text("kText_ScannerListedTooSlowly", "the scanner did not list them within %1 seconds",
+              {std::to_string(seconds)});
+}
+std::string kText_AdminShellEndedBeforeScanner() {
+  return text("kText_AdminShellEndedBeforeScanner",
+              "the administrator shell ended before the scanner could start (no administrator "
+              "password was given, or it was refused)");
+}
+std::string kText_AdminShellEnded() {
+  return text("kText_AdminShellEnded", "the administrator shell ended");
+}
+
+std::string kText_LearnedSizeLimit(int sizeLimitMiB) {
+  return text("kText_LearnedSizeLimit", "Files of it end at %1 MiB, twice the largest example.",
+              {std::to_string(sizeLimitMiB)});
+}
+std::string kText_NoCommonPattern() {
+  return text("kText_NoCommonPattern", "no pattern common to the examples was found");
+}
+std::string kText_OnlyEndIdentifiers() {
+  return text("kText_OnlyEndIdentifiers",
+              "only end identifiers were found, which cannot find a file on their own");
+}
+std::string kText_TooManyIdentifiers() {
+  return text("kText_TooManyIdentifiers",
+              "the learner reported more identifiers than the scanner takes");
+}
+std::string kText_UnusableStartIdentifier() {
+  return text("kText_UnusableStartIdentifier",
+              "the learner reported a start identifier the scanner cannot use");
+}
+std::string kText_UnusableEndIdentifier() {
+  return text("kText_UnusableEndIdentifier",
+              "the learner reported an end identifier the scanner cannot use");
+}
+std::string kText_LearnFailureWhy(const std::string& why) {
+  return text("kText_LearnFailureWhy", "Why: %1.", {why});
+}
+std::string kText_ExamplesUsed(int used, int given) {
+  return text("kText_ExamplesUsed", "Examples used: %1 of %2.",
+              {std::to_string(used), std::to_string(given)});
+}
+std::string kText_ExamplesUsedUnknown() {
+  return text("kText_ExamplesUsedUnknown", "The learner did not say how many examples it used.");
+}
+std::string kText_MoreExamplesLeftOut(size_t count) {
+  return text("kText_MoreExamplesLeftOut", "(%1 more examples were left out)",
+              {std::to_string(count)});
 }
 
 }  // namespace FormatTexts

@@ -20,4 +20,23 @@ std::string kText_FileChangedSinceRead(const std::string& path);
 
 std::string kText_LearnerNotStarted();
 
+// The scanner's list of formats could not be read, and why (the reasons below).
+std::string kText_FormatListNotRead(const std::string& why);
+std::string kText_ScannerEndedBeforeListing(const std::string& status);
+std::string kText_ScannerListedTooSlowly(int seconds);
+std::string kText_AdminShellEndedBeforeScanner();
+std::string kText_AdminShellEnded();
+
+// What the learner made of the examples.
+std::string kText_LearnedSizeLimit(int sizeLimitMiB);
+std::string kText_NoCommonPattern();
+std::string kText_OnlyEndIdentifiers();
+std::string kText_TooManyIdentifiers();
+std::string kText_UnusableStartIdentifier();
+std::string kText_UnusableEndIdentifier();
+std::string kText_LearnFailureWhy(const std::string& why);
+std::string kText_ExamplesUsed(int used, int given);
+std::string kText_ExamplesUsedUnknown();
+std::string kText_MoreExamplesLeftOut(size_t count);
+
 }  // namespace FormatTexts

@@ -5,9 +5,9 @@
 
 #include "HalvickTypesFormat.h"
 #include "formats/FormatNames.h"
+#include "formats/FormatTexts.h"
 #include "base/Text.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
 
 namespace PellmarFunctions {
 
@@ -25,7 +25,7 @@ constexpr int32_t kMaxStartOffset = 4096;
 constexpr int32_t kMaxExtra = 1 << 20;
 constexpr size_t kMaxIdentifiers = 64;
 constexpr size_t kErrorsShown = 5;
-constexpr int kMaxMiB = 1 << 16;      // what the scanner takes
+constexpr int kMaxMiB = 1 << 16;  // what the scanner takes
 constexpr int kDefaultMiB = 2048;
 
 }  // namespace
@@ -50,31 +50,30 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
 std::optional<std::string> LearnedDefinition(std::string_view extension,
                                              const HalvickReport& report, std::string& why) {
   if (report.starts.empty()) {
-    why = report.ends.empty()
-              ? "no pattern common to the examples was found"
-              : "only end identifiers were found, which cannot find a file on their own";
+    why = report.ends.empty() ? FormatTexts::kText_NoCommonPattern()
+                              : FormatTexts::kText_OnlyEndIdentifiers();
     return std::nullopt;
   }
   if (report.starts.size() > kMaxIdentifiers || report.ends.size() > kMaxIdentifiers) {
-    why = "the learner reported more identifiers than the scanner takes";
+    why = FormatTexts::kText_TooManyIdentifiers();
     return std::nullopt;
   }
   std::string definition;
   if (!extension.empty()) definition += "ext:" + std::string(extension) + "\r";
   // the size limit the learner drew from the examples; where it said none, the old 2 GiB
   const int mib = report.sizeLimitMiB.value_or(0);
-  definition += "max:" + std::to_string(mib > 0 && mib <= kMaxMiB ? mib : kDefaultMiB) +
-                "\rapp:Tovrin\r";
+  definition +=
+      "max:" + std::to_string(mib > 0 && mib <= kMaxMiB ? mib : kDefaultMiB) + "\rapp:Tovrin\r";
   for (const HalvickIdentifier& start : report.starts) {
     if (start.number < 0 || start.number > kMaxStartOffset || !usableBytes(start.bytes, true)) {
-      why = "the learner reported a start identifier the scanner cannot use";
+      why = FormatTexts::kText_UnusableStartIdentifier();
       return std::nullopt;
     }
     definition += "idtype: idfrom:" + std::to_string(start.number) + " id:" + start.bytes + "\r";
   }
   for (const HalvickIdentifier& end : report.ends) {
     if (end.number < 0 || end.number > kMaxExtra || !usableBytes(end.bytes, false)) {
-      why = "the learner reported an end identifier the scanner cannot use";
+      why = FormatTexts::kText_UnusableEndIdentifier();
       return std::nullopt;
     }
     definition += "idlast: idextra:" + std::to_string(end.number) +
@@ -84,25 +83,20 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
 }
 
 std::string LearnedSizeNote(int sizeLimitMiB) {
-  return Localization::FillPlaceholders(
-      Localization::GetLocalizedString("FormatTexts.kText_LearnedSizeLimit",
-                                       "Files of it end at %1 MiB, twice the largest example."),
-      {std::to_string(sizeLimitMiB)});
+  return FormatTexts::kText_LearnedSizeLimit(sizeLimitMiB);
 }
 
 std::string LearnFailureMessage(const HalvickReport& report, const std::string& why) {
   std::string message = gVarnholtLanguageStrings::kText_UnableToDetermineCommonPattern() + "\r\r";
-  message += "Why: " + (report.failure.empty() ? why : report.failure) + ".";
+  message += FormatTexts::kText_LearnFailureWhy(report.failure.empty() ? why : report.failure);
   if (report.used && report.given)
-    message += "\rExamples used: " + std::to_string(*report.used) + " of " +
-               std::to_string(*report.given) + ".";
+    message += "\r" + FormatTexts::kText_ExamplesUsed(*report.used, *report.given);
   else
-    message += "\rThe learner did not say how many examples it used.";
+    message += "\r" + FormatTexts::kText_ExamplesUsedUnknown();
   for (size_t i = 0; i < report.errors.size() && i < kErrorsShown; ++i)
     message += "\r" + report.errors[i];
   if (report.errors.size() > kErrorsShown)
-    message += "\r(" + std::to_string(report.errors.size() - kErrorsShown) +
-               " more examples were left out)";
+    message += "\r" + FormatTexts::kText_MoreExamplesLeftOut(report.errors.size() - kErrorsShown);
   return message;
 }
 

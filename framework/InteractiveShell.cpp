@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/CStringArray.h"
+#include "base/CStringArray.h"
 #include "framework/ReadAvailable.h"
 
 namespace fw {
@@ -58,8 +58,8 @@ std::vector<pid_t> runningChildren(pid_t parent) {
 void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeProgram(int terminal, const CStringArray& arguments,
-                                const CStringArray& variables) {
+[[noreturn]] void becomeProgram(int terminal, const tovrin::CStringArray& arguments,
+                                const tovrin::CStringArray& variables) {
   if (login_tty(terminal) != 0) _exit(127);
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
@@ -104,8 +104,8 @@ bool InteractiveShell::Execute(std::string_view command) {
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
   tcsetattr(terminal, TCSANOW, &settings);
 
-  const CStringArray arguments(argumentsFor(command));
-  const CStringArray variables(environment_.Entries());
+  const tovrin::CStringArray arguments(argumentsFor(command));
+  const tovrin::CStringArray variables(environment_.Entries());
   const pid_t pid = fork();
   if (pid == 0) becomeProgram(terminal, arguments, variables);
   close(terminal);

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "framework/CStringArray.h"
+#include "base/CStringArray.h"
 #include "framework/ReadAvailable.h"
 #include "framework/Thread.h"
 
@@ -61,8 +61,8 @@ class ChildProcess {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    const CStringArray arguments({"/bin/bash", "-c", std::string(command)});
-    const CStringArray variables(environment.Entries());
+    const tovrin::CStringArray arguments({"/bin/bash", "-c", std::string(command)});
+    const tovrin::CStringArray variables(environment.Entries());
     if (posix_spawn(&pid_, "/bin/bash", &actions, &attributes, arguments.get(), variables.get()) !=
         0)
       pid_ = -1;

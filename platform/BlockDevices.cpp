@@ -1,6 +1,7 @@
 #include "platform/BlockDevices.h"
 
 #include "platform/DeviceNames.h"
+#include "base/FolderNames.h"
 #include "platform/FileReading.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ static std::optional<BlockDevice> readWholeDisk(const SystemPaths& paths,
 
 static std::vector<BlockDevice> readPartitions(const BlockDevice& disk) {
   std::vector<BlockDevice> partitions;
-  for (const std::string& entry : ListFolder(disk.sysfsFolder)) {
+  for (const std::string& entry : tovrin::ListFolder(disk.sysfsFolder)) {
     const std::string folder = disk.sysfsFolder + "/" + entry;
     const auto number = ReadNumber(folder + "/partition");
     const auto sectors = ReadNumber(folder + "/size");
@@ -71,7 +72,7 @@ static std::vector<BlockDevice> readPartitions(const BlockDevice& disk) {
 
 std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
   std::vector<BlockDevice> disks;
-  for (const std::string& name : ListFolder(paths.sysfsRoot + "/block"))
+  for (const std::string& name : tovrin::ListFolder(paths.sysfsRoot + "/block"))
     if (auto disk = readWholeDisk(paths, name)) disks.push_back(std::move(*disk));
   std::sort(disks.begin(), disks.end(), [](const BlockDevice& a, const BlockDevice& b) {
     return a.diskSequence < b.diskSequence;

@@ -1,6 +1,7 @@
 #include "platform/DiskImageAttach.h"
 
 #include "platform/BlockDevices.h"
+#include "base/FolderNames.h"
 #include "platform/FileReading.h"
 #include "platform/MediaFacts.h"
 #include "platform/ProcessRunner.h"
@@ -31,7 +32,7 @@ bool isLoopName(const std::string& name) {
 }
 
 bool hasPartitions(const SystemPaths& paths, const std::string& kernelName) {
-  for (const std::string& entry : ListFolder(paths.sysfsRoot + "/block/" + kernelName))
+  for (const std::string& entry : tovrin::ListFolder(paths.sysfsRoot + "/block/" + kernelName))
     if (PathExists(paths.sysfsRoot + "/block/" + kernelName + "/" + entry + "/partition"))
       return true;
   return false;
@@ -107,7 +108,8 @@ std::string detachNode(const std::string& node) {
     return detached.exitCode == 0 ? "" : "could not detach " + node + " (" + saidBy(detached) + ")";
   }
   const auto udisksctl = FindSystemProgram("udisksctl");
-  if (!udisksctl) return "detaching " + node + " needs the desktop's disk service (package udisks2)";
+  if (!udisksctl)
+    return "detaching " + node + " needs the desktop's disk service (package udisks2)";
   const ProcessResult detached =
       RunProgram(*udisksctl, {"loop-delete", "-b", node, "--no-user-interaction"});
   return detached.exitCode == 0 ? "" : "could not detach " + node + " (" + saidBy(detached) + ")";

@@ -14,7 +14,9 @@ struct ProbeFree {
 };
 using Probe = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeFree>;
 
-Probe openProbe(const std::string& node) { return Probe(blkid_new_probe_from_filename(node.c_str())); }
+Probe openProbe(const std::string& node) {
+  return Probe(blkid_new_probe_from_filename(node.c_str()));
+}
 
 std::string valueOf(blkid_probe probe, const char* name) {
   const char* value = nullptr;
@@ -65,6 +67,18 @@ std::optional<PartitionTable> ReadPartitionTable(const std::string& node) {
     result.entries.push_back(std::move(entry));
   }
   return result;
+}
+
+std::string ProbeIdentity(const std::string& node) {
+  const Probe probe = openProbe(node);
+  if (!probe) return {};
+  blkid_probe_enable_superblocks(probe.get(), 1);
+  blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_UUID);
+  blkid_probe_enable_partitions(probe.get(), 1);
+  if (blkid_do_safeprobe(probe.get()) != 0) return {};
+  for (const auto& [key, kind] : {std::pair{"UUID", "uuid:"}, {"PTUUID", "ptuuid:"}})
+    if (const std::string value = valueOf(probe.get(), key); !value.empty()) return kind + value;
+  return {};
 }
 
 }  // namespace platform

@@ -39,5 +39,8 @@ std::optional<PartitionTable> ReadPartitionTable(const std::string& node);
 // The one file system a node holds; nothing where none, or more than one
 // kind, is found.
 std::optional<FileSystemKind> ProbeFileSystem(const std::string& node);
+// The UUID of the node's file system as "uuid:...", else that of its
+// partition table as "ptuuid:..."; "" when it holds neither or cannot be read.
+std::string ProbeIdentity(const std::string& node);
 
 }  // namespace platform

@@ -17,9 +17,6 @@ std::string ReadAttribute(const std::string& path);
 // The attribute as an unsigned number; nullopt when absent or not a number.
 std::optional<uint64_t> ReadNumber(const std::string& path);
 
-// Names in a folder, without "." and "..", sorted; empty when unreadable.
-std::vector<std::string> ListFolder(const std::string& path);
-
 bool PathExists(const std::string& path);
 
 // True when the file or device may be opened for reading.

@@ -1,5 +1,6 @@
 #include "platform/PathStorage.h"
 
+#include "base/FolderNames.h"
 #include "platform/FileReading.h"
 #include "platform/MountTable.h"
 
@@ -32,10 +33,10 @@ bool numberMatches(const std::string& folder, const DeviceNumber& number) {
 // folder inside its disk's folder.
 std::optional<KernelDevice> deviceByNumber(const SystemPaths& paths, const DeviceNumber& number) {
   const std::string block = paths.sysfsRoot + "/block";
-  for (const std::string& disk : ListFolder(block)) {
+  for (const std::string& disk : tovrin::ListFolder(block)) {
     const std::string diskFolder = block + "/" + disk;
     if (numberMatches(diskFolder, number)) return KernelDevice{disk, disk, diskFolder};
-    for (const std::string& entry : ListFolder(diskFolder)) {
+    for (const std::string& entry : tovrin::ListFolder(diskFolder)) {
       const std::string folder = diskFolder + "/" + entry;
       if (PathExists(folder + "/partition") && numberMatches(folder, number))
         return KernelDevice{entry, disk, folder};
@@ -46,7 +47,7 @@ std::optional<KernelDevice> deviceByNumber(const SystemPaths& paths, const Devic
 
 std::optional<KernelDevice> deviceByName(const SystemPaths& paths, const std::string& name) {
   const std::string block = paths.sysfsRoot + "/block";
-  for (const std::string& disk : ListFolder(block)) {
+  for (const std::string& disk : tovrin::ListFolder(block)) {
     const std::string diskFolder = block + "/" + disk;
     if (disk == name) return KernelDevice{disk, disk, diskFolder};
     if (PathExists(diskFolder + "/" + name + "/partition"))
@@ -87,7 +88,7 @@ class Walk {
     nodes_.push_back(node);
     bool complete = true;
     // Device-mapper and md devices are built from their slaves.
-    for (const std::string& slave : ListFolder(device.folder + "/slaves")) {
+    for (const std::string& slave : tovrin::ListFolder(device.folder + "/slaves")) {
       const auto lower = deviceByName(paths_, slave);
       complete = (lower && fromDevice(*lower, depth + 1)) && complete;
     }

@@ -1,6 +1,6 @@
 #include "platform/ProcessRunner.h"
 
-#include "framework/CStringArray.h"
+#include "base/CStringArray.h"
 
 #include <cerrno>
 
@@ -44,7 +44,7 @@ std::optional<std::string> FindSystemProgram(const std::string& name) {
 }
 
 void ExecProgram(const std::string& program, const std::vector<std::string>& argv) {
-  const fw::CStringArray arguments(argv);
+  const tovrin::CStringArray arguments(argv);
   execv(program.c_str(), arguments.get());
 }
 
@@ -59,7 +59,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fw::CStringArray pointers(
+  const tovrin::CStringArray pointers(
       std::move(argv));  // built before fork: no allocation in the child
 
   const pid_t pid = fork();
@@ -114,7 +114,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
   if (pipe2(report, O_CLOEXEC) != 0) return false;
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fw::CStringArray pointers(std::move(argv));  // no allocation after the fork
+  const tovrin::CStringArray pointers(std::move(argv));  // no allocation after the fork
 
   const pid_t starter = fork();
   if (starter == 0) {

@@ -1,6 +1,6 @@
 #include "platform/ToolDeviceTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace ToolDeviceTexts {
 

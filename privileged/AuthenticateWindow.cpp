@@ -200,7 +200,7 @@ void gAuthenticateWindow::applyRules(const std::string& field) {
     endProbe();
     gRootPass = std::string(kNoPasswordMarkerAlternate);
     gDoQuit = true;
-    gDialogFunctions::Global_Dialog(std::string(privileged::kNoAdminAccessMessage));
+    gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kText_NoAdminAccess());
     Timer1.SetMode(fw::TimerMode::Single);
   }
 }

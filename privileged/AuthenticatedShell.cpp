@@ -8,6 +8,7 @@
 #include "privileged/FixedEnvironment.h"
 #include "privileged/TerminalLine.h"
 #include "shared/DialogFunctions.h"
+#include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"
 
@@ -53,8 +54,9 @@ void gAuthenticatedShell::Tickle() { Send("echo DONEXT\n"); }
 
 bool gAuthenticatedShell::WriteLine(std::string_view text) {
   if (!privileged::FitsTerminalLine(text)) {
-    LogModule::Application_Log("A line for the tool was not written: it holds a control byte or "
-                               "does not fit the terminal's line");
+    LogModule::Application_Log(
+        "A line for the tool was not written: it holds a control byte or "
+        "does not fit the terminal's line");
     return false;
   }
   return Send(std::string(text) + "\n");
@@ -182,7 +184,7 @@ void gAuthenticatedShell::finishQueue() {
 void gAuthenticatedShell::refuseNoAdmin() {
   failed = true;
   KillYourself("Internal");
-  gDialogFunctions::Global_Dialog(std::string(privileged::kNoAdminAccessMessage));
+  gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kText_NoAdminAccess());
   gDoQuit = true;
   QCoreApplication::quit();
 }

@@ -1,6 +1,6 @@
 #include "quickrecovery/RunTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace QuickRecoveryTexts {
 

@@ -19,7 +19,7 @@
 #include "framework/ThemeIcon.h"
 #include "platform/BlockDevices.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/MountedVolumes.h"
 #include "shared/PictureHelpers.h"
 #include "shared/ProgramState.h"

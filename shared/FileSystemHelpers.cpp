@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "platform/ProcessRunner.h"
 #include "framework/TextStreams.h"
+#include "base/LocalizedString.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
@@ -59,7 +60,8 @@ std::string withFolderSlash(const fw::FolderItem& item, std::string path) {
 }
 
 void criticalError(const std::string& what) {
-  gDialogFunctions::Global_Dialog("Critical Error: " + what);
+  gDialogFunctions::Global_Dialog(
+      Localization::FillPlaceholders(gVarnholtLanguageStrings::kText_CriticalError(), {what}));
 }
 
 // The executable of an application bundle: Contents/MacOS/<name without ".app">.
@@ -82,7 +84,7 @@ fw::FolderItem FS_GetResourcesFolder() {
   const fw::FolderItem resources =
       fw::FolderItem(ExecutableFile().parent_path().parent_path()).Child("Resources");
   if (!resources.Exists())
-    gDialogFunctions::Global_Dialog("Critical Error: The Resources Folder Was not Found");
+    gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kText_ResourcesFolderNotFound());
   return resources;
 }
 
@@ -229,18 +231,20 @@ std::string FS_GetAppVersion(const fw::FolderItem& bundle) {
 bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& arguments) {
   const fw::FolderItem resources = FS_GetResourcesFolder();
   if (!resources.Exists()) {
-    criticalError("Resources folder not found");
+    criticalError(gVarnholtLanguageStrings::kText_ResourcesFolderMissing());
     return false;
   }
   const fw::FolderItem app = resources.Child(name);
   if (!app.Exists()) {
-    criticalError(name + " could not be located");
+    criticalError(Localization::FillPlaceholders(
+        gVarnholtLanguageStrings::kText_CompanionNotLocated(), {name}));
     return false;
   }
   const fs::path executable = bundleExecutable(app);
   if (platform::StartDetached(executable.string(), arguments, executable.parent_path().string()))
     return true;
-  criticalError(name + " could not be launched by MBS");
+  criticalError(Localization::FillPlaceholders(
+      gVarnholtLanguageStrings::kText_CompanionNotLaunched(), {name}));
   // Showing the bundle's folder lets the user look, but starts nothing.
   app.Launch(true);
   return false;

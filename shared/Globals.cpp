@@ -1,11 +1,11 @@
 #include "shared/Globals.h"
 
 #include "framework/Sound.h"
-#include "platform/ShellSetup.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
+#include "shared/ProgramShells.h"
 #include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
 
@@ -56,7 +56,7 @@ void Application_SetCLIPaths() {
   ShellModule::gCLIPath = g::FS_FolderItemToUnescapedUnixPath(g::FS_GetResourcesFolder());
   // The operating-system commands the program reads are our stand-ins in the
   // bundle's Platform/bin.
-  platform::InstallIntoProgramShells(g::ExecutableFile().parent_path().parent_path().string());
+  InstallIntoProgramShells(g::ExecutableFile().parent_path().parent_path().string());
 }
 
 }  // namespace Globals

@@ -1,7 +1,7 @@
 #include "shared/LanguageStrings.h"
 
 #include "base/Text.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace gVarnholtLanguageStrings {
 

@@ -11,6 +11,8 @@
 // takes ("1 more file needed", "No more files needed"), the number filled in.
 //   "ZZ"                  KCaption_PerMinute
 //   "0"                   kText_FilesFound (every "0" of the text)
+//   "%1"                  kText_CriticalError, kText_CompanionNotLocated,
+//                         kText_CompanionNotLaunched (Localization::FillPlaceholders)
 #pragma once
 
 #include <cstdint>

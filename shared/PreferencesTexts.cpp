@@ -1,6 +1,6 @@
 #include "shared/PreferencesTexts.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace PreferencesTexts {
 

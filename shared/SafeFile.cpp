@@ -77,8 +77,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size
 Replacement::Replacement(std::filesystem::path file) : file_(std::move(file)) {
   folder_ = file_.parent_path().empty() ? "." : file_.parent_path();
   temporary_ = (folder_ / ("." + file_.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);  // created with mode 0600
-  if (fd_ < 0) {
+  fd_ = tovrin::UniqueFd(::mkostemp(temporary_.data(), O_CLOEXEC));  // created with mode 0600
+  if (!fd_.isOpen()) {
     error_ = lastError();
     temporary_.clear();
   }
@@ -89,23 +89,21 @@ Replacement::~Replacement() {
 }
 
 void Replacement::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
 std::error_code Replacement::Append(std::string_view bytes) {
-  if (!error_) error_ = writeAll(fd_, bytes);
+  if (!error_) error_ = writeAll(fd_.get(), bytes);
   return error_;
 }
 
 std::error_code Replacement::Commit() {
   if (committed_ || error_) return error_;
-  if (::fsync(fd_) != 0) error_ = lastError();
+  if (::fsync(fd_.get()) != 0) error_ = lastError();
   // The close's own error counts: a delayed write error shows there.
-  if (::close(fd_) != 0 && !error_) error_ = lastError();
-  fd_ = -1;
+  if (::close(fd_.release()) != 0 && !error_) error_ = lastError();
   if (!error_ && ::rename(temporary_.c_str(), file_.c_str()) != 0) error_ = lastError();
   if (error_) {
     discard();

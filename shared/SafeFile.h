@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/UniqueFd.h"
+
 namespace SafeFile {
 
 // The whole file, or nothing with `error` set when it cannot be opened or read,
@@ -45,7 +47,7 @@ class Replacement {
   std::filesystem::path file_;
   std::filesystem::path folder_;
   std::string temporary_;
-  int fd_ = -1;
+  tovrin::UniqueFd fd_;
   bool committed_ = false;
   std::error_code error_;
 };

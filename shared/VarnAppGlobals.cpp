@@ -1,6 +1,6 @@
 #include "shared/VarnAppGlobals.h"
 
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 namespace VarnAppGlobals {
 

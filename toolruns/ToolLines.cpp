@@ -159,12 +159,12 @@ uint64_t ReadProgressBytes(std::string_view line) { return ReadNumberField(line,
 
 uint64_t ReadBadBlockCount(std::string_view line) { return ReadNumberField(line, 3); }
 
-FoundFileLine ReadFoundFile(std::string_view line) {
-  FoundFileLine found;
+FoundFile ReadFoundFile(std::string_view line) {
+  FoundFile found;
   found.start = ReadNumberField(line, 2);
   found.length = ReadNumberField(line, 4);
   found.extension = field(line, 5);
-  found.format = field(line, 6);
+  found.type = field(line, 6);
   const uint64_t sourceBytes = ReadNumberField(line, 8);
   const std::string_view rest = afterComma(line, 9);
   found.source = std::string(rest.substr(0, sourceBytes < rest.size() ? sourceBytes : rest.size()));

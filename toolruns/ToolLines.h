@@ -56,16 +56,20 @@ uint64_t ReadProgressBytes(std::string_view line);
 // Bad blocks: the scanner's count of bad blocks so far (field 3).
 uint64_t ReadBadBlockCount(std::string_view line);
 
-struct FoundFileLine {
+// One found file: as the scanner's found-file line reports it, and as it
+// goes on to the explore window's store, its result archive and the copy
+// tool's command.
+struct FoundFile {
+  std::string extension;  // without the dot
+  std::string type;       // the format's name
   uint64_t start = 0;     // byte offset on the source
   uint64_t length = 0;    // bytes
-  std::string extension;  // without the dot
-  std::string format;     // the format's name
   std::string source;     // the source the scanner read, as it was given
+  bool operator==(const FoundFile&) const = default;
 };
-// Fields 2, 4, 5, 6; the source is the first (field 8) bytes after the
+// Fields 5, 6, 2, 4; the source is the first (field 8) bytes after the
 // ninth comma, fewer when the line ends sooner, commas included.
-FoundFileLine ReadFoundFile(std::string_view line);
+FoundFile ReadFoundFile(std::string_view line);
 
 // A file the scanner wrote, or left out, as its CutFile, PartialFile or
 // LeftOut line names it; the path (in the output folder, "<format>/<name>")

@@ -43,13 +43,12 @@ double import(const std::filesystem::path& archive, size_t& imported) {
   results.Configure();
   const Clock::time_point began = Clock::now();
   explore::ArchiveReader reader(archive);
-  explore::ArchivedFile file;
+  explore::FoundFile file;
   store.BeginBulk();
   using Step = explore::ArchiveReader::Step;
   for (Step step; (step = reader.Next(file)) == Step::File || step == Step::Reading;) {
     if (step == Step::Reading) continue;
-    const explore::FoundFileStore::AddResult added =
-        store.Add(file.extension, file.type, file.start, file.length, file.source);
+    const explore::FoundFileStore::AddResult added = store.Add(file);
     if (added.newGroup) results.FileAdded(added);
   }
   store.EndBulk();

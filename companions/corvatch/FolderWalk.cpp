@@ -1,6 +1,5 @@
 #include "FolderWalk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/FolderNames.h"
 #include "base/UniqueFd.h"
 
 namespace corvatch {
@@ -21,7 +21,7 @@ void collect(int folderFd, const std::string& relative, dev_t device, int depth,
              const std::atomic<bool>& stop, std::vector<FolderFiles>& folders) {
   FolderFiles here{relative, {}};
   std::vector<std::string> subfolders;
-  for (const std::string& name : NamesIn(folderFd)) {
+  for (const std::string& name : tovrin::NamesIn(folderFd)) {
     if (name.starts_with('.') || (relative.empty() && name == kLogName)) continue;
     struct stat status {};
     if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -68,22 +68,6 @@ std::vector<FolderFiles> CollectFiles(int rootFd, const std::atomic<bool>& stop)
   struct stat status {};
   if (fstat(rootFd, &status) == 0) collect(rootFd, "", status.st_dev, 0, stop, folders);
   return folders;
-}
-
-std::vector<std::string> NamesIn(int folderFd) {
-  std::vector<std::string> names;
-  tovrin::UniqueFd listing(dup(folderFd));
-  DIR* dir = listing.isOpen() ? fdopendir(listing.get()) : nullptr;
-  if (!dir) return names;
-  listing.release();  // closedir closes it
-  rewinddir(dir);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace corvatch

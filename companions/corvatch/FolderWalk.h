@@ -25,7 +25,4 @@ int OpenSubfolder(int rootFd, const std::string& relative);
 // Every folder with its files, in a stable order; stops early when `stop` is set.
 std::vector<FolderFiles> CollectFiles(int rootFd, const std::atomic<bool>& stop);
 
-// Every name in the folder, hidden ones included.
-std::vector<std::string> NamesIn(int folderFd);
-
 }  // namespace corvatch

@@ -4,6 +4,7 @@
 #include "FolderWalk.h"
 #include "RenameLog.h"
 #include "SafeName.h"
+#include "base/FolderNames.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -35,7 +36,7 @@ class FolderRenamer {
  public:
   FolderRenamer(int folderFd, const std::string& relative, RenameLog& log, RenameOutcome& outcome)
       : folderFd_(folderFd), relative_(relative), log_(log), outcome_(outcome) {
-    for (const std::string& name : NamesIn(folderFd)) taken_.insert(CaseKey(name));
+    for (const std::string& name : tovrin::NamesIn(folderFd)) taken_.insert(CaseKey(name));
   }
 
   // Gives the file its content's name, when it has one and not yet.

@@ -5,7 +5,8 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
-#include <zip.h>
+
+#include "base/ZipPackage.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -20,42 +21,16 @@ namespace lumbrey {
 namespace {
 
 // A part of a package larger than this is left unread.
-constexpr zip_uint64_t kLargestPart = 32 * 1024 * 1024;
+constexpr uint64_t kLargestPart = 32 * 1024 * 1024;
 // Slides read for a presentation's text.
 constexpr int kMostSlides = 200;
 constexpr double kMostDotsPerInch = 200;
 
-struct ArchiveClose {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct PartClose {
-  void operator()(zip_file_t* part) const { zip_fclose(part); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveClose>;
-
-Archive openPackage(const QByteArray& zip) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(zip.constData(), zip.size(), 0, &error);
-  if (!source) return nullptr;
-  Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-  if (!archive) zip_source_free(source);
-  zip_error_fini(&error);
-  return archive;
-}
-
+// The part `name` of a package, whole; nothing when it is missing, damaged or too large.
 std::optional<QByteArray> readPart(zip_t* archive, const char* name) {
-  zip_stat_t status;
-  if (zip_stat(archive, name, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE) ||
-      status.size > kLargestPart)
-    return std::nullopt;
-  const std::unique_ptr<zip_file_t, PartClose> part(zip_fopen(archive, name, 0));
+  const std::optional<std::string> part = tovrin::ReadZipMember(archive, name, kLargestPart);
   if (!part) return std::nullopt;
-  QByteArray data(static_cast<qsizetype>(status.size), Qt::Uninitialized);
-  const zip_int64_t read = zip_fread(part.get(), data.data(), status.size);
-  if (read < 0) return std::nullopt;
-  data.truncate(static_cast<qsizetype>(read));
-  return data;
+  return QByteArray::fromStdString(*part);
 }
 
 // The text of a document part: its character data, a line for each
@@ -154,7 +129,8 @@ QImage PdfFirstPage(const QByteArray& pdf, int height) {
 PackageView ReadPackage(const QByteArray& zip) {
   PackageView view;
   if (zip.size() > kLargestDocument) return view;
-  const Archive archive = openPackage(zip);
+  const tovrin::ZipPackage archive =
+      tovrin::OpenZipBytes(zip.constData(), static_cast<size_t>(zip.size()));
   if (!archive) return view;
   view.thumbnail = thumbnailOf(archive.get());
   if (view.thumbnail.isNull()) view.text = textOf(archive.get());

@@ -14,6 +14,7 @@
 #include "framework/Shell.h"
 #include "base/Text.h"
 #include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"
 #include "tests/shared/DialogCatcher.h"
@@ -31,7 +32,7 @@ struct RealSystem {
     setenv("PATH", path.c_str(), 1);
     ResetDriveState();
     fw::Shell::setCommandInterceptor(
-        platform::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR)));
+        Globals::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR)));
   }
   ~RealSystem() {
     fw::Shell::setCommandInterceptor({});

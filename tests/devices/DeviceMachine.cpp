@@ -6,6 +6,7 @@
 #include "framework/Picture.h"
 #include "framework/Shell.h"
 #include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 #include "shared/ProgramState.h"
 
 void ResetDriveState() {
@@ -31,7 +32,7 @@ DeviceMachine::DeviceMachine() {
   fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
   ResetDriveState();
   fw::Shell::setCommandInterceptor(
-      [this, answer = platform::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR))](
+      [this, answer = Globals::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR))](
           std::string_view command,
           const fw::ShellEnvironment& environment) -> std::optional<fw::Shell::CommandAnswer> {
         commands.emplace_back(command);

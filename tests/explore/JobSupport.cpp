@@ -23,18 +23,19 @@ explore::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
   return device;
 }
 
-void TestHost::Process_FoundFile(const toolruns::FoundFileLine& file) {
+explore::AddOutcome TestHost::Process_FoundFile(const explore::FoundFile& file) {
   auto at = store.end();
   for (auto it = store.begin(); it != store.end(); ++it) {
-    if (it->start == file.start && fw::eqNoCase(it->type, file.format) &&
+    if (it->start == file.start && fw::eqNoCase(it->type, file.type) &&
         fw::eqNoCase(it->source, file.source))
-      return;
+      return explore::AddOutcome::Duplicate;
     if (at == store.end() && file.start < it->start) at = it;
   }
-  store.insert(at, {file.extension, file.format, file.start, file.length, file.source});
+  store.insert(at, file);
+  return explore::AddOutcome::Added;
 }
 
-std::optional<explore::StoredFile> TestHost::FoundFile(size_t index) const {
+std::optional<explore::FoundFile> TestHost::FoundFileAt(size_t index) const {
   if (index >= store.size()) return std::nullopt;
   return store[index];
 }

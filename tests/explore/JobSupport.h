@@ -25,16 +25,16 @@ class TestHost : public explore::ExploreJobHost {
  public:
   explore::ExploreDevice device = JobDevice("disk5s1", 1048576);
   platform::ToolDevice node{"/dev/sdb1", ""};
-  std::vector<explore::StoredFile> store;
+  std::vector<explore::FoundFile> store;
   bool executing = false;
   int salvageDefaults = 0, saves = 0, resets = 0;
   std::vector<uint64_t> progressTotals;  // of every progress window opened
 
   const explore::ExploreDevice& Device() const override { return device; }
   platform::ToolDevice ToolDevice() override { return node; }
-  void Process_FoundFile(const toolruns::FoundFileLine& file) override;
+  explore::AddOutcome Process_FoundFile(const explore::FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
-  std::optional<explore::StoredFile> FoundFile(size_t index) const override;
+  std::optional<explore::FoundFile> FoundFileAt(size_t index) const override;
   void Cleanup_Reset() override;
   toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
   toolruns::ProgressWindow* Progress() override { return progress_.get(); }

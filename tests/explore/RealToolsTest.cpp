@@ -61,7 +61,7 @@ struct Jobs {
   }
   std::set<Range> found() const {
     std::set<Range> ranges;
-    for (const explore::StoredFile& file : host.store) ranges.insert({file.start, file.length});
+    for (const explore::FoundFile& file : host.store) ranges.insert({file.start, file.length});
     return ranges;
   }
   void scanToEnd(ExploreScan::Mode mode) {

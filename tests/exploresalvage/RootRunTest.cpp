@@ -23,7 +23,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using explore::SalvageRecord;
+using explore::FoundFile;
 
 namespace {
 
@@ -42,7 +42,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
  protected:
   // A 16 MiB FAT16 image holding the samples, attached read-only; each
   // sample's record, found by its bytes in the image.
-  std::vector<SalvageRecord> cardWith(const std::vector<Sample>& samples) {
+  std::vector<FoundFile> cardWith(const std::vector<Sample>& samples) {
     const fs::path image = work_ / "card.img";
     RunCommand("mkfs.vfat -C -F 16 '" + image.string() + "' 16384 >/dev/null");
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -54,7 +54,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
     }
     const std::string bytes = ReadWholeFile(image);
     cardDevice_ = attach(image, true);
-    std::vector<SalvageRecord> records;
+    std::vector<FoundFile> records;
     for (const Sample& sample : samples) {
       const size_t at = bytes.find(sample.bytes);
       EXPECT_NE(at, std::string::npos);
@@ -81,7 +81,7 @@ class ExploreSalvageAsRoot : public RootRunFixture {
   }
 
   // Runs a salvage into `folder` to its end; false when it did not start.
-  bool salvage(const std::vector<SalvageRecord>& chosen, const fs::path& folder,
+  bool salvage(const std::vector<FoundFile>& chosen, const fs::path& folder,
                const std::string& device) {
     seam_.Queue(fw::DialogKind::SelectFolder, folder.string());
     gAuthenticatedShell shell;
@@ -115,7 +115,7 @@ TEST_F(ExploreSalvageAsRoot, TheChosenFilesAreWrittenByteExact) {
   const std::vector<Sample> samples = {{"jpg", "JPEG", randomBytes(30000, 1)},
                                        {"pdf", "PDF", randomBytes(70001, 2)},
                                        {"jpg", "JPEG", randomBytes(5000, 3)}};
-  const std::vector<SalvageRecord> records = cardWith(samples);
+  const std::vector<FoundFile> records = cardWith(samples);
   const fs::path out = work_ / "out";
   fs::create_directory(out);
   ASSERT_TRUE(salvage(records, out, cardDevice_));
@@ -136,7 +136,7 @@ TEST_F(ExploreSalvageAsRoot, AFolderOnADiskBeingReadIsRefused) {
   const std::string diskName =
       platform::FindByKernelName(platform::SystemPaths{}, disk.substr(5))->bsdName;
   fs::create_directory(mounted / "out");
-  const std::vector<SalvageRecord> card = cardWith({{"jpg", "JPEG", randomBytes(3000, 4)}});
+  const std::vector<FoundFile> card = cardWith({{"jpg", "JPEG", randomBytes(3000, 4)}});
   // The window's own disk; and a chosen file whose source is that disk.
   EXPECT_FALSE(salvage(card, mounted / "out", diskName));
   EXPECT_FALSE(salvage({{"jpg", "JPEG", 0, 512, disk}}, mounted / "out", ""));
@@ -154,7 +154,7 @@ TEST_F(ExploreSalvageAsRoot, AFullOutputDiskEndsWithTheMessageAndKeepsWhatWasWri
   // the format folders then take blocks of their own.
   const std::vector<Sample> samples = {{"jpg", "JPEG", randomBytes(20000, 5)},
                                        {"pdf", "PDF", randomBytes(available - 20000, 6)}};
-  const std::vector<SalvageRecord> records = cardWith(samples);
+  const std::vector<FoundFile> records = cardWith(samples);
   ASSERT_TRUE(salvage(records, target, cardDevice_));
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u) << messages()[0];
@@ -176,10 +176,10 @@ TEST_F(ExploreSalvageAsRoot, AFullOutputDiskEndsWithTheMessageAndKeepsWhatWasWri
 // counted as failed with its reason, never as a copy.
 TEST_F(ExploreSalvageAsRoot, RangeNumbersReachTheToolExactlyOrTheFileFails) {
   const Sample sample{"jpg", "JPEG", randomBytes(3000, 7)};
-  const std::vector<SalvageRecord> records = cardWith({sample});
+  const std::vector<FoundFile> records = cardWith({sample});
   const std::string source = records[0].source;
   const uint64_t starts[] = {(uint64_t{1} << 53) + 1, (uint64_t{1} << 63) - 1, UINT64_MAX};
-  std::vector<SalvageRecord> chosen = {records[0]};
+  std::vector<FoundFile> chosen = {records[0]};
   for (const uint64_t start : starts) chosen.push_back({"jpg", "JPEG", start, 100, source});
   const fs::path out = work_ / "out";
   fs::create_directory(out);

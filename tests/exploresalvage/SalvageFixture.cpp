@@ -29,7 +29,7 @@ void SalvageFixture::TearDown() {
 }
 
 bool SalvageFixture::start(ScriptedSalvage& job, const fs::path& folder,
-                           std::vector<explore::SalvageRecord> chosen,
+                           std::vector<explore::FoundFile> chosen,
                            const std::string& blockSize) {
   seam_->Queue(fw::DialogKind::SelectFolder, folder.string());
   explore::SalvageRequest request;

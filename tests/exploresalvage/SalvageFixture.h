@@ -44,7 +44,7 @@ class SalvageFixture : public ::testing::Test {
 
   // Answers the folder dialog with `folder` and presses the button.
   bool start(ScriptedSalvage& job, const std::filesystem::path& folder,
-             std::vector<explore::SalvageRecord> chosen, const std::string& blockSize = "512");
+             std::vector<explore::FoundFile> chosen, const std::string& blockSize = "512");
   // The messages shown, in order.
   std::vector<std::string> messages() const;
   // The one dated folder inside `folder` ("" when there is none or several).

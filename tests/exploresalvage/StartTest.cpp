@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using explore::SalvageRecord;
+using explore::FoundFile;
 
 namespace {
 
@@ -32,7 +32,7 @@ class ExploreSalvageStart : public SalvageFixture {
   }
 };
 
-const SalvageRecord kFile{"jpg", "JPEG", 0, 10, "/dev/fake-a"};
+const FoundFile kFile{"jpg", "JPEG", 0, 10, "/dev/fake-a"};
 
 }  // namespace
 
@@ -40,7 +40,7 @@ TEST_F(ExploreSalvageStart, RefusedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* name;
     std::string folderName;  // a sub-folder of the output folder to choose
-    std::vector<SalvageRecord> chosen;
+    std::vector<FoundFile> chosen;
     std::optional<uint64_t> freeBytes;
     std::string message;  // the start of the message
   };
@@ -197,7 +197,7 @@ TEST_F(ExploreSalvageStart, OneSalvageAtATime) {
 
 TEST_F(ExploreSalvageStart, TheStoreMayChangeUnderARunningSalvage) {
   // The window's store: the snapshot is taken when the button is pressed.
-  std::vector<SalvageRecord> store = {{"jpg", "JPEG", 100, 10, "/dev/fake-a"},
+  std::vector<FoundFile> store = {{"jpg", "JPEG", 100, 10, "/dev/fake-a"},
                                       {"pdf", "PDF", 200, 20, "/dev/fake-a"}};
   ScriptedSalvage job(shell_);
   ASSERT_TRUE(start(job, output_, store));
@@ -218,7 +218,7 @@ TEST_F(ExploreSalvageStart, TheStoreMayChangeUnderARunningSalvage) {
 
 TEST_F(ExploreSalvageStart, ImportedNamesBecomeOneSafePathComponent) {
   struct Case {
-    SalvageRecord record;
+    FoundFile record;
     std::string relative;  // the output path below the dated folder
   };
   const Case cases[] = {
@@ -233,7 +233,7 @@ TEST_F(ExploreSalvageStart, ImportedNamesBecomeOneSafePathComponent) {
         0, 1, "/dev/a"},
        "a.b/File6.txt"},
   };
-  std::vector<SalvageRecord> chosen;
+  std::vector<FoundFile> chosen;
   for (const Case& c : cases) chosen.push_back(c.record);
   ScriptedSalvage job(shell_);
   ASSERT_TRUE(start(job, output_, chosen));

@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 namespace T = ExploreSalvageTexts;
-using explore::SalvageRecord;
+using explore::FoundFile;
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Step {
 
 struct Script {
   const char* name;
-  std::vector<SalvageRecord> chosen;
+  std::vector<FoundFile> chosen;
   std::vector<Step> steps;
   std::vector<std::string> kept;  // output files present at the end, relative to the dated folder
   std::vector<std::string> partial;   // output files cut short: kept, and named as partial
@@ -46,7 +46,7 @@ struct Script {
 const std::string kA = "/dev/fake-a";
 const std::string kB = "/dev/fake-b";
 
-SalvageRecord jpg(uint64_t start, uint64_t length, const std::string& source = kA) {
+FoundFile jpg(uint64_t start, uint64_t length, const std::string& source = kA) {
   return {"jpg", "JPEG", start, length, source};
 }
 

@@ -36,7 +36,7 @@
 #include "tests/support/RootRun.h"
 
 namespace fs = std::filesystem;
-using explore::ArchivedFile;
+using explore::FoundFile;
 using explore::PellmarWindow;
 using Job = PellmarWindow::Job;
 
@@ -143,9 +143,9 @@ class ArchiveImport : public TempFolder {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  static std::string records(const std::vector<ArchivedFile>& files) {
+  static std::string records(const std::vector<FoundFile>& files) {
     std::string bytes;
-    for (const ArchivedFile& file : files) bytes += explore::ArchiveRecords(file);
+    for (const FoundFile& file : files) bytes += explore::ArchiveRecords(file);
     return bytes;
   }
   // The import's own progress window, while it is shown.
@@ -221,7 +221,7 @@ TEST_F(ArchiveImport, RecordsSkippedForManyMiBKeepTheWindowLiveAndStopIsHeard) {
 TEST_F(ArchiveImport, AFifoIsRefusedAtOnce) {
   useMadeUpMachine();
   PellmarWindow& w = open(kFakeDevice);
-  w.Process_FoundFile("jpg", "JPEG", 4096, 100, "");
+  w.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
   const fs::path fifo = folder / "results.dat";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   import(w, fifo);
@@ -234,7 +234,7 @@ TEST_F(ArchiveImport, AHundredThousandFilesInDescendingOrderGoInSorted) {
   useMadeUpMachine();
   PellmarWindow& w = open(kFakeDevice);
   constexpr uint64_t kFiles = 100000;
-  std::vector<ArchivedFile> files;
+  std::vector<FoundFile> files;
   for (uint64_t i = kFiles; i > 0; --i)
     files.push_back({"jpg", i % 2 ? "JPEG" : "PNG", i * 512, 512, ""});
   files.push_back({"jpg", "JPEG", 512, 512, ""});  // the same file once more
@@ -265,7 +265,7 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
 
   // Results saved from card A.
   PellmarWindow& fromA = open(deviceA);
-  fromA.Process_FoundFile("jpg", "JPEG", 4096, 100, "");
+  fromA.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
   const fs::path archive = folder / "card.dat";
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   fromA.SaveResults();

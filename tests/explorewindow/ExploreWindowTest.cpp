@@ -24,6 +24,7 @@
 #include "explore/ResultArchive.h"
 #include "explore/SalvageTexts.h"
 #include "shared/FileSystemHelpers.h"
+#include "shared/StringHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
@@ -90,7 +91,7 @@ class ExploreWindow : public TempFolder {
   }
   void addFiles(int count, const std::string& type = "JPEG") {
     for (int i = 0; i < count; ++i)
-      window->Process_FoundFile("jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2");
+      window->Process_FoundFile({"jpg", type, 4096u * (i + 1), 1000u + i, "/dev/sdb2"});
   }
   bool waitForIdle() {
     return runEventsUntil([this] { return window.isNull() || window->RunningJob() == Job::None; });
@@ -101,7 +102,7 @@ class ExploreWindow : public TempFolder {
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
   }
-  std::filesystem::path writeArchive(const std::vector<explore::ArchivedFile>& files,
+  std::filesystem::path writeArchive(const std::vector<explore::FoundFile>& files,
                                      const std::string& name) {
     std::string bytes;
     for (const auto& file : files) bytes += explore::ArchiveRecords(file);
@@ -176,11 +177,35 @@ TEST_F(ExploreWindow, CountTextKeysAndSelectAll) {
   EXPECT_FALSE(w.Executing()) << "the busy state is the job's: a reset alone starts none";
 }
 
+// The window's format filter, letter case aside, and what each add says.
+TEST_F(ExploreWindow, FormatFilterAndWhatBecameOfEachFile) {
+  PellmarWindow& w = open();
+  using Outcome = explore::AddOutcome;
+  const struct {
+    std::vector<std::string> enabled;
+    std::string type;
+    uint64_t start;
+    Outcome expected;
+  } cases[] = {
+      {{"JPEG"}, "jpeg", 1, Outcome::Added},
+      {{"JPEG"}, "PNG", 2, Outcome::FilteredOut},
+      {{"JPEG"}, "JPEG", 1, Outcome::Duplicate},
+      {{}, "PNG", 2, Outcome::Added},  // no list: every format
+  };
+  for (const auto& c : cases) {
+    PellmarFunctions::salvageformats = c.enabled;
+    EXPECT_EQ(w.Process_FoundFile({"jpg", c.type, c.start, 10, "/dev/sdb2"}), c.expected) << c.type;
+  }
+  PellmarFunctions::salvageformats.clear();
+  EXPECT_EQ(w.store.array_type(), (std::vector<std::string>{"jpeg", "PNG"}));
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 2");
+}
+
 TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   PellmarWindow& w = open();
   w.SaveResults();
   EXPECT_TRUE(seam->asked.empty());
-  w.Process_FoundFile("jpg", "JPEG", 1048576, 20480, "/dev/rdisk2");
+  w.Process_FoundFile({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"});
   const std::filesystem::path archive = folder / "results.dat";
   seam->Queue(fw::DialogKind::SaveAs, archive.string());
   w.SaveResults();
@@ -192,6 +217,42 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
                 explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
+}
+
+// The records go out in blocks; a Stop leaves every file up to it in the
+// archive, whole, and says how many.
+TEST_F(ExploreWindow, StoppedSaveKeepsWholeFilesAndSaysHowMany) {
+  PellmarWindow& w = open();
+  addFiles(30000);
+  const std::filesystem::path archive = folder / "stopped.dat";
+  seam->Queue(fw::DialogKind::SaveAs, archive.string());
+  w.SaveResults();
+  ASSERT_TRUE(runEventsUntil([&] { return w.pProgress && w.pProgress->pane().value(0) != ""; }));
+  const std::string first = w.pProgress->pane().value(0);
+  ASSERT_TRUE(runEventsUntil([&] { return !w.pProgress || w.pProgress->pane().value(0) != first; }));
+  ASSERT_TRUE(w.pProgress) << "the save ended before it could be stopped";
+  w.pProgress->stopButton()->click();
+  ASSERT_TRUE(waitForIdle());
+
+  explore::ArchiveReader reader(archive);
+  explore::FoundFile file;
+  size_t files = 0;
+  explore::ArchiveReader::Step step;
+  while ((step = reader.Next(file)) == explore::ArchiveReader::Step::File ||
+         step == explore::ArchiveReader::Step::Reading)
+    if (step == explore::ArchiveReader::Step::File) {
+      EXPECT_EQ(file.start, w.store.array_start()[files]);
+      ++files;
+    }
+  EXPECT_EQ(step, explore::ArchiveReader::Step::End);
+  EXPECT_GT(files, 0u);
+  EXPECT_LT(files, 30000u);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(gVarnholtGlobals1::Str_Num(static_cast<double>(files), ",#") +
+                               " of the 30,000"),
+            std::string::npos)
+      << messages()[0];
+  EXPECT_TRUE(w.HasUnsavedResults() == false);  // these came from no scan
 }
 
 TEST_F(ExploreWindow, FullDiskDuringSaveKeepsTheOldArchive) {
@@ -304,7 +365,7 @@ TEST_F(ExploreWindow, CloseDuringASave) {
 }
 
 TEST_F(ExploreWindow, CloseDuringAnImport) {
-  std::vector<explore::ArchivedFile> files;
+  std::vector<explore::FoundFile> files;
   for (uint64_t i = 0; i < 5000; ++i) files.push_back({"jpg", "JPEG", i * 512, 512, ""});
   const auto archive = writeArchive(files, "big.dat");
   PellmarWindow& w = open();
@@ -340,7 +401,7 @@ TEST_F(ExploreWindow, ClosingWithUnsavedResultsAsksFirst) {
   ASSERT_TRUE(device) << "the archive names the device it was made from";
   EXPECT_EQ(device->name, kDevice);
   EXPECT_EQ(device->size, kDeviceBytes);
-  explore::ArchivedFile file;
+  explore::FoundFile file;
   int files = 0;
   while (reader.Next(file) == explore::ArchiveReader::Step::File) ++files;
   EXPECT_EQ(files, 4);
@@ -407,9 +468,9 @@ TEST_F(ExploreWindow, Picture) {
   PellmarWindow& w = open();
   const char* formats[] = {"JPEG", "PNG", "PDF", "Word Document", "MP3", "QuickTime Movie", "TIFF"};
   for (int i = 0; i < 340; ++i)
-    w.Process_FoundFile(i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
+    w.Process_FoundFile({i % 3 ? "jpg" : "png", formats[(i * i + i / 3) % 7],
                         static_cast<uint64_t>(i) * 65536,
-                        1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2");
+                        1024u * static_cast<uint64_t>(1 + i % 900), "/dev/sdb2"});
   w.ListBox1->SetExpanded(2, true);
   runEventsUntil([] { return false; }, 100);
   const QString path = QString(TOVRIN_BINARY_DIR) + "/screenshots/explore-window.png";

@@ -1,5 +1,5 @@
-// The found-file store and its results list: order, duplicates, the format
-// filter, group and range rows, the sort comparator and the rows' hold on
+// The found-file store and its results list: order, duplicates, safe names,
+// group and range rows, the sort comparator and the rows' hold on
 // their files when the store's indexes move.
 #include <gtest/gtest.h>
 
@@ -7,29 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "formats/SalvageState.h"
 #include "framework/ListBox.h"
 #include "explore/FoundFileStore.h"
 #include "explore/ResultsList.h"
 
 using explore::FoundFileStore;
 using explore::ResultsList;
-using Outcome = FoundFileStore::AddOutcome;
+using Outcome = explore::AddOutcome;
 
 namespace {
 
 class FoundFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    PellmarFunctions::salvageformats.clear();
-    results.Configure();
-  }
-  void TearDown() override { PellmarFunctions::salvageformats.clear(); }
+  void SetUp() override { results.Configure(); }
 
   FoundFileStore::AddResult add(const std::string& type, uint64_t start,
                                 const std::string& source = "/dev/sdb2",
                                 const std::string& extension = "jpg", uint64_t length = 100) {
-    const FoundFileStore::AddResult added = store.Add(extension, type, start, length, source);
+    const FoundFileStore::AddResult added = store.Add({extension, type, start, length, source});
     results.FileAdded(added);
     return added;
   }
@@ -74,18 +69,9 @@ TEST_F(FoundFiles, DuplicateRule) {
   };
   for (const auto& c : cases) {
     const size_t before = store.size();
-    EXPECT_EQ(store.Add(c.extension, c.type, c.start, 5, c.source).outcome, c.expected) << c.name;
+    EXPECT_EQ(store.Add({c.extension, c.type, c.start, 5, c.source}).outcome, c.expected) << c.name;
     EXPECT_EQ(store.size(), before + (c.expected == Outcome::Added ? 1 : 0)) << c.name;
   }
-}
-
-TEST_F(FoundFiles, FormatFilterIgnoresCase) {
-  PellmarFunctions::salvageformats = {"JPEG"};
-  EXPECT_EQ(add("jpeg", 1).outcome, Outcome::Added);
-  EXPECT_EQ(add("PNG", 2).outcome, Outcome::FilteredOut);
-  PellmarFunctions::salvageformats.clear();
-  EXPECT_EQ(add("PNG", 3).outcome, Outcome::Added);
-  EXPECT_EQ(store.size(), 2u);
 }
 
 TEST_F(FoundFiles, NamesBecomeOneSafePathComponent) {
@@ -97,6 +83,13 @@ TEST_F(FoundFiles, NamesBecomeOneSafePathComponent) {
   EXPECT_EQ(store.array_extension()[1], "none");
   EXPECT_EQ(explore::FileLabel("none"), "File");
   EXPECT_EQ(explore::FileLabel("jpg"), "File.jpg");
+  // One rule names a found file wherever it goes: rows, copies and previews.
+  const struct {
+    std::string extension, name;
+  } names[] = {{"jpg", "File3.jpg"}, {"NONE", "File3"}, {"", "File3"},
+               {"a/b", "File3.a-b"}, {"..", "File3.--"}, {"x\nrm", "File3.x.rm"}};
+  for (const auto& c : names)
+    EXPECT_EQ(explore::FoundFileName("File3", c.extension), c.name) << c.extension;
 }
 
 TEST_F(FoundFiles, GroupRowsCountTheirFormatAndKeepTheFirstSpelling) {
@@ -206,9 +199,9 @@ TEST_F(FoundFiles, SortingBySizeUsesTheLengthAndKeepsEqualRowsInOrder) {
 TEST_F(FoundFiles, AMillionFilesGoIn) {
   // Scans report in rising order, with some files found again out of order.
   for (uint64_t i = 0; i < 1000000; ++i)
-    store.Add("jpg", i % 5 ? "JPEG" : "PNG", i * 512, 512, "/dev/sdb2");
+    store.Add({"jpg", i % 5 ? "JPEG" : "PNG", i * 512, 512, "/dev/sdb2"});
   for (uint64_t i = 0; i < 1000; ++i)
-    store.Add("jpg", i % 5 ? "jpeg" : "png", i * 512, 512, "/dev/sdb2");
+    store.Add({"jpg", i % 5 ? "jpeg" : "png", i * 512, 512, "/dev/sdb2"});
   EXPECT_EQ(store.size(), 1000000u);
   EXPECT_EQ(store.groups()[1].name, "JPEG");
   EXPECT_EQ(store.groups()[1].count, 800000u);

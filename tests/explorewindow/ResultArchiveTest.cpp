@@ -11,13 +11,13 @@
 #include "shared/Records.h"
 #include "tests/framework/TempFolder.h"
 
-using explore::ArchivedFile;
+using explore::FoundFile;
 using explore::ArchiveReader;
 using Step = ArchiveReader::Step;
 
 namespace {
 
-const ArchivedFile kExample{"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"};
+const FoundFile kExample{"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"};
 
 std::string hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -34,10 +34,10 @@ class ResultArchive : public TempFolder {
     return file;
   }
   // Every file the reader gives, and the step it ended with.
-  static std::pair<std::vector<ArchivedFile>, Step> readAll(const std::filesystem::path& file) {
+  static std::pair<std::vector<FoundFile>, Step> readAll(const std::filesystem::path& file) {
     ArchiveReader reader(file);
-    std::vector<ArchivedFile> files;
-    ArchivedFile next;
+    std::vector<FoundFile> files;
+    FoundFile next;
     Step step;
     while ((step = reader.Next(next)) == Step::File) files.push_back(next);
     return {files, step};
@@ -56,10 +56,10 @@ TEST_F(ResultArchive, WorkedExampleIsTheGoldenFile) {
 }
 
 TEST_F(ResultArchive, RoundTrip) {
-  const std::vector<ArchivedFile> files = {
+  const std::vector<FoundFile> files = {
       kExample, {"none", "TIFF", 0, 1, "/dev/sdb"}, {"pdf", "PDF", UINT64_MAX, UINT64_MAX, ""}};
   std::string bytes;
-  for (const ArchivedFile& file : files) bytes += explore::ArchiveRecords(file);
+  for (const FoundFile& file : files) bytes += explore::ArchiveRecords(file);
   const auto [read, step] = readAll(write(bytes));
   EXPECT_EQ(step, Step::End);
   ASSERT_EQ(read.size(), files.size());

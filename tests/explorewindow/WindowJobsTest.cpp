@@ -126,7 +126,7 @@ class WindowJobs : public TempFolder {
   void storePictures(PellmarWindow& w) {
     const std::string source = platform::ToolDevicePath(kCard).path;
     for (const CardPicture& picture : pictures)
-      w.Process_FoundFile("bmp", "BMP", picture.start, picture.bytes.size(), source);
+      w.Process_FoundFile({"bmp", "BMP", picture.start, picture.bytes.size(), source});
   }
   std::set<Range> found(const PellmarWindow& w) const {
     std::set<Range> ranges;
@@ -283,7 +283,7 @@ TEST_F(ExploreScanWindow, SaveAtTheCloseQuestionOfAScanThatFoundNothingCloses) {
 TEST_F(ExploreSalvageWindow, SelectAllOverManyRangeRowsGivesTheEventLoopItsTurns) {
   PellmarWindow& w = open(kCard);
   const std::string source = platform::ToolDevicePath(kCard).path;
-  for (uint64_t i = 0; i < 30000; ++i) w.Process_FoundFile("bmp", "BMP", i * 512, 512, source);
+  for (uint64_t i = 0; i < 30000; ++i) w.Process_FoundFile({"bmp", "BMP", i * 512, 512, source});
   w.ListBox1->SetExpanded(0, true);
   ASSERT_EQ(w.ListBox1->ListCount(), 301);
   w._EditSelectAll_Action();
@@ -420,7 +420,7 @@ TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {
 TEST_F(ExploreSalvageWindow, ASalvageIsRefusedWhileAScanRuns) {
   PellmarWindow& w = open(kLargeDisk);
   startLastingScan(w);
-  w.Process_FoundFile("bmp", "BMP", 4096, 512, platform::ToolDevicePath(kLargeDisk).path);
+  w.Process_FoundFile({"bmp", "BMP", 4096, 512, platform::ToolDevicePath(kLargeDisk).path});
   w.ListBox1->SetListIndex(0);  // the group row
   EXPECT_FALSE(w.PushButton1->isEnabled());
   seam->asked.clear();
@@ -472,7 +472,7 @@ TEST_F(ExploreSalvageWindow, AFileWithAnUnreadableSectorIsKeptWithTheBytesAround
   FailingDisk disk(image, {{kBad, 4096}}, folder);
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile("bmp", "BMP", kStart, kLength, disk.loop());
+  w.Process_FoundFile({"bmp", "BMP", kStart, kLength, disk.loop()});
   const fs::path file = salvageTheFile(w, *seam, folder / "out");
   ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
 
@@ -500,7 +500,7 @@ TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   FailingDisk disk(image, {}, folder, FailingDisk::Stretch{48 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile("bmp", "BMP", 0, kLength, disk.loop());
+  w.Process_FoundFile({"bmp", "BMP", 0, kLength, disk.loop()});
   const fs::path file = salvageTheFile(w, *seam, folder / "out");
   ASSERT_TRUE(runEventsUntil(
       [&] {

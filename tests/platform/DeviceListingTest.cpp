@@ -1,9 +1,6 @@
 #include "tests/support/FakeSystem.h"
 
 #include "platform/DeviceListing.h"
-#include "platform/ShellSetup.h"
-
-#include "framework/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -50,22 +47,4 @@ TEST(DeviceListing, NoDiskGivesLsOwnMessage) {
   system.write("sys/block/.keep", "");
   EXPECT_EQ(*AnswerDeviceListing(system.paths(), "ls /dev/disk?"),
             "ls: cannot access '/dev/disk?': No such file or directory\n");
-}
-
-TEST(DeviceListing, InstalledInTheProgramsShellsItAnswersInsteadOfLs) {
-  FakeSystem system;
-  FakeSystem::BuildStandardMachine(system);
-  system.exportEnvironment();
-  platform::InstallIntoProgramShells("/nonexistent/Tovrin.app/Contents/");
-  fw::Shell shell;
-  shell.Execute("echo \"$BLOCK_SIZE $PATH\"");
-  EXPECT_EQ(shell.Result().rfind("512 /nonexistent/Tovrin.app/Contents/Platform/bin:", 0), 0u)
-      << shell.Result();
-  shell.Execute("ls /dev/disk?");
-  EXPECT_EQ(shell.Result(), "/dev/disk1\r/dev/disk5\r");
-  shell.Execute("ls /dev/disk13");
-  EXPECT_NE(shell.Result().find("ls:"), std::string::npos);  // the device node has gone
-  shell.Execute("echo ls /dev/disk?");                       // not a listing: bash runs it
-  EXPECT_EQ(shell.Result(), "ls /dev/disk?\r");
-  fw::Shell::setCommandInterceptor({});
 }

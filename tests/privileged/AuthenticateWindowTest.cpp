@@ -178,6 +178,6 @@ TEST_F(PasswordWindow, AnAccountWithoutAdminRightsIsToldAndQuits) {
     EXPECT_TRUE(gDoQuit);
     EXPECT_EQ(gRootPass, std::string(kNoPasswordMarkerAlternate));
     EXPECT_EQ(hand.messages,
-              std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
+              std::vector<std::string>{gVarnholtLanguageStrings::kText_NoAdminAccess()});
   }
 }

@@ -18,6 +18,7 @@
 #include "tests/support/WholeFile.h"
 #include "tests/support/ThrowawayAccount.h"
 #include "privileged/AdminRefusal.h"
+#include "shared/LanguageStrings.h"
 #include "privileged/AuthenticatedShell.h"
 #include "shared/ProgramState.h"
 
@@ -160,5 +161,5 @@ TEST_F(RealSudoAccount, CommandNotAllowedIsToldAndQuits) {
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_TRUE(gVarnholtGlobals1::gDoQuit);
   EXPECT_EQ(hand.messages,
-            std::vector<std::string>{std::string(privileged::kNoAdminAccessMessage)});
+            std::vector<std::string>{gVarnholtLanguageStrings::kText_NoAdminAccess()});
 }

@@ -12,6 +12,7 @@
 
 #include "Support.h"
 #include "privileged/AdminRefusal.h"
+#include "shared/LanguageStrings.h"
 #include "privileged/AuthenticatedShell.h"
 #include "shared/ProgramState.h"
 
@@ -79,7 +80,7 @@ std::string expand(const std::string& token) {
 }
 
 const std::string kMarker(gVarnholtGlobals1::kNoPasswordMarker);
-const std::string kNoAdmin(privileged::kNoAdminAccessMessage);
+const std::string kNoAdmin = gVarnholtLanguageStrings::kText_NoAdminAccess();
 
 const Case kCases[] = {
     {"no password needed",

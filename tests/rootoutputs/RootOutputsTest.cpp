@@ -209,7 +209,7 @@ TEST_F(RootOutputs, ExploreSalvageWritesOnlyIntoTheChosenFolder) {
     seam_.asked.clear();
     const auto swap = prepare(row, run++);
     const std::string source = platform::RawDevicePath(device_);
-    std::vector<explore::SalvageRecord> chosen;
+    std::vector<explore::FoundFile> chosen;
     for (const CardPicture& picture : pictures_)
       chosen.push_back({"bmp", "BMP", picture.start, picture.bytes.size(), source});
     gAuthenticatedShell shell;

@@ -9,7 +9,7 @@
 #include "base/Text.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "shared/VarnAppGlobals.h"
 
 namespace {

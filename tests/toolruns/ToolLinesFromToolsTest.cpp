@@ -155,11 +155,11 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
 
   ASSERT_EQ(scanKinds[ToolLineKind::FoundFile].size(), 1u)
       << fw::Join(scanKinds[ToolLineKind::FoundFile], "\n");
-  const FoundFileLine found = ReadFoundFile(scanKinds[ToolLineKind::FoundFile][0]);
+  const FoundFile found = ReadFoundFile(scanKinds[ToolLineKind::FoundFile][0]);
   EXPECT_EQ(found.start, static_cast<uint64_t>(pictureAt));
   EXPECT_EQ(found.length, static_cast<uint64_t>(picture.size()));
   EXPECT_TRUE(fw::eqNoCase(found.extension, "png")) << found.extension;
-  EXPECT_EQ(found.format, "PNG");
+  EXPECT_EQ(found.type, "PNG");
   EXPECT_EQ(found.source, image.toStdString());
 }
 

@@ -77,35 +77,35 @@ TEST(ToolLines, EveryKindIsToldByItsMarkerAtTheFirstOrSecondByte) {
 TEST(ToolLines, FoundFileFieldsAndTheSourceBoundedByItsLength) {
   const struct {
     std::string line;
-    FoundFileLine expected;
+    FoundFile expected;
   } cases[] = {
       {"Dastrel,1048576,filefound,20480,jpg,JPEG,1,9,source,/dev/sdb2",
-       {1048576, 20480, "jpg", "JPEG", "/dev/sdb2"}},
+       {"jpg", "JPEG", 1048576, 20480, "/dev/sdb2"}},
       // Commas in the source: only field 8 bounds it.
       {"Dastrel,0,filefound,10,txt,Text,2,19,source,/tmp/a,b,c.img//",
-       {0, 10, "txt", "Text", "/tmp/a,b,c.img//"}},
+       {"txt", "Text", 0, 10, "/tmp/a,b,c.img//"}},
       {"Dastrel,0,filefound,10,txt,Text,2,12,source,/tmp/a,b,c.img//",
-       {0, 10, "txt", "Text", "/tmp/a,b,c.i"}},
+       {"txt", "Text", 0, 10, "/tmp/a,b,c.i"}},
       // A count of 0 gives an empty source; a count past the end what there is.
-      {"Dastrel,5,filefound,6,png,PNG,3,0,source,/dev/sdb2", {5, 6, "png", "PNG", ""}},
-      {"Dastrel,5,filefound,6,png,PNG,3,400,source,/dev/sdb2", {5, 6, "png", "PNG", "/dev/sdb2"}},
+      {"Dastrel,5,filefound,6,png,PNG,3,0,source,/dev/sdb2", {"png", "PNG", 5, 6, ""}},
+      {"Dastrel,5,filefound,6,png,PNG,3,400,source,/dev/sdb2", {"png", "PNG", 5, 6, "/dev/sdb2"}},
       // Capitals in the marker word; a stray byte before the line.
       {"\x07"
        "Dastrel,7,FILEFOUND,8,gif,GIF,1,3,source,abc",
-       {7, 8, "gif", "GIF", "abc"}},
+       {"gif", "GIF", 7, 8, "abc"}},
       // Fields that are not numbers read as 0; a line cut short has no source.
-      {"Dastrel,x12,filefound,-4,mp3,MP3,1,a,source,abc", {0, 0, "mp3", "MP3", ""}},
-      {"Dastrel,99,filefound,8,gif", {99, 8, "gif", "", ""}},
+      {"Dastrel,x12,filefound,-4,mp3,MP3,1,a,source,abc", {"mp3", "MP3", 0, 0, ""}},
+      {"Dastrel,99,filefound,8,gif", {"gif", "", 99, 8, ""}},
       // Offsets beyond 2^53 stay exact.
       {"Dastrel,18446744073709551615,filefound,9007199254740993,bin,ELF,1,1,source,d",
-       {18446744073709551615ull, 9007199254740993ull, "bin", "ELF", "d"}},
+       {"bin", "ELF", 18446744073709551615ull, 9007199254740993ull, "d"}},
   };
   for (const auto& c : cases) {
-    const FoundFileLine found = ReadFoundFile(c.line);
+    const FoundFile found = ReadFoundFile(c.line);
     EXPECT_EQ(found.start, c.expected.start) << c.line;
     EXPECT_EQ(found.length, c.expected.length) << c.line;
     EXPECT_EQ(found.extension, c.expected.extension) << c.line;
-    EXPECT_EQ(found.format, c.expected.format) << c.line;
+    EXPECT_EQ(found.type, c.expected.type) << c.line;
     EXPECT_EQ(found.source, c.expected.source) << c.line;
   }
 }

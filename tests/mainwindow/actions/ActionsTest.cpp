@@ -37,7 +37,7 @@ QPointer<explore::PellmarWindow> ExploreWindowWithAFoundFile(bool scanning) {
   addDrive("disk92s1");
   QPointer<explore::PellmarWindow> explore = explore::PellmarWindow::Open("disk92s1");
   if (!explore || !explore->BeginJob(explore::PellmarWindow::Job::Scan)) return nullptr;
-  explore->Process_FoundFile("jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1");
+  explore->Process_FoundFile({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"});
   if (!scanning) explore->EndJob();
   return explore;
 }

@@ -34,7 +34,7 @@
 #include "framework/DialogSeam.h"
 #include "platform/BlockDevices.h"
 #include "platform/DiskImageAttach.h"
-#include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
 #include "tests/mainwindow/WindowFixture.h"
@@ -72,7 +72,7 @@ class MainWindowOnRealDevices : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = WhyNoLoopDevices(); !why.empty()) GTEST_SKIP() << why;
-    platform::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
+    Globals::InstallIntoProgramShells(TOVRIN_BUNDLE_DIR);
     // A message the test does not expect counts as cancelled, and shows in `asked`.
     seam_ = std::make_unique<fw::DialogSeam>();
     window_ = ShowMainWindowInFront();

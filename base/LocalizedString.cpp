@@ -1,4 +1,4 @@
-#include "shared/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 #include <utility>
 

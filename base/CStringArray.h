@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fw {
+namespace tovrin {
 
 class CStringArray {
  public:
@@ -23,4 +23,4 @@ class CStringArray {
   std::vector<char*> pointers_;
 };
 
-}  // namespace fw
+}  // namespace tovrin

@@ -8,6 +8,7 @@
 #include "platform/DeviceQueries.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 
 #include "framework/Shell.h"
 
@@ -38,7 +39,7 @@ std::optional<Run> runAs(const std::string& line, bool inProgram) {
   bool answered = false;
   if (inProgram)
     fw::Shell::setCommandInterceptor(
-        [&, answer = platform::DeviceQueryInterceptor(kStandIns)](
+        [&, answer = Globals::DeviceQueryInterceptor(kStandIns)](
             std::string_view command, const fw::ShellEnvironment& environment) {
           auto result = answer(command, environment);
           answered = result.has_value();
