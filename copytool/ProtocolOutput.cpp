@@ -23,6 +23,10 @@ void chunkWritten(std::int64_t written, std::int64_t offset) {
   std::printf("#,5,%" PRId64 ",%" PRId64 "\n", written, offset);
 }
 
+void stretchUnreadable(std::int64_t length, std::int64_t offset) {
+  std::printf("#,7,%" PRId64 ",%" PRId64 "\n", length, offset);
+}
+
 void exiting(int command) { std::printf("****---- EXITING ----***** %d\n", command); }
 
 }  // namespace ombrin::out

@@ -16,6 +16,9 @@ void bufferNotAllocated();                                      // "!,0"
 void outputNotOpened(const std::string& path);                  // "!,2,PATH"
 void rangeNotRead();  // "!,3": the range answer was not two numbers that fit
 void chunkWritten(std::int64_t written, std::int64_t offset);   // "#,5,N,OFFSET"
+// "#,7,N,OFFSET": N bytes from OFFSET could not be read; they stand as zeros
+// in the output and the range goes on after them.
+void stretchUnreadable(std::int64_t length, std::int64_t offset);
 void exiting(int command);
 
 }  // namespace out
@@ -27,7 +30,7 @@ enum Prompt {
   kAskBlockSize = 2,
   kAskOutputPath = 3,
   kAskRange = 4,
-  kUnreadable = 6,
+  kRangeEnded = 6,  // the source gives no byte at the offset: the range ends early
 };
 
 }  // namespace ombrin

@@ -13,9 +13,13 @@
 // the shell's end.
 //
 // Every ending says what happened: how many of the chosen files were copied,
-// and which failed and why. A file that was cut short (a read error, a
-// failed write, Stop, the tool's early end) is kept with what was written,
-// and the summary names it as partial.
+// and which failed and why. Each file is written as "File<n> (cut).<ext>" and
+// takes its own name once the tool has written it whole, as the scanner does
+// in the other modes: a file cut short (the source ended, a failed write,
+// Stop, the tool's early end) is kept under its cut name with what was
+// written, and one of which nothing was read is removed. A file whose
+// unreadable stretches the tool wrote as zeros is copied whole and named in
+// the summary as partial.
 // One salvage at a time; the window says through `windowBusy` when it is
 // busy with another job.
 //
@@ -35,6 +39,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Timer.h"
 #include "explore/FoundFileStore.h"
+#include "toolruns/ToolLines.h"
 
 class gAuthenticatedShell;
 
@@ -109,10 +114,13 @@ class ExploreSalvage {
   struct Item {
     FoundFile record;
     Status status = Status::Pending;
-    std::string outputPath;   // once named to the tool
-    std::string outputName;   // "File3.jpg"
-    bool outputMade = false;  // the program made the file before naming it
-    uint64_t written = 0;     // bytes the tool reported for it
+    std::string folderName;   // its format's folder in the dated folder
+    std::string wholeName;    // "File3.jpg", its name once whole
+    std::string outputName;   // the name it has: "File3 (cut).jpg" until whole
+    std::string outputPath;   // the path named to the tool
+    bool kept = false;        // its output file is there with bytes read from the source
+    uint64_t written = 0;     // bytes the tool reported for it, zeros included
+    uint64_t unreadable = 0;  // of them, bytes it could not read (zeros)
     std::string reason;       // why it failed
   };
 
@@ -127,6 +135,8 @@ class ExploreSalvage {
   void finishFileInHand();
   std::string createOutputFile(Item& item);
   void takeChunk(const std::string& line);
+  void takeUnreadable(const std::string& line);
+  void settleOutput(Item& item);
   void failFileInHand(const std::string& reason);
   void failSource(const std::string& reason);
   void showProgress();
@@ -135,6 +145,8 @@ class ExploreSalvage {
   void leave();
   void endWithMessage(const std::string& cause);
   std::string summary() const;
+  // The copied files that hold zeros for blocks that could not be read.
+  std::vector<toolruns::OutputFileNote> partialFiles() const;
   int64_t copiedCount() const;
 
   gAuthenticatedShell& shell_;

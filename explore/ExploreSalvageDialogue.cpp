@@ -3,11 +3,14 @@
 // file or a whole source fail.
 #include "explore/ExploreSalvage.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/CutName.h"
 #include "base/SafePath.h"
 #include "base/Text.h"
 #include "base/UniqueFd.h"
@@ -37,6 +40,16 @@ bool isPrompt(const std::string& line, std::string_view marker) {
   return gAuthenticatedShell::CheckLine(line, marker);
 }
 
+// A format's folder in the dated folder, reached by the walk the tool takes:
+// no folder of the path through a link made by another user.
+int openFormatFolder(const std::string& root, const std::string& name, bool create) {
+  std::string ignored;
+  const tovrin::UniqueFd rootFd(tovrin::OpenFolderSafely(root, ignored));
+  if (!rootFd.isOpen()) return -1;
+  if (create) return tovrin::OpenOrCreateFolderIn(rootFd.get(), name);
+  return ::openat(rootFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 }  // namespace
 
 void ExploreSalvage::GotLine(const std::string& line) {
@@ -60,6 +73,8 @@ void ExploreSalvage::GotLine(const std::string& line) {
                       G::Str_Num(items_[*inHand_].record.length));
   } else if (isPrompt(line, "#,5,")) {
     takeChunk(line);
+  } else if (isPrompt(line, "#,7,")) {
+    takeUnreadable(line);
   } else if (isPrompt(line, "#,6")) {
     if (inHand_)
       failFileInHand(
@@ -115,7 +130,13 @@ void ExploreSalvage::finishFileInHand() {
     sourceOpen_ = false;
   }
   if (item.status == Status::Pending) return;  // its source has just been set up
-  if (item.status == Status::Named) item.status = Status::Copied;
+  if (item.status == Status::Named) {
+    if (item.written >= item.record.length)
+      item.status = Status::Copied;
+    else  // the tool ended the range without saying why
+      failFileInHand(ST::kText_ReadFailed(item.record.start + item.written));
+  }
+  settleOutput(item);
   inHand_.reset();
   copyAsked_ = false;
 }
@@ -126,22 +147,48 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
   ++pSalvagedFiles;
-  const std::string folderName = safeComponent(record.type);
+  item.folderName = safeComponent(record.type);
   ++filecounter;
-  item.outputName = FoundFileName(L::kCaption_File() + std::to_string(filecounter), record.extension);
-  item.outputPath = outputRoot_ + "/" + folderName + "/" + item.outputName;
+  const std::string stem = L::kCaption_File() + std::to_string(filecounter);
+  item.wholeName = FoundFileName(stem, record.extension);
+  item.outputName = FoundFileName(tovrin::CutName(stem), record.extension);
+  item.outputPath = outputRoot_ + "/" + item.folderName + "/" + item.outputName;
   // Created empty before the tool is given it, by the same walk the tool
   // takes: no folder of the path is reached through a link made by another
   // user. When this fails the tool says so in its turn.
-  std::string ignored;
-  const tovrin::UniqueFd root(tovrin::OpenFolderSafely(outputRoot_, ignored));
-  const tovrin::UniqueFd folder(root.isOpen() ? tovrin::OpenOrCreateFolderIn(root.get(), folderName)
-                                              : -1);
+  const tovrin::UniqueFd folder(openFormatFolder(outputRoot_, item.folderName, true));
   const tovrin::UniqueFd made(folder.isOpen() ? tovrin::CreateFileIn(folder.get(), item.outputName)
                                               : -1);
-  item.outputMade = made.isOpen();
   item.status = Status::Named;
   return item.outputPath;
+}
+
+// The tool is done with the file (or the salvage ends): a whole one takes its
+// own name; one of which nothing could be read goes, the others stay under
+// their cut names.
+void ExploreSalvage::settleOutput(Item& item) {
+  if (item.outputPath.empty()) return;  // never named to the tool
+  if (item.status == Status::Copied && item.written == item.unreadable && item.record.length > 0) {
+    item.status = Status::Failed;
+    item.reason = ST::kText_NothingRead();
+  }
+  const tovrin::UniqueFd folder(openFormatFolder(outputRoot_, item.folderName, false));
+  struct stat info {};
+  if (!folder.isOpen() ||
+      ::fstatat(folder.get(), item.outputName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    item.kept = false;
+    return;
+  }
+  if (item.status == Status::Copied) {
+    if (tovrin::RenameNoReplace(folder.get(), item.outputName, item.wholeName) == 0)
+      item.outputName = item.wholeName;
+    item.kept = true;
+  } else if (item.written == item.unreadable) {
+    item.kept = ::unlinkat(folder.get(), item.outputName.c_str(), 0) != 0;
+  } else {
+    item.kept = true;
+  }
 }
 
 void ExploreSalvage::takeChunk(const std::string& line) {
@@ -164,6 +211,16 @@ void ExploreSalvage::takeChunk(const std::string& line) {
   const std::optional<uint64_t> available = FreeBytes(outputRoot_);
   diskFull_ = available && *available < rest;
   failFileInHand(diskFull_ ? ST::kText_OutputDiskFull() : ST::kText_WriteFailed());
+}
+
+// "#,7,N,OFFSET": N bytes the tool could not read stand as zeros in the file.
+void ExploreSalvage::takeUnreadable(const std::string& line) {
+  const long long unreadable = std::strtoll(fw::NthField(line, ",", 3).c_str(), nullptr, 10);
+  if (!inHand_ || unreadable <= 0) return;
+  Item& item = items_[*inHand_];
+  item.written += static_cast<uint64_t>(unreadable);
+  item.unreadable += static_cast<uint64_t>(unreadable);
+  blocksread += static_cast<uint64_t>(unreadable);
 }
 
 void ExploreSalvage::failFileInHand(const std::string& reason) {

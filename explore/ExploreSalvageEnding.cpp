@@ -4,6 +4,7 @@
 // why.
 #include "explore/ExploreSalvage.h"
 
+#include "toolruns/EndingNotes.h"
 #include "toolruns/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/DialogFunctions.h"
@@ -30,9 +31,10 @@ void ExploreSalvage::Timer_CompletedSalvage_Action() {
     gDialogFunctions::Global_Dialog(summary());
     return;
   }
-  const auto tone = copied == static_cast<int64_t>(items_.size())
+  // Caution where some could not be copied or hold zeros for unreadable blocks.
+  const auto tone = copied == static_cast<int64_t>(items_.size()) && partialFiles().empty()
                         ? gDialogFunctions::Tone::WentWell
-                        : gDialogFunctions::Tone::Caution;  // some could not be copied
+                        : gDialogFunctions::Tone::Caution;
   if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(),
                                        L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
     Output_Folder->Launch(true);
@@ -89,6 +91,8 @@ void ExploreSalvage::leave() {
       item.reason = ST::kText_NotCopied();
     }
   }
+  // The file the tool was at: every earlier one was settled when it was done.
+  if (inHand_) settleOutput(items_[*inHand_]);
   inHand_.reset();
   if (onRunningChanged) onRunningChanged(false);
 }
@@ -100,18 +104,29 @@ int64_t ExploreSalvage::copiedCount() const {
   return copied;
 }
 
+std::vector<toolruns::OutputFileNote> ExploreSalvage::partialFiles() const {
+  std::vector<toolruns::OutputFileNote> partial;
+  for (const Item& item : items_)
+    if (item.status == Status::Copied && item.unreadable > 0)
+      partial.push_back({item.written, item.unreadable, item.folderName + "/" + item.outputName});
+  return partial;
+}
+
 std::string ExploreSalvage::summary() const {
   const std::string folder = Output_Folder ? Output_Folder->POSIXPath() : std::string();
   std::string text = ST::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
+  const std::vector<toolruns::OutputFileNote> partial = partialFiles();
+  if (!partial.empty()) text += "\r" + toolruns::PartialFilesNote(partial);
   int64_t failed = 0;
   for (const Item& item : items_) {
     if (item.status != Status::Failed) continue;
     if (failed == 0) text += "\r\r" + ST::kText_FailedHeading();
     if (failed < kFailuresListed) {
-      text += "\r" + ST::kText_FailedFile(item.outputName, item.record.type, item.record.start,
+      text += "\r" + ST::kText_FailedFile(item.kept ? item.outputName : item.wholeName,
+                                          item.record.type, item.record.start,
                                           item.reason);
-      // Made and named to the tool: the file is there with what was written.
-      if (item.outputMade) text += "; " + ST::kText_KeptPartly(item.written, item.record.length);
+      // The file is there with what was written, under its cut name.
+      if (item.kept) text += "; " + ST::kText_KeptCut(item.written, item.record.length);
     }
     ++failed;
   }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <set>
 
+#include "base/CutName.h"
 #include "formats/SalvageHandOver.h"
 #include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "framework/FileDialogs.h"
@@ -190,10 +191,10 @@ bool ExploreSalvage::outputFolderAllowed(const fw::FolderItem& folder,
 bool ExploreSalvage::pathsFit(const std::string& folderPath, const std::string& datedName,
                               const SalvageRequest& request) {
   // The longest output path: both names of a file and its folder at the
-  // longest the name rule leaves them.
+  // longest the name rule leaves them, the file's under its cut name.
   const std::string datedPath = folderPath + "/" + datedName;
   const size_t longest = datedPath.size() + 1 + halvicktypes::kMaxNameLength + 1 +
-                         L::kCaption_File().size() + kWidestFileNumber + 1 +
+                         tovrin::CutName(L::kCaption_File()).size() + kWidestFileNumber + 1 +
                          halvicktypes::kMaxNameLength;
   if (folderPath.empty() || !privileged::FitsTerminalLine(datedPath) || longest > kMaxOutputPath) {
     gDialogFunctions::Global_Dialog(

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kFrontDelay = 3000;
 constexpr int kKeyUp = 30, kKeyDown = 31;
+constexpr int kCountsPeriodMs = 100;
 
 }  // namespace
 
@@ -77,6 +78,8 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   Timer1.OnAction([this] { Timer1_Action(); });
   Timer1.SetPeriod(kFrontDelay);
   Timer1.SetMode(fw::TimerMode::Single);
+  countsTimer_.OnAction([this] { showCounts(); });
+  countsTimer_.SetPeriod(kCountsPeriodMs);
   SaveThread.OnRun([this] { SaveThread_Run(); });
   OpenThread.OnRun([this] { OpenThread_Run(); });
   SelectionThread.OnRun([this] { SelectionThread_Run(); });
@@ -211,6 +214,7 @@ void PellmarWindow::Event_Close() {
   if (formatsWindow_) formatsWindow_->Close();
   PellmarFunctions::Salvage_RemovePreview();
   Timer1.SetMode(fw::TimerMode::Off);
+  countsTimer_.SetMode(fw::TimerMode::Off);
   // Each body ends its own work in scope guards as it unwinds.
   for (fw::Thread* thread : {&OpenThread, &SaveThread, &SelectionThread}) thread->Kill();
   gAuthenticatedShell1.KillYourself("Scan Shell");
@@ -231,6 +235,11 @@ bool PellmarWindow::BeginJob(Job job) {
 }
 
 void PellmarWindow::EndJob() {
+  // The counts as the job left them.
+  if (countsTimer_.Mode() != fw::TimerMode::Off) {
+    countsTimer_.SetMode(fw::TimerMode::Off);
+    showCounts();
+  }
   job_ = Job::None;
   updateJobControls();
 }
@@ -289,11 +298,21 @@ AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
                                      static_cast<double>(file.start),
                                      static_cast<double>(file.length), file.source,
                                      L::kCaption_Found());
-  // An import adds thousands a second: it shows the counts a few times a second.
-  if (store.InBulk() && !added.newGroup) return added.outcome;
+  // A scan or an import adds thousands a second: a file after the others
+  // shows in the counts at the next refresh; a new group's row, and the
+  // Index cells of the files it moved up, show at once.
+  const bool last = added.index + 1 == store.size();
+  if ((job_ == Job::Scan || store.InBulk()) && last && !added.newGroup) {
+    showCountsSoon();
+    return added.outcome;
+  }
   updateFoundCount();
   results.FileAdded(added);
   return added.outcome;
+}
+
+void PellmarWindow::showCountsSoon() {
+  if (countsTimer_.Mode() == fw::TimerMode::Off) countsTimer_.SetMode(fw::TimerMode::Single);
 }
 
 void PellmarWindow::showCounts() {

@@ -159,6 +159,9 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   void updateFoundCount();
   // The found count and every group's count, as the store holds them now.
   void showCounts();
+  // Shows them at the next refresh, a few times a second, when a scan or an
+  // import adds files by the thousand.
+  void showCountsSoon();
   void updateJobControls();
   void SaveThread_Run();
   void OpenThread_Run();
@@ -185,6 +188,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   std::vector<QWidget*> ownedWindows() const;
 
   Job job_ = Job::None;
+  fw::Timer countsTimer_;  // once, a moment after a file that the counts do not show yet
   bool unsavedResults_ = false;
   bool closeAfterSave_ = false;
   std::function<void()> goOnQuitting_;  // the quit that the close asking for a save was part of

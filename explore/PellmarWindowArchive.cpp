@@ -301,14 +301,19 @@ PellmarWindow::ImportTally PellmarWindow::importFiles(ArchiveReader& reader,
 void PellmarWindow::reportImport(const fw::FolderItem& archive, const ImportTally& tally) {
   std::string message = T::kText_ImportSummary(number(tally.read), quoted(archive),
                                                number(tally.filtered), number(tally.duplicates));
+  // An import that read the whole archive went well: the plain note picture;
+  // the caution picture only where it was stopped or the archive is cut or damaged.
+  auto tone = gDialogFunctions::Tone::Caution;
   if (tally.stopped)
     message = T::kText_ImportStopped() + " " + message;
   else if (tally.ending == ArchiveReader::Step::Cut)
     message += " " + T::kText_ArchiveCut();
   else if (tally.ending == ArchiveReader::Step::Damaged)
     message += " " + T::kText_ArchiveDamaged();
+  else
+    tone = gDialogFunctions::Tone::WentWell;
   LogModule::Application_Log(message);
-  gDialogFunctions::Global_Dialog(message);
+  gDialogFunctions::Global_Dialog(message, tone);
 }
 
 }  // namespace explore

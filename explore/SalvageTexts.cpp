@@ -89,10 +89,11 @@ std::string kText_MoreFailed(int64_t more) {
                                         {std::to_string(more)});
 }
 
-std::string kText_KeptPartly(uint64_t written, uint64_t length) {
+std::string kText_KeptCut(uint64_t written, uint64_t length) {
   return Localization::FillPlaceholders(
-      text("kText_KeptPartly", "kept as a partial file: %1 of %2 bytes"),
-      {gVarnholtGlobals1::Str_Num(written), gVarnholtGlobals1::Str_Num(length)});
+      text("kText_KeptCut", "kept cut short: %1 of %2"),
+      {gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(written)),
+       gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(length))});
 }
 
 std::string kText_SourceNotOpened(const std::string& source) {
@@ -126,6 +127,9 @@ std::string kText_CutShort() {
 }
 std::string kText_RangeNotTaken() {
   return text("kText_RangeNotTaken", "the copy tool could not take its start and length");
+}
+std::string kText_NothingRead() {
+  return text("kText_NothingRead", "nothing of it could be read from the source");
 }
 
 }  // namespace ExploreSalvageTexts

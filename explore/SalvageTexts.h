@@ -25,8 +25,8 @@ std::string kText_FailedHeading();
 std::string kText_FailedFile(const std::string& outputName, const std::string& type, uint64_t start,
                              const std::string& reason);
 std::string kText_MoreFailed(int64_t more);
-// A failed file that is kept with the bytes written.
-std::string kText_KeptPartly(uint64_t written, uint64_t length);
+// A failed file that is kept, under its cut name, with the bytes written.
+std::string kText_KeptCut(uint64_t written, uint64_t length);
 
 // Why one file failed.
 std::string kText_SourceNotOpened(const std::string& source);
@@ -38,5 +38,6 @@ std::string kText_OutputDiskFull();
 std::string kText_NotCopied();
 std::string kText_CutShort();
 std::string kText_RangeNotTaken();
+std::string kText_NothingRead();
 
 }  // namespace ExploreSalvageTexts

@@ -86,22 +86,27 @@ void PellmarFormatsWindow::buildLearnerControls() {
 }
 
 void PellmarFormatsWindow::Event_DropObject(const std::vector<std::string>& paths) {
-  std::fill(std::begin(cond), std::end(cond), false);
-  for (const std::string& path : paths)
-    if (!offerFolderOrFile(fw::FolderItem(path))) break;
-  ReportStatus();
+  std::vector<fw::FolderItem> items;
+  for (const std::string& path : paths) items.emplace_back(path);
+  offerExamples(items);
 }
 
 // Handled here, so that no other Open of the program follows.
 bool PellmarFormatsWindow::_FileOpen_Action() {
-  std::fill(std::begin(cond), std::end(cond), false);
   fw::FileDialogOptions options;
   options.fileTypes = "any";
-  if (const std::optional<fw::FolderItem> chosen = fw::GetOpenFolderItem(options);
-      chosen && chosen->Exists())
-    offerFolderOrFile(*chosen);
-  ReportStatus();
+  // Many examples are needed: the dialog takes them all at once.
+  offerExamples(fw::GetOpenFolderItems(options));
   return true;
+}
+
+// Offers the items in order, up to a folder (refused with its message), and
+// then reports what was refused.
+void PellmarFormatsWindow::offerExamples(const std::vector<fw::FolderItem>& items) {
+  std::fill(std::begin(cond), std::end(cond), false);
+  for (const fw::FolderItem& item : items)
+    if (!offerFolderOrFile(item)) break;
+  ReportStatus();
 }
 
 // False for a folder, which is refused with its message.
@@ -214,13 +219,13 @@ void PellmarFormatsWindow::Shell1_Completed() {
   const size_t formatsBefore = state::Salvage_CustomTypesName.size();
   addtodb();
   const bool added = state::Salvage_CustomTypesName.size() > formatsBefore;
-  const std::optional<int> sizeLimit = halvickOutput_->report().sizeLimitMiB;
+  const std::optional<int> sizeLimit = state::LearnedSizeLimitMiB(halvickOutput_->report());
   learning_ = false;
   halvickOutput_.reset();
   runExamples_.clear();
   refreshExamples();
   // a format whose files end at a size limit says it
-  if (added && sizeLimit) StaticText2->SetText(state::LearnedSizeNote(*sizeLimit));
+  if (added && sizeLimit) StaticText2->SetText(FormatTexts::kText_LearnedSizeLimit(*sizeLimit));
   SaveData();
 }
 

@@ -47,6 +47,12 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
   return UniqueFormatName(name, taken);
 }
 
+std::optional<int> LearnedSizeLimitMiB(const HalvickReport& report) {
+  const int mib = report.sizeLimitMiB.value_or(0);
+  if (mib <= 0 || mib > kMaxMiB) return std::nullopt;
+  return mib;
+}
+
 std::optional<std::string> LearnedDefinition(std::string_view extension,
                                              const HalvickReport& report, std::string& why) {
   if (report.starts.empty()) {
@@ -60,10 +66,9 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
   }
   std::string definition;
   if (!extension.empty()) definition += "ext:" + std::string(extension) + "\r";
-  // the size limit the learner drew from the examples; where it said none, the old 2 GiB
-  const int mib = report.sizeLimitMiB.value_or(0);
+  // where the learner gave no limit the scanner takes, the old 2 GiB
   definition +=
-      "max:" + std::to_string(mib > 0 && mib <= kMaxMiB ? mib : kDefaultMiB) + "\rapp:Tovrin\r";
+      "max:" + std::to_string(LearnedSizeLimitMiB(report).value_or(kDefaultMiB)) + "\rapp:Tovrin\r";
   for (const HalvickIdentifier& start : report.starts) {
     if (start.number < 0 || start.number > kMaxStartOffset || !usableBytes(start.bytes, true)) {
       why = FormatTexts::kText_UnusableStartIdentifier();
@@ -80,10 +85,6 @@ std::optional<std::string> LearnedDefinition(std::string_view extension,
                   "\r\t\tidto:-1\r\t\tid:" + end.bytes + "\r";
   }
   return definition;
-}
-
-std::string LearnedSizeNote(int sizeLimitMiB) {
-  return FormatTexts::kText_LearnedSizeLimit(sizeLimitMiB);
 }
 
 std::string LearnFailureMessage(const HalvickReport& report, const std::string& why) {

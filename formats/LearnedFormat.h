@@ -22,16 +22,16 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
                               std::string_view extension,
                               const std::function<bool(std::string_view)>& taken);
 
+// The size limit the learner drew from the examples, where it gave one the
+// scanner takes: what the definition's "max:" line holds and the window says.
+std::optional<int> LearnedSizeLimitMiB(const HalvickReport& report);
+
 // The definition lines: "ext:" (when there is an extension), "max:" with the
-// size limit the learner gave (2048 MiB where it gave none),
+// learned size limit (2048 MiB where there is none),
 // "app:Tovrin", a line per start identifier, three per end identifier. None
 // when the report cannot make a format the scanner takes; `why` says why.
 std::optional<std::string> LearnedDefinition(std::string_view extension,
                                              const HalvickReport& report, std::string& why);
-
-// What the window says of a learned format whose files end at the size
-// limit the learner gave (no end identifier ends them).
-std::string LearnedSizeNote(int sizeLimitMiB);
 
 // The message for a learn that gave no format: the common words, then why
 // and how many examples were used.

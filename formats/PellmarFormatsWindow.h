@@ -145,6 +145,7 @@ class PellmarFormatsWindow : public fw::Window {
   void addtodb();
   void refreshExamples();
   void updateProcessButton();
+  void offerExamples(const std::vector<fw::FolderItem>& items);
   bool offerFolderOrFile(const fw::FolderItem& item);
 
   // Save (FormatsSave.cpp).

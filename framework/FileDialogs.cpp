@@ -27,10 +27,12 @@ QStringList nameFilters(const std::string& fileTypes) {
   return filters;
 }
 
-std::optional<FolderItem> show(DialogKind kind, const FileDialogOptions& options) {
+// The chosen items; several only where `several` allows it, none when cancelled.
+std::vector<FolderItem> show(DialogKind kind, const FileDialogOptions& options,
+                             bool several = false) {
   if (const auto answer = DialogSeam::take(kind, options.prompt)) {
-    if (!*answer) return std::nullopt;
-    return FolderItem(**answer);
+    if (!*answer) return {};
+    return {FolderItem(**answer)};
   }
   QFileDialog dialog(QApplication::activeWindow(), ToQString(options.prompt));
   if (options.initialFolder)
@@ -50,30 +52,42 @@ std::optional<FolderItem> show(DialogKind kind, const FileDialogOptions& options
       dialog.selectFile(ToQString(options.suggestedName));
       break;
     default:
-      dialog.setFileMode(QFileDialog::ExistingFile);
+      dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
       break;
   }
   if (kind != DialogKind::SelectFolder) {
     const QStringList filters = nameFilters(options.fileTypes);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<FolderItem> chosen;
   // The file system's own bytes, whatever the locale makes of them.
-  return FolderItem(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+  for (const QString& file : dialog.selectedFiles())
+    chosen.emplace_back(QFile::encodeName(file).toStdString());
+  return chosen;
+}
+
+std::optional<FolderItem> firstOf(std::vector<FolderItem> items) {
+  if (items.empty()) return std::nullopt;
+  return std::move(items.front());
 }
 
 }  // namespace
 
 std::optional<FolderItem> GetOpenFolderItem(const FileDialogOptions& options) {
-  return show(DialogKind::OpenFile, options);
+  return firstOf(show(DialogKind::OpenFile, options));
+}
+
+std::vector<FolderItem> GetOpenFolderItems(const FileDialogOptions& options) {
+  return show(DialogKind::OpenFile, options, true);
 }
 
 std::optional<FolderItem> SelectFolder(const FileDialogOptions& options) {
-  return show(DialogKind::SelectFolder, options);
+  return firstOf(show(DialogKind::SelectFolder, options));
 }
 
 std::optional<FolderItem> GetSaveFolderItem(const FileDialogOptions& options) {
-  return show(DialogKind::SaveAs, options);
+  return firstOf(show(DialogKind::SaveAs, options));
 }
 
 }  // namespace fw

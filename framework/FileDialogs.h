@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FolderItem.h"
 
@@ -23,6 +24,8 @@ struct FileDialogOptions {
 };
 
 std::optional<FolderItem> GetOpenFolderItem(const FileDialogOptions& options);
+// The open-file dialog that takes several files at once; empty when cancelled.
+std::vector<FolderItem> GetOpenFolderItems(const FileDialogOptions& options);
 std::optional<FolderItem> SelectFolder(const FileDialogOptions& options);
 std::optional<FolderItem> GetSaveFolderItem(const FileDialogOptions& options);
 

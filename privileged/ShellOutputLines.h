@@ -17,9 +17,9 @@ inline constexpr std::string_view kPasswordPrompt = "Password:";
 
 class ShellOutputLines {
  public:
-  void Append(std::string_view bytes) { pending_.append(bytes); }
-  void Clear() { pending_.clear(); }
-  bool Empty() const { return pending_.empty(); }
+  void Append(std::string_view bytes);
+  void Clear();
+  bool Empty() const { return taken_ == pending_.size(); }
 
   // The bytes before the next carriage return, taken out with it; nothing
   // while no complete line is there. A line may begin with the line feed of
@@ -32,7 +32,10 @@ class ShellOutputLines {
   bool TakePromptAsLine();
 
  private:
+  // The bytes taken as lines stay at the front until half the buffer is
+  // theirs: a line taken costs its own length, not the rest's.
   std::string pending_;
+  size_t taken_ = 0;
 };
 
 }  // namespace privileged

@@ -8,11 +8,11 @@ std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& o
          parts.toolFolder + "MennickTypes// -p " + parts.outputPath + "//";
 }
 
-std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start,
-                            const std::string& length) {
-  return "-1 -o " + start + " -b " + parts.blockSize + " -l " + length + " -x " + parts.filter +
-         " -e " + parts.media + " -t " + parts.sizeText + "  -a " + parts.toolFolder +
-         "MennickTypes// -p " + parts.outputPath + "//";
+std::string RangeOptionLine(const OptionLineParts& parts,
+                            const std::vector<toolruns::FreeRange>& ranges) {
+  return "-1 -r " + toolruns::RangeListArgument(ranges) + " -b " + parts.blockSize + " -x " +
+         parts.filter + " -e " + parts.media + " -t " + parts.sizeText + "  -a " +
+         parts.toolFolder + "MennickTypes// -p " + parts.outputPath + "//";
 }
 
 std::string OutputPathArgument(const std::string& folderPath) {

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "toolruns/ToolLines.h"
 
 namespace quickrecovery {
 
@@ -18,9 +21,9 @@ struct OptionLineParts {
 
 // The one line of a Salvage run: the whole device from `offset`.
 std::string SalvageOptionLine(const OptionLineParts& parts, const std::string& offset);
-// The line of one free range; start and length in bytes, as digits.
-std::string RangeOptionLine(const OptionLineParts& parts, const std::string& start,
-                            const std::string& length);
+// The line of a block of free ranges, scanned in turn in one run of the scanner.
+std::string RangeOptionLine(const OptionLineParts& parts,
+                            const std::vector<toolruns::FreeRange>& ranges);
 
 // A folder path as "-p" takes it: ending with one "/" (the line adds "//").
 std::string OutputPathArgument(const std::string& folderPath);

@@ -68,9 +68,8 @@ class PellmarUndeleteWindow : public fw::Window {
   double devsize = 0;
   std::string thedevice;
   PellmarProgressWindow* myprogress = nullptr;
-  double scanskipped = 0;
+  double scanskipped = 0;  // the device's bytes before the scan's position in no range given
   int32_t filecounter = 0;
-  double lastend = 0;
   std::optional<fw::FolderItem> Output_Folder;
   int32_t BadBlocks = 0;
 
@@ -89,7 +88,6 @@ class PellmarUndeleteWindow : public fw::Window {
   void PushButton1_Action();
   void Setup_StartFullScan();
   void gAuthenticatedShell1_GotLine(const std::string& line);
-  std::string Setup_NewSegment(const toolruns::FreeRange& range, uint64_t index);
   std::string Process_WriteName();
   void Cleanup_StopScanning();
   void Cleanup_Reset();
@@ -132,7 +130,7 @@ class PellmarUndeleteWindow : public fw::Window {
   bool readDriveRecordAtStart();
   bool outputFolderAllowed(const fw::FolderItem& folder);
   std::string salvageOptionLine(const std::string& outputPath) const;
-  std::string rangeOptionLine(const std::string& start, const std::string& length) const;
+  std::string rangeOptionLine(const std::vector<toolruns::FreeRange>& ranges) const;
   bool optionLinesWritable(const std::string& outputPath);
   void stopTools();
 

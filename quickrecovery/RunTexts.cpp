@@ -92,28 +92,12 @@ std::string kText_CutFiles(int64_t count, const std::string& names) {
                              "be written): %2."}),
               std::to_string(count), names);
 }
-std::string kText_PartialFiles(int64_t count, const std::string& names) {
-  return fill(plural("kText_PartialFiles", count,
-                     {.other = "%1 files are partial, with blocks that could not be read written "
-                               "as zeros: %2.",
-                      .one = "%1 file is partial, with blocks that could not be read written as "
-                             "zeros: %2."}),
-              std::to_string(count), names);
-}
 std::string kText_LeftOutFiles(int64_t count, const std::string& names) {
   return fill(plural("kText_LeftOutFiles", count,
                      {.other = "%1 files were left out, as they did not fit on the output disk: "
                                "%2.",
                       .one = "%1 file was left out, as it did not fit on the output disk: %2."}),
               std::to_string(count), names);
-}
-std::string kText_PartialFile(const std::string& path, const std::string& unreadable,
-                              const std::string& size) {
-  return Localization::FillPlaceholders(text("kText_PartialFile", "%1 (%2 of %3 unreadable)"),
-                                        {path, unreadable, size});
-}
-std::string kText_AndMore(int64_t count) {
-  return fill(text("kText_AndMore", "and %1 more"), std::to_string(count));
 }
 std::string kCaption_OpenFolder() { return text("kCaption_OpenFolder", "Open Folder"); }
 

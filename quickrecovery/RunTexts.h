@@ -22,16 +22,10 @@ std::string kText_FilesSaved(int64_t count, const std::string& folder);
 std::string kText_NoFileSaved();
 std::string kText_BadBlocks(int64_t count);
 std::string kText_NothingFound();
-// The `count` files of a run that are not whole, and those left out; `names`
-// lists them (the first few, and how many more).
+// The `count` files of a run that are cut short, and those left out; `names`
+// lists them (toolruns::NameList). Partial files: toolruns::PartialFilesNote.
 std::string kText_CutFiles(int64_t count, const std::string& names);
-std::string kText_PartialFiles(int64_t count, const std::string& names);
 std::string kText_LeftOutFiles(int64_t count, const std::string& names);
-// One partial file: its path, and how many of its bytes could not be read.
-std::string kText_PartialFile(const std::string& path, const std::string& unreadable,
-                              const std::string& size);
-// The end of a list of names cut short: "and %1 more".
-std::string kText_AndMore(int64_t count);
 std::string kCaption_OpenFolder();
 
 }  // namespace QuickRecoveryTexts

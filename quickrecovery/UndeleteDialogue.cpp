@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/ToolDevice.h"
+#include "privileged/TerminalLine.h"
 #include "quickrecovery/RunTexts.h"
 #include "toolruns/ToolLines.h"
 #include "shared/LanguageStrings.h"
@@ -101,22 +102,11 @@ void PellmarUndeleteWindow::answerOptionPrompt() {
     return;
   }
   if (fataldiskerror) work.StopRanges();
-  Shell_WriteLine(work.NextAnswer([this](const toolruns::FreeRange& range, uint64_t index) {
-    return Setup_NewSegment(range, index);
-  }));
-}
-
-// The option line of the next free range, with the bookkeeping of where the
-// scanner's byte count stands on the device.
-std::string PellmarUndeleteWindow::Setup_NewSegment(const toolruns::FreeRange& range,
-                                                    uint64_t index) {
-  const double start = static_cast<double>(range.start);
-  if (index == 0)
-    scanskipped = start;
-  else
-    scanskipped += start - lastend;
-  lastend = start + static_cast<double>(range.length);
-  return rangeOptionLine(std::to_string(range.start), std::to_string(range.length));
+  // As many free ranges as one line of the terminal holds: each prompt and
+  // its source answer cost a round through sudo and the scanner.
+  Shell_WriteLine(work.NextBlockAnswer(
+      [this](const std::vector<toolruns::FreeRange>& ranges) { return rangeOptionLine(ranges); },
+      privileged::kMaxTerminalLine));
 }
 
 std::string PellmarUndeleteWindow::Process_WriteName() {
@@ -130,7 +120,9 @@ std::string PellmarUndeleteWindow::Process_WriteName() {
 }
 
 void PellmarUndeleteWindow::takeCounts(const std::string& line) {
-  blocksread = static_cast<double>(toolruns::ReadProgressBytes(line));
+  const uint64_t scanned = toolruns::ReadProgressBytes(line);
+  blocksread = static_cast<double>(scanned);
+  scanskipped = static_cast<double>(work.SkippedBefore(scanned));
   filecounter = toInt32(static_cast<double>(toolruns::ReadNumberField(line, 4)));
   if (devsize > 0 && devsize < blocksread) blocksread = devsize;
   myprogress->SetBadBlockCount(BadBlocks);

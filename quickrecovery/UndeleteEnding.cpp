@@ -9,10 +9,12 @@
 #include "framework/Sound.h"
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
+#include "toolruns/EndingNotes.h"
 #include "shared/DialogFunctions.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
+#include "base/CutName.h"
 #include "base/Text.h"
 
 namespace L = gVarnholtLanguageStrings;
@@ -84,21 +86,6 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
   gDialogFunctions::Global_Dialog(cause + "\r\r" + savedSummary());
 }
 
-namespace {
-
-constexpr size_t kNamesShown = 10;
-
-// The first names of a list, and how many more there are.
-std::string nameList(const std::vector<std::string>& names) {
-  std::vector<std::string> shown(names.begin(),
-                                 names.begin() + std::min(names.size(), kNamesShown));
-  if (names.size() > kNamesShown)
-    shown.push_back(T::kText_AndMore(static_cast<int64_t>(names.size() - kNamesShown)));
-  return fw::Join(shown, ", ");
-}
-
-}  // namespace
-
 std::string PellmarUndeleteWindow::savedSummary() const {
   const SavedFiles saved = savedFiles();
   std::string summary = saved.count > 0 && Output_Folder
@@ -111,21 +98,15 @@ std::string PellmarUndeleteWindow::savedSummary() const {
   for (const std::string& path : saved.cutPaths)
     if (std::find(cut.begin(), cut.end(), path) == cut.end()) cut.push_back(path);
   if (!cut.empty())
-    summary += "\r" + T::kText_CutFiles(static_cast<int64_t>(cut.size()), nameList(cut));
-  std::vector<std::string> partial, leftOut;
-  for (const auto& file : partialFiles_)
-    partial.push_back(T::kText_PartialFile(
-        file.path, G::Str_FormatByteCount(static_cast<double>(file.unreadable)),
-        G::Str_FormatByteCount(static_cast<double>(file.bytes))));
-  if (!partial.empty())
-    summary +=
-        "\r" + T::kText_PartialFiles(static_cast<int64_t>(partial.size()), nameList(partial));
+    summary += "\r" + T::kText_CutFiles(static_cast<int64_t>(cut.size()), toolruns::NameList(cut));
+  if (!partialFiles_.empty()) summary += "\r" + toolruns::PartialFilesNote(partialFiles_);
+  std::vector<std::string> leftOut;
   for (const auto& file : leftOut_)
     leftOut.push_back(file.path + " (" + G::Str_FormatByteCount(static_cast<double>(file.bytes)) +
                       ")");
   if (!leftOut.empty())
     summary +=
-        "\r" + T::kText_LeftOutFiles(static_cast<int64_t>(leftOut.size()), nameList(leftOut));
+        "\r" + T::kText_LeftOutFiles(static_cast<int64_t>(leftOut.size()), toolruns::NameList(leftOut));
   return summary;
 }
 
@@ -141,7 +122,7 @@ PellmarUndeleteWindow::SavedFiles PellmarUndeleteWindow::savedFiles() const {
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
     ++saved.count;
-    if (it->path().filename().string().find(" (cut)") != std::string::npos)
+    if (tovrin::IsCutName(it->path().filename().string()))
       saved.cutPaths.push_back(it->path().lexically_relative(folder).string());
   }
   std::sort(saved.cutPaths.begin(), saved.cutPaths.end());

@@ -31,9 +31,9 @@ namespace G = gVarnholtGlobals1;
 
 namespace {
 
-// The largest start or length a free range can carry, as the option line
-// would write it: the longest line a run can send.
-const std::string kWidestNumber = "18446744073709551615";
+// A free range with the largest start and length a range can carry: alone
+// on its line, the longest line of one range a run can send.
+constexpr toolruns::FreeRange kWidestRange{UINT64_MAX, UINT64_MAX};
 
 std::string canonicalFolderPath(const fw::FolderItem& folder) {
   std::error_code error;
@@ -145,18 +145,18 @@ std::string PellmarUndeleteWindow::salvageOptionLine(const std::string& outputPa
   return quickrecovery::SalvageOptionLine(parts, G::Str_Num(scanskipped, "#"));
 }
 
-std::string PellmarUndeleteWindow::rangeOptionLine(const std::string& start,
-                                                   const std::string& length) const {
+std::string PellmarUndeleteWindow::rangeOptionLine(
+    const std::vector<toolruns::FreeRange>& ranges) const {
   quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
                                        myformat,     ShellModule::gCLIPath, runOutputPath_};
-  return quickrecovery::RangeOptionLine(parts, start, length);
+  return quickrecovery::RangeOptionLine(parts, ranges);
 }
 
 bool PellmarUndeleteWindow::optionLinesWritable(const std::string& outputPath) {
   const quickrecovery::OptionLineParts parts{runSizeText_, dablocksizeyo,         runFilter_,
                                              myformat,     ShellModule::gCLIPath, outputPath};
   const std::string widest =
-      UndeleteMode() ? quickrecovery::RangeOptionLine(parts, kWidestNumber, kWidestNumber)
+      UndeleteMode() ? quickrecovery::RangeOptionLine(parts, {kWidestRange})
                      : quickrecovery::SalvageOptionLine(parts, "0");
   return privileged::FitsTerminalLine(widest);
 }
@@ -171,7 +171,6 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   BadBlocks = 0;
   work.Reset();
-  lastend = 0;
   scanskipped = 0;
   fatalReason_.clear();
   sawFinished_ = false;

@@ -49,12 +49,14 @@ bool ScannerWork::Exhausted() const {
   return DastrelLines1.empty() && (devblockratio == 0 || rangesindex >= rangesmax);
 }
 
+std::string ScannerWork::takeQueuedLine() {
+  std::string line = DastrelLines1.front();
+  DastrelLines1.erase(DastrelLines1.begin());
+  return line;
+}
+
 std::string ScannerWork::NextAnswer(const RangeLine& rangeLine) {
-  if (!DastrelLines1.empty()) {
-    std::string line = DastrelLines1.front();
-    DastrelLines1.erase(DastrelLines1.begin());
-    return line;
-  }
+  if (!DastrelLines1.empty()) return takeQueuedLine();
   while (!Exhausted()) {
     const uint64_t index = rangesindex++;
     const FreeRange range = ReadFreeRange(blankdata, index);
@@ -63,6 +65,41 @@ std::string ScannerWork::NextAnswer(const RangeLine& rangeLine) {
     if (!range.negativeStart) return rangeLine(range, index);
   }
   return "q";
+}
+
+std::string ScannerWork::NextBlockAnswer(const RangesLine& rangesLine, size_t maxLine) {
+  if (!DastrelLines1.empty()) return takeQueuedLine();
+  std::vector<FreeRange> block;
+  std::string line = "q";
+  while (!Exhausted()) {
+    const uint64_t index = rangesindex++;
+    const FreeRange range = ReadFreeRange(blankdata, index);
+    if (range.negativeStart) continue;  // as in NextAnswer
+    block.push_back(range);
+    std::string longer = rangesLine(block);
+    if (longer.size() > maxLine && block.size() > 1) {
+      rangesindex = index;  // the first range of the next block
+      break;
+    }
+    line = std::move(longer);
+    noteSent(range);
+  }
+  return line;
+}
+
+void ScannerWork::noteSent(const FreeRange& range) {
+  sentScannedAt_.push_back(sentBytes_);
+  // Ranges come in ascending order; a start behind the bytes sent before
+  // (a block map out of order) adds nothing.
+  sentSkipped_.push_back(range.start > sentBytes_ ? range.start - sentBytes_ : 0);
+  sentBytes_ += range.length;
+}
+
+uint64_t ScannerWork::SkippedBefore(uint64_t scanned) const {
+  // The last range that begins at or before the scanned count.
+  const auto after = std::upper_bound(sentScannedAt_.begin(), sentScannedAt_.end(), scanned);
+  if (after == sentScannedAt_.begin()) return 0;
+  return sentSkipped_[static_cast<size_t>(after - sentScannedAt_.begin()) - 1];
 }
 
 bool ScannerReport::Take(ToolLineKind kind, std::string_view line) {

@@ -48,10 +48,31 @@ class ScannerWork {
   // `rangeLine` builds for the next free range (given with its index), else "q".
   using RangeLine = std::function<std::string(const FreeRange& range, uint64_t index)>;
   std::string NextAnswer(const RangeLine& rangeLine);
+  // The answer to an option prompt of a scanner that takes many free ranges
+  // on one line: the next queued line, else the line `rangesLine` builds for
+  // as many of the next free ranges as fit in `maxLine` bytes (one at least,
+  // whatever its length), else "q". Each prompt then costs one exchange for
+  // a block of ranges instead of one for each range.
+  using RangesLine = std::function<std::string(const std::vector<FreeRange>& ranges)>;
+  std::string NextBlockAnswer(const RangesLine& rangesLine, size_t maxLine);
+
+  // The bytes of the device that lie before the scanner's position and in
+  // none of the ranges given it, when it has scanned `scanned` bytes across
+  // them in the order given (the scanner's count runs on across its runs):
+  // its position on the device is `scanned` plus these.
+  uint64_t SkippedBefore(uint64_t scanned) const;
 
  private:
+  std::string takeQueuedLine();
+  void noteSent(const FreeRange& range);
+
   bool mappedSize_ = false;
   bool mappedRanges_ = false;
+  // Of the ranges sent, in the order sent: the scanner's count of bytes
+  // where each begins, and the device's bytes before it in no range.
+  std::vector<uint64_t> sentScannedAt_;
+  std::vector<uint64_t> sentSkipped_;
+  uint64_t sentBytes_ = 0;  // the lengths of the ranges sent, together
 };
 
 // What a scanner run reports of its troubles.

@@ -214,4 +214,13 @@ FreeRange ReadFreeRange(std::string_view line, uint64_t k) {
 
 std::string SourceLine(std::string_view rawPath) { return "-d " + std::string(rawPath) + "//"; }
 
+std::string RangeListArgument(const std::vector<FreeRange>& ranges) {
+  std::string text;
+  for (const FreeRange& range : ranges) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(range.start) + ':' + std::to_string(range.length);
+  }
+  return text;
+}
+
 }  // namespace toolruns

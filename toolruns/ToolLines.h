@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolruns {
 
@@ -106,5 +107,9 @@ FreeRange ReadFreeRange(std::string_view line, uint64_t k);
 // The answer to SourcePrompt: "-d " + path + "//". `rawPath` is the checked
 // node of platform::ToolDevicePath, or a found file's recorded source.
 std::string SourceLine(std::string_view rawPath);
+
+// The scanner's "-r" argument for free ranges scanned in turn on one option
+// line: "START:LENGTH" in bytes, separated by commas.
+std::string RangeListArgument(const std::vector<FreeRange>& ranges);
 
 }  // namespace toolruns

@@ -5,8 +5,11 @@
 //                 the Scan Shell, from "Start a new scan" until every find is
 //                 in the store and the scanner's "Finished" was taken (the
 //                 window's fixed pause before its completion notice aside),
-//                 over the scanner run alone on the same device with the same
-//                 option line, its lines going to a pipe that is read;
+//                 over the scanner run alone as the window runs it: the same
+//                 answers to its prompts, through sudo, its lines on a
+//                 terminal that `script` reads. A terminal carries each line
+//                 at a cost of its own, so the scanner alone is timed writing
+//                 to a pipe as well, and that ratio is printed beside it;
 //   save-results  the save of those results to an archive, over that scan
 //                 (a rescan);
 //   open-results  the import of the archive, in seconds.
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +39,7 @@
 #include "shared/Globals.h"
 #include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
+#include "toolruns/ToolCommands.h"
 #include "toolruns/ToolLines.h"
 
 namespace {
@@ -60,15 +65,23 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// `text` as one word for the shell.
+std::string quoted(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
 
-// The scanner alone over the device, as the window would run it; its
-// found-file lines counted.
-double scannerAlone(const std::string& optionLine, const std::string& node, size_t& finds) {
-  const std::string mennick = ShellModule::gCLIPath + "Mennick";
-  const std::string command = "printf '%s\\n%s\\nq\\n' " + quoted(optionLine) + " " +
-                              quoted(toolruns::SourceLine(node)) + " | " + quoted(mennick) +
-                              " | grep -c ,filefound,";
+// The scanner alone, its answers read from `answers`: on a terminal with the
+// window's command line (sudo, nice), or straight to a pipe; its found-file
+// lines counted.
+double scannerAlone(const std::filesystem::path& answers, bool onTerminal, size_t& finds) {
+  const std::string input = " < " + quoted(answers.string());
+  const std::string command =
+      (onTerminal ? "script -qec " + quoted(toolruns::ScannerCommand(false) + input) +
+                        " /dev/null < /dev/null"
+                  : quoted(ShellModule::gCLIPath + "Mennick") + input) +
+      " | grep -c ,filefound,";
   const Clock::time_point began = Clock::now();
   FILE* pipe = ::popen(command.c_str(), "r");
   char count[32] = {};
@@ -118,11 +131,15 @@ int main(int argc, char** argv) {
       explore::ExploreLineParts::Current(*explored), 0, explored->devsize,
       std::string(PellmarFunctions::kAllCategories));
 
+  const std::filesystem::path answers = folder / "answers.txt";
+  std::ofstream(answers) << optionLine << "\n" << toolruns::SourceLine(node.path) << "\nq\n";
+
   fw::DialogSeam seam;
-  std::vector<double> alone, scans, saves, opens;
+  std::vector<double> onPipe, alone, scans, saves, opens;
   size_t finds = 0, stored = 0;
   for (int round = 0; round < rounds; ++round) {
-    alone.push_back(scannerAlone(optionLine, node.path, finds));
+    onPipe.push_back(scannerAlone(answers, false, finds));
+    alone.push_back(scannerAlone(answers, true, finds));
 
     // The window is never shown: its opening would start the companions.
     auto window = std::make_unique<explore::PellmarWindow>(*explored);
@@ -166,10 +183,13 @@ int main(int argc, char** argv) {
     window.reset();
     std::filesystem::remove(archive);
   }
-  std::printf("explore scan: %zu finds, %zu stored; scanner alone %.2f s, the window %.2f s\n",
-              finds, stored, median(alone), median(scans));
+  std::printf(
+      "explore scan: %zu finds, %zu stored; the scanner alone %.2f s through sudo on a terminal, "
+      "%.2f s on a pipe; the window %.2f s\n",
+      finds, stored, median(alone), median(onPipe), median(scans));
   std::printf("save: %.2f s, open: %.2f s\n", median(saves), median(opens));
   std::printf("explore-scan ratio %.2f\n", median(scans) / median(alone));
+  std::printf("(over the scanner writing to a pipe: %.2f)\n", median(scans) / median(onPipe));
   std::printf("save-results ratio %.2f\n", median(saves) / median(scans));
   return 0;
 }

@@ -6,6 +6,11 @@
 #   save-results ratio R   saving those results to an archive over a rescan
 #                          (goal: at most 0.25); the archive's import time is
 #                          printed beside it
+#   recover-ranges ratio R the Recover run of the quick-recovery window over a
+#                          FAT32 volume of 512 MiB whose 5,120 deleted pictures
+#                          lie in about 2,050 free ranges, over the block-map
+#                          tool and the scanner alone, given the same lines and
+#                          launched as the window launches them (goal: at most 1.5)
 #
 #   bash bench/runs/run.sh [ROUNDS]     (as root: loop devices and the real sudo; default 3)
 set -euo pipefail
@@ -14,7 +19,7 @@ rounds=${1:-3}
 [ "$(id -u)" = 0 ] || { echo "bench: run as root (loop devices and the real sudo)"; exit 1; }
 
 bash "$top/scripts/build.sh" >/dev/null
-cmake --build "$top/build" --target explore_runs_bench >/dev/null
+cmake --build "$top/build" --target explore_runs_bench recover_run_bench >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/runs-bench.XXXXXX")
 loops=()
@@ -35,4 +40,54 @@ explore_runs() {
     "${loop#/dev/}" "$work" "$rounds"
 }
 
+# The quick-recovery window's Recover run beside Quorrel and Mennick alone,
+# given the lines the window gives them: launched as the window launches
+# them (sudo, nice), and, for the record, straight from this shell. Each is
+# the best of the rounds, taken in turn on the same cached device.
+recover_ranges() {
+  local resources="$top/build/Tovrin.app/Contents/Resources"
+  local deleted loop size round seconds files ranges
+  local best_program="" best_tools="" best_bare=""
+  deleted=$(python3 "$top/bench/recoverruns/make_recover_image.py" "$work/recover.img")
+  loop=$(losetup -f --show -r "$work/recover.img")
+  loops+=("$loop")
+  size=$(blockdev --getsize64 "$loop")
+  # Seconds of Quorrel and Mennick over the device, each started by "$@".
+  recover_tools_alone() {
+    local t0 t1
+    rm -rf "$work/out"; mkdir "$work/out"
+    cat "$loop" >/dev/null
+    t0=$(date +%s.%N)
+    "$@" "$resources/Quorrel" "$loop" >"$work/map"
+    awk -v device="$loop" -v size="$size" -v tools="$resources" -v out="$work/out" \
+      -f "$top/bench/recoverruns/range_lines.awk" "$work/map" | "$@" "$resources/Mennick" >"$work/tools.log"
+    t1=$(date +%s.%N)
+    files=$(find "$work/out" -type f | wc -l)
+    [ "$files" -ge "$deleted" ] || { echo "bench: the tools alone wrote $files files of $deleted" >&2; exit 1; }
+    awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+  }
+  recover_least() { awk -v t="$1" -v best="$2" 'BEGIN { print (best == "" || t < best) ? t : best }'; }
+  for ((round = 0; round < rounds; round++)); do
+    recover_tools_alone sudo nice -n -10 >"$work/seconds"
+    best_tools=$(recover_least "$(cat "$work/seconds")" "$best_tools")
+    recover_tools_alone env >"$work/seconds"
+    best_bare=$(recover_least "$(cat "$work/seconds")" "$best_bare")
+    rm -rf "$work/out"; mkdir "$work/out"
+    cat "$loop" >/dev/null
+    read -r seconds files < <(QT_QPA_PLATFORM=offscreen \
+      "$top/build/bench/recoverruns/recover_run_bench" "$loop" "$work/out" 2>"$work/program.log")
+    [ "${files:-0}" -ge "$deleted" ] || { echo "bench: the program wrote ${files:-no} files of $deleted" >&2; cat "$work/program.log" >&2; exit 1; }
+    best_program=$(recover_least "$seconds" "$best_program")
+  done
+  ranges=$(grep '^VDB,Blankspace' "$work/map" | cut -c15-34)
+  awk -v p="$best_program" -v t="$best_tools" -v b="$best_bare" -v n="$deleted" -v r="$ranges" \
+    -v rounds="$rounds" 'BEGIN {
+    printf "Recover, %d deleted pictures in %d free ranges, best of %d:\n", n, r, rounds
+    printf "  the program %.2f s; the tools alone %.2f s through sudo and nice, %.2f s started here\n", p, t, b
+    printf "  over the tools started here: %.2f\n", p / b
+    printf "recover-ranges ratio %.2f\n", p / t
+  }'
+}
+
 explore_runs
+recover_ranges

@@ -68,9 +68,9 @@ TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition) {
 
 // One unreadable stretch inside the first window: ranges around it are still
 // copied through block-by-block reads; a range that reaches it keeps the
-// bytes before it, says "#,6" once, leaves the unreadable block as zeros and
-// goes on with the bytes after it: on a failing disk the rest of a file is
-// worth having.
+// bytes before it, says the unreadable bytes once with "#,7" (never "#,6",
+// which ends a range), leaves them as zeros and goes on with the bytes after
+// it: on a failing disk the rest of a file is worth having.
 TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
   constexpr std::int64_t kBad = 20000123;
   constexpr std::int64_t kBadBlock = 19996672;  // the 4096-byte block that holds kBad
@@ -121,7 +121,7 @@ TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
       std::string content;
       std::int64_t at = row.offset;
       for (const Piece& piece : shortRead ? row.whenReadIsShort : row.whenReadFails) {
-        expected += piece.unreadable ? "#,6\n" : report(piece.length, at);
+        expected += piece.unreadable ? unreadable(piece.length, at) : report(piece.length, at);
         content += piece.unreadable ? std::string(static_cast<std::size_t>(piece.length), '\0')
                                     : patternBytes(at, piece.length);
         at += piece.length;

@@ -64,3 +64,7 @@ std::string buildName(const testing::TestParamInfo<std::string>& info) {
 std::string report(std::int64_t written, std::int64_t offset) {
   return "#,5," + std::to_string(written) + "," + std::to_string(offset) + "\n";
 }
+
+std::string unreadable(std::int64_t length, std::int64_t offset) {
+  return "#,7," + std::to_string(length) + "," + std::to_string(offset) + "\n";
+}

@@ -47,6 +47,8 @@ std::string lines(std::initializer_list<std::string> each);
 
 // A "#,5" line: bytes written and the source offset of the chunk.
 std::string report(std::int64_t written, std::int64_t offset);
+// A "#,7" line: bytes that could not be read (zeros in the output) and their offset.
+std::string unreadable(std::int64_t length, std::int64_t offset);
 
 // Tests run against both builds of the tool, sharing one patterned source of
 // the given size that is written once for the whole suite.

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int64_t kSourceSize = kWindow + 5000000;
 
-const std::string kUnreadable = "#,6\n";
+const std::string kRangeEnded = "#,6\n";
 
 using RangeCopyTest = PatternSourceTest<kSourceSize>;
 
@@ -37,10 +37,10 @@ TEST_P(RangeCopyTest, CopiesEveryRangeOfTheTableInOneRun) {
       {"across two windows", 33554000, 1000, report(432, 33554000) + report(568, kWindow)},
       {"at a window start", kWindow, 1, report(1, kWindow)},
       {"a whole window and a little", 0, kWindow + 10, report(kWindow, 0) + report(10, kWindow)},
-      {"past the end", end - 100, 1000, report(100, end - 100) + kUnreadable},
-      {"beyond the end", end + 10, 10, kUnreadable},
+      {"past the end", end - 100, 1000, report(100, end - 100) + kRangeEnded},
+      {"beyond the end", end + 10, 10, kRangeEnded},
       {"the whole source and more", 0, end + 1,
-       report(kWindow, 0) + report(end - kWindow, kWindow) + kUnreadable},
+       report(kWindow, 0) + report(end - kWindow, kWindow) + kRangeEnded},
       {"length 0 on an existing file", 5, 0, "", std::string("old content")},
       {"existing longer output truncated", 77, 50, report(50, 77), std::string(10000, 'x')},
       {"last byte", end - 1, 1, report(1, end - 1)},
@@ -105,7 +105,7 @@ TEST_P(RangeCopyTest, SettingASourceReplacesTheOldOne) {
       ToolProcess::run(GetParam(), setUp(512) + "1\n" + small + "\n512\n" + "2\n" + output +
                                        "\n250,100\n" + "1\n" + missing + "\n" + "2\n0\n");
   EXPECT_EQ(run.out, lines({"#,0", "#,1", "#,2", "#,0", "#,1", "#,2", "#,0", "#,3", "#,4"}) +
-                         report(50, 250) + kUnreadable +
+                         report(50, 250) + kRangeEnded +
                          lines({"#,0", "#,1", "!,1,-1," + missing, "#,0", "#,0", kExitLine}));
   EXPECT_TRUE(ReadWholeFile(output) == patternBytes(250, 50));
 }

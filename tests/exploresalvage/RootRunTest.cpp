@@ -163,10 +163,13 @@ TEST_F(ExploreSalvageAsRoot, AFullOutputDiskEndsWithTheMessageAndKeepsWhatWasWri
   const fs::path dated = datedFolder(target);
   EXPECT_EQ(ReadWholeFile(dated / "JPEG" / "File1.jpg"), samples[0].bytes)
       << "what was written stays";
-  // The cut file stays with what fitted, and the summary says so.
-  const uint64_t kept = fs::file_size(dated / "PDF" / "File2.pdf");
-  EXPECT_EQ(ReadWholeFile(dated / "PDF" / "File2.pdf"), samples[1].bytes.substr(0, kept));
-  EXPECT_NE(messages()[0].find(T::kText_KeptPartly(kept, samples[1].bytes.size())),
+  // The cut file stays under its cut name with what fitted, and the summary says so.
+  const fs::path cut = dated / "PDF" / "File2 (cut).pdf";
+  EXPECT_FALSE(fs::exists(dated / "PDF" / "File2.pdf"));
+  ASSERT_TRUE(fs::exists(cut));
+  const uint64_t kept = fs::file_size(cut);
+  EXPECT_EQ(ReadWholeFile(cut), samples[1].bytes.substr(0, kept));
+  EXPECT_NE(messages()[0].find(T::kText_KeptCut(kept, samples[1].bytes.size())),
             std::string::npos)
       << messages()[0];
 }

@@ -116,8 +116,8 @@ TEST_F(ExploreSalvageStart, AnOutputFolderJustWithinTheToolsLimitIsTaken) {
   probe.Abandon();
   fs::remove_all(datedFolder(output_));
   // The longest output path: folder, dated name, a 64-byte format, "File",
-  // ten digits, "." and a 64-byte extension.
-  const size_t room = 4094 - (1 + datedName.size() + 1 + 64 + 1 + 4 + 10 + 1 + 64);
+  // ten digits, " (cut)", "." and a 64-byte extension.
+  const size_t room = 4094 - (1 + datedName.size() + 1 + 64 + 1 + 4 + 10 + 6 + 1 + 64);
   fs::path folder = output_;
   while (room - folder.string().size() > 250) folder /= std::string(200, 'f');
   folder /= std::string(room - folder.string().size() - 1, 'g');
@@ -210,7 +210,7 @@ TEST_F(ExploreSalvageStart, TheStoreMayChangeUnderARunningSalvage) {
   job.GotLine("#,2");
   const std::string first = copyOneFile(job, false);
   EXPECT_EQ(job.written.back(), "100,10");
-  EXPECT_EQ(fs::path(first).filename(), "File1.jpg");
+  EXPECT_EQ(fs::path(first).filename(), "File1 (cut).jpg");
   const std::string second = copyOneFile(job, false);
   EXPECT_EQ(job.written.back(), "200,20");
   EXPECT_EQ(fs::path(second).parent_path().filename(), "PDF");
@@ -222,16 +222,16 @@ TEST_F(ExploreSalvageStart, ImportedNamesBecomeOneSafePathComponent) {
     std::string relative;  // the output path below the dated folder
   };
   const Case cases[] = {
-      {{"jpg", "../../etc", 0, 1, "/dev/a"}, "..-..-etc/File1.jpg"},
-      {{"sh/../../x", "Script", 0, 1, "/dev/a"}, "Script/File2.sh-..-..-x"},
-      {{"none", "Raw", 0, 1, "/dev/a"}, "Raw/File3"},
-      {{"", "", 0, 1, "/dev/a"}, L::kCaption_Unknown() + "/File4"},
-      {{"..", "..", 0, 1, "/dev/a"}, "--/File5.--"},
+      {{"jpg", "../../etc", 0, 1, "/dev/a"}, "..-..-etc/File1 (cut).jpg"},
+      {{"sh/../../x", "Script", 0, 1, "/dev/a"}, "Script/File2 (cut).sh-..-..-x"},
+      {{"none", "Raw", 0, 1, "/dev/a"}, "Raw/File3 (cut)"},
+      {{"", "", 0, 1, "/dev/a"}, L::kCaption_Unknown() + "/File4 (cut)"},
+      {{"..", "..", 0, 1, "/dev/a"}, "--/File5 (cut).--"},
       {{"txt",
         "a\x01"
         "b",
         0, 1, "/dev/a"},
-       "a.b/File6.txt"},
+       "a.b/File6 (cut).txt"},
   };
   std::vector<FoundFile> chosen;
   for (const Case& c : cases) chosen.push_back(c.record);
@@ -256,7 +256,7 @@ TEST_F(ExploreSalvageStart, ASecondSalvageNumbersOnInANewDatedFolder) {
   job.Timer_CompletedSalvage_Action();
   ASSERT_TRUE(start(job, output_, {kFile}));
   const std::string path = copyOneFile(job, true);
-  EXPECT_EQ(fs::path(path).filename(), "File3.jpg");
+  EXPECT_EQ(fs::path(path).filename(), "File3 (cut).jpg");
   EXPECT_EQ(fs::path(path).parent_path().parent_path().filename().string(),
             firstFolder.filename().string() + " 1");
 }

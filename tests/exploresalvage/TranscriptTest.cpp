@@ -1,12 +1,15 @@
 // The salvage's dialogue with the copy tool, played line by line: each step
 // gives a tool line (or an event) and what the salvage wrote back; each
 // script then says which output files remain and what the user was told.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <QPushButton>
 
+#include "base/CutName.h"
 #include "base/Text.h"
+#include "toolruns/EndingNotes.h"
 #include "toolruns/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
@@ -35,8 +38,8 @@ struct Script {
   const char* name;
   std::vector<FoundFile> chosen;
   std::vector<Step> steps;
-  std::vector<std::string> kept;  // output files present at the end, relative to the dated folder
-  std::vector<std::string> partial;   // output files cut short: kept, and named as partial
+  // The output files at the end, relative to the dated folder: no other is there.
+  std::vector<std::string> kept;
   std::string message;                // the start of the last message ("" none)
   std::vector<std::string> mentions;  // texts the last message holds
   bool running = false;               // still running at the end
@@ -50,10 +53,13 @@ FoundFile jpg(uint64_t start, uint64_t length, const std::string& source = kA) {
   return {"jpg", "JPEG", start, length, source};
 }
 
+// The path a file is named to the tool with: its cut name until it is whole.
+std::string named(const std::string& path) { return "<dated>/" + tovrin::CutName(path); }
+
 // One whole file of the copy: "#,0" 2, the path, the range, one chunk.
 std::vector<Step> copyOne(const std::string& path, uint64_t start, uint64_t length) {
   return {{"#,0", {"2"}},
-          {"#,3", {"<dated>/" + path}},
+          {"#,3", {named(path)}},
           {"#,4", {std::to_string(start) + "," + std::to_string(length)}},
           {"#,5," + std::to_string(length) + "," + std::to_string(start), {}}};
 }
@@ -85,7 +91,6 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
               {kShellDone, {}},
               {kTimers, {}}}}),
        {"JPEG/File1.jpg", "JPEG/File2.jpg", "PDF/File3.pdf"},
-       {},
        "3 of 3 files were copied",
        {}},
       {"a source that cannot be opened fails its files, the next source goes on",
@@ -95,7 +100,6 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
              copyOne("JPEG/File1.jpg", 20, 5),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
        {"JPEG/File1.jpg"},
-       {},
        "1 of 3 files were copied",
        {T::kText_FailedHeading(), "JPEG file at byte 0: " + T::kText_SourceNotOpened(kA),
         "JPEG file at byte 10: " + T::kText_SourceNotOpened(kA)}},
@@ -106,94 +110,88 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
              copyOne("JPEG/File1.jpg", 20, 5),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
        {"JPEG/File1.jpg"},
-       {},
        "1 of 2 files were copied",
        {T::kText_SourceNotPrepared(kA)}},
-      {"an output file the tool cannot open fails alone and is kept as it is",
+      {"an output file the tool cannot open fails alone and leaves no file",
        {jpg(0, 5), jpg(20, 5)},
        join({openSource(kA),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File1.jpg"}},
-              {"!,2,<dated>/JPEG/File1.jpg", {}}},
+              {"#,3", {named("JPEG/File1.jpg")}},
+              {"!,2," + named("JPEG/File1.jpg"), {}}},
              copyOne("JPEG/File2.jpg", 20, 5),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
        {"JPEG/File2.jpg"},
-       {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
-       {"File1.jpg (JPEG file at byte 0): " + T::kText_OutputNotCreated() + "; " +
-        T::kText_KeptPartly(0, 5)}},
-      {"a read error fails the file, its part is kept, the next file goes on",
+       {"File1.jpg (JPEG file at byte 0): " + T::kText_OutputNotCreated() + "\r"}},
+      {"the source ending early fails the file, its part is kept cut, the next file goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
               {"#,4", {"100,50"}},
               {"#,5,30,100", {}},
               {"#,6", {}}},
              copyOne("JPEG/File2.jpg", 4096, 10),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
-       {"JPEG/File2.jpg"},
-       {"JPEG/File1.jpg"},
+       {"JPEG/File1 (cut).jpg", "JPEG/File2.jpg"},
        "1 of 2 files were copied",
-       {T::kText_ReadFailed(130) + "; " + T::kText_KeptPartly(30, 50)}},
+       {"File1 (cut).jpg (JPEG file at byte 100): " + T::kText_ReadFailed(130) + "; " +
+        T::kText_KeptCut(30, 50)}},
       {"a failed write with space left fails the file and goes on",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
               {"#,4", {"100,50"}},
               {"#,5,-1,100", {}}},
              copyOne("JPEG/File2.jpg", 4096, 10),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
        {"JPEG/File2.jpg"},
-       {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
-       {T::kText_WriteFailed() + "; " + T::kText_KeptPartly(0, 50)}},
+       {"File1.jpg (JPEG file at byte 100): " + T::kText_WriteFailed() + "\r"}},
       {"a full output disk: 0 at the next prompt, the message, what was copied stays",
        {jpg(100, 50), jpg(4096, 10), jpg(9000, 10)},
        join({openSource(kA),
              copyOne("JPEG/File1.jpg", 100, 50),
              {{kFull, {}},
               {"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File2.jpg"}},
+              {"#,3", {named("JPEG/File2.jpg")}},
               {"#,4", {"4096,10"}},
               {"#,5,-1,4096", {}},
               {"#,0", {"0"}},
               {"#,0", {}},
               {kTimers, {}}}}),
        {"JPEG/File1.jpg"},
-       {"JPEG/File2.jpg"},
        L::kText_InsufficientSpaceOnThisDisk(),
        {"1 of 3 files were copied",
-        "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull() + "; " +
-            T::kText_KeptPartly(0, 10),
+        "File2.jpg (JPEG file at byte 4096): " + T::kText_OutputDiskFull() + "\r",
         "JPEG file at byte 9000: " + T::kText_NotCopied()}},
       {"the shell ends before 0 was answered: a failed end, the file in hand kept",
        {jpg(100, 50), jpg(4096, 10)},
        join({openSource(kA),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
               {"#,4", {"100,50"}},
               {"#,5,20,100", {}},
               {kShellDone, {}},
               {"#,0", {}}}}),
-       {},
-       {"JPEG/File1.jpg"},
+       {"JPEG/File1 (cut).jpg"},
        T::kText_ToolEndedEarly(),
-       {"0 of 2 files were copied", T::kText_CutShort() + "; " + T::kText_KeptPartly(20, 50)}},
-      {"Stop acts while the tool is silent",
+       {"0 of 2 files were copied",
+        "File1 (cut).jpg (JPEG file at byte 100): " + T::kText_CutShort() + "; " +
+            T::kText_KeptCut(20, 50)}},
+      {"Stop acts while the tool is silent; the file it had read nothing of goes",
        {jpg(100, 50)},
        join({openSource(kA),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File1.jpg"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
               {"#,4", {"100,50"}},
               {kStop, {}},
               {"#,5,50,100", {}},
               {"#,0", {}}}}),
        {},
-       {"JPEG/File1.jpg"},
        T::kText_Stopped(),
-       {"0 of 1 file was copied", T::kText_CutShort() + "; " + T::kText_KeptPartly(0, 50)}},
+       {"0 of 1 file was copied", "File1.jpg (JPEG file at byte 100): " + T::kText_CutShort()}},
       {"sources that differ only in letter case are two sources",
        {jpg(0, 5, "/dev/a.img"), jpg(10, 5, "/dev/A.img")},
        join({openSource("/dev/a.img"),
@@ -202,15 +200,13 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
              copyOne("JPEG/File2.jpg", 10, 5),
              {{"#,0", {"0"}}}}),
        {"JPEG/File1.jpg", "JPEG/File2.jpg"},
-       {},
        "",
        {},
        true},
       {"an empty block size is answered 512",
        {jpg(0, 5)},
        join({openSource(kA, "512"), copyOne("JPEG/File1.jpg", 0, 5)}),
-       {},
-       {},
+       {"JPEG/File1 (cut).jpg"},
        "",
        {},
        true,
@@ -218,7 +214,6 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
       {"a block size of 4096 is answered as it is",
        {jpg(0, 5)},
        openSource(kA, "4096"),
-       {},
        {},
        "",
        {},
@@ -232,13 +227,11 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
              copyOne("JPEG/File1.jpg", 10, 5),
              {{"#,0", {"0"}}, {kTimers, {}}}}),
        {"JPEG/File1.jpg"},
-       {},
        "1 of 2 files were copied",
        {T::kText_SourceNotPrepared(kA)}},
       {"no file chosen: 0 at once, and a summary without the rename offer",
        {},
        {{"#,0", {"0"}}, {kTimers, {}}},
-       {},
        {},
        "0 of 0 files were copied",
        {}},
@@ -247,13 +240,12 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        join({openSource(kA),
              copyOne("JPEG/File1.jpg", (uint64_t{1} << 53) + 1, 10),
              {{"#,0", {"2"}},
-              {"#,3", {"<dated>/JPEG/File2.jpg"}},
+              {"#,3", {named("JPEG/File2.jpg")}},
               {"#,4", {"18446744073709551615,10"}},
               {"!,3", {}},
               {"#,0", {"0"}},
               {kTimers, {}}}}),
-       {"JPEG/File1.jpg", "JPEG/File2.jpg"},
-       {"JPEG/File2.jpg"},
+       {"JPEG/File1.jpg"},
        "1 of 2 files were copied",
        {"File2.jpg (JPEG file at byte 18446744073709551615): " + T::kText_RangeNotTaken()}},
       {"lines that are no prompt are ignored",
@@ -261,11 +253,44 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
        join({{{"", {}}, {"AUTHENTICATED", {}}, {"#,7", {}}, {"!,3,x", {}}},
              openSource(kA),
              copyOne("JPEG/File1.jpg", 0, 5)}),
-       {},
-       {},
+       {"JPEG/File1 (cut).jpg"},
        "",
        {},
        true},
+      {"an unreadable stretch: the file is copied whole, counted and named partial",
+       {jpg(100, 5000), jpg(8000, 10)},
+       join({openSource(kA),
+             {{"#,0", {"2"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
+              {"#,4", {"100,5000"}},
+              {"#,5,412,100", {}},
+              {"#,7,512,512", {}},
+              {"#,5,4076,1024", {}}},
+             copyOne("JPEG/File2.jpg", 8000, 10),
+             {{"#,0", {"0"}}, {kTimers, {}}}}),
+       {"JPEG/File1.jpg", "JPEG/File2.jpg"},
+       "2 of 2 files were copied",
+       {toolruns::PartialFilesNote({{5000, 512, "JPEG/File1.jpg"}})}},
+      {"a file of which nothing could be read leaves no file; one cut after a stretch is kept",
+       {jpg(100, 1024), jpg(4096, 2048)},
+       join({openSource(kA),
+             {{"#,0", {"2"}},
+              {"#,3", {named("JPEG/File1.jpg")}},
+              {"#,4", {"100,1024"}},
+              {"#,7,1024,100", {}},
+              {"#,0", {"2"}},
+              {"#,3", {named("JPEG/File2.jpg")}},
+              {"#,4", {"4096,2048"}},
+              {"#,7,512,4096", {}},
+              {"#,5,512,4608", {}},
+              {"#,6", {}},
+              {"#,0", {"0"}},
+              {kTimers, {}}}}),
+       {"JPEG/File2 (cut).jpg"},
+       "0 of 2 files were copied",
+       {"File1.jpg (JPEG file at byte 100): " + T::kText_NothingRead() + "\r",
+        "File2 (cut).jpg (JPEG file at byte 4096): " + T::kText_ReadFailed(5120) + "; " +
+            T::kText_KeptCut(1024, 2048)}},
   };
   for (const Script& script : scripts) {
     SCOPED_TRACE(script.name);
@@ -305,8 +330,11 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
     if (!script.running) {
       EXPECT_GE(job.ends, 1) << "the Harvest Shell is ended";
     }
-    for (const std::string& file : script.kept) EXPECT_TRUE(fs::exists(dated / file)) << file;
-    for (const std::string& file : script.partial) EXPECT_TRUE(fs::exists(dated / file)) << file;
+    std::vector<std::string> there;
+    for (const auto& entry : fs::recursive_directory_iterator(dated))
+      if (entry.is_regular_file()) there.push_back(entry.path().lexically_relative(dated).string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, script.kept);
     const std::vector<std::string> shown = messages();
     if (script.message.empty()) {
       EXPECT_TRUE(shown.empty()) << shown.front();

@@ -201,6 +201,21 @@ TEST_F(ExploreWindow, FormatFilterAndWhatBecameOfEachFile) {
   EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 2");
 }
 
+// A scan adds files by the thousand: its counts show a moment later, and
+// as they stand when it ends; a new format's row shows at once.
+TEST_F(ExploreWindow, AScansCountsShowSoonAndAtItsEnd) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  for (uint64_t i = 1; i <= 3; ++i) w.Process_FoundFile({"jpg", "JPEG", i * 512, 10, "/dev/sdb2"});
+  EXPECT_EQ(w.ListBox1->ListCount(), 1);
+  ASSERT_TRUE(runEventsUntil([&] { return w.StaticText1->Text() == "Number of files found: 3"; }));
+  EXPECT_EQ(w.ListBox1->Cell(0, explore::ResultsList::kCount), "3");
+  w.Process_FoundFile({"jpg", "JPEG", 4096, 10, "/dev/sdb2"});
+  w.EndJob();
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 4");
+  EXPECT_EQ(w.ListBox1->Cell(0, explore::ResultsList::kCount), "4");
+}
+
 TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   PellmarWindow& w = open();
   w.SaveResults();

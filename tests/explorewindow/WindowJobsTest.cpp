@@ -31,6 +31,7 @@
 #include "explore/ExploreTexts.h"
 #include "explore/PellmarWindow.h"
 #include "explore/SalvageTexts.h"
+#include "toolruns/EndingNotes.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
@@ -199,6 +200,8 @@ class ExploreScanWindow : public WindowJobs {};
 class ExploreFormatsButton : public WindowJobs {};
 class ExplorePreviewWindow : public WindowJobs {};
 class ExploreSalvageWindow : public WindowJobs {};
+// Copies from a failing disk: what is kept, how it is named and counted.
+class PartialCopiesExplore : public WindowJobs {};
 
 TEST_F(ExploreScanWindow, TheScanButtonScansAndFillsTheResultsList) {
   PellmarWindow& w = open(kCard);
@@ -451,9 +454,9 @@ std::string bytesOf(const fs::path& image, uint64_t start, uint64_t length) {
   return bytes;
 }
 
-// The salvage of the one found file on a failing disk, through the window's
-// group row and its salvage button; the dated folder's file.
-fs::path salvageTheFile(PellmarWindow& w, fw::DialogSeam& seam, const fs::path& out) {
+// The salvage of the found files on a failing disk, through the window's
+// group row and its salvage button; the dated folder's format folder.
+fs::path salvageTheFiles(PellmarWindow& w, fw::DialogSeam& seam, const fs::path& out) {
   w.ListBox1->SetListIndex(0);  // the group row: its one file
   EXPECT_TRUE(w.PushButton1->isEnabled());
   fs::create_directory(out);
@@ -462,37 +465,79 @@ fs::path salvageTheFile(PellmarWindow& w, fw::DialogSeam& seam, const fs::path& 
   w.PushButton1->click();  // the files gathered, then the folder asked for
   EXPECT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }));
   std::vector<fs::path> dated(fs::directory_iterator(out), {});
-  return dated.size() == 1 ? dated[0] / "BMP" / "File1.bmp" : fs::path();
+  return dated.size() == 1 ? dated[0] / "BMP" : fs::path();
 }
 
-TEST_F(ExploreSalvageWindow, AFileWithAnUnreadableSectorIsKeptWithTheBytesAroundIt) {
+// The names of the regular files in a folder.
+std::set<std::string> fileNames(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->is_regular_file()) names.insert(entry->path().filename().string());
+  return names;
+}
+
+// The bad stretch costs only its own bytes: the file is copied whole under
+// its own name, zeros where the disk could not be read, counted among the
+// copied files and named in the ending as partial.
+TEST_F(PartialCopiesExplore, AFileWithAnUnreadableStretchIsKeptCountedAndNamedPartial) {
   constexpr uint64_t kStart = 1 << 20, kLength = 256 << 10, kBad = kStart + (100 << 10);
+  constexpr uint64_t kBadLength = 3 * 4096;
   const fs::path image = folder / "failing.img";
   writeOffsetPattern(image, 4 << 20);
-  FailingDisk disk(image, {{kBad, 4096}}, folder);
+  FailingDisk disk(image, {{kBad, kBadLength}}, folder);
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
   w.Process_FoundFile({"bmp", "BMP", kStart, kLength, disk.loop()});
-  const fs::path file = salvageTheFile(w, *seam, folder / "out");
+  w.Process_FoundFile({"bmp", "BMP", 3 << 20, 4096, disk.loop()});  // a whole one after it
+  const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
   ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+  EXPECT_EQ(fileNames(formatFolder), (std::set<std::string>{"File1.bmp", "File2.bmp"}));
 
-  // The bytes before the bad sector and after it, each at its own place.
-  const std::string kept = ReadWholeFile(file);
+  // The bytes before the bad stretch and after it, each at its own place.
+  const std::string kept = ReadWholeFile(formatFolder / "File1.bmp");
   ASSERT_EQ(kept.size(), kLength);
-  const uint64_t bad = kBad - kStart;
+  const uint64_t bad = kBad - kStart, after = bad + kBadLength;
   EXPECT_TRUE(kept.substr(0, bad) == bytesOf(image, kStart, bad)) << "the bytes before it";
-  EXPECT_TRUE(kept.substr(bad + 4096) == bytesOf(image, kBad + 4096, kLength - bad - 4096))
+  EXPECT_TRUE(kept.substr(after) == bytesOf(image, kStart + after, kLength - after))
       << "the bytes after it";
-  EXPECT_EQ(kept.substr(bad, 4096), std::string(4096, '\0')) << "the sector left as zeros";
+  EXPECT_EQ(kept.substr(bad, kBadLength), std::string(kBadLength, '\0'))
+      << "the stretch left as zeros";
   ASSERT_FALSE(messages().empty());
-  EXPECT_EQ(messages()[0].rfind("0 of 1 file was copied", 0), 0u) << messages()[0];
-  EXPECT_NE(messages()[0].find(ExploreSalvageTexts::kText_ReadFailed(kBad) + "; " +
-                               ExploreSalvageTexts::kText_KeptPartly(kLength - 4096, kLength)),
+  EXPECT_EQ(messages()[0].rfind("2 of 2 files were copied", 0), 0u) << messages()[0];
+  EXPECT_NE(messages()[0].find(toolruns::PartialFilesNote({{kLength, kBadLength, "BMP/File1.bmp"}})),
+            std::string::npos)
+      << messages()[0];
+  EXPECT_EQ(messages()[0].find(ExploreSalvageTexts::kText_FailedHeading()), std::string::npos)
+      << messages()[0];
+}
+
+// A file that lies wholly in the bad stretch: nothing of it could be read,
+// so no file is left for it, and the ending says why.
+TEST_F(PartialCopiesExplore, ACopyThatReadNothingLeavesNoFile) {
+  constexpr uint64_t kBad = 2 << 20;
+  const fs::path image = folder / "failing.img";
+  writeOffsetPattern(image, 4 << 20);
+  FailingDisk disk(image, {{kBad, 64 << 10}}, folder);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  PellmarWindow& w = open(kCard);
+  w.Process_FoundFile({"bmp", "BMP", kBad + 4096, 8192, disk.loop()});
+  w.Process_FoundFile({"bmp", "BMP", 3 << 20, 4096, disk.loop()});
+  const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
+  ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+  EXPECT_EQ(fileNames(formatFolder), std::set<std::string>{"File2.bmp"});
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages()[0].rfind("1 of 2 files were copied", 0), 0u) << messages()[0];
+  EXPECT_NE(messages()[0].find("File1.bmp (BMP file at byte " + std::to_string(kBad + 4096) +
+                               "): " + ExploreSalvageTexts::kText_NothingRead()),
             std::string::npos)
       << messages()[0];
 }
 
-TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
+// Stop while a file is copied: what was written stays under the file's cut
+// name, and the ending names it so.
+TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnderItsCutName) {
   constexpr uint64_t kWindow = 32 << 20, kLength = 80 << 20;
   const fs::path image = folder / "slow.img";
   writeOffsetPattern(image, kLength + (1 << 20));
@@ -501,7 +546,8 @@ TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   PellmarWindow& w = open(kCard);
   w.Process_FoundFile({"bmp", "BMP", 0, kLength, disk.loop()});
-  const fs::path file = salvageTheFile(w, *seam, folder / "out");
+  const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
+  const fs::path file = formatFolder / "File1 (cut).bmp";
   ASSERT_TRUE(runEventsUntil(
       [&] {
         std::error_code error;
@@ -514,13 +560,16 @@ TEST_F(ExploreSalvageWindow, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   disk.Release();
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 
+  EXPECT_EQ(fileNames(formatFolder), std::set<std::string>{"File1 (cut).bmp"});
   const std::string kept = ReadWholeFile(file);
   EXPECT_EQ(kept.size(), kWindow);
   EXPECT_TRUE(kept == bytesOf(image, 0, kWindow)) << "what was written stays";
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back().rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u)
       << messages().back();
-  EXPECT_NE(messages().back().find(ExploreSalvageTexts::kText_KeptPartly(kWindow, kLength)),
+  EXPECT_NE(messages().back().find("File1 (cut).bmp (BMP file at byte 0): " +
+                                   ExploreSalvageTexts::kText_CutShort() + "; " +
+                                   ExploreSalvageTexts::kText_KeptCut(kWindow, kLength)),
             std::string::npos)
       << messages().back();
 }

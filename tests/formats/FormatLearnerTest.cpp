@@ -16,9 +16,14 @@
 #include "formats/LearnedFormat.h"
 #include "formats/SalvageState.h"
 #include "framework/FileType.h"
+#include "framework/MenuBar.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TypedFileName.h"
+
+#include <QFileDialog>
+#include <QTimer>
 
 namespace format_test {
 namespace {
@@ -178,6 +183,72 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   EXPECT_TRUE(run.found.empty()) << run.found.size() << " false finds";
 }
 
+// The user's way: File > Open with ten examples chosen at once in the open
+// dialog, the learned format named after the desktop's application for them,
+// and a rename in the manager's list that the custom-format file keeps.
+using LearnerThroughTheWindow = FormatLearner;
+
+TEST_F(LearnerThroughTheWindow, TenExamplesChosenAtOnceAreLearnedNamedAndRenamed) {
+  PellmarFormatsWindow& w = open();
+  const std::vector<std::string> examples = samples(10);
+  fw::MenuBar& menus = fw::MenuBar::shared();
+  QAction* openItem = menus.item("FileOpen");
+  if (!openItem)
+    openItem = menus.addItem("FileMenu", "File", "FileOpen", "Open", QKeySequence("Ctrl+O"));
+  w.activateWindow();
+  ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == &w; }));
+
+  // The dialog takes every name typed into its name field, as a user's
+  // selection of many files fills it.
+  bool answered = false;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  auto* poll = new QTimer(&w);
+  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    mode = dialog->fileMode();
+    dialog->setDirectory(QString::fromStdString(fs::path(examples[0]).parent_path().string()));
+    QString names;
+    for (const std::string& example : examples)
+      names += "\"" + QString::fromStdString(fs::path(example).filename().string()) + "\" ";
+    answered = AcceptTypedFileName(*dialog, names.trimmed());
+  });
+  poll->start(10);
+  seam.reset();  // the real dialog, not the test's answers
+  openItem->trigger();
+  seam = std::make_unique<fw::DialogSeam>();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(w.FileDropped.size(), 10u);
+  EXPECT_EQ(w.ListBox3->ListCount(), 10);
+
+  process();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_TRUE(waitForWholeList());
+  ASSERT_EQ(Rows(*w.ListBox1, 0), (std::vector<std::string>{"Viewer tvr"}));
+
+  // A double-click on the name opens it for editing; Return keeps the new one.
+  const QModelIndex name = w.ListBox1->model()->index(0, 0);
+  const QPoint where = w.ListBox1->visualRect(name).center();
+  QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, where);
+  QTest::mouseDClick(w.ListBox1->viewport(), Qt::LeftButton, {}, where);
+  auto* editor = w.ListBox1->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor && editor->isVisible()) << "the name did not open for editing";
+  editor->selectAll();
+  QTest::keyClicks(editor, "Layered Pictures");
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(runEventsUntil([&] { return Rows(*w.ListBox1, 0).front() == "Layered Pictures"; }));
+
+  // Kept in the file: read back as another run of the program would.
+  Salvage_CustomTypesName.clear();
+  Salvage_GetCustomTypesData();
+  EXPECT_EQ(Salvage_CustomTypesName, (std::vector<std::string>{"Layered Pictures"}));
+  ASSERT_EQ(Salvage_CustomTypesData.size(), 1u);
+  EXPECT_EQ(Salvage_CustomTypesData[0].rfind("ext:tvr\r", 0), 0u) << Salvage_CustomTypesData[0];
+}
+
 TEST_F(FormatLearner, ANineCharacterExtensionStaysInTheNameButNotInTheDefinition) {
   PellmarFormatsWindow& w = open();
   drop(samples(10, "abcdefghi"));
@@ -277,8 +348,14 @@ TEST(FormatLearnerOutput, OnlyAReportTheScannerTakesMakesADefinition) {
   limited.starts = {start};
   limited.sizeLimitMiB = 3;
   std::string why;
-  EXPECT_EQ(LearnedDefinition("", limited, why), "max:3\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\r");
-  EXPECT_EQ(LearnedSizeNote(3), "Files of it end at 3 MiB, twice the largest example.");
+  EXPECT_EQ(LearnedDefinition("", limited, why),
+            "max:3\rapp:Tovrin\ridtype: idfrom:0 id:5456524E\r");
+  EXPECT_EQ(LearnedSizeLimitMiB(limited), 3);
+  for (const int unusable : {0, -1, (1 << 16) + 1}) {  // the old 2 GiB, and the window says none
+    limited.sizeLimitMiB = unusable;
+    EXPECT_EQ(LearnedSizeLimitMiB(limited), std::nullopt) << unusable;
+    EXPECT_NE(LearnedDefinition("", limited, why)->find("max:2048\r"), std::string::npos);
+  }
   const std::pair<std::string, std::string> extensions[] = {
       {"jpg", "jpg"}, {"abcdefgh", "abcdefgh"}, {"abcdefghi", ""}, {"a b", ""}, {"x\r", ""},
       {"", ""}};

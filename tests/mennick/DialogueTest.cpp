@@ -2,6 +2,7 @@
 // option lines the program's windows send, and checks every line it answers.
 #include "MennickProcess.h"
 #include "Samples.h"
+#include "ScanRun.h"
 #include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,51 @@ TEST(MennickDialogue, WriteModeRunsWriteEachFileIntoItsFormatFolder) {
   EXPECT_EQ(ReadWholeFile(out + "WAV/File2.wav"), image.wav);  // numbering goes on across runs
 }
 
+// Free ranges named on one line ("-r") are scanned in turn as if each had
+// come on a line of its own: the same files (one that runs off a range is
+// followed into the next), the bytes counted across them, and one source
+// prompt for them all.
+TEST(MennickDialogue, ABlockOfRangesWritesWhatALineForEachRangeWrites) {
+  SmallImage image;
+  ASSERT_GT(image.jpeg.size(), 1024u) << "the JPEG must run off the first range";
+  const std::vector<std::pair<uint64_t, uint64_t>> ranges = {
+      {0, 66560}, {66560, 204800}, {524288, 524288}};
+  const auto optionsFor = [&](const std::string& where, const std::string& out) {
+    return "-1 " + where + " -b 512 -x 11111 -e disk  -t 1048576  " + kTypes + " -p " + out +
+           "//";
+  };
+  // Sends each line and the source at its prompt; the last line of the run.
+  const auto recover = [&](const std::vector<std::string>& lines) {
+    MennickProcess scanner;
+    EXPECT_EQ(scanner.next(), "Dastrel,prompt:");
+    for (const std::string& line : lines) {
+      scanner.send(line);
+      EXPECT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+      scanner.send("-d " + image.path + "//");
+      const std::vector<std::string> said = scanner.until("Dastrel,prompt:");
+      EXPECT_EQ(std::count(said.begin(), said.end(), "Dastrel,SourceFile,prompt:"), 0);
+    }
+    scanner.send("q");
+    const std::vector<std::string> end = scanner.rest();
+    return end.empty() ? std::string() : end.back();
+  };
+  const std::string eachOut = image.folder + "/each", blockOut = image.folder + "/block";
+  ASSERT_EQ(::mkdir(eachOut.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(blockOut.c_str(), 0755), 0);
+  std::vector<std::string> eachLines;
+  std::string list;
+  for (const auto& [offset, length] : ranges) {
+    eachLines.push_back(optionsFor(
+        "-o " + std::to_string(offset) + " -l " + std::to_string(length), eachOut));
+    list += (list.empty() ? "" : ",") + std::to_string(offset) + ":" + std::to_string(length);
+  }
+  EXPECT_EQ(recover(eachLines), "Dastrel,795648,Finished");
+  EXPECT_EQ(recover({optionsFor("-r " + list, blockOut)}), "Dastrel,795648,Finished");
+  EXPECT_EQ(WrittenFiles(blockOut), WrittenFiles(eachOut));
+  EXPECT_EQ(ReadWholeFile(blockOut + "/JPEG/File1.jpg"), image.jpeg);
+  EXPECT_EQ(ReadWholeFile(blockOut + "/WAV/File2.wav"), image.wav);
+}
+
 TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
   SmallImage image;
   std::string target = image.folder + "/789012347891";
@@ -196,6 +242,12 @@ TEST(MennickDialogue, RefusedOptionLinesGetAnErrorAndANewPrompt) {
       "-v -a /tmp",  // a path without its "//"
       "-h NOSUCHFORMAT// " + kTypes + " -p /tmp/x//",
       "-v " + std::string(20000, 'x'),
+      "-v -r " + kTypes,                     // no ranges
+      "-v -r 0:512,x:512 " + kTypes,         // a start that is no number
+      "-v -r 0:512,1024 " + kTypes,          // a range without its length
+      "-v -r 0:512 -o 0 " + kTypes,          // ranges and a range of its own
+      "-z -r 0:512 -e disk " + kTypes,       // ranges where no scan is asked for
+      "-v -r 1:18446744073709551615 " + kTypes,  // past the largest offset
   };
   MennickProcess scanner;
   for (const std::string& line : refused) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "base/CutName.h"
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageState.h"
@@ -25,6 +26,7 @@
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
 #include "quickrecovery/RunTexts.h"
+#include "toolruns/EndingNotes.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
@@ -170,6 +172,10 @@ bool holdsAll(const std::multiset<std::string>& found, const std::set<std::strin
   return true;
 }
 
+// Copies from a failing disk in the Salvage mode: what is kept, how it is
+// named and counted.
+class PartialCopiesSalvageMode : public QuickRecoveryRunAsRoot {};
+
 }  // namespace
 
 TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) {
@@ -247,7 +253,7 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
 // A sector of a large picture cannot be read (the loop device's reads of it
 // fail): the picture is kept with every byte before and after the unreadable
 // block, and the ending names it as partial.
-TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial) {
+TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndNamedPartial) {
   const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
   const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
   FailingDisk disk(writeRaw({{largeAt, large}, {5 << 20, small}}), {{bad, 512}}, work_);
@@ -265,6 +271,10 @@ TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial)
   for (const auto& [path, bytes] : files)
     if (bytes.size() == large.size()) keptPath = path, kept = bytes;
   ASSERT_FALSE(keptPath.empty()) << "the picture with the bad sector is kept";
+  EXPECT_FALSE(tovrin::IsCutName(keptPath)) << "whole, under its own name: " << keptPath;
+  EXPECT_NE(messages().back().find(QuickRecoveryTexts::kText_FilesSaved(2, folders[0].string())),
+            std::string::npos)
+      << "counted among the saved files: " << messages().back();
   // the page the kernel could not read holds zeros; every other byte is the picture's
   const uint64_t from = (bad & ~uint64_t{4095}) - largeAt, to = from + 4096;
   EXPECT_EQ(kept.substr(0, from), large.substr(0, from));
@@ -273,17 +283,14 @@ TEST_F(QuickRecoveryRunAsRoot, AFileWithAnUnreadableSectorIsKeptAndNamedPartial)
   bool smallKept = false;
   for (const auto& [path, bytes] : files) smallKept |= bytes == small;
   EXPECT_TRUE(smallKept);
-  const std::string partial = QuickRecoveryTexts::kText_PartialFiles(
-      1, QuickRecoveryTexts::kText_PartialFile(
-             keptPath, gVarnholtGlobals1::Str_FormatByteCount(4096),
-             gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(large.size()))));
+  const std::string partial = toolruns::PartialFilesNote({{large.size(), 4096, keptPath}});
   EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
 }
 
 // Stop in the middle of a large picture, whose reads past its first MiBs
 // wait: what was written of it stays, under its cut name, and the ending
 // names it.
-TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
+TEST_F(PartialCopiesSalvageMode, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnderItsCutName) {
   const std::string large = RandomBmp(1400, 1000, 63);
   const uint64_t largeAt = 1 << 20;
   FailingDisk disk(writeRaw({{largeAt, large}}), {}, work_,
@@ -315,7 +322,7 @@ TEST_F(QuickRecoveryRunAsRoot, StopInTheMiddleOfALargeFileKeepsWhatWasWritten) {
   const auto files = filesByPath(folders[0]);
   ASSERT_EQ(files.size(), 1u);
   const auto& [path, bytes] = *files.begin();
-  EXPECT_NE(path.find(" (cut)"), std::string::npos) << path;
+  EXPECT_TRUE(tovrin::IsCutName(path)) << path;
   EXPECT_GE(bytes.size(), 1u << 20);
   EXPECT_LT(bytes.size(), large.size());
   EXPECT_EQ(bytes, large.substr(0, bytes.size())) << "what was written is the picture's";

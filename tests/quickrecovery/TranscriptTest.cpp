@@ -144,13 +144,11 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"VDB,totalBlocks,1000", {}, true},
         {rangeLines, {}, true},
         {"Quorrel,COMPLETED", {}, true},
+        // all three on one line: one prompt and one source answer for the block
         {"Dastrel,prompt:",
-         {"-1 -o 51200 -b 512 -l 25600 -x 11111 -e disk  -t 2147483648  -a *"},
+         {"-1 -r 51200:25600,153600:10240,512000:5120 -b 512 -x 11111 -e disk  -t 2147483648  "
+          "-a *"},
          true},
-        {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
-        {"Dastrel,prompt:", {"-1 -o 153600 -b 512 -l 10240 *"}, true},
-        {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
-        {"Dastrel,prompt:", {"-1 -o 512000 -b 512 -l 5120 *"}, true},
         {"Dastrel,SourceFile,prompt:", {"-d *"}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,0,Finished", {}, true, nullptr, nullptr, true}}},
@@ -206,7 +204,7 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"VDB,blockSize,512", {}, true},
         {rangeLines, {}, true},
         {"Quorrel,COMPLETED", {}, true},
-        {"Dastrel,prompt:", {"-1 -o 51200 *"}, true},
+        {"Dastrel,prompt:", {"-1 -r 51200:25600,*"}, true},
         {"FATALDISKERROR:read error at 51712", {}, true},
         {"Dastrel,prompt:", {"q"}, true},
         {"Dastrel,512,Finished", {}, true, nullptr, nullptr, true},
@@ -240,7 +238,7 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
         {"VDB,blockSize,512", {}, true},
         {freeRangeLine({{8, 8}}, 900), {}, true},
         {"Quorrel,COMPLETED", {}, true},
-        {"Dastrel,prompt:", {"-1 -o 4096 -b 512 -l 4096 *"}, true},
+        {"Dastrel,prompt:", {"-1 -r 4096:4096 -b 512 *"}, true},
         {"Dastrel,prompt:", {"q"}, true}}},
       {"Stop acts at once, and a later line ends the shell",
        "disk5",
@@ -348,16 +346,23 @@ TEST_F(QuickRecoveryRun, WalkBookkeepingAndTheFilterTakenAtStart) {
        {std::string("VDB,blockSize,4096"), freeRangeLine({{100, 50}, {300, 20}, {1000, 10}}, 3),
         std::string("Quorrel,COMPLETED")})
     window.gAuthenticatedShell1_GotLine(line);
-  const double expectedSkipped[] = {100 * 512.0, 250 * 512.0, 930 * 512.0};
-  for (const double skipped : expectedSkipped) {
-    window.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
-    EXPECT_EQ(window.scanskipped, skipped);
-    EXPECT_NE(window.written.back().find(" -x 11111 "), std::string::npos) << window.written.back();
+  window.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
+  EXPECT_NE(window.written.back().find(" -x 11111 "), std::string::npos) << window.written.back();
+  // The scanner's count runs on across the ranges of its line: the range it
+  // is in, and so what lies before it in no range, follows from the count.
+  const struct {
+    uint64_t scannedSectors;
+    double skippedSectors;
+  } counts[] = {{10, 100}, {50 + 5, 100 + (300 - 150)}, {70 + 3, 250 + (1000 - 320)}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.scannedSectors);
+    window.gAuthenticatedShell1_GotLine("Dastrel," + std::to_string(c.scannedSectors * 512) +
+                                        ",FilesCreated,1");
+    EXPECT_EQ(window.scanskipped, c.skippedSectors * 512);
+    // The percentage: the scanner's bytes plus what lies before them in no range.
+    EXPECT_EQ(window.myprogress->ProgressBar1->Value(),
+              static_cast<int>((c.scannedSectors + c.skippedSectors) * 512 / 2147483648.0 * 100));
   }
-  // The percentage: the scanner's bytes plus what lies before the ranges.
-  window.gAuthenticatedShell1_GotLine("Dastrel,5120,FilesCreated,1");
-  EXPECT_EQ(window.myprogress->ProgressBar1->Value(),
-            static_cast<int>((5120 + 930 * 512.0) / 2147483648.0 * 100));
 }
 
 TEST_F(QuickRecoveryRun, StartChecksBeforeAnythingIsMade) {

@@ -180,6 +180,83 @@ TEST(ToolLines, AFreeRangeWithANegativeStartIsPassedOver) {
       answers.push_back(work.NextAnswer(
           [](const FreeRange& range, uint64_t) { return std::to_string(range.start); }));
     EXPECT_EQ(answers, wanted);
+    // A block passes them over the same way: its starts are the same.
+    ScannerWork blocks;
+    blocks.devblockratio = 1;
+    blocks.TakeFreeRanges(mapLine);
+    std::vector<std::string> blockAnswers;
+    for (size_t i = 0; i < 2; ++i)
+      blockAnswers.push_back(blocks.NextBlockAnswer(
+          [](const std::vector<FreeRange>& ranges) {
+            std::string starts;
+            for (const FreeRange& range : ranges) starts += std::to_string(range.start) + ";";
+            return starts;
+          },
+          4096));
+    std::string wantedStarts;
+    for (size_t i = 0; i + 1 < wanted.size(); ++i) wantedStarts += wanted[i] + ";";
+    EXPECT_EQ(blockAnswers, (std::vector<std::string>{wantedStarts, "q"}));
+  }
+}
+
+// A block answer holds as many of the next ranges as its line's bound lets
+// it, every range once and in order; a range too long alone still goes.
+TEST(ToolLines, ABlockAnswerTakesTheRangesThatFitItsLine) {
+  const std::string map = freeRangeLine(5, {{1, 1}, {3, 1}, {5, 1}, {7, 1}, {9, 100000000000}});
+  const auto startsLine = [](const std::vector<FreeRange>& ranges) {
+    std::string line = "L";  // one byte of options, then one start per range
+    for (const FreeRange& range : ranges) line += " " + std::to_string(range.start / 512);
+    return line;
+  };
+  const struct {
+    size_t maxLine;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {4096, {"L 1 3 5 7 9", "q"}},
+      {6, {"L 1 3", "L 5 7", "L 9", "q"}},
+      {1, {"L 1", "L 3", "L 5", "L 7", "L 9", "q"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxLine);
+    ScannerWork work;
+    work.devblockratio = 1;
+    work.TakeFreeRanges(map);
+    std::vector<std::string> answers;
+    for (size_t i = 0; i < c.answers.size(); ++i)
+      answers.push_back(work.NextBlockAnswer(startsLine, c.maxLine));
+    EXPECT_EQ(answers, c.answers);
+  }
+  // Queued lines go first, whole; a stopped walk answers "q".
+  ScannerWork work;
+  work.devblockratio = 1;
+  work.TakeFreeRanges(map);
+  work.DastrelLines1 = {"first"};
+  EXPECT_EQ(work.NextBlockAnswer(startsLine, 4096), "first");
+  work.StopRanges();
+  EXPECT_EQ(work.NextBlockAnswer(startsLine, 4096), "q");
+  EXPECT_EQ(RangeListArgument({{512, 1024}, {4096, 8}}), "512:1024,4096:8");
+}
+
+// The scanner's count runs on across the ranges sent: where it stands on the
+// device is the count plus the bytes before the range it is in that no range
+// covered.
+TEST(ToolLines, TheScannersCountIsPlacedInTheRangeItHasReached) {
+  ScannerWork work;
+  work.devblockratio = 1;
+  EXPECT_EQ(work.SkippedBefore(1000), 0u) << "nothing sent, nothing skipped";
+  // Sectors (100, 50), (300, 20), (1000, 10), in two blocks.
+  work.TakeFreeRanges(freeRangeLine(3, {{100, 50}, {300, 20}, {1000, 10}}));
+  const auto line = [](const std::vector<FreeRange>& ranges) {
+    return std::string(ranges.size(), 'r');
+  };
+  EXPECT_EQ(work.NextBlockAnswer(line, 2), "rr");
+  EXPECT_EQ(work.NextBlockAnswer(line, 2), "r");
+  const struct {
+    uint64_t scannedSectors, skippedSectors;
+  } cases[] = {{0, 100}, {49, 100}, {50, 250}, {69, 250}, {70, 930}, {80, 930}, {5000, 930}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scannedSectors);
+    EXPECT_EQ(work.SkippedBefore(c.scannedSectors * 512), c.skippedSectors * 512);
   }
 }
 

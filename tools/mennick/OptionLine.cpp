@@ -1,6 +1,7 @@
 #include "OptionLine.h"
 
 #include <charconv>
+#include <cstdint>
 #include <set>
 
 namespace mennick {
@@ -16,6 +17,7 @@ struct OptionSpec {
 constexpr OptionSpec kRunOptions[] = {
     {'v', Arg::None},   {'1', Arg::None},   {'z', Arg::None},   {'u', Arg::None},
     {'w', Arg::None},   {'s', Arg::None},   {'o', Arg::Number}, {'l', Arg::Number},
+    {'r', Arg::Word},
     {'t', Arg::Number}, {'b', Arg::Number}, {'x', Arg::Word},   {'e', Arg::Word},
     {'a', Arg::Path},   {'c', Arg::Path},   {'h', Arg::Path},   {'p', Arg::Path},
 };
@@ -79,6 +81,24 @@ bool parseNumber(std::string_view text, std::optional<uint64_t>& out) {
   return true;
 }
 
+bool parseRanges(std::string_view text, std::vector<ByteRange>& ranges) {
+  if (text.empty()) return false;
+  for (;;) {
+    const size_t comma = text.find(',');
+    const std::string_view pair = text.substr(0, comma);
+    const size_t colon = pair.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::optional<uint64_t> offset, length;
+    if (!parseNumber(pair.substr(0, colon), offset) || !offset ||
+        !parseNumber(pair.substr(colon + 1), length) || !length ||
+        *length > UINT64_MAX - *offset)
+      return false;
+    ranges.push_back({*offset, *length});
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 bool setMode(Options& options, Mode mode, std::string& error) {
   if (options.mode != Mode::None && options.mode != mode) {
     error = "options -v, -1, -z and -h ask for different runs; give one";
@@ -120,6 +140,12 @@ bool store(char letter, Options& options, std::string_view value, std::string& e
       return number(options.offset);
     case 'l':
       return number(options.length);
+    case 'r':
+      if (parseRanges(value, options.ranges)) return true;
+      error = "option -r needs ranges OFFSET:LENGTH separated by commas, not \"";
+      error += value.substr(0, 32);
+      error += '"';
+      return false;
     case 't':
       return number(options.totalSize);
     case 'b':
@@ -218,6 +244,14 @@ bool ParseOptionLine(std::string_view line, Options& options, std::string& error
   }
   if (options.mode == Mode::None) {
     error = "no run asked for: give -v, -1, -z or -h";
+    return false;
+  }
+  if (!options.ranges.empty() && (options.offset || options.length)) {
+    error = "option -r cannot go with -o or -l";
+    return false;
+  }
+  if (!options.ranges.empty() && options.mode != Mode::Scan && options.mode != Mode::Write) {
+    error = "option -r goes with -v or -1 only";
     return false;
   }
   if (options.typesFolder.empty()) {

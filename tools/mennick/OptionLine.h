@@ -3,12 +3,17 @@
 // from after the blank that follows its letter up to the first "//", so it
 // may hold blanks. The line comes from a root-run tool's input: every length
 // is bounded, and unknown or repeated options refuse the whole line.
+//
+// A run over many free ranges names them all on one line ("-r" instead of
+// "-o" and "-l"): one prompt and one source answer serve every range, where
+// a line per range costs two exchanges with the caller for each.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mennick {
 
@@ -18,10 +23,18 @@ constexpr size_t kMaxName = 64;
 
 enum class Mode { None, List, Scan, Write, OneFile };
 
+struct ByteRange {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
 struct Options {
   Mode mode = Mode::None;
   std::optional<uint64_t> offset;     // -o
   std::optional<uint64_t> length;     // -l (absent or empty: to the end)
+  // -r "OFFSET:LENGTH,OFFSET:LENGTH...": the ranges to scan in turn, in place of -o and -l
+  std::vector<ByteRange> ranges;
   std::optional<uint64_t> totalSize;  // -t
   std::optional<uint64_t> blockSize;  // -b
   std::string categories = "11111";   // -x, five or six characters

@@ -68,7 +68,18 @@ bool Session::perform(const Options& given) {
       return true;
     }
   }
-  scan(options, *formats, outputFolder.get());
+  if (options.ranges.empty()) {
+    scan(options, *formats, outputFolder.get());
+    return true;
+  }
+  // A block of free ranges: each is a run of its own, as if it had come on
+  // a line of its own; the ranges after an unreadable device or a run that
+  // could write no more are left, as their caller would leave them.
+  for (const ByteRange& range : given.ranges) {
+    options.offset = range.offset;
+    options.length = range.length;
+    if (!scan(options, *formats, outputFolder.get())) break;
+  }
   return true;
 }
 
@@ -119,7 +130,7 @@ void Session::listFormats(const Options& options, const Catalog& catalog) {
   console_.line("Dastrel,0,TypesList,End");
 }
 
-void Session::scan(const Options& options, const Formats& formats, int outputFolder) {
+bool Session::scan(const Options& options, const Formats& formats, int outputFolder) {
   const uint64_t start = options.offset.value_or(0);
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
@@ -135,7 +146,7 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   if (!device.open(options.source, reason)) {
     console_.line("FATALDISKERROR:" + reason);
     progress_.endRun();
-    return;
+    return false;
   }
   uint64_t scanFrom = start;
   OpenFiles::Resume resume;
@@ -145,7 +156,10 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
     aroundRecovered_.addRange(start, std::min(end, device.size()));
     passed_.addRange(start, std::min(end, device.size()));
     const auto resumed = resumeOpenFiles(options, formats, device, start, end, outputFolder);
-    if (!resumed) return progress_.endRun();
+    if (!resumed) {
+      progress_.endRun();
+      return false;
+    }
     resume = *resumed;
     scanFrom = start + (resume.scanFrom - start + kSectorStep - 1) / kSectorStep * kSectorStep;
   }
@@ -153,10 +167,11 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
   // end is kept open for the next range instead of being read on into the
   // live data that follows it on the device.
   EndedDevice range(device, end);
-  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes,
+  const CategoryMask mask(options.categories);
+  Source source(writing ? static_cast<Device&>(range) : device,
+                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
                 options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
-  const CategoryMask mask(options.categories);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
   Scanner scanner(source, formats.catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
@@ -175,15 +190,19 @@ void Session::scan(const Options& options, const Formats& formats, int outputFol
       ReportError(console_,
                   "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
   }
+  bool sinkStopped = false;
   const bool readable = scanner.run(
       scanFrom, end,
       [&](const FoundFile& file) {
         if (writing) openFiles_.noteFound(file.start);
-        return !wanted(options, *file.format) || sink->take(file);
+        if (!wanted(options, *file.format) || sink->take(file)) return true;
+        sinkStopped = true;
+        return false;
       },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
+  return readable && !sinkStopped;
 }
 
 std::unique_ptr<FileSink> Session::sinkFor(const Options& options, Source& source,

@@ -47,8 +47,10 @@ class Session {
   static void addCustomFormats(const std::string& text, Catalog& catalog,
                                std::vector<std::string>& problems);
   // One run over the range of the option line: the source opened, the files
-  // left open by the write runs before taken up, then the scan.
-  void scan(const Options& options, const Formats& formats, int outputFolder);
+  // left open by the write runs before taken up, then the scan. False when
+  // the device cannot be read further or the files found can no longer be
+  // taken (the output disk is full).
+  bool scan(const Options& options, const Formats& formats, int outputFolder);
   // Whether the run takes files of `format` (its categories, or the one
   // format of an extraction).
   static bool wanted(const Options& options, const Format& format);

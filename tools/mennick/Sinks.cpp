@@ -1,5 +1,6 @@
 #include "Sinks.h"
 
+#include "base/CutName.h"
 #include "base/SafePath.h"
 #include "base/UniqueFd.h"
 
@@ -22,17 +23,7 @@ constexpr int kMaxNameTries = 100000;
 // space have come (a quick recovery gives them one at a time).
 constexpr uint64_t kOutputAllowance = 1 << 20;
 
-constexpr const char* kCutMark = " (cut)";
-
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-
-// Renames without replacing a file of the new name, where the file system
-// can say so; elsewhere (FAT) the name is the scanner's own numbering's.
-int renameNoReplace(int folder, const std::string& from, const std::string& to) {
-  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  return ::renameat(folder, from.c_str(), folder, to.c_str());
-}
 
 int writeAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
@@ -69,13 +60,6 @@ bool ReportSink::take(const FoundFile& file) {
   return true;
 }
 
-std::string CutName(const std::string& name) {
-  if (name.find(kCutMark) != std::string::npos) return name;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return name + kCutMark;
-  return name.substr(0, dot) + kCutMark + name.substr(dot);
-}
-
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd) {
   // not zeroed, and no larger than the file: most found files are small
   const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kCopyPiece));
@@ -108,7 +92,7 @@ int FolderSink::createNumbered(int folder, const std::string& suffix, std::strin
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
     whole = "File" + std::to_string(tally_.nextNumber++) + suffix;
-    fd = tovrin::CreateFileIn(folder, CutName(whole));
+    fd = tovrin::CreateFileIn(folder, tovrin::CutName(whole));
     if (fd < 0 && errno != EEXIST) break;
   }
   return fd;
@@ -143,12 +127,17 @@ void FolderSink::reportWritten(const FoundFile& file, bool cut, const Copied& co
   }
 }
 
+void FolderSink::reportLeftOut(const FoundFile& file, const std::string& name) {
+  progress_.addLeftOut();
+  console_.line("Dastrel," + std::to_string(file.start) + ",LeftOut," +
+                std::to_string(file.length) + "," + file.format->name + "/" + name);
+}
+
 bool FolderSink::take(const FoundFile& file) {
   if (file.repieced) return rewrite(file);
   int folder = formatFolder(*file.format);
   if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
   const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
-  const std::string at = std::to_string(file.start);
   // a file whose bytes nothing checked is cut where the output would
   // outgrow the bytes the runs were given
   const uint64_t bound = tally_.allowed + kOutputAllowance;
@@ -158,25 +147,28 @@ bool FolderSink::take(const FoundFile& file) {
   const Room room = roomFor(folder, length);
   if (!room.forAny) return ReportDiskFull(console_, progress_), false;
   if (length == 0 || !room.forFile) {
-    const std::string name = "File" + std::to_string(tally_.nextNumber++) + suffix;
-    progress_.addLeftOut();
-    console_.line("Dastrel," + at + ",LeftOut," + std::to_string(file.length) + "," +
-                  file.format->name + "/" + name);
+    reportLeftOut(file, "File" + std::to_string(tally_.nextNumber++) + suffix);
     return true;
   }
   std::string whole;
   const int fd = createNumbered(folder, suffix, whole);
-  std::string name = CutName(whole);
+  std::string name = tovrin::CutName(whole);
   if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
   Copied copied = CopyFoundFile(source_, file, length, fd);
   struct stat written {};
   const bool known = ::fstat(fd, &written) == 0;
   if (::close(fd) != 0 && !copied.error) copied.error = errno;
+  if (copied.error && copied.written == 0) {
+    // nothing of it landed: no empty file stays to look like one
+    ::unlinkat(folder, name.c_str(), 0);
+    if (diskFull(copied.error)) reportLeftOut(file, whole);
+    return failed(copied.error, "cannot write " + file.format->name + "/" + whole);
+  }
   tally_.written += copied.written;
   progress_.addFile();
   // whole: it takes its own name; else it keeps what was written under the cut one
   cut = cut || copied.error;
-  if (!cut && renameNoReplace(folder, name, whole) == 0) name = whole;
+  if (!cut && tovrin::RenameNoReplace(folder, name, whole) == 0) name = whole;
   const std::string path = file.format->name + "/" + name;
   reportWritten(file, cut, copied, path);
   if (file.held && known && !copied.error)
@@ -207,9 +199,9 @@ bool FolderSink::rewrite(const FoundFile& file) {
     return true;
   // under its cut name while it is written again: a scanner ended meanwhile
   // leaves it named so
-  const std::string name = CutName(was.whole);
+  const std::string name = tovrin::CutName(was.whole);
   const bool whole = was.name != name;
-  if (whole && renameNoReplace(folder, was.name, name) != 0) return true;
+  if (whole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
   FoundFile rest = file;
   rest.split.erase(rest.split.begin());
   rest.start = rest.split.front().start;
@@ -220,7 +212,7 @@ bool FolderSink::rewrite(const FoundFile& file) {
   else
     copied = CopyFoundFile(source_, rest, rest.length, fd.get());
   if (::close(fd.release()) != 0 && !copied.error) copied.error = errno;
-  const bool cut = !whole || copied.error || renameNoReplace(folder, name, was.whole) != 0;
+  const bool cut = !whole || copied.error || tovrin::RenameNoReplace(folder, name, was.whole) != 0;
   const std::string path = file.format->name + "/" + (cut ? name : was.whole);
   // written in place: the file is as long as it was; its unreadable blocks
   // were said already where it had any

@@ -37,11 +37,6 @@ class ReportSink final : public FileSink {
   std::string source_;
 };
 
-// The name a file cut short is given: " (cut)" before the extension of
-// "File12.jpg" ("File12 (cut).jpg"), at the end of a name without one; a
-// name that says so already stays.
-std::string CutName(const std::string& name);
-
 // What copying a found file did.
 struct Copied {
   int error = 0;            // 0, or the errno of the failed write
@@ -107,6 +102,8 @@ class FolderSink final : public FileSink {
   // The CutFile and PartialFile lines of a file written, where they apply.
   void reportWritten(const FoundFile& file, bool cut, const Copied& copied,
                      const std::string& path);
+  // The LeftOut line of a file not written, named as it would have been.
+  void reportLeftOut(const FoundFile& file, const std::string& name);
   // Writes a held file again in its pieces past the first.
   bool rewrite(const FoundFile& file);
 

@@ -21,7 +21,7 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kMagic = 9, kXcfHeader = 14;
+constexpr size_t kXcfMagic = 9, kXcfHeader = 14;
 constexpr uint32_t kMaxSide = 524288, kMaxBpp = 16, kTile = 64;
 constexpr uint32_t kMaxProperties = 65536, kMaxPropertyLength = 1 << 24;
 constexpr uint32_t kPropertyEnd = 0, kCompressionProperty = 17;
@@ -196,13 +196,13 @@ class XcfWalk {
 Found ParseXcf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(kXcfHeader);
-  if (!h || std::memcmp(h, "gimp xcf ", kMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
+  if (!h || std::memcmp(h, "gimp xcf ", kXcfMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
   int version = 0;
-  if (std::memcmp(h + kMagic, "file", 4) != 0) {
-    if (h[kMagic] != 'v') return {};
+  if (std::memcmp(h + kXcfMagic, "file", 4) != 0) {
+    if (h[kXcfMagic] != 'v') return {};
     for (int i = 1; i < 4; ++i) {
-      if (h[kMagic + i] < '0' || h[kMagic + i] > '9') return {};
-      version = version * 10 + (h[kMagic + i] - '0');
+      if (h[kXcfMagic + i] < '0' || h[kXcfMagic + i] > '9') return {};
+      version = version * 10 + (h[kXcfMagic + i] - '0');
     }
     if (version > kMaxVersion) return {};
   }
