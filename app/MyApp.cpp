@@ -12,6 +12,7 @@
 #include "app/Window1.h"
 #include "devices/DriveState.h"
 #include "formats/SalvageHandOver.h"
+#include "framework/StopSignals.h"
 #include "framework/UnhandledException.h"
 #include "framework/Window.h"
 #include "shared/DialogFunctions.h"
@@ -51,6 +52,14 @@ MyApp::MyApp(int& argc, char** argv) : fw::Application(argc, argv) {
               Event_Deactivate();
           });
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
+  fw::OnStopSignals(*this, [this] { QuitAsked(); });
+}
+
+void MyApp::QuitAsked() {
+  // Asked from outside (a signal: the session ends, a kill): nothing is asked
+  // of the user, and every window ends its work as a quit does.
+  globals::gDoQuit = true;
+  Quit();
 }
 
 void MyApp::OpenWhenTheLoopRuns() {

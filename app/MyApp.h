@@ -1,8 +1,8 @@
 // MyApp: the application object. It runs the program's start-up, follows
 // whether the program is in front, does the closing work when the program
-// quits, drops every exception that no handler caught, and serves the menu
-// items HelpMenu, AppleAbout, HelpVisitWebsite and FileWebCheck whichever
-// window is in front.
+// quits (also when a signal asks it to), drops every exception that no
+// handler caught, and serves the menu items HelpMenu, AppleAbout,
+// HelpVisitWebsite and FileWebCheck whichever window is in front.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +23,9 @@ class MyApp : public fw::Application {
   // there is one, closes every window. A window may refuse, and the program
   // then goes on; else the event loop ends and Event_Close runs on the way out.
   virtual void Quit();
+  // A stop signal (SIGTERM, SIGINT, SIGHUP): quits without a question, and
+  // no window may refuse.
+  void QuitAsked();
 
   void Event_Open();
   void Event_Activate();

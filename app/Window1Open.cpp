@@ -52,16 +52,22 @@ void Window1::mountEveryDiskOnTheBootCd() {
 // timers, threads and tools, and may refuse (a run the user keeps, results
 // not yet saved); then the main window stays open too.
 bool Window1::Event_CancelClose() {
-  if (!globals::gDoQuit && !quitConfirmed_ &&
-      !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
-                                           Window1Texts::kText_QuitStopsRecoveries(),
-                                       texts::kCaption_Quit(), texts::kCaption_Cancel()))
-    return true;
-  return !closeWorkWindows();
+  globals::gQuitting = true;
+  const bool keepOpen =
+      (!globals::gDoQuit && !quitConfirmed_ &&
+       !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
+                                            Window1Texts::kText_QuitStopsRecoveries(),
+                                        texts::kCaption_Quit(), texts::kCaption_Cancel())) ||
+      !closeWorkWindows();
+  // Cancelled or refused: the jobs that go on end as they always do. A save
+  // that the quit waits for carries it on (GoOnQuitting).
+  if (keepOpen) globals::gQuitting = false;
+  return keepOpen;
 }
 
 void Window1::GoOnQuitting() {
   quitConfirmed_ = true;
+  globals::gQuitting = true;
   close();
   quitConfirmed_ = false;
 }

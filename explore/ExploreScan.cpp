@@ -12,7 +12,9 @@
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
+#include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -114,7 +116,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   running_ = true;
   host_.SetExecuting(true);
   toolruns::ProgressWindow& progress =
-      host_.OpenProgress(T::kCaption_ScanTitle(device.thedevice), total_);
+      host_.OpenProgress(T::kCaption_ScanTitle(gDriveFunctions::DeviceWords(device.thedevice)), total_);
   progress.onStop = [this] { Stop(); };
   disp_updatetimer.SetMode(fw::TimerMode::Multiple);
   shell_.Start();
@@ -226,7 +228,7 @@ void ExploreScan::disp_updatetimer_Action() {
 
 void ExploreScan::Timer_CompletedScanning_Action() {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
-  if (!running_) return;
+  if (!running_ || endedByQuit()) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
   Globals::Application_Completed(L::kCaption_Salvage(),
@@ -279,13 +281,23 @@ void ExploreScan::finish(const char* reason) {
   host_.SetExecuting(false);
 }
 
+bool ExploreScan::endedByQuit() {
+  if (!G::gQuitting) return false;
+  // No word while the program quits: the files found stay, and the window's
+  // close offers to save them.
+  finish();
+  return true;
+}
+
 void ExploreScan::endEarly(const std::string& why) {
+  if (endedByQuit()) return;
   finish();
   gDialogFunctions::Global_Dialog(T::kText_ScanEndedEarly(why) + "\r\r" +
                                   T::kText_KeptFiles(host_.FoundFileCount()));
 }
 
 void ExploreScan::failBlockMap(const std::string& reason) {
+  if (endedByQuit()) return;
   finish();
   const std::string message =
       T::kText_FreeSpaceUnreadable(reason) + "\r\r" + T::kText_OfferEntireDevice();

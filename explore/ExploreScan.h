@@ -18,7 +18,8 @@
 // offer to save the results); the user stops it (at once, even while the
 // tools are silent); or it ends early and says why (the device could not be
 // read further, the block map failed, the scanner refused its work or ended
-// without finishing). The found files stay in every case.
+// without finishing). The found files stay in every case. A scan that ends
+// while the program quits says nothing: its window's close offers to save.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,8 @@ class ExploreScan {
   void mUpdate();
   // Ends the running scan: tools, timers, progress window and job flag.
   void finish(const char* reason = "Scan Shell");
+  // While the program quits, ends the scan without a word (true).
+  bool endedByQuit();
   void endEarly(const std::string& why);
   void failBlockMap(const std::string& reason);
   uint64_t resumePoint() const;

@@ -15,6 +15,7 @@
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -179,6 +180,8 @@ void PellmarWindow::Event_Open() {
 }
 
 bool PellmarWindow::Event_CancelClose() {
+  // A quit that asks nothing (a signal, the start-up given up) ends the jobs unasked.
+  if (gVarnholtGlobals1::gDoQuit) return false;
   if (!unsavedResults_ && job_ != Job::Scan) return false;
   const int answer = gDialogFunctions::Global_Dialog(
       job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
@@ -419,7 +422,7 @@ std::vector<QWidget*> PellmarWindow::ownedWindows() const {
 }
 
 std::string PellmarWindow::progressTitle(const std::string& job) const {
-  return gVarnholtGlobals1::Str_Hyphenate(job, device.thedevice);
+  return gVarnholtGlobals1::Str_Hyphenate(job, gDriveFunctions::DeviceWords(device.thedevice));
 }
 
 }  // namespace explore

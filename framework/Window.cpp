@@ -138,9 +138,13 @@ int Window::ShowModal() {
 
 void Window::AddMenuHandler(const std::string& itemName, MenuBar::Handler handler) {
   menuHandlers_[itemName] = std::move(handler);
+  KeepMenuShortcut(itemName);
+  if (isActiveWindow()) MenuBar::shared().UpdateItems(this);
+}
+
+void Window::KeepMenuShortcut(const std::string& itemName) {
   QAction* item = MenuBar::shared().item(itemName);
   if (!withMenuBar_ && item && !item->shortcut().isEmpty()) addAction(item);
-  if (isActiveWindow()) MenuBar::shared().UpdateItems(this);
 }
 
 bool Window::HandleMenu(const std::string& itemName) {

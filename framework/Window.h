@@ -67,6 +67,9 @@ class Window : public QDialog {
   void Close() { close(); }
 
   void AddMenuHandler(const std::string& itemName, MenuBar::Handler handler);
+  // In a window without a menu bar, the item's shortcut works while the
+  // window is in front; the item goes to its handlers as the menu's does.
+  void KeepMenuShortcut(const std::string& itemName);
   bool HandleMenu(const std::string& itemName);
   bool HasMenuHandler(const std::string& itemName) const;
 

@@ -24,6 +24,8 @@ PellmarProgressWindow::PellmarProgressWindow(quickrecovery::SteadyClock clock)
   setContentSize(kWidth, kHeight);
   setFixedSize(size());
   CreateControls();
+  // The program quits from here too: the sheet is in front while a run goes on.
+  KeepMenuShortcut("FileQuit");
 }
 
 fw::StaticText* PellmarProgressWindow::addText(const std::string& text, int left, int top,

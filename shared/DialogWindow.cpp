@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kIconSize = 128;
+constexpr int kButtonTop = 175;
 
 }  // namespace
 
@@ -41,12 +42,12 @@ gDialogWindow::gDialogWindow(const std::string& message, int height, const std::
   PushButton3[1]->setText(QString::fromStdString(caption1));
   PushButton3[2]->setVisible(!caption3.empty());
   if (!caption3.empty()) {
-    // Three buttons share the row: left, middle, right.
+    // Three buttons share the row: left, middle, right. Placed anew, so that
+    // they keep these places as the box takes its height.
     PushButton3[2]->setText(QString::fromStdString(caption3));
-    const int buttonTop = PushButton3[1]->y();
-    PushButton3[2]->setGeometry(10, buttonTop, 90, 30);
-    PushButton3[0]->setGeometry(105, buttonTop, 90, 30);
-    PushButton3[1]->setGeometry(200, buttonTop, 90, 30);
+    const int lefts[] = {105, 200, 10};
+    for (int index = 0; index < 3; ++index)
+      place(PushButton3[index], lefts[index], kButtonTop, 90, 30, LockBottom);
   }
   StaticText1->SetText(message);
   setHeight(height);
@@ -80,7 +81,7 @@ void gDialogWindow::CreateControls() {
     const int index = button.index;
     QObject::connect(push, &QPushButton::clicked, this,
                      [this, index] { PushButton3_Action(index); });
-    place(push, button.left, 175, 130, 30, LockBottom);
+    place(push, button.left, kButtonTop, 130, 30, LockBottom);
     PushButton3[index] = push;
   }
   setDefaultButton(PushButton3[1]);

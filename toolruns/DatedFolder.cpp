@@ -35,15 +35,25 @@ MadeFolder MakeDatedFolder(const std::string& chosenPath, const std::string& nam
   }
   const tovrin::UniqueFd chosen(
       ::open(chosenPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!chosen.isOpen() || ::mkdirat(chosen.get(), name.c_str(), 0777) != 0) {
+  if (!chosen.isOpen() || ::mkdirat(chosen.get(), name.c_str(), kDatedFolderMode) != 0) {
     made.error = systemError();
     return made;
   }
+  // Opened without following a link: what is checked and closed to others is the folder made.
+  const tovrin::UniqueFd folder(
+      ::openat(chosen.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  if (::fstatat(chosen.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+  if (!folder.isOpen())
+    made.error = errno == ELOOP || errno == ENOTDIR
+                     ? "it was replaced by something else than our folder"
+                     : systemError();
+  else if (::fstat(folder.get(), &info) != 0)
     made.error = systemError();
-  else if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+  else if (info.st_uid != ::geteuid())
     made.error = "it was replaced by something else than our folder";
+  // The mask of the process may have taken bits; the folder is the user's alone all the same.
+  else if (::fchmod(folder.get(), kDatedFolderMode) != 0)
+    made.error = systemError();
   return made;
 }
 

@@ -4,6 +4,8 @@
 // inside the folder the user chose.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDate>
 
 #include <string>
@@ -27,6 +29,11 @@ struct MadeFolder {
 // `chosenPath` + "/" + `name`, never resolved again: a folder swapped for a
 // link afterwards is then seen by the tools' own rule of no link made by
 // another user in the path.
+//
+// The folder is made 0700: the recovered files in it came from a device that
+// only root could read, and they stay the user's alone, whatever mode the
+// tools give them.
+inline constexpr mode_t kDatedFolderMode = 0700;
 MadeFolder MakeDatedFolder(const std::string& chosenPath, const std::string& name);
 
 }  // namespace toolruns

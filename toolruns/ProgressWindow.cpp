@@ -33,6 +33,8 @@ ProgressWindow::ProgressWindow(const std::string& title, bool bytesMode, uint64_
 
   cProgressInfoPane = new ProgressInfoPane(nullptr, std::move(clock));
   place(cProgressInfoPane, 0, 60, ProgressInfoPane::kWidth, ProgressInfoPane::kHeight);
+  // The program quits from here too: this window is in front while its job runs.
+  KeepMenuShortcut("FileQuit");
   const std::string rateHeader = bytesMode ? L::kCaption_DataSecond() : L::kCaption_FilesSecond();
   cProgressInfoPane->mSetup(
       bytesMode, totalSize,

@@ -3,14 +3,12 @@
 #include "HandOver.h"
 #include "QuitWhenProgramGoes.h"
 #include "RenameWindow.h"
+#include "framework/StopSignals.h"
 
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,23 +19,10 @@ namespace {
 
 constexpr int kConnectWaitMs = 2000;
 
-int signalPipe[2] = {-1, -1};
-
-void noteSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(signalPipe[1], &byte, 1);
-}
-
 // A stop signal closes the window (which stops the run after the file in
 // hand) and ends the program.
 void closeOnSignals(RenameWindow& window) {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+  fw::OnStopSignals(window, [&window] {
     window.close();
     QApplication::quit();
   });

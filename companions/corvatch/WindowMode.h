@@ -3,8 +3,8 @@
 // folder: a second launch only tells the first to read "path.txt" again and
 // ends. Prelaunched (no "path.txt" yet) it shows no window until it is handed
 // a folder; it ends when its window is closed, when the program that started
-// it is gone while no window shows (QuitWhenProgramGoes.h), or on
-// SIGINT/SIGTERM/SIGHUP after the file in hand.
+// it is gone (QuitWhenProgramGoes.h), or on SIGINT/SIGTERM/SIGHUP, each time
+// after the file in hand.
 #pragma once
 
 #include <filesystem>

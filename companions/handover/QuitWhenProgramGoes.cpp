@@ -21,8 +21,10 @@ namespace handover {
 
 namespace {
 
-void quitUnlessShown(const QWidget& window) {
-  if (!window.isVisible()) QApplication::quit();
+// The window closes first: a run in it stops after the file in hand.
+void closeAndQuit(QWidget& window) {
+  window.close();
+  QApplication::quit();
 }
 
 void watchFolder(const std::filesystem::path& folder, QWidget& window) {
@@ -33,7 +35,7 @@ void watchFolder(const std::filesystem::path& folder, QWidget& window) {
   if (!own.has_filename()) own = own.parent_path();
   watcher->addPaths({QFile::decodeName(own.c_str()), QFile::decodeName(own.parent_path().c_str())});
   QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &window, [folder, &window] {
-    if (CheckPrivateFolder(folder)) quitUnlessShown(window);
+    if (CheckPrivateFolder(folder)) closeAndQuit(window);
   });
 }
 
@@ -46,7 +48,7 @@ void watchOwner(int owner, QWidget& window) {
       std::make_shared<tovrin::UniqueFd>(static_cast<int>(::syscall(SYS_pidfd_open, owner, 0)));
   if (!process->isOpen()) {
     if (errno == ESRCH)  // gone before we looked
-      QTimer::singleShot(0, &window, [&window] { quitUnlessShown(window); });
+      QTimer::singleShot(0, &window, [&window] { closeAndQuit(window); });
     else
       std::perror("cannot watch the program that started this one");
     return;
@@ -55,7 +57,7 @@ void watchOwner(int owner, QWidget& window) {
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, process, &window] {
     notifier->setEnabled(false);
     process->reset();
-    quitUnlessShown(window);
+    closeAndQuit(window);
   });
 }
 

@@ -141,9 +141,10 @@ TEST(CorvatchWindow, OneInstanceWaitsUnseenThenTakesEachHandOver) {
   EXPECT_EQ(ContentHashes(recovered), ContentHashes(RecoveredSamples().folder));
 }
 
-// When the program quits it removes its hand-over folder: an instance that
-// shows no window ends then; one that shows a window stays for its user.
-TEST(CorvatchWindow, EndsWithTheProgramsFolderUnlessItShowsAWindow) {
+// When the program quits it removes its hand-over folder: the renamer ends
+// then, its window shown or not, and a run in it stops after the file in
+// hand: every file is still there, under its old name or its new one.
+TEST(CorvatchWindow, EndsWithTheProgramsFolderWindowShownOrNot) {
   for (const bool handedWork : {false, true}) {
     SCOPED_TRACE(handedWork ? "window shown" : "prelaunched");
     const LaunchScene scene;
@@ -162,13 +163,10 @@ TEST(CorvatchWindow, EndsWithTheProgramsFolderUnlessItShowsAWindow) {
     }));
 
     fs::remove_all(handoverFolder);
-    if (handedWork) {
-      EXPECT_FALSE(companion.waitForFinished(1000)) << "the window went with the folder";
-      kill(static_cast<pid_t>(companion.processId()), SIGTERM);
-    }
     ASSERT_TRUE(companion.waitForFinished(30000));
     EXPECT_EQ(companion.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(companion.exitCode(), 0);
+    EXPECT_EQ(ContentHashes(recovered), ContentHashes(RecoveredSamples().folder));
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/RecoveredFiles.h"
@@ -24,6 +23,8 @@ const char* const kWorkWindowTitles[2] = {"Undelete", "Salvage"};
 }  // namespace
 
 std::string CardName() { return "TovrinCard" + std::to_string(getpid()); }
+
+std::string ExploreWindowTitle() { return "Salvage - " + CardName(); }
 
 void EndToEnd::SetUp() {
   const std::string whyNot = UserSession::WhyNot();
@@ -170,6 +171,16 @@ bool EndToEnd::scanInExploreWindow(const std::string& main, const std::string& e
   return true;
 }
 
+std::string EndToEnd::previewFirstFile(const std::string& explore) {
+  desktop().focus(explore);
+  desktop().click(explore, kFirstResultsRow.x, kFirstResultsRow.y);
+  desktop().key("Home");
+  desktop().key("Right");
+  desktop().key("Down");
+  return settled(desktop().waitForWindow(kPreviewerWindow, std::chrono::seconds(60)),
+                 "the previewer did not show the file", {0, 0, 400, 300}, "preview");
+}
+
 std::string EndToEnd::salvageInto(const std::string& main, const std::string& explore,
                                   const std::string& output) {
   const std::string folder = session_->outputFolder(output);
@@ -211,21 +222,7 @@ EndToEnd::Run EndToEnd::recoverTheCard(int mode, const std::string& output) {
   return run;
 }
 
-namespace {
-
-// The lines of a process list, less those that hold `kept`.
-std::string without(const std::string& processes, const std::string& kept) {
-  if (kept.empty()) return processes;
-  std::string rest;
-  std::istringstream lines(processes);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(kept) == std::string::npos) rest += line + "\n";
-  return rest;
-}
-
-}  // namespace
-
-void EndToEnd::quitAndCheck(const std::string& main, const std::string& stillShown) {
+void EndToEnd::quitAndCheck(const std::string& main) {
   desktop().focus(main);
   desktop().key("ctrl+q");
   const std::string question = desktop().waitForWindow(kMainWindow, std::chrono::seconds(10), main);
@@ -234,14 +231,19 @@ void EndToEnd::quitAndCheck(const std::string& main, const std::string& stillSho
   desktop().screenshot("quit-question");
   desktop().focus(question);
   desktop().key("Return");
-  EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30))) << "the program did not quit";
+  expectNothingLeft();
+}
+
+void EndToEnd::expectNothingLeft(const std::string& during) {
+  if (!session_->programEnded(std::chrono::seconds(30))) {
+    ADD_FAILURE() << "the program did not quit " << during;
+    desktop().screenshot("did-not-quit");
+    session_->endProgram();
+  }
   std::string left;
-  waitFor(
-      [&] {
-        return (left = without(ProcessesOfAccount(session_->account().name()), stillShown)).empty();
-      },
-      std::chrono::seconds(10));
-  EXPECT_EQ(left, "") << "processes left after the program quit";
+  waitFor([&] { return (left = ProcessesOfAccount(session_->account().name())).empty(); },
+          std::chrono::seconds(10));
+  EXPECT_EQ(left, "") << "processes left after the program quit " << during;
   EXPECT_EQ(session_->cardHashNow(), session_->cardHashAtStart()) << "the card was written to";
 }
 

@@ -42,6 +42,10 @@ constexpr Place kImportButton = {345, 170 + kMenuBar};
 constexpr Place kSalvageButton = {705, 170 + kMenuBar};
 constexpr VirtualDesktop::Area kExploreWindow = {0, kMenuBar, 800, 500};
 constexpr VirtualDesktop::Area kResults = {0, 195 + kMenuBar, 800, 300};
+// The first row of the explore window's results list, below its heading.
+constexpr Place kFirstResultsRow = {200, 195 + kMenuBar + 30};
+// The previewer's window, by its title.
+inline const std::string kPreviewerWindow = " - Lumbrey$";
 // The file dialogs, by their titles.
 inline const std::string kFolderDialog = "^Please select an output folder";
 inline const std::string kSaveDialog = "^Save As$";
@@ -49,6 +53,8 @@ inline const std::string kOpenDialog = "^Open$";
 
 // The name the card's volume is mounted under in this test process.
 std::string CardName();
+// The title of the explore window of the card.
+std::string ExploreWindowTitle();
 
 // The helpers are public: a flow's own helpers drive the program through them.
 class EndToEnd : public ::testing::Test {
@@ -96,6 +102,9 @@ class EndToEnd : public ::testing::Test {
   // Presses the explore window's scan button and waits for the scan's end;
   // the offer to save the results is declined. False when the scan did not end.
   bool scanInExploreWindow(const std::string& main, const std::string& explore);
+  // Chooses the first file of the first format alone in the explore window:
+  // the previewer shows it. Its window; empty (and a failure) when it did not.
+  std::string previewFirstFile(const std::string& explore);
   // Salvages the explore window's chosen rows into a new folder `output` on
   // the output disk and declines the renaming; the salvage's own folder in it.
   std::string salvageInto(const std::string& main, const std::string& explore,
@@ -112,17 +121,19 @@ class EndToEnd : public ::testing::Test {
   // run's last question.
   Run recoverTheCard(int mode, const std::string& output);
 
-  // Quits through the menu's key and its question; no tool of the program
-  // may still run then, and the card holds the bytes it held. A companion
-  // whose window the user still has open (its command line holds `stillShown`)
-  // stays, as an application does.
-  void quitAndCheck(const std::string& main, const std::string& stillShown = "");
+  // Quits through the menu's key and its question, then checks that nothing
+  // of the program is left (expectNothingLeft).
+  void quitAndCheck(const std::string& main);
 
-  std::unique_ptr<UserSession> session_;
+  // The program has ended by itself, no process of the program is left
+  // (the program, its companions, sudo, the tools) and the card holds the
+  // bytes it held. `during` names the case in the failures.
+  void expectNothingLeft(const std::string& during = "");
 
- private:
   // Presses Start in a quick-recovery window and names `folder` as its output.
   void startRunInto(const std::string& window, const std::string& folder);
+
+  std::unique_ptr<UserSession> session_;
 };
 
 }  // namespace endtoend

@@ -20,12 +20,6 @@ using namespace endtoend;
 
 namespace {
 
-// The first row of the explore window's results list, below its heading.
-constexpr Place kFirstRow = {200, 195 + kMenuBar + 30};
-const std::string kPreviewer = " - Lumbrey$";
-
-std::string exploreTitle() { return "Salvage - " + CardName(); }
-
 // The files by their paths inside a salvage folder, with their sizes.
 std::map<std::string, size_t> sizesOf(const std::map<std::string, std::string>& files) {
   std::map<std::string, size_t> sizes;
@@ -45,7 +39,7 @@ std::set<std::string> formatFoldersOf(const std::map<std::string, std::string>& 
 std::string openExploreWindow(EndToEnd& flow, const std::string& main,
                               const std::string& other = "") {
   if (other.empty())
-    return flow.openWorkWindow(main, 2, CardName(), exploreTitle(), kExploreWindow);
+    return flow.openWorkWindow(main, 2, CardName(), ExploreWindowTitle(), kExploreWindow);
   // The Expert page is open; the card is chosen again in its list, which may
   // have been refilled meanwhile.
   std::string window;
@@ -55,7 +49,7 @@ std::string openExploreWindow(EndToEnd& flow, const std::string& main,
     flow.desktop().waitUntilStill(main, kPages);
     flow.desktop().click(main, kActionButton.x, kActionButton.y);
     window =
-        flow.desktop().waitForWindow("^" + exploreTitle() + "$", std::chrono::seconds(10), other);
+        flow.desktop().waitForWindow("^" + ExploreWindowTitle() + "$", std::chrono::seconds(10), other);
   }
   return flow.settled(window, "a second explore window did not open", kExploreWindow,
                       "work-window");
@@ -66,7 +60,7 @@ void chooseTwoFormats(VirtualDesktop& desktop, const std::string& explore) {
   // The previewer's window may lie over the list.
   desktop.raise(explore);
   desktop.focus(explore);
-  desktop.click(explore, kFirstRow.x, kFirstRow.y);
+  desktop.click(explore, kFirstResultsRow.x, kFirstResultsRow.y);
   // The first format's files, shown by the preview, are folded away first.
   desktop.key("Home");
   desktop.key("Left");
@@ -89,17 +83,7 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
   ASSERT_TRUE(scanInExploreWindow(main, explore));
 
   // The first file of the first format, chosen alone, shows in the previewer.
-  desktop().focus(explore);
-  desktop().click(explore, kFirstRow.x, kFirstRow.y);
-  desktop().key("Home");
-  desktop().key("Right");
-  desktop().key("Down");
-  const std::string previewer = desktop().waitForWindow(kPreviewer, std::chrono::seconds(60));
-  EXPECT_FALSE(previewer.empty()) << "the previewer did not show the file";
-  if (!previewer.empty()) {
-    desktop().waitUntilStill(previewer, {0, 0, 400, 300});
-    desktop().screenshot("preview");
-  }
+  previewFirstFile(explore);
 
   // Two formats, salvaged byte-exact.
   chooseTwoFormats(desktop(), explore);
@@ -135,6 +119,6 @@ TEST_F(EndToEnd, ExpertScansPreviewsSalvagesSavesAndImports) {
   EXPECT_EQ(sizesOf(fromImport), sizesOf(salvaged));
   EXPECT_TRUE(ContentsOf(fromImport) == ContentsOf(salvaged))
       << "the salvage from the import differs from the first";
-  // The previewer's window is still open: the user closes it.
-  quitAndCheck(main, "/Lumbrey ");
+  // The previewer's window is still open: it goes with the program.
+  quitAndCheck(main);
 }

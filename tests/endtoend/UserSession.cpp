@@ -10,6 +10,7 @@
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/Processes.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -83,8 +84,10 @@ UserSession::UserSession(const std::string& screenshots)
 
 UserSession::~UserSession() {
   // The program first, so that it can end its tools itself; then the screen,
-  // whose connection is closed while it still answers; then the guard.
-  if (program_ > 0) Stop(program_);
+  // whose connection is closed while it still answers; then the guard. A
+  // held card answers first: a reader waiting there ends only then.
+  ReleaseCard();
+  endProgram();
   desktop_.reset();
   guard_->Undo();
 }
@@ -105,13 +108,39 @@ std::string UserSession::attach(const std::string& image, const std::vector<std:
   return loop;
 }
 
-std::string UserSession::insertCard(const std::string& image, const std::string& volumeName) {
+void UserSession::copyCard(const std::string& image, const std::string& volumeName) {
   // Named after the card, so that its row in the device lists (a disk image's
   // row names its file) tells it from every other attached image.
   cardCopy_ = work_ + "/" + volumeName + fs::path(image).extension().string();
   fs::copy_file(image, cardCopy_, fs::copy_options::overwrite_existing);
   cardHash_ = Sha256Of(cardCopy_);
-  const std::string loop = attach(cardCopy_, {"-r", "-P"});
+}
+
+std::string UserSession::insertCard(const std::string& image, const std::string& volumeName) {
+  copyCard(image, volumeName);
+  return mountCard(attach(cardCopy_, {"-r", "-P"}), volumeName);
+}
+
+std::string UserSession::insertHeldCard(const std::string& image, const std::string& volumeName,
+                                        std::pair<uint64_t, uint64_t> held, std::string& whyNot) {
+  copyCard(image, volumeName);
+  heldCard_ = std::make_unique<FailingDisk>(cardCopy_, std::vector<FailingDisk::Stretch>{}, work_,
+                                            held);
+  whyNot = heldCard_->failure();
+  if (!whyNot.empty()) return "";
+  guard_->loopDevice(heldCard_->loop());
+  return mountCard(heldCard_->loop(), volumeName);
+}
+
+void UserSession::HoldCard() {
+  if (heldCard_) heldCard_->Hold();
+}
+
+void UserSession::ReleaseCard() {
+  if (heldCard_) heldCard_->Release();
+}
+
+std::string UserSession::mountCard(const std::string& loop, const std::string& volumeName) {
   // The volume: the first partition where the image has a partition table.
   std::string volume = loop;
   waitFor([&] { return fs::exists(loop + "p1"); }, std::chrono::seconds(2));
@@ -165,6 +194,11 @@ void UserSession::startProgram() {
                     Launch::Account{a.name(), a.uid(), a.gid()}});
   if (program_ < 0) throw std::runtime_error("the program could not be started");
   guard_->process(program_);
+}
+
+void UserSession::endProgram() {
+  if (program_ > 0) Stop(program_);
+  program_ = -1;
 }
 
 bool UserSession::programEnded(std::chrono::milliseconds limit) {

@@ -10,12 +10,16 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/endtoend/CleanupGuard.h"
 #include "tests/endtoend/VirtualDesktop.h"
 #include "tests/support/ThrowawayAccount.h"
+
+class FailingDisk;
 
 namespace endtoend {
 
@@ -34,6 +38,13 @@ class UserSession {
   // after it too. The loop device belongs to the account then, as a desktop's
   // own attaching does it. Returns it.
   std::string insertCard(const std::string& image, const std::string& volumeName);
+  // The same, the card served as a slow disk does: every read of the bytes
+  // `held` (start, length) waits until ReleaseCard, and waits again after
+  // HoldCard. Returns the card's device, or empty (and why in `whyNot`).
+  std::string insertHeldCard(const std::string& image, const std::string& volumeName,
+                             std::pair<uint64_t, uint64_t> held, std::string& whyNot);
+  void HoldCard();
+  void ReleaseCard();
   // The card copy's file, as its disk image row names it.
   const std::string& cardImage() const { return cardCopy_; }
   // The hash of the card copy as inserted, and now.
@@ -45,6 +56,8 @@ class UserSession {
 
   void startProgram();
   pid_t programPid() const { return program_; }
+  // Ends the program (SIGTERM, then SIGKILL) if it still runs.
+  void endProgram();
   // Waits for the program to end; false when it still runs.
   bool programEnded(std::chrono::milliseconds limit);
   // The program's own output (its log of what went wrong, if anything).
@@ -56,8 +69,13 @@ class UserSession {
  private:
   std::string run(const std::string& program, const std::vector<std::string>& arguments);
   std::string attach(const std::string& image, const std::vector<std::string>& options);
+  void copyCard(const std::string& image, const std::string& volumeName);
+  // Hands the card's loop device to the account and mounts its volume.
+  std::string mountCard(const std::string& loop, const std::string& volumeName);
 
   std::unique_ptr<CleanupGuard> guard_;
+  // Goes after the guard has undone the mounts over it.
+  std::unique_ptr<FailingDisk> heldCard_;
   std::string work_;
   std::unique_ptr<ThrowawayAccount> account_;
   std::unique_ptr<VirtualDesktop> desktop_;

@@ -186,6 +186,14 @@ Image grab(Display* connection, Window window, VirtualDesktop::Area area) {
 
 }  // namespace
 
+int VirtualDesktop::height(const std::string& window) {
+  XWindowAttributes shown;
+  if (!XGetWindowAttributes(connection_, std::strtoul(window.c_str(), nullptr, 10), &shown) ||
+      shown.map_state != IsViewable)
+    return 0;
+  return shown.height;
+}
+
 ScreenPicture VirtualDesktop::picture(const std::string& window, Area area) {
   const Image image = grab(connection_, std::strtoul(window.c_str(), nullptr, 10), area);
   if (!image) return {};

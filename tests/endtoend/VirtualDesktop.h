@@ -49,6 +49,8 @@ class VirtualDesktop {
   bool waitUntilGone(const std::string& pattern,
                      std::chrono::milliseconds limit = std::chrono::seconds(30));
   std::string windowTitle(const std::string& window);
+  // The inside height of a shown window; 0 when it is not shown.
+  int height(const std::string& window);
   // Waits until the window is no longer shown; false when it still is.
   bool waitUntilHidden(const std::string& window,
                        std::chrono::milliseconds limit = std::chrono::seconds(30));

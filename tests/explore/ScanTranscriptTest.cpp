@@ -7,10 +7,12 @@
 
 #include <functional>
 
+#include "base/ScopeGuard.h"
 #include "framework/Sound.h"
 #include "platform/BlockDevices.h"
 #include "explore/ExploreScan.h"
 #include "explore/ExploreTexts.h"
+#include "shared/ProgramState.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 #include "tests/explore/JobSupport.h"
@@ -255,6 +257,52 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
     ScanRig rig;
     play(rig, script.steps);
   }
+}
+
+// While the program quits (its question open, or answered Quit), a scan
+// that ends in any way says nothing: no completion, no offer to save, no
+// reason. The files it found stay, for the window's close to offer.
+TEST_F(ExploreScanTranscript, AScanThatEndsWhileTheProgramQuitsSaysNothing) {
+  const auto keptTheFile = [](ScanRig& r) {
+    EXPECT_EQ(r.host.store.size(), 1u);
+    EXPECT_EQ(r.host.saves + r.host.salvageDefaults, 0);
+  };
+  const std::vector<ScanStep> found = {{"<whole>", {}, true},
+                                       {"Dastrel,prompt:", {"-v *"}, true},
+                                       {"Dastrel,SourceFile,prompt:", {"-d /dev/sdb1//"}, true},
+                                       {FoundLine(4096, 10, "/dev/sdb1"), {}, true}};
+  struct Script {
+    const char* name;
+    std::vector<ScanStep> ending;
+  };
+  const Script scripts[] = {
+      {"it completes",
+       {{"Dastrel,prompt:", {"q"}, true},
+        {"Dastrel,1048576,Finished", {}, true},
+        {"<completion>", {}, false, {}, keptTheFile}}},
+      {"the device could not be read further",
+       {{"FATALDISKERROR:read error at 8192", {}, true},
+        {"Dastrel,prompt:", {"q"}, true},
+        {"Dastrel,8192,Finished", {}, true},
+        {"<completion>", {}, false, {}, keptTheFile}}},
+      {"the scanner ended without finishing",
+       {{"ALLDONE", {}, true}, {"<done>", {}, false, {}, keptTheFile}}},
+  };
+  const auto whileQuitting = [this](ScanRig& rig, const std::vector<ScanStep>& steps) {
+    gVarnholtGlobals1::gQuitting = true;
+    const tovrin::ScopeGuard quitEnds([] { gVarnholtGlobals1::gQuitting = false; });
+    play(rig, steps);
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.name);
+    ScanRig rig;
+    play(rig, found);
+    whileQuitting(rig, script.ending);
+  }
+  SCOPED_TRACE("the block map failed");
+  ScanRig rig;
+  play(rig, {{"<free>", {}, true}});
+  whileQuitting(rig, {{"Quorrel,ERROR,not a FAT or HFS+ volume", {}, false}});
 }
 
 TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {

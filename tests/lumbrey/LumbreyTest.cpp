@@ -372,8 +372,8 @@ TEST_F(Lumbrey, PrelaunchShowsNoWindowAndASecondLaunchShowsTheNewFileInTheSameWi
 }
 
 // Launched ahead of time, the previewer ends with the program that started
-// it, also when that program was killed and left its folder behind; a
-// window on the screen keeps it for its user.
+// it, also when that program was killed and left its folder behind, and also
+// with a file on the screen: nothing of the program outlives it.
 TEST_F(Lumbrey, PrelaunchedItEndsWithTheProgramThatStartedIt) {
   writeFile(folder / "shown.txt", "A file on the screen.\n");
   for (const bool shown : {false, true}) {
@@ -392,17 +392,12 @@ TEST_F(Lumbrey, PrelaunchedItEndsWithTheProgramThatStartedIt) {
          "--owner", QString::number(program.processId())});
     ASSERT_TRUE(lumbrey.waitForStarted());
     ASSERT_TRUE(runEventsUntil([&] { return fs::exists(handOverFolder / "Lumbrey.socket"); }));
+    EXPECT_FALSE(lumbrey.waitForFinished(500)) << "it waits while the program runs";
 
     kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(30000));
-    if (shown) {
-      EXPECT_FALSE(lumbrey.waitForFinished(1000)) << "the window went with the program";
-      lumbrey.kill();
-      lumbrey.waitForFinished(30000);
-    } else {
-      ASSERT_TRUE(lumbrey.waitForFinished(30000));
-      EXPECT_EQ(lumbrey.exitStatus(), QProcess::NormalExit);
-    }
+    ASSERT_TRUE(lumbrey.waitForFinished(30000));
+    EXPECT_EQ(lumbrey.exitStatus(), QProcess::NormalExit);
   }
 }
 

@@ -216,6 +216,19 @@ TEST_F(DialogTest, AGrownBoxKeepsTheIconAndMovesTheButtonsDown) {
   EXPECT_FALSE(dialog.result);
 }
 
+// Save, Cancel and Don't Save side by side, none over another, also in a
+// box grown for a longer text.
+TEST_F(DialogTest, ThreeButtonsKeepTheirOwnPlacesInAGrownBox) {
+  for (const int height : {220, 260}) {
+    SCOPED_TRACE(height);
+    gDialogWindow dialog("message", height, "Save", "Cancel", "Don't Save");
+    const int top = height - 45;
+    EXPECT_EQ(dialog.PushButton3[2]->geometry(), QRect(10, top, 90, 30));
+    EXPECT_EQ(dialog.PushButton3[0]->geometry(), QRect(105, top, 90, 30));
+    EXPECT_EQ(dialog.PushButton3[1]->geometry(), QRect(200, top, 90, 30));
+  }
+}
+
 TEST_F(DialogTest, ComingBackToTheFrontWhenAnotherWindowIsActivated) {
   QWidget other;
   other.show();

@@ -70,6 +70,12 @@ FailingDisk::FailingDisk(const fs::path& image, const std::vector<Stretch>& unre
 
 void FailingDisk::Release() { std::ofstream(release_).flush(); }
 
+void FailingDisk::Hold() {
+  std::error_code ignored;
+  fs::remove(release_, ignored);
+  if (!loop_.empty()) runBash("blockdev --flushbufs " + loop_);
+}
+
 FailingDisk::~FailingDisk() {
   Release();
   if (!loop_.empty()) runBash("losetup -d " + loop_);

@@ -35,6 +35,9 @@ class FailingDisk {
   const std::string& loop() const { return loop_; }
   // Lets the reads of the held stretch go on (also done when the object goes).
   void Release();
+  // Holds the reads of the held stretch again, the device's cache emptied:
+  // the next reader waits there as the first did.
+  void Hold();
 
  private:
   std::filesystem::path mountPoint_;

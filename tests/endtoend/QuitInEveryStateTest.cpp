@@ -1,0 +1,285 @@
+// Quit in every state a user quits in: a table of (the window in front x what
+// the program is doing), each row driven through the program's own menus and
+// keys (Ctrl+Q, File > Quit, closing the main window) or ended by SIGTERM,
+// all on one session (one account, screen and card). After the quit
+// and its answers the program ends by itself: a message it still showed (a
+// stopped scan called complete, an offer to save) would keep it open. And no
+// process of it is left: the program, the previewer, the renamer, sudo and
+// the tools.
+//
+// The card is served as a slow disk: while a row holds it, every read of
+// its last deleted file waits, so that a scan or a copy is still running
+// when the quit comes, however fast the machine. The disk answers again
+// once the quit has been answered; a tool that waited there must then end.
+// Opening an archive and learning a format are no rows: they read files of
+// their own, not the card, and end in a moment here, so nothing holds them
+// running when a quit could come.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/endtoend/Cards.h"
+#include "tests/endtoend/EndToEndFixture.h"
+#include "tests/endtoend/RecoveredFiles.h"
+#include "tests/support/WholeFile.h"
+
+namespace fs = std::filesystem;
+using namespace endtoend;
+
+namespace {
+
+const std::string kScanProgress = "^Scanning ";
+const std::string kSalvageProgress = "^Salvage disk[0-9]+";
+const std::string kRecoverSheet = "^Salvage$";
+const std::string kRenamer = "^Corvatch$";
+// The File menu's title in a window's menu bar.
+constexpr Place kFileMenu = {18, 10};
+constexpr VirtualDesktop::Area kProgressWindow = {0, 0, 400, 460};
+constexpr VirtualDesktop::Area kUndeleteWindow = {0, kMenuBar, 510, 406};
+
+// The last deleted file of the card: where a held card makes its readers wait.
+std::pair<uint64_t, uint64_t> lastDeletedFile(const Cards& cards) {
+  std::pair<uint64_t, uint64_t> last{0, 0};
+  std::istringstream rows(ReadWholeFile(cards.card + ".tsv"));
+  for (std::string offset, length, format, sample, state;
+       rows >> offset >> length >> format >> sample >> state;)
+    if (state == "deleted" && std::stoull(offset) >= last.first)
+      last = {std::stoull(offset), std::stoull(length)};
+  return last;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+class QuitInEveryState : public EndToEnd {
+ protected:
+  // Starts the program and signs in; the main window's id.
+  std::string start() {
+    const std::string main = startAndSignIn();
+    EXPECT_FALSE(main.empty());
+    return main;
+  }
+
+  std::string openExplore(const std::string& main) {
+    return openWorkWindow(main, 2, CardName(), ExploreWindowTitle(), kExploreWindow);
+  }
+
+  // Presses the explore window's Start; the scan's progress window.
+  std::string startScan(const std::string& explore) {
+    desktop().focus(explore);
+    desktop().click(explore, kScanButton.x, kScanButton.y);
+    return settled(desktop().waitForWindow(kScanProgress), "the scan did not start",
+                   kProgressWindow, "scanning");
+  }
+
+  // File > Quit in the window's own menu bar (Quit is the menu's last item).
+  void quitFromFileMenu(const std::string& window) {
+    desktop().raise(window);
+    desktop().focus(window);
+    desktop().click(window, kFileMenu.x, kFileMenu.y);
+    desktop().key("Up");
+    desktop().screenshot("file-menu");
+    desktop().key("Return");
+  }
+
+  void quitWithKey(const std::string& window, const std::string& keys = "ctrl+q") {
+    desktop().raise(window);
+    desktop().focus(window);
+    desktop().key(keys);
+  }
+
+  // The next question, answered with a key; false when none came.
+  bool answerNext(const std::string& main, const std::string& key, const std::string& picture) {
+    const std::string question =
+        waitForQuestion(main, "no question: " + picture, std::chrono::seconds(15), picture);
+    if (question.empty()) return false;
+    answer(question, key);
+    return true;
+  }
+
+  // The question about a scan's or the results' saving, answered Don't Save
+  // (its leftmost button; no key presses it).
+  bool answerDontSave(const std::string& main) {
+    const std::string question =
+        waitForQuestion(main, "no question about saving", std::chrono::seconds(15), "save-or-not");
+    if (question.empty()) return false;
+    desktop().click(question, 40, desktop().height(question) - 30);
+    EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)));
+    return true;
+  }
+
+  // The disk answers again: a tool that waited there can end.
+  void nothingLeft(const std::string& row) {
+    session_->ReleaseCard();
+    expectNothingLeft("(" + row + ")");
+  }
+
+  // A scan run to its end; the completion and the offer to save answered.
+  bool scanToTheEnd(const std::string& main, const std::string& explore) {
+    session_->ReleaseCard();
+    const bool ended = scanInExploreWindow(main, explore);
+    session_->HoldCard();
+    return ended;
+  }
+};
+
+TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalledComplete) {
+  begin();
+  std::string whyNot;
+  session_->insertHeldCard(TheCards().card, CardName(), lastDeletedFile(TheCards()), whyNot);
+  if (!whyNot.empty()) GTEST_SKIP() << "no slow card: " << whyNot;
+  const std::string archives = session_->outputFolder("Archives");
+
+  struct Row {
+    const char* window;
+    const char* doing;
+    std::function<void()> quit;  // reaches the state, quits and answers
+  };
+  // Each row is one start of the program; a question answered Cancel keeps
+  // the program and its work, so a row goes on from there.
+  const Row rows[] = {
+      {"main window, then the explore window", "idle: Ctrl+Q and File > Quit answered Cancel, "
+                                               "then the main window closed",
+       [&] {
+         const std::string main = start();
+         quitWithKey(main);
+         ASSERT_TRUE(answerNext(main, "Escape", "quit-cancelled"));
+         const std::string explore = openExplore(main);
+         ASSERT_FALSE(explore.empty()) << "Cancel did not keep the program";
+         quitFromFileMenu(explore);
+         ASSERT_TRUE(answerNext(main, "Escape", "quit-cancelled-again"));
+         EXPECT_TRUE(desktop().hasWindow("^" + ExploreWindowTitle() + "$"));
+         quitWithKey(main, "ctrl+w");
+         answerNext(main, "Return", "quit-question");
+       }},
+      {"progress window", "scanning: Ctrl+Q, Cancel keeps the scan; then SIGTERM asks nothing",
+       [&] {
+         const std::string main = start();
+         const std::string progress = startScan(openExplore(main));
+         ASSERT_FALSE(progress.empty());
+         quitWithKey(progress);
+         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+         ASSERT_TRUE(answerNext(main, "Escape", "scan-question-cancelled"));
+         EXPECT_TRUE(desktop().hasWindow(kScanProgress)) << "Cancel did not keep the scan";
+         EXPECT_FALSE(session_->programEnded(std::chrono::milliseconds(500)))
+             << "Cancel did not keep the program";
+         kill(session_->programPid(), SIGTERM);
+       }},
+      {"explore window", "a scan that ends while the quit question is open: not a word of it, "
+                         "its results offered for saving, Don't Save",
+       [&] {
+         const std::string main = start();
+         const std::string explore = openExplore(main);
+         ASSERT_FALSE(startScan(explore).empty());
+         quitWithKey(explore);
+         const std::string question =
+             waitForQuestion(main, "no quit question", std::chrono::seconds(15), "quit-question");
+         ASSERT_FALSE(question.empty());
+         session_->ReleaseCard();
+         EXPECT_TRUE(desktop().waitUntilGone(kScanProgress, std::chrono::seconds(60)))
+             << "the scan did not end";
+         answer(question, "Return");
+         answerDontSave(main);
+       }},
+      {"explore window", "scanning: File > Quit, Save; the quit goes on once saved",
+       [&] {
+         const std::string main = start();
+         const std::string explore = openExplore(main);
+         ASSERT_FALSE(startScan(explore).empty());
+         quitFromFileMenu(explore);
+         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+         ASSERT_TRUE(answerNext(main, "Return", "scan-question-save"));
+         const std::string archive = archives + "/Stopped scan.dat";
+         ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-found-so-far"));
+         EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)));
+         EXPECT_GT(fs::exists(archive) ? fs::file_size(archive) : 0, 0u)
+             << "the files found so far were not saved";
+       }},
+      {"previewer (Lumbrey) over the explore window",
+       "previewing, results unsaved: File > Quit, Save; the quit goes on once saved",
+       [&] {
+         const std::string main = start();
+         const std::string explore = openExplore(main);
+         ASSERT_TRUE(scanToTheEnd(main, explore));
+         session_->ReleaseCard();
+         ASSERT_FALSE(previewFirstFile(explore).empty());
+         quitFromFileMenu(explore);
+         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+         ASSERT_TRUE(answerNext(main, "Return", "results-question-save"));
+         const std::string archive = archives + "/Card results.dat";
+         ASSERT_TRUE(nameInFileDialog(kSaveDialog, archive, "save-results"));
+         EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)));
+         EXPECT_TRUE(fs::exists(archive)) << "the results were not saved";
+       }},
+      {"progress window", "copying out of the explore window: Ctrl+Q, Don't Save",
+       [&] {
+         const std::string main = start();
+         const std::string explore = openExplore(main);
+         ASSERT_TRUE(scanToTheEnd(main, explore));
+         desktop().focus(explore);
+         desktop().click(explore, kFirstResultsRow.x, kFirstResultsRow.y);
+         desktop().key("ctrl+a");
+         const std::string output = session_->outputFolder("Copying");
+         desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
+         ASSERT_TRUE(nameInFileDialog(kFolderDialog, output, "output-folder"));
+         const std::string progress =
+             settled(desktop().waitForWindow(kSalvageProgress), "the copying did not start",
+                     kProgressWindow, "copying");
+         ASSERT_FALSE(progress.empty());
+         quitWithKey(progress);
+         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+         answerDontSave(main);
+         const std::string dated = OnlyFolderIn(output);
+         EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
+       }},
+      {"Recover's progress sheet", "copying: Ctrl+Q",
+       [&] {
+         const std::string main = start();
+         const std::string window =
+             openWorkWindow(main, 0, CardName(), "Undelete", kUndeleteWindow);
+         ASSERT_FALSE(window.empty());
+         const std::string output = session_->outputFolder("Recovering");
+         startRunInto(window, output);
+         const std::string sheet = settled(desktop().waitForWindow(kRecoverSheet),
+                                           "the run did not start", {0, 0, 400, 170}, "copying");
+         ASSERT_FALSE(sheet.empty());
+         quitWithKey(sheet);
+         answerNext(main, "Return", "quit-question");
+         const std::string dated = OnlyFolderIn(output);
+         EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
+       }},
+      {"renamer (Corvatch)", "its window open after a Recover run: Ctrl+Q in the main window",
+       [&] {
+         session_->ReleaseCard();
+         const std::string main = start();
+         const std::string window =
+             openWorkWindow(main, 0, CardName(), "Undelete", kUndeleteWindow);
+         ASSERT_FALSE(window.empty());
+         startRunInto(window, session_->outputFolder("Renaming"));
+         ASSERT_TRUE(answerNext(main, "Return", "rename-offer"));
+         ASSERT_FALSE(desktop().waitForWindow(kRenamer).empty()) << "the renamer did not open";
+         quitWithKey(main);
+         answerNext(main, "Return", "quit-question");
+       }},
+  };
+  for (const Row& row : rows) {
+    const std::string name = std::string(row.window) + " / " + row.doing;
+    SCOPED_TRACE(name);
+    session_->HoldCard();
+    row.quit();
+    if (HasFailure()) desktop().screenshot("failed-row");
+    nothingLeft(name);
+  }
+}
