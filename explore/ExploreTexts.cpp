@@ -116,6 +116,9 @@ std::string kText_ArchiveOtherDevice(const std::string& archive, const std::stri
               "window were left as they are.",
               {archive, archived, device});
 }
+std::string kText_DeviceOfSize(const std::string& size) {
+  return text("kText_DeviceOfSize", "of %1", {size});
+}
 std::string kText_ArchiveWithoutDevice(const std::string& archive, const std::string& device) {
   return text("kText_ArchiveWithoutDevice",
               "The archive %1 does not say which device it was made from: it was saved by an "

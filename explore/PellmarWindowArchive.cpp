@@ -28,6 +28,7 @@
 #include "shared/LogModule.h"
 #include "shared/SafeFile.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -215,9 +216,10 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
   const ArchiveDevice now =
       IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
   const std::optional<ArchiveDevice> archived = reader.Device();
+  const std::string shownNow = DescribeDevice(now, gDriveFunctions::DeviceWords(device.thedevice));
   if (!archived) {
     gDialogFunctions::Global_Dialog(
-        T::kText_ArchiveWithoutDevice(quoted(archive), DescribeDevice(now)));
+        T::kText_ArchiveWithoutDevice(quoted(archive), shownNow));
     return true;
   }
   switch (CompareDevices(*archived, now)) {
@@ -225,13 +227,13 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
       return true;
     case DeviceMatch::Unknown:
       gDialogFunctions::Global_Dialog(T::kText_ArchiveDeviceUnchecked(
-          quoted(archive), DescribeDevice(*archived), DescribeDevice(now)));
+          quoted(archive), DescribeDevice(*archived), shownNow));
       return true;
     case DeviceMatch::Different:
       break;
   }
   const std::string message =
-      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), DescribeDevice(now));
+      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), shownNow);
   LogModule::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);
   return false;

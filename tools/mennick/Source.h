@@ -64,6 +64,18 @@ class Source {
   };
   TextRun& lastTextRun() { return lastTextRun_; }
 
+  // What a structure walk learned about the bytes it read that serves the
+  // later candidates inside them (where a chain of records broke, a text's
+  // last closing mark), kept for the run under the name of what keeps it:
+  // without it, a disk of heads without ends is walked once per head.
+  template <class Learned>
+  Learned& learned(std::string_view name) {
+    for (const auto& [key, value] : learned_)
+      if (key == name) return *static_cast<Learned*>(value.get());
+    return *static_cast<Learned*>(
+        learned_.emplace_back(std::string(name), std::make_shared<Learned>()).second.get());
+  }
+
   // A structure parser that needed bytes past the end of the source notes
   // it: in write mode the file may go on in the next free range.
   void noteRanOut() { ranOut_ = true; }
@@ -112,6 +124,7 @@ class Source {
   bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> learned_;
   bool ranOut_ = false;
   std::vector<uint64_t> joints_;  // ascending
   PassedStretch* passed_ = nullptr;
