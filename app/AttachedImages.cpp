@@ -19,10 +19,10 @@ std::vector<std::string>& attachedDisks() {
   return disks;
 }
 
-// "/dev/loop3 (disk12)": the disk as the system and the program name it.
+// "/dev/loop3": the disk as the system names it.
 std::string shownName(const platform::SystemPaths& paths, const std::string& disk) {
-  const std::optional<platform::BlockDevice> device = platform::FindByBsdName(paths, disk);
-  return gDriveFunctions::NodeBesideName(device ? platform::KernelNodePath(*device) : "", disk);
+  const std::string node = gDriveFunctions::ShownNode(paths, disk);
+  return node.empty() ? gDriveFunctions::kText_DeviceNotFound() : node;
 }
 
 std::string shownNames(const platform::SystemPaths& paths, const std::vector<std::string>& disks) {

@@ -1,5 +1,7 @@
 #include "app/DeviceLists.h"
 
+#include <algorithm>
+
 #include "base/Text.h"
 #include "devices/DriveTexts.h"
 #include "shared/LanguageStrings.h"
@@ -15,6 +17,38 @@ bool isFatOrHfs(const DriveValues& drive) {
 
 bool isWhole(const DriveValues& drive) { return fw::eqNoCase(drive.whole, "yes"); }
 
+// Texts compared with their runs of digits as numbers: "loop2" < "loop10" < "loop10p1".
+bool numberedBefore(std::string_view a, std::string_view b) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      size_t endA = i, endB = j;
+      while (endA < a.size() && isDigit(a[endA])) ++endA;
+      while (endB < b.size() && isDigit(b[endB])) ++endB;
+      const std::string_view numberA = a.substr(i, endA - i), numberB = b.substr(j, endB - j);
+      const auto significant = [](std::string_view n) {
+        return n.substr(std::min(n.find_first_not_of('0'), n.size()));
+      };
+      const std::string_view valueA = significant(numberA), valueB = significant(numberB);
+      if (valueA.size() != valueB.size()) return valueA.size() < valueB.size();
+      if (valueA != valueB) return valueA < valueB;
+      i = endA;
+      j = endB;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+// The node a drive's row is ordered by; its own name stands in while none is known.
+std::string orderKey(const DriveValues& drive) {
+  return drive.node.empty() ? drive.bsdName : drive.node;
+}
+
 }  // namespace
 
 std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
@@ -26,7 +60,8 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
         gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record));
     values.push_back({record->name, record->GetProperty("BSD Name"), record->GetProperty("Mounted"),
                       record->GetProperty("Whole"), shown.Joined(),
-                      fw::Val(record->GetProperty("Size")), ""});
+                      fw::Val(record->GetProperty("Size")), "",
+                      record->GetProperty(gDriveFunctions::kDeviceNodeKey)});
   }
   return values;
 }
@@ -39,7 +74,10 @@ void AskVolumeFormats(std::vector<DriveValues>& drives,
     if (IsMounted(drive)) drive.format = formatOf(drive.name);
 }
 
-Lists Build(const std::vector<DriveValues>& drives, std::string_view mountOutput) {
+Lists Build(std::vector<DriveValues> drives, std::string_view mountOutput) {
+  std::stable_sort(drives.begin(), drives.end(), [](const DriveValues& a, const DriveValues& b) {
+    return numberedBefore(orderKey(a), orderKey(b));
+  });
   Lists lists;
   for (const DriveValues& drive : drives) {
     if (IsMounted(drive) && isFatOrHfs(drive)) {

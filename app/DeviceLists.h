@@ -8,7 +8,9 @@
 //                     of non-zero size that is not mounted.
 // A row's text is everything its device's row shows, its name first (the
 // volume, the image file, the disk's model), so that typing selects by what
-// the user sees.
+// the user sees. Each part of a list is in the order of the kernel's nodes
+// ("/dev/loop2" before "/dev/loop10" before "/dev/sda"), so a device that
+// comes or goes moves no other row against the rest.
 // The copy holds values, not records: the drive list may change while the
 // slow queries (volume formats, the mount table) run, and the lists are then
 // still made from one state of it and applied at once.
@@ -34,6 +36,7 @@ struct DriveValues {
   std::string rowText;  // what the device's row shows
   double size = 0;      // numeric value of "Size"
   std::string format;  // the mounted volume's format, once asked
+  std::string node;    // the kernel's node ("/dev/sdb1"); "" when not known
 };
 
 struct Row {
@@ -53,7 +56,7 @@ void AskVolumeFormats(std::vector<DriveValues>& drives,
                       const std::function<std::string(const std::string&)>& formatOf);
 
 // The rows of the three lists; mountOutput is the mount table as `mount` prints it.
-Lists Build(const std::vector<DriveValues>& drives, std::string_view mountOutput);
+Lists Build(std::vector<DriveValues> drives, std::string_view mountOutput);
 
 // The row that shows the device of that name, or -1 (also for an empty name).
 int RowOf(const std::vector<Row>& rows, std::string_view bsdName);

@@ -106,6 +106,16 @@ void Window1::applyLists(const DeviceLists::Lists& lists) {
         selectedRow >= 0 && selectedRow < static_cast<int>(names.size())
             ? names[static_cast<size_t>(selectedRow)]
             : "";
+    // A list that shows the same rows is left as it is: it keeps its
+    // selection and scroll position, and is not drawn again.
+    bool unchanged = names.size() == lists[k].size();
+    for (size_t r = 0; unchanged && r < names.size(); ++r)
+      unchanged = names[r] == lists[k][r].bsdName &&
+                  list->Cell(static_cast<int>(r), 0) == lists[k][r].text;
+    if (unchanged) {
+      showWhyEmpty(static_cast<int>(k));
+      continue;
+    }
     list->DeleteAllRows();
     names.clear();
     for (const DeviceLists::Row& row : lists[k]) {

@@ -19,6 +19,8 @@ void outputNotOpened(const std::string& path) { std::printf("!,2,%s\n", path.c_s
 
 void rangeNotRead() { std::printf("!,3\n"); }
 
+void sourceGone() { std::printf("!,4\n"); }
+
 void chunkWritten(std::int64_t written, std::int64_t offset) {
   std::printf("#,5,%" PRId64 ",%" PRId64 "\n", written, offset);
 }

@@ -15,6 +15,7 @@ void sourceNotOpened(int openResult, const std::string& path);  // "!,1,R,PATH"
 void bufferNotAllocated();                                      // "!,0"
 void outputNotOpened(const std::string& path);                  // "!,2,PATH"
 void rangeNotRead();  // "!,3": the range answer was not two numbers that fit
+void sourceGone();    // "!,4": the source is no longer there; nothing more is read from it
 void chunkWritten(std::int64_t written, std::int64_t offset);   // "#,5,N,OFFSET"
 // "#,7,N,OFFSET": N bytes from OFFSET could not be read; they stand as zeros
 // in the output and the range goes on after them.

@@ -36,6 +36,10 @@ void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, st
   UnreadableStretch stretch;
   while (remaining > 0) {
     const SourceWindow::Bytes bytes = source.bytesAt(offset, remaining);
+    if (bytes.length <= 0 && source.isGone()) {
+      stretch.say();
+      return out::sourceGone();
+    }
     if (bytes.length <= 0) {
       if (!source.isUnreadable(offset)) {
         stretch.say();

@@ -1,6 +1,7 @@
 #include "SourceWindow.h"
 
 #include "base/OpenChecked.h"
+#include "base/SourceGone.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ int SourceWindow::open(const std::string& path) {
       tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
   if (!opened.ok()) return -1;
   fd_ = std::move(opened.fd);
+  path_ = path;
   const int fd = fd_.get();
   // Recovered data is read once: keep the page cache out of the way.
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
@@ -41,6 +43,8 @@ bool SourceWindow::prepare(std::int64_t blockSize) {
 
 void SourceWindow::close() {
   fd_.reset();
+  path_.clear();
+  gone_ = false;
   buffer_.reset();
   sourceSize_ = -1;
   blockSize_ = 0;
@@ -51,18 +55,19 @@ void SourceWindow::close() {
 }
 
 SourceWindow::Bytes SourceWindow::bytesAt(std::int64_t offset, std::int64_t wanted) {
-  if (!isReady() || offset < 0 || wanted <= 0) return {};
+  if (!isReady() || gone_ || offset < 0 || wanted <= 0) return {};
   if (!windowHolds(offset) && offset != unreadableAt_) loadWindow(offset, wanted);
   if (!windowHolds(offset)) return {};
   const std::int64_t skip = offset - windowStart_;
   return {buffer_.get() + skip, windowLength_ - skip};
 }
 
-std::int64_t SourceWindow::readAt(char* into, std::int64_t count, std::int64_t position) const {
+std::int64_t SourceWindow::readAt(char* into, std::int64_t count, std::int64_t position) {
   ssize_t result;
   do {
     result = ::pread(fd_.get(), into, static_cast<std::size_t>(count), position);
   } while (result < 0 && errno == EINTR);
+  if (result < 0 && tovrin::SourceIsGone(fd_.get(), path_, errno)) gone_ = true;
   if (result > 0) (void)::posix_fadvise(fd_.get(), position, result, POSIX_FADV_DONTNEED);
   return result;
 }
@@ -97,6 +102,7 @@ void SourceWindow::loadBlockByBlock(std::int64_t offset, std::int64_t wanted) {
     const std::int64_t got = readAt(buffer_.get() + windowLength_, blockSize_, position);
     if (got > 0) windowLength_ += got;
     if (got == blockSize_) continue;
+    if (gone_) return;  // nothing is unreadable: the source is not there
     // Past the source's end nothing is unreadable: the source ends there.
     if (!isEndOfSource(windowStart_ + windowLength_)) unreadableAt_ = windowStart_ + windowLength_;
     return;

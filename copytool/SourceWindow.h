@@ -42,6 +42,9 @@ class SourceWindow {
   bool isUnreadable(std::int64_t offset) const {
     return unreadableAt_ >= 0 && offset >= unreadableAt_ && offset < blockEnd(unreadableAt_);
   }
+  // True once a read failed because the source is no longer there (see
+  // tovrin::SourceIsGone): nothing more is read from it.
+  bool isGone() const { return gone_; }
   // The source offset where the block that holds offset ends.
   std::int64_t blockEnd(std::int64_t offset) const {
     return offset - offset % blockSize_ + blockSize_;
@@ -58,9 +61,11 @@ class SourceWindow {
   void loadWindow(std::int64_t offset, std::int64_t wanted);
   void loadBlockByBlock(std::int64_t offset, std::int64_t wanted);
   bool isEndOfSource(std::int64_t position) const;
-  std::int64_t readAt(char* into, std::int64_t count, std::int64_t position) const;
+  std::int64_t readAt(char* into, std::int64_t count, std::int64_t position);
 
   tovrin::UniqueFd fd_;
+  std::string path_;
+  bool gone_ = false;
   std::int64_t sourceSize_ = -1;  // -1 while unknown
   std::int64_t blockSize_ = 0;
   std::int64_t bufferSize_ = 0;

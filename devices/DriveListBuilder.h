@@ -14,9 +14,9 @@
 // that no device was found and the program quits.
 //
 // The commands run through the synchronous shell: `ls /dev/disk*`, `ioreg`
-// (answered by the platform's stand-in), `disktool -g`, `df` and
-// `ls /dev/NAME`; the `ls` listings are answered by the platform's device
-// listing (platform::AnswerDeviceListing as the shell's command interceptor).
+// piped through `grep`, `disktool -g`, `df` and `ls /dev/NAME`. In the
+// program the shell's command interceptor answers them all without starting
+// a process (platform/DeviceQueries.h), as the stand-ins and df would.
 #pragma once
 
 #include <cstdint>

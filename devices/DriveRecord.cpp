@@ -125,7 +125,7 @@ std::vector<std::string> gDriveTypeValueClass::PanelLines() const {
   if (names.empty() && !isWholeDisk()) names = GetProperty("DisplayName");
   if (names.empty()) names = GetProperty(gDriveFunctions::kVolumeLabelKey);
   if (names.empty()) names = gDriveFunctions::ImageFileName(*this);
-  if (!name.empty()) lines[2] = gDriveFunctions::NodeBesideName(*this);
+  if (!name.empty()) lines[2] = gDriveFunctions::ShownNode(*this);
 
   if (!GetProperty("Size").empty())
     lines[3] = gVarnholtLanguageStrings::kCaption_TotalSize() + " " +

@@ -2,6 +2,8 @@
 
 #include "base/Text.h"
 #include "devices/DriveNames.h"
+#include "devices/DriveState.h"
+#include "platform/BlockDevices.h"
 #include "shared/LanguageStrings.h"
 #include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
@@ -47,13 +49,28 @@ std::string ByteCountText(const gTypeValueClass& record, const char* key) {
   return gVarnholtGlobals1::Str_FormatByteCount(fw::Val(record.GetProperty(key)));
 }
 
-std::string NodeBesideName(const std::string& node, const std::string& bsdName) {
-  if (node.empty() || node == "/dev/" + bsdName) return "/dev/" + bsdName;
-  return node + " (" + bsdName + ")";
+std::string ShownNode(const platform::SystemPaths& paths, std::string_view bsdName) {
+  const auto device = platform::FindByBsdName(paths, bsdName);
+  return device ? platform::KernelNodePath(*device) : "";
 }
 
-std::string NodeBesideName(const gTypeValueClass& record) {
-  return NodeBesideName(record.GetProperty(kDeviceNodeKey), record.name);
+std::string ShownNode(const gTypeValueClass& record) {
+  const std::string node = record.GetProperty(kDeviceNodeKey);
+  return node.empty() ? ShownNode(platform::SystemPaths::FromEnvironment(), record.name) : node;
+}
+
+std::string kText_DeviceNotFound() {
+  return Localization::GetLocalizedString("gDriveFunctions.kText_DeviceNotFound",
+                                          "(no longer found on this computer)");
+}
+
+std::string DeviceWords(std::string_view bsdName) {
+  const gTypeValuePtr record = gDrives ? gDrives->GetItem(bsdName) : nullptr;
+  const std::string node = record ? ShownNode(*record)
+                                  : ShownNode(platform::SystemPaths::FromEnvironment(), bsdName);
+  const std::string known = record ? TextsOfRow(*record, RowKindOf(*record)).headline : "";
+  if (node.empty()) return known.empty() ? kText_DeviceNotFound() : known;
+  return known.empty() || known == node ? node : known + " (" + node + ")";
 }
 
 std::string ImageFileName(const gTypeValueClass& record) {
@@ -67,7 +84,8 @@ RowKind RowKindOf(const gTypeValueClass& record) {
 }
 
 RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
-  const std::string node = NodeBesideName(record);
+  std::string node = ShownNode(record);
+  if (node.empty()) node = kText_DeviceNotFound();
   const std::string title = record.GetProperty("Drive Title");
   const std::string displayName = record.GetProperty("DisplayName");
   switch (kind) {

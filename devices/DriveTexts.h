@@ -1,14 +1,16 @@
 // The texts a device shows the user, from its drive record: the kernel's
-// node beside the program's name, the file of a disk image, a volume's label
+// node (never the program's own name), the file of a disk image, a volume's label
 // or a disk's model, its size and free space. The rows of the device lists
 // draw them, and a list's row text (what typing a name looks for) is made of
 // them, so both always agree.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/TypeValue.h"
+#include "platform/SystemPaths.h"
 
 namespace gDriveFunctions {
 
@@ -21,10 +23,18 @@ inline constexpr const char* kVolumeLabelKey = "Volume Label";  // the volume's 
 // absent value counts as 0.
 std::string ByteCountText(const gTypeValueClass& record, const char* key);
 
-// "/dev/sdb1 (disk3s1)": the kernel's node beside the program's name;
-// "/dev/disk3s1" while the node is not known.
-std::string NodeBesideName(const std::string& node, const std::string& bsdName);
-std::string NodeBesideName(const gTypeValueClass& record);
+// The kernel's node of a device ("/dev/sdb1"), the name the user knows it by
+// where the program names it "disk3s1": the node its record holds, else the
+// one the system has for that name now; "" when neither knows it.
+std::string ShownNode(const gTypeValueClass& record);
+std::string ShownNode(const platform::SystemPaths& paths, std::string_view bsdName);
+
+// How a message names a device: what its row is known by beside its node
+// ("HOLIDAY (/dev/loop3p1)", "camera.img (/dev/loop3)", "/dev/sdb"), from the
+// drive list's record, else the system's node; kText_DeviceNotFound() when
+// neither knows the device any more. Never the program's own name.
+std::string DeviceWords(std::string_view bsdName);
+std::string kText_DeviceNotFound();
 // "fs.exfat.img" for a disk image and its partitions; "" otherwise.
 std::string ImageFileName(const gTypeValueClass& record);
 

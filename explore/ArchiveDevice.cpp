@@ -1,5 +1,7 @@
 #include "explore/ArchiveDevice.h"
 
+#include "explore/ExploreTexts.h"
+
 #include <optional>
 #include <string>
 
@@ -25,13 +27,14 @@ DeviceMatch CompareDevices(const ArchiveDevice& archived, const ArchiveDevice& n
   return archived.identity == now.identity ? DeviceMatch::Same : DeviceMatch::Different;
 }
 
-std::string DescribeDevice(const ArchiveDevice& device) {
-  std::string description =
-      device.name + " (" + gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(device.size));
+std::string DescribeDevice(const ArchiveDevice& device, const std::string& knownAs) {
+  const std::string size = gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(device.size));
+  std::string identity;
   if (const size_t colon = device.identity.find(':'); colon != std::string::npos)
-    description +=
-        ", " + device.identity.substr(0, colon) + " " + device.identity.substr(colon + 1);
-  return description + ")";
+    identity = device.identity.substr(0, colon) + " " + device.identity.substr(colon + 1);
+  if (knownAs.empty())
+    return ExploreTexts::kText_DeviceOfSize(size) + (identity.empty() ? "" : " (" + identity + ")");
+  return knownAs + " (" + size + (identity.empty() ? "" : ", " + identity) + ")";
 }
 
 }  // namespace explore

@@ -31,7 +31,10 @@ enum class DeviceMatch {
 };
 DeviceMatch CompareDevices(const ArchiveDevice& archived, const ArchiveDevice& now);
 
-// The device for a message: its name, size and identity ("disk5 (15.6 MB, uuid 1234-ABCD)").
-std::string DescribeDevice(const ArchiveDevice& device);
+// The device for a message: what the user knows it by, its size and its
+// identity ("HOLIDAY (/dev/sdb1) (15.6 MB, uuid 1234-ABCD)"). Without a name
+// (a device an archive was made from: its names then may be another
+// device's now), by size and identity alone ("of 15.6 MB (uuid 1234-ABCD)").
+std::string DescribeDevice(const ArchiveDevice& device, const std::string& knownAs = "");
 
 }  // namespace explore

@@ -12,6 +12,7 @@
 #include "shared/ProgramState.h"
 #include "shared/VarnAppGlobals.h"
 #include "shared/VolumeHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -37,13 +38,13 @@ std::optional<uint64_t> decimal(std::string_view text) {
 std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::string& refusal) {
   const gTypeValuePtr record = driveRecord(bsdName);
   if (!record) {
-    refusal = ExploreTexts::kText_DeviceNotListed(bsdName);
+    refusal = ExploreTexts::kText_DeviceNotListed(gDriveFunctions::DeviceWords(bsdName));
     return std::nullopt;
   }
   const std::string sizeText = record->GetProperty("Size");
   const std::optional<uint64_t> size = decimal(sizeText);
   if (!size || *size == 0) {
-    refusal = ExploreTexts::kText_DeviceSizeUnknown(bsdName);
+    refusal = ExploreTexts::kText_DeviceSizeUnknown(gDriveFunctions::DeviceWords(bsdName));
     return std::nullopt;
   }
   ExploreDevice device;

@@ -1,6 +1,7 @@
 #include "explore/ExploreJobHost.h"
 
 #include "explore/ExploreTexts.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -9,7 +10,7 @@ platform::ToolDevice ExploreToolDevice(const ExploreDevice& device) {
   if (!node.usable()) return node;
   // The name still stands for a device; it must still be the same one.
   if (!node.device || node.device->sizeBytes != device.devsize)
-    return {"", ExploreTexts::kText_DeviceChanged(device.thedevice)};
+    return {"", ExploreTexts::kText_DeviceChanged(gDriveFunctions::DeviceWords(device.thedevice))};
   return node;
 }
 

@@ -10,6 +10,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
 #include "shared/VolumeHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -51,7 +52,7 @@ void ExplorePreview::Preview(size_t index) {
     return;
   }
   if (file->source != node.path && !fw::eqNoCase(file->source, "/dev/r" + device.thedevice)) {
-    gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, device.thedevice));
+    gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, gDriveFunctions::DeviceWords(device.thedevice)));
     return;
   }
   const ExploreLineParts parts = ExploreLineParts::Current(device);

@@ -87,6 +87,10 @@ void ExploreSalvage::GotLine(const std::string& line) {
     failFileInHand(ST::kText_OutputNotCreated());
   } else if (isPrompt(line, "!,3")) {
     failFileInHand(ST::kText_RangeNotTaken());
+  } else if (isPrompt(line, "!,4")) {
+    // The source is not there any more: nothing else can be copied from it.
+    failFileInHand(ST::kText_DeviceGone());
+    endWithMessage(ST::kText_DeviceRemoved());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -115,7 +116,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   running_ = true;
   host_.SetExecuting(true);
   toolruns::ProgressWindow& progress =
-      host_.OpenProgress(T::kCaption_ScanTitle(device.thedevice), total_);
+      host_.OpenProgress(T::kCaption_ScanTitle(gDriveFunctions::DeviceWords(device.thedevice)), total_);
   progress.onStop = [this] { Stop(); };
   disp_updatetimer.SetMode(fw::TimerMode::Multiple);
   shell_.Start();
@@ -156,6 +157,9 @@ void ExploreScan::gAuthenticatedShell1_GotLine(const std::string& line) {
     case toolruns::ToolLineKind::Finished:
       sawFinished_ = true;
       Timer_CompletedScanning.SetMode(fw::TimerMode::Single);
+      break;
+    case toolruns::ToolLineKind::DeviceGone:
+      endEarly(T::kText_DeviceRemoved());
       break;
     case toolruns::ToolLineKind::MapError:
       failBlockMap(toolruns::ReadErrorText(line));

@@ -33,6 +33,9 @@ std::string kText_KeptFiles(uint64_t count) {
 std::string kText_DeviceUnreadable(const std::string& reason) {
   return text("kText_DeviceUnreadable", "the device could not be read further (%1).", {reason});
 }
+std::string kText_DeviceRemoved() {
+  return text("kText_DeviceRemoved", "the device was removed while it was being read.");
+}
 std::string kText_ScannerRefused(const std::string& message) {
   return text("kText_ScannerRefused", "the scanner refused its work (%1).", {message});
 }
@@ -112,6 +115,9 @@ std::string kText_ArchiveOtherDevice(const std::string& archive, const std::stri
               "archive in an explore window of the device it was made from. The results in the "
               "window were left as they are.",
               {archive, archived, device});
+}
+std::string kText_DeviceOfSize(const std::string& size) {
+  return text("kText_DeviceOfSize", "of %1", {size});
 }
 std::string kText_ArchiveWithoutDevice(const std::string& archive, const std::string& device) {
   return text("kText_ArchiveWithoutDevice",

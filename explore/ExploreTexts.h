@@ -8,7 +8,7 @@
 
 namespace ExploreTexts {
 
-// The scan's progress window: "Scanning disk5s1".
+// The scan's progress window: "Scanning HOLIDAY (/dev/sdb1)".
 std::string kCaption_ScanTitle(const std::string& device);
 
 // Endings of a scan that did not complete; each ends with KeptFiles.
@@ -17,6 +17,7 @@ std::string kText_ScanEndedEarly(const std::string& why);
 std::string kText_KeptFiles(uint64_t count);
 // The reasons given to kText_ScanEndedEarly.
 std::string kText_DeviceUnreadable(const std::string& reason);
+std::string kText_DeviceRemoved();
 std::string kText_ScannerRefused(const std::string& message);
 std::string kText_ToolEndedUnfinished();
 // The block map failed; asks whether to scan the entire device instead.
@@ -48,6 +49,8 @@ std::string kText_NotARegularFile();
 std::string kText_NotAnArchive(const std::string& archive);
 std::string kText_ArchiveOtherDevice(const std::string& archive, const std::string& archived,
                                      const std::string& device);
+// An archived device by its size: "of 15.6 MB".
+std::string kText_DeviceOfSize(const std::string& size);
 std::string kText_ArchiveWithoutDevice(const std::string& archive, const std::string& device);
 std::string kText_ArchiveDeviceUnchecked(const std::string& archive, const std::string& archived,
                                          const std::string& device);

@@ -15,6 +15,7 @@
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -421,7 +422,7 @@ std::vector<QWidget*> PellmarWindow::ownedWindows() const {
 }
 
 std::string PellmarWindow::progressTitle(const std::string& job) const {
-  return gVarnholtGlobals1::Str_Hyphenate(job, device.thedevice);
+  return gVarnholtGlobals1::Str_Hyphenate(job, gDriveFunctions::DeviceWords(device.thedevice));
 }
 
 }  // namespace explore

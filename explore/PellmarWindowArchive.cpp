@@ -28,6 +28,7 @@
 #include "shared/LogModule.h"
 #include "shared/SafeFile.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace explore {
 
@@ -215,9 +216,10 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
   const ArchiveDevice now =
       IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
   const std::optional<ArchiveDevice> archived = reader.Device();
+  const std::string shownNow = DescribeDevice(now, gDriveFunctions::DeviceWords(device.thedevice));
   if (!archived) {
     gDialogFunctions::Global_Dialog(
-        T::kText_ArchiveWithoutDevice(quoted(archive), DescribeDevice(now)));
+        T::kText_ArchiveWithoutDevice(quoted(archive), shownNow));
     return true;
   }
   switch (CompareDevices(*archived, now)) {
@@ -225,13 +227,13 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
       return true;
     case DeviceMatch::Unknown:
       gDialogFunctions::Global_Dialog(T::kText_ArchiveDeviceUnchecked(
-          quoted(archive), DescribeDevice(*archived), DescribeDevice(now)));
+          quoted(archive), DescribeDevice(*archived), shownNow));
       return true;
     case DeviceMatch::Different:
       break;
   }
   const std::string message =
-      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), DescribeDevice(now));
+      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), shownNow);
   LogModule::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);
   return false;
@@ -299,14 +301,19 @@ PellmarWindow::ImportTally PellmarWindow::importFiles(ArchiveReader& reader,
 void PellmarWindow::reportImport(const fw::FolderItem& archive, const ImportTally& tally) {
   std::string message = T::kText_ImportSummary(number(tally.read), quoted(archive),
                                                number(tally.filtered), number(tally.duplicates));
+  // An import that read the whole archive went well: the plain note picture;
+  // the caution picture only where it was stopped or the archive is cut or damaged.
+  auto tone = gDialogFunctions::Tone::Caution;
   if (tally.stopped)
     message = T::kText_ImportStopped() + " " + message;
   else if (tally.ending == ArchiveReader::Step::Cut)
     message += " " + T::kText_ArchiveCut();
   else if (tally.ending == ArchiveReader::Step::Damaged)
     message += " " + T::kText_ArchiveDamaged();
+  else
+    tone = gDialogFunctions::Tone::WentWell;
   LogModule::Application_Log(message);
-  gDialogFunctions::Global_Dialog(message);
+  gDialogFunctions::Global_Dialog(message, tone);
 }
 
 }  // namespace explore

@@ -53,6 +53,12 @@ std::string kText_FolderNotCreated(const std::string& path, const std::string& r
       {path, reason});
 }
 std::string kText_Stopped() { return text("kText_Stopped", "The salvage was stopped."); }
+std::string kText_DeviceRemoved() {
+  return text("kText_DeviceRemoved",
+              "The device the files were copied from was removed, so the rest could not be "
+              "copied. Connect it again to copy them.");
+}
+std::string kText_DeviceGone() { return text("kText_DeviceGone", "the device was removed"); }
 std::string kText_ToolEndedEarly() {
   return text("kText_ToolEndedEarly",
               "The copy tool ended before the salvage was finished: it may have crashed, been "

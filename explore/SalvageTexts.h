@@ -16,6 +16,8 @@ std::string kText_NotEnoughSpace(const std::string& needed, const std::string& a
 std::string kText_FolderNotCreated(const std::string& path, const std::string& reason);
 std::string kText_Stopped();
 std::string kText_ToolEndedEarly();
+std::string kText_DeviceRemoved();
+std::string kText_DeviceGone();
 std::string kText_AnswerNotSent();
 std::string kText_RenamerNotStarted();
 

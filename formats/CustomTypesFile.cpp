@@ -38,7 +38,9 @@ Reading readFile(const fw::FolderItem& file) {
       SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
   if (!bytes && error == std::errc::no_such_file_or_directory) return {{}, std::string(), {}};
   if (!bytes && error == std::errc::file_too_large)
-    return {{}, std::nullopt, FormatTexts::kText_FileTooLarge()};
+    return {{}, std::nullopt,
+            FormatTexts::kText_FileTooLarge(gVarnholtGlobals1::Str_FormatByteCount(
+                static_cast<double>(halvicktypes::kMaxFileSize)))};
   if (!bytes) return {{}, std::nullopt, error.message()};
   std::optional<std::string> text = halvicktypes::DecodeFile(*bytes);
   if (!text) return {{}, std::nullopt, FormatTexts::kText_FileDoesNotDecode()};

@@ -29,7 +29,9 @@ std::string kText_CustomFormatsNotSaved(const std::string& reason) {
 std::string kText_NoDataFolder() {
   return text("kText_NoDataFolder", "no folder for them was found (HOME is not set)");
 }
-std::string kText_FileTooLarge() { return text("kText_FileTooLarge", "it is larger than 1 MiB"); }
+std::string kText_FileTooLarge(const std::string& limit) {
+  return text("kText_FileTooLarge", "it is larger than %1", {limit});
+}
 std::string kText_FileDoesNotDecode() {
   return text("kText_FileDoesNotDecode", "it does not decode as a custom-format file");
 }

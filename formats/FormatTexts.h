@@ -13,7 +13,8 @@ std::string kText_CustomFormatsUnreadable(const std::string& path, const std::st
 std::string kText_CustomFormatsNotSaved(const std::string& reason);
 // The reasons given to kText_CustomFormatsNotSaved and kText_CustomFormatsUnreadable.
 std::string kText_NoDataFolder();
-std::string kText_FileTooLarge();
+// `limit`: the largest size the file may have, as a size text.
+std::string kText_FileTooLarge(const std::string& limit);
 std::string kText_FileDoesNotDecode();
 std::string kText_ListsNotRead(const std::string& path);
 std::string kText_FileChangedSinceRead(const std::string& path);

@@ -176,9 +176,9 @@ void Shell::Execute(std::string_view command) {
   errorCode_ = -1;
   timedOut_ = false;
   if (const auto& intercept = commandInterceptor()) {
-    if (auto answer = intercept(command)) {
-      result_ = withCarriageReturns(std::move(*answer));
-      errorCode_ = 0;
+    if (auto answer = intercept(command, environment_)) {
+      result_ = withCarriageReturns(std::move(answer->output));
+      errorCode_ = answer->exitCode;
       return;
     }
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/ShellEnvironment.h"
 
@@ -18,11 +19,19 @@ namespace fw {
 
 class Shell {
  public:
-  using CommandInterceptor = std::function<std::optional<std::string>(std::string_view command)>;
+  // What an intercepted command line printed (standard error merged) and its exit code.
+  struct CommandAnswer {
+    CommandAnswer(std::string text, int code = 0) : output(std::move(text)), exitCode(code) {}
+    std::string output;
+    int exitCode;
+  };
+  // Asked with the command line and the environment the shell would run it in.
+  using CommandInterceptor = std::function<std::optional<CommandAnswer>(
+      std::string_view command, const ShellEnvironment& environment)>;
 
-  // Program-wide: a command line for which the interceptor returns a text is
-  // not run; that text is the output (line feeds turned into CR, as always)
-  // and the exit code is 0. An empty function removes the interceptor.
+  // Program-wide: a command line for which the interceptor returns an answer
+  // is not run; the answer's text is the output (line feeds turned into CR,
+  // as always) with its exit code. An empty function removes the interceptor.
   static void setCommandInterceptor(CommandInterceptor interceptor);
 
   void Execute(std::string_view command);

@@ -32,7 +32,7 @@ void ShellEnvironment::Set(const std::string& name, const std::string& value) {
   variables_[name] = value;
 }
 
-std::vector<std::string> ShellEnvironment::Entries() const {
+std::map<std::string, std::string> ShellEnvironment::Variables() const {
   std::map<std::string, std::string> merged;
   if (inherit_) {
     for (char** entry = environ; entry && *entry; ++entry) {
@@ -47,9 +47,14 @@ std::vector<std::string> ShellEnvironment::Entries() const {
     auto& path = merged["PATH"];
     path = path.empty() ? prefix : prefix + ":" + path;
   }
+  return merged;
+}
+
+std::vector<std::string> ShellEnvironment::Entries() const {
+  const std::map<std::string, std::string> variables = Variables();
   std::vector<std::string> entries;
-  entries.reserve(merged.size());
-  for (const auto& [name, value] : merged) entries.push_back(name + "=" + value);
+  entries.reserve(variables.size());
+  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
   return entries;
 }
 

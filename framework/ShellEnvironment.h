@@ -22,6 +22,8 @@ class ShellEnvironment {
 
   // "NAME=value" entries, sorted by name.
   std::vector<std::string> Entries() const;
+  // The variables the shell will see, by name.
+  std::map<std::string, std::string> Variables() const;
 
  private:
   std::map<std::string, std::string> variables_;

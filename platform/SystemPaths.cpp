@@ -4,18 +4,33 @@
 
 namespace platform {
 
-static void overrideFrom(const char* variable, std::string& target) {
-  const char* value = std::getenv(variable);
-  if (value && *value) target = value;
+namespace {
+
+constexpr std::pair<const char*, std::string SystemPaths::*> kVariables[] = {
+    {"TOVRIN_SYSFS_ROOT", &SystemPaths::sysfsRoot},
+    {"TOVRIN_DEV_ROOT", &SystemPaths::devRoot},
+    {"TOVRIN_MOUNTINFO", &SystemPaths::mountInfo},
+    {"TOVRIN_UDEV_DB", &SystemPaths::udevData}};
+
+template <typename Lookup>
+SystemPaths pathsFrom(Lookup lookup) {
+  SystemPaths paths;
+  for (const auto& [variable, member] : kVariables) {
+    const char* value = lookup(variable);
+    if (value && *value) paths.*member = value;
+  }
+  return paths;
 }
 
-SystemPaths SystemPaths::FromEnvironment() {
-  SystemPaths paths;
-  overrideFrom("TOVRIN_SYSFS_ROOT", paths.sysfsRoot);
-  overrideFrom("TOVRIN_DEV_ROOT", paths.devRoot);
-  overrideFrom("TOVRIN_MOUNTINFO", paths.mountInfo);
-  overrideFrom("TOVRIN_UDEV_DB", paths.udevData);
-  return paths;
+}  // namespace
+
+SystemPaths SystemPaths::FromEnvironment() { return pathsFrom(std::getenv); }
+
+SystemPaths SystemPaths::FromVariables(const std::map<std::string, std::string>& variables) {
+  return pathsFrom([&](const char* name) -> const char* {
+    const auto found = variables.find(name);
+    return found == variables.end() ? nullptr : found->second.c_str();
+  });
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // TOVRIN_MOUNTINFO, TOVRIN_UDEV_DB), falling back to the real locations.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace platform {
@@ -15,6 +16,8 @@ struct SystemPaths {
   std::string udevData = "/run/udev/data";
 
   static SystemPaths FromEnvironment();
+  // As a program started with these environment variables reads them.
+  static SystemPaths FromVariables(const std::map<std::string, std::string>& variables);
 };
 
 }  // namespace platform

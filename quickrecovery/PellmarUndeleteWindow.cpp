@@ -26,6 +26,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/PictureHelpers.h"
 #include "shared/VolumeHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace L = gVarnholtLanguageStrings;
 
@@ -66,7 +67,7 @@ PellmarUndeleteWindow* PellmarUndeleteWindow::Open(const std::string& device,
   const bool listed = platform::IsValidBsdName(device) && gDriveFunctions::gDrives &&
                       gDriveFunctions::gDrives->GetItem(device);
   if (!listed) {
-    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(device));
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(gDriveFunctions::DeviceWords(device)));
     return nullptr;
   }
   auto* window = new PellmarUndeleteWindow(device, title);

@@ -141,6 +141,9 @@ class PellmarUndeleteWindow : public fw::Window {
   // what was saved.
   void endRun(const std::string& cause);
   std::string savedSummary() const;
+  // How much of what the run was to search it searched, the scanner having
+  // counted `scannerBytes`, and that the full output disk ended it.
+  std::string searchedPart(double scannerBytes) const;
   // The files in the run's folder, and those of them named as cut (which
   // a scanner ended in the middle of a file leaves).
   struct SavedFiles {
@@ -161,6 +164,8 @@ class PellmarUndeleteWindow : public fw::Window {
   std::string fatalReason_;       // the scanner's reason for a fatal read error
   bool sawFinished_ = false;      // the scanner said "Finished" in this run
   bool sawMapCompleted_ = false;  // the block-map tool finished its map in this run
+  // The scanner's byte count when it said the output disk was full.
+  std::optional<double> searchedAtDiskFull_;
   // The files of the run the scanner wrote cut short or with unreadable
   // blocks, and those it left out for want of room.
   std::vector<toolruns::OutputFileNote> cutFiles_, partialFiles_, leftOut_;

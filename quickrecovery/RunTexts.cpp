@@ -19,6 +19,12 @@ std::string fill(std::string text, const std::string& first, const std::string& 
   return Localization::FillPlaceholders(std::move(text), {first, second});
 }
 
+std::string searchedShare(const char* name, const char* english, const std::string& searched,
+                          const std::string& total, int64_t percent) {
+  return Localization::FillPlaceholders(text(name, english),
+                                        {searched, total, std::to_string(percent)});
+}
+
 }  // namespace
 
 std::string kText_DeviceNotInList(const std::string& device) {
@@ -65,6 +71,25 @@ std::string kText_FreeSpaceUnreadable(const std::string& reason) {
 std::string kText_DeviceReadFailed(const std::string& reason) {
   return fill(text("kText_DeviceReadFailed", "The device could not be read to its end: %1"),
               reason);
+}
+std::string kText_DeviceRemoved() {
+  return text("kText_DeviceRemoved",
+              "The device was removed while it was being read, so the rest of it was not "
+              "searched. Connect it again to search it.");
+}
+std::string kText_SearchedOfDevice(const std::string& searched, const std::string& total,
+                                   int64_t percent) {
+  return searchedShare("kText_SearchedOfDevice",
+                       "Only %1 of the device's %2 (%3%) were searched. The rest of the device "
+                       "was not searched, because the output disk is full.",
+                       searched, total, percent);
+}
+std::string kText_SearchedOfFreeSpace(const std::string& searched, const std::string& total,
+                                      int64_t percent) {
+  return searchedShare("kText_SearchedOfFreeSpace",
+                       "Only %1 of the %2 of free space (%3%) were searched. The rest of the free "
+                       "space was not searched, because the output disk is full.",
+                       searched, total, percent);
 }
 std::string kText_FilesSaved(int64_t count, const std::string& folder) {
   return fill(

@@ -18,6 +18,14 @@ std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();
 std::string kText_FreeSpaceUnreadable(const std::string& reason);
 std::string kText_DeviceReadFailed(const std::string& reason);
+std::string kText_DeviceRemoved();
+// How far a run got before the output disk filled up: `searched` of `total`
+// (byte counts as the user reads them) and the share in percent, of the
+// whole device (Salvage) or of its free space (Recover).
+std::string kText_SearchedOfDevice(const std::string& searched, const std::string& total,
+                                   int64_t percent);
+std::string kText_SearchedOfFreeSpace(const std::string& searched, const std::string& total,
+                                      int64_t percent);
 std::string kText_FilesSaved(int64_t count, const std::string& folder);
 std::string kText_NoFileSaved();
 std::string kText_BadBlocks(int64_t count);

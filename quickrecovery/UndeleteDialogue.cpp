@@ -53,7 +53,9 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       BadBlocks = toInt32(static_cast<double>(toolruns::ReadBadBlockCount(line)));
       break;
     case ToolLineKind::DiskFull:
-      // Nothing more can be written: the tools go now, the message follows.
+      // Nothing more can be written: the tools go now, the message follows
+      // and says how far the scan got.
+      searchedAtDiskFull_ = static_cast<double>(toolruns::ReadProgressBytes(line));
       executing = false;
       stopTools();
       Timer_RanOutOfSpace.SetMode(fw::TimerMode::Single);
@@ -73,6 +75,9 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line
       break;
     case ToolLineKind::Question:
       Shell_WriteLine("0");
+      break;
+    case ToolLineKind::DeviceGone:
+      endRun(QuickRecoveryTexts::kText_DeviceRemoved());
       break;
     case ToolLineKind::FatalDiskError:
       fataldiskerror = true;

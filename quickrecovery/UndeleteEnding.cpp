@@ -62,10 +62,24 @@ void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
   Progress_Close();
   stopTools();
   fw::PlaySound(Globals::kEndGongSound);
-  const std::string message = L::kText_InsufficientSpaceOnThisDisk() + "\r\r" + savedSummary();
+  std::string message = L::kText_InsufficientSpaceOnThisDisk();
+  if (searchedAtDiskFull_) message += "\r\r" + searchedPart(*searchedAtDiskFull_);
+  message += "\r\r" + savedSummary();
   if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) &&
       Output_Folder)
     Output_Folder->Launch(true);
+}
+
+std::string PellmarUndeleteWindow::searchedPart(double scannerBytes) const {
+  // The scanner's count is of the bytes it was given: the whole device, or
+  // the free ranges one after another.
+  const double total = UndeleteMode() ? static_cast<double>(work.FreeBytes()) : devsize;
+  const double searched = std::min(std::max(scannerBytes, blocksread), total);
+  const auto percent = static_cast<int64_t>(total > 0 ? searched * 100 / total : 0);
+  const std::string searchedText = G::Str_FormatByteCount(searched),
+                    totalText = G::Str_FormatByteCount(total);
+  return UndeleteMode() ? T::kText_SearchedOfFreeSpace(searchedText, totalText, percent)
+                        : T::kText_SearchedOfDevice(searchedText, totalText, percent);
 }
 
 void PellmarUndeleteWindow::Progress_Stop() { endRun(T::kText_RunStopped()); }

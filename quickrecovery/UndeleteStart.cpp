@@ -24,6 +24,7 @@
 #include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
 #include "shared/StringHelpers.h"
+#include "devices/DriveTexts.h"
 
 namespace L = gVarnholtLanguageStrings;
 namespace G = gVarnholtGlobals1;
@@ -109,7 +110,7 @@ bool PellmarUndeleteWindow::readDriveRecordAtStart() {
   const gTypeValuePtr record =
       gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(thedevice) : nullptr;
   if (!record) {
-    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(thedevice));
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(gDriveFunctions::DeviceWords(thedevice)));
     return false;
   }
   runSizeText_ = record->GetProperty("Size");
@@ -123,7 +124,7 @@ bool PellmarUndeleteWindow::outputFolderAllowed(const fw::FolderItem& folder) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   const std::optional<platform::BlockDevice> scanned = platform::FindByBsdName(paths, thedevice);
   if (!scanned) {
-    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(thedevice));
+    gDialogFunctions::Global_Dialog(QuickRecoveryTexts::kText_DeviceNotInList(gDriveFunctions::DeviceWords(thedevice)));
     return false;
   }
   const platform::PathStorage storage = platform::StorageOfPath(paths, folder.POSIXPath());
@@ -173,6 +174,7 @@ void PellmarUndeleteWindow::Cleanup_Reset() {
   scanskipped = 0;
   fatalReason_.clear();
   sawFinished_ = false;
+  searchedAtDiskFull_.reset();
   sawMapCompleted_ = false;
   cutFiles_.clear(), partialFiles_.clear(), leftOut_.clear();
 }

@@ -2,20 +2,28 @@
 
 #include <cstdlib>
 
-#include "framework/Shell.h"
 #include "framework/ShellEnvironment.h"
-#include "platform/DeviceListing.h"
+#include "platform/DeviceQueries.h"
 #include "platform/ShellSetup.h"
 
 namespace Globals {
 
+fw::Shell::CommandInterceptor DeviceQueryInterceptor(const std::string& standInFolder) {
+  return [standInFolder](std::string_view command, const fw::ShellEnvironment& environment)
+             -> std::optional<fw::Shell::CommandAnswer> {
+    auto answer = platform::AnswerDeviceQuery(command, environment.Variables(), standInFolder);
+    if (!answer) return std::nullopt;
+    return fw::Shell::CommandAnswer(std::move(answer->output), answer->exitCode);
+  };
+}
+
 void InstallIntoProgramShells(std::string_view bundleContentsFolder) {
-  fw::ShellEnvironment::prependPath(platform::PlatformBinFolder(bundleContentsFolder));
+  const std::string standIns = platform::PlatformBinFolder(bundleContentsFolder);
+  fw::ShellEnvironment::prependPath(standIns);
   // Shells inherit the program's environment, so the variables go there.
   for (const auto& [name, value] : platform::ShellVariables())
     ::setenv(name.c_str(), value.c_str(), 1);
-  fw::Shell::setCommandInterceptor(
-      [](std::string_view command) { return platform::AnswerDeviceListing(command); });
+  fw::Shell::setCommandInterceptor(DeviceQueryInterceptor(standIns));
 }
 
 }  // namespace Globals

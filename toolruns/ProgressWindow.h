@@ -8,7 +8,7 @@
 // close box hides at once and its display stops; updates are still taken.
 //
 // Usage by an owner:
-//   auto progress = std::make_unique<ProgressWindow>("Scanning disk3s1", true, total,
+//   auto progress = std::make_unique<ProgressWindow>("Scanning /dev/sdb1", true, total,
 //                                                    L::kCaption_BadBlocks(), L::kCaption_Found());
 //   progress->mUpdate(done, badBlocksText, foundText, "");   // at the owner's pace
 //   if (progress->pCancelled) { progress->Close(); progress.reset(); /* end the job */ }
@@ -30,7 +30,7 @@ class ProgressWindow : public fw::Window {
  public:
   static constexpr int kWidth = 400, kHeight = 460;
 
-  // `title` names the job and its device ("Scanning disk3s1"), so that several
+  // `title` names the job and its device ("Scanning /dev/sdb1"), so that several
   // progress windows can be told apart. Bytes mode or items mode, the job's
   // total, and the captions of rows 5 and 6. The window shows at once.
   ProgressWindow(const std::string& title, bool bytesMode, uint64_t totalSize,

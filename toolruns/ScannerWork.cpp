@@ -1,6 +1,7 @@
 #include "toolruns/ScannerWork.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace toolruns {
 
@@ -47,6 +48,15 @@ void ScannerWork::StopRanges() {
 
 bool ScannerWork::Exhausted() const {
   return DastrelLines1.empty() && (devblockratio == 0 || rangesindex >= rangesmax);
+}
+
+uint64_t ScannerWork::FreeBytes() const {
+  uint64_t total = 0;
+  for (uint64_t k = 0; k < rangesmax; ++k) {
+    const FreeRange range = ReadFreeRange(blankdata, k);
+    if (!range.negativeStart) total += std::min(range.length, UINT64_MAX - total);
+  }
+  return total;
 }
 
 std::string ScannerWork::takeQueuedLine() {

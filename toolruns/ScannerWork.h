@@ -43,6 +43,8 @@ class ScannerWork {
   bool Mapped() const { return mappedSize_ && mappedRanges_; }
   // Nothing is left to send but "q".
   bool Exhausted() const;
+  // The bytes of every free range of the block map (0 before it came).
+  uint64_t FreeBytes() const;
 
   // The answer to an option prompt: the next queued line, else the line
   // `rangeLine` builds for the next free range (given with its index), else "q".

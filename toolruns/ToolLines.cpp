@@ -65,6 +65,7 @@ ToolLineKind scannerResultKind(std::string_view line) {
   if (fw::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
   if (fw::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
   if (fw::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
+  if (fw::eqNoCase(word3, "DeviceGone")) return ToolLineKind::DeviceGone;
   if (fw::eqNoCase(word3, "CutFile")) return ToolLineKind::CutFile;
   if (fw::eqNoCase(word3, "PartialFile")) return ToolLineKind::PartialFile;
   if (fw::eqNoCase(word3, "LeftOut")) return ToolLineKind::LeftOut;
@@ -125,6 +126,8 @@ std::string_view ToolLineKindName(ToolLineKind kind) {
       return "FoundFile";
     case ToolLineKind::DiskFull:
       return "DiskFull";
+    case ToolLineKind::DeviceGone:
+      return "DeviceGone";
     case ToolLineKind::Finished:
       return "Finished";
     case ToolLineKind::CutFile:

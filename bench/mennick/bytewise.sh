@@ -1,35 +1,50 @@
 #!/usr/bin/env bash
-# Mennick's byte-by-byte scan against foremost's full scan (every byte, no
-# -q) on one image of random filler holding samples of every format at odd
-# byte offsets, then the deleted files of Debian's vfat forensics sample
-# recovered by Quorrel and Mennick against PhotoRec on the volume's free space.
-# Prints speeds, exact finds and the ratios.
+# Mennick's byte-by-byte scan against its own sector-step scan on an image of
+# random data, and against foremost's full scan (every byte, no -q) on one of
+# random filler holding samples of every format at odd byte offsets; then the
+# deleted files of Debian's vfat forensics sample recovered by Quorrel and
+# Mennick against PhotoRec on the volume's free space. Prints speeds, exact
+# finds, the byte-by-byte rate over the sector-step rate on each image, the
+# scanner's start, and the ratio to foremost.
 #
 #   bash bench/mennick/bytewise.sh [IMAGE_MIB] [VARIANTS]     (default 2048 MiB, 4 of each format)
 #
-# The image is read once before the runs, so every tool meets a warm cache.
+# Each image is read once before its runs, so every tool meets a warm cache.
+# Each Mennick scan runs three times, alternating with the other step, and
+# its best time counts: on a shared machine the other load only ever slows a
+# run down. The start is a run over the random image's first sector, best of
+# five.
 set -euo pipefail
 size_mib=${1:-2048}
 variants=${2:-4}
 source "$(dirname "$0")/prologue.sh" bytewise foremost foremost
-echo "bench: building $variants samples of each format and a $size_mib MiB image in $work"
+echo "bench: building $variants samples of each format and two $size_mib MiB images in $work"
 python3 "$top/tests/fixtures/mennick/make_samples.py" "$resources/MennickTypes" "$work/samples" --variants "$variants" --seed 5
 python3 "$top/bench/mennick/place_odd.py" "$work/samples" "$work/odd.img" $((size_mib * 1024 * 1024))
-image="$work/odd.img"
-cat "$image" > /dev/null
+head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$work/random.img"
 
 seconds() {  # NAME COMMAND...: wall seconds into $work/NAME.time, output into $work/NAME.out
   local name=$1; shift
   /usr/bin/time -f "%e" -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1 || true
 }
-scan() {  # MASK: one scan-mode run over the whole image
-  printf -- '-v -o 0 -b 512 -x %s -e disk -a %s//\n-d %s//\nq\n' "$1" "$resources/MennickTypes" "$image" |
-    "$resources/Mennick"
+scan() {  # MASK IMAGE [LENGTH]: one scan-mode run over the image, or its first LENGTH bytes
+  printf -- '-v -o 0 %s-b 512 -x %s -e disk -a %s//\n-d %s//\nq\n' "${3:+-l $3 }" "$1" \
+    "$resources/MennickTypes" "$2" | "$resources/Mennick"
 }
-export -f scan; export resources image
+export -f scan; export resources
 
-seconds bytewise bash -c "scan 111111"
-seconds sectorwise bash -c "scan 11111"
+for image in random odd; do
+  cat "$work/$image.img" > /dev/null
+  for round in 1 2 3; do
+    seconds "bytewise-$image.$round" bash -c "scan 111111 $work/$image.img"
+    seconds "sectorwise-$image.$round" bash -c "scan 11111 $work/$image.img"
+  done
+done
+for round in 1 2 3 4 5; do
+  seconds "start-bytewise.$round" bash -c "scan 111111 $work/random.img 512"
+  seconds "start-sectorwise.$round" bash -c "scan 11111 $work/random.img 512"
+done
+image="$work/odd.img"
 seconds foremost foremost -Q -i "$image" -o "$work/foremost_out"
 
 python3 - "$image.tsv" "$work" "$size_mib" <<'PY'
@@ -37,21 +52,33 @@ import sys
 tsv, work, mib = sys.argv[1], sys.argv[2], int(sys.argv[3])
 placed = {tuple(l.split("\t")[:3]) for l in open(tsv)}
 def time(name): return float(open("%s/%s.time" % (work, name)).read().split()[0])
+def best(name, rounds): return min(time("%s.%d" % (name, r)) for r in range(1, rounds + 1))
 def exact(name):
     hits = other = 0
-    for line in open("%s/%s.out" % (work, name)):
+    for line in open("%s/%s-odd.1.out" % (work, name)):
         f = line.strip().split(",")
         if len(f) > 6 and f[2] == "filefound":
             if (f[1], f[3], f[5]) in placed: hits += 1
             else: other += 1
     return hits, other
-gib = mib / 1024
-for name in ("bytewise", "sectorwise"):
-    hits, other = exact(name)
-    print("Mennick %-10s %6.2f s  %5.2f GB/s  exact %d of %d, other finds %d" % (
-        name, time(name), mib * 1048576 / time(name) / 1e9, hits, len(placed), other))
+def rate(name): return mib * 1048576 / best(name, 3) / 1e9
+for image, what in (("random", "random data"), ("odd", "samples at odd offsets")):
+    print("%s MiB of %s:" % (mib, what))
+    for step in ("bytewise", "sectorwise"):
+        name = "%s-%s" % (step, image)
+        finds = ""
+        if image == "odd":
+            hits, other = exact(step)
+            finds = "  exact %d of %d, other finds %d" % (hits, len(placed), other)
+        print("  Mennick %-10s %6.2f s  %5.2f GB/s%s" % (step, best(name, 3), rate(name), finds))
+    print("  ratio: byte-by-byte rate / sector-step rate = %.2f%s" % (
+        rate("bytewise-" + image) / rate("sectorwise-" + image),
+        " (goal: at least 0.5)" if image == "random" else ""))
 print("foremost full scan  %6.2f s  %5.2f GB/s" % (time("foremost"), mib * 1048576 / time("foremost") / 1e9))
-print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremost") / time("bytewise")))
+start, sector_start = best("start-bytewise", 5), best("start-sectorwise", 5)
+print("scanner start, a byte-by-byte run over one sector: %.3f s (goal: under 0.1 s; "
+      "the same sector-step run %.3f s)" % (start, sector_start))
+print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremost") / best("bytewise-odd", 3)))
 PY
 
 echo "bench: deleted files of the vfat forensics sample, recovered byte-exact"

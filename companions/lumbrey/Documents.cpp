@@ -104,12 +104,13 @@ void quietPoppler() {
 
 }  // namespace
 
-QImage PdfFirstPage(const QByteArray& pdf, int height) {
+PdfPage PdfFirstPage(const QByteArray& pdf, int height) {
   if (pdf.size() > kLargestDocument || !poppler::page_renderer::can_render()) return {};
   quietPoppler();
   const std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdf.constData(), static_cast<int>(pdf.size())));
-  if (!document || document->is_locked() || document->pages() < 1) return {};
+  if (document && document->is_locked()) return {.locked = true};
+  if (!document || document->pages() < 1) return {};
   const std::unique_ptr<poppler::page> page(document->create_page(0));
   if (!page) return {};
   const double points = page->page_rect().height();
@@ -121,9 +122,9 @@ QImage PdfFirstPage(const QByteArray& pdf, int height) {
   renderer.set_image_format(poppler::image::format_argb32);
   const poppler::image drawn = renderer.render_page(page.get(), dpi, dpi);
   if (!drawn.is_valid()) return {};
-  return QImage(reinterpret_cast<const uchar*>(drawn.const_data()), drawn.width(), drawn.height(),
-                drawn.bytes_per_row(), QImage::Format_ARGB32)
-      .copy();  // the renderer's buffer goes with `drawn`
+  return {.image = QImage(reinterpret_cast<const uchar*>(drawn.const_data()), drawn.width(),
+                          drawn.height(), drawn.bytes_per_row(), QImage::Format_ARGB32)
+                       .copy()};  // the renderer's buffer goes with `drawn`
 }
 
 PackageView ReadPackage(const QByteArray& zip) {

@@ -16,8 +16,12 @@ namespace lumbrey {
 inline constexpr qint64 kLargestDocument = 64 * 1024 * 1024;
 
 // The first page, about `height` pixels high; a null image when the PDF
-// cannot be read or drawn.
-QImage PdfFirstPage(const QByteArray& pdf, int height);
+// cannot be read or drawn, and `locked` too when a password protects it.
+struct PdfPage {
+  QImage image;
+  bool locked = false;
+};
+PdfPage PdfFirstPage(const QByteArray& pdf, int height);
 
 struct PackageView {
   QImage thumbnail;  // the package's own preview picture, when it has one

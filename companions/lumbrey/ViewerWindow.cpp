@@ -4,13 +4,13 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "HexDump.h"
+#include "shared/StringHelpers.h"
 #include "TextGuess.h"
 
 namespace lumbrey {
@@ -20,10 +20,9 @@ namespace {
 // A document's first page is drawn this high, in pixels.
 constexpr int kPageHeight = 1100;
 
+// A size as the program writes every size: "18.2 KB".
 QString sizeText(qint64 size) {
-  const QLocale locale;
-  const QString bytes = locale.toString(size) + " bytes";
-  return size < 1024 ? bytes : QString("%1 (%2)").arg(locale.formattedDataSize(size), bytes);
+  return QString::fromStdString(gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(size)));
 }
 
 }  // namespace
@@ -130,11 +129,15 @@ void ViewerWindow::showPicture(const FileSummary& file) {
 }
 
 void ViewerWindow::showPdf(const FileSummary& file) {
-  const QImage page = PdfFirstPage(file.document, kPageHeight);
-  if (page.isNull())
+  const PdfPage page = PdfFirstPage(file.document, kPageHeight);
+  if (page.locked)
+    return showBytes(file,
+                     "The document is protected by a password, so its first page cannot be "
+                     "drawn; its bytes are shown.");
+  if (page.image.isNull())
     return showBytes(file, "The document's first page could not be drawn; its bytes are shown.");
   shownView_ = View::Pdf;
-  showImage(page, "the first page");
+  showImage(page.image, "the first page");
 }
 
 void ViewerWindow::showPackage(const FileSummary& file) {
@@ -162,7 +165,7 @@ void ViewerWindow::showText(const FileSummary& file) {
   showPlainText(guessed.text, guessed.encoding);
   if (file.cut) {
     note_->setText(
-        QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(file.head.size())));
+        QString("Only the first %1 are shown.").arg(sizeText(file.head.size())));
     note_->setVisible(true);
   }
 }
@@ -183,7 +186,7 @@ void ViewerWindow::showBytes(const FileSummary& file, const QString& note) {
   QString notes = note;
   if (file.size > kHexBytes)
     notes += (notes.isEmpty() ? "" : " ") +
-             QString("Only the first %1 are shown.").arg(QLocale().formattedDataSize(kHexBytes));
+             QString("Only the first %1 are shown.").arg(sizeText(kHexBytes));
   note_->setText(notes);
   note_->setVisible(!notes.isEmpty());
 }

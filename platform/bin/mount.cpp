@@ -1,7 +1,7 @@
 // mount: without arguments, the mount table with the program's device names;
 // with arguments, the system's own mount.
-#include "platform/MountOutput.h"
 #include "platform/ProcessRunner.h"
+#include "platform/StandInPrograms.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,11 +10,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc == 1) {
-    const std::string out = platform::FormatMountList(platform::SystemPaths::FromEnvironment());
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
-  }
+  if (argc == 1)
+    return platform::WriteProgramOutput(
+        platform::RunMountListing(platform::SystemPaths::FromEnvironment()));
   const auto program = platform::FindSystemProgram("mount");
   if (!program) {
     std::fputs("mount: the system's mount program is not installed\n", stderr);

@@ -13,7 +13,8 @@
 #include "devices/DriveState.h"
 #include "framework/Shell.h"
 #include "base/Text.h"
-#include "platform/DeviceListing.h"
+#include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 #include "platform/FileReading.h"
 #include "platform/ProcessRunner.h"
 #include "tests/shared/DialogCatcher.h"
@@ -31,7 +32,7 @@ struct RealSystem {
     setenv("PATH", path.c_str(), 1);
     ResetDriveState();
     fw::Shell::setCommandInterceptor(
-        [](std::string_view command) { return platform::AnswerDeviceListing(command); });
+        Globals::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR)));
   }
   ~RealSystem() {
     fw::Shell::setCommandInterceptor({});

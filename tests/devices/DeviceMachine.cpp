@@ -5,7 +5,8 @@
 #include "devices/DriveState.h"
 #include "framework/Picture.h"
 #include "framework/Shell.h"
-#include "platform/DeviceListing.h"
+#include "platform/ShellSetup.h"
+#include "shared/ProgramShells.h"
 #include "shared/ProgramState.h"
 
 void ResetDriveState() {
@@ -30,11 +31,14 @@ DeviceMachine::DeviceMachine() {
   system.exportEnvironment();
   fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
   ResetDriveState();
-  fw::Shell::setCommandInterceptor([this](std::string_view command) -> std::optional<std::string> {
-    commands.emplace_back(command);
-    if (dfAnswer && command.substr(0, 3) == "df ") return dfAnswer;
-    return platform::AnswerDeviceListing(system.paths(), command);
-  });
+  fw::Shell::setCommandInterceptor(
+      [this, answer = Globals::DeviceQueryInterceptor(platform::PlatformBinFolder(TOVRIN_BUNDLE_DIR))](
+          std::string_view command,
+          const fw::ShellEnvironment& environment) -> std::optional<fw::Shell::CommandAnswer> {
+        commands.emplace_back(command);
+        if (dfAnswer && command.substr(0, 3) == "df ") return fw::Shell::CommandAnswer(*dfAnswer);
+        return answer(command, environment);
+      });
 }
 
 DeviceMachine::~DeviceMachine() {

@@ -1,7 +1,7 @@
 // The fake standard machine as device discovery sees it: its sysfs, udev
 // database and mount table, the stand-in programs on PATH, the device
-// listings answered from it, and every command line the program runs
-// recorded. The USB stick's first partition (disk5s1) is mounted on a folder
+// queries answered from it as the program answers them, and every command
+// line the program runs recorded. The USB stick's first partition (disk5s1) is mounted on a folder
 // inside the machine's root, so that the volume exists.
 #pragma once
 

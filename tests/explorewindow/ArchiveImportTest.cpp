@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "formats/SalvageState.h"
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
@@ -298,8 +299,13 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
     if (test.firstMessage) {
       EXPECT_TRUE(contains(messages()[0], test.firstMessage)) << messages()[0];
       if (test.files == 0) {
-        EXPECT_TRUE(contains(messages()[0], deviceA)) << "names the device it was made from";
-        EXPECT_TRUE(contains(messages()[0], test.device)) << "names this window's device";
+        // By what the user knows them by: the program's own names stay inside.
+        EXPECT_TRUE(contains(messages()[0], "(uuid 1A2B-3C4D)"))
+            << "names the device it was made from by its identity: " << messages()[0];
+        EXPECT_TRUE(contains(messages()[0], gDriveFunctions::DeviceWords(test.device)))
+            << "names this window's device: " << messages()[0];
+        EXPECT_FALSE(contains(messages()[0], deviceA) || contains(messages()[0], test.device))
+            << messages()[0];
         EXPECT_EQ(messages().size(), 1u);
       }
     } else {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "formats/SalvageState.h"
 #include "framework/DialogSeam.h"
 #include "framework/Picture.h"
@@ -144,7 +145,9 @@ TEST_F(ExploreWindow, RefusesADeviceWithoutRecordOrSize) {
     seam->asked.clear();
     EXPECT_EQ(PellmarWindow::Open(name), nullptr) << name;
     ASSERT_EQ(messages().size(), 1u) << name;
-    EXPECT_NE(messages()[0].find(name), std::string::npos) << messages()[0];
+    EXPECT_NE(messages()[0].find(gDriveFunctions::DeviceWords(name)), std::string::npos)
+        << messages()[0];
+    EXPECT_EQ(messages()[0].find(name), std::string::npos) << "the program's own name stays inside";
   }
 }
 

@@ -5,6 +5,8 @@
 // of known bytes, some of them deleted; the large disk holds nothing and is
 // scanned byte by byte, so that its scan lasts.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -535,43 +537,119 @@ TEST_F(PartialCopiesExplore, ACopyThatReadNothingLeavesNoFile) {
       << messages()[0];
 }
 
+// A large found file (its bytes tell their offsets) in `image`, on a failing
+// disk whose reads past the copy tool's first window wait.
+constexpr uint64_t kCopyWindow = 32 << 20, kLargeFile = 80 << 20;
+std::unique_ptr<FailingDisk> slowDiskOfALargeFile(const fs::path& folder, const fs::path& image) {
+  writeOffsetPattern(image, kLargeFile + (1 << 20));
+  return std::make_unique<FailingDisk>(image, std::vector<FailingDisk::Stretch>{}, folder,
+                                       FailingDisk::Stretch{48 << 20, 4096});
+}
+
+// Copies the large file from `disk` into `out` until the tool's first window
+// is written (the rest waits): the output file, under its cut name meanwhile.
+fs::path copyUntilHalfWritten(PellmarWindow& w, fw::DialogSeam& seam, const FailingDisk& disk,
+                              const fs::path& out) {
+  w.Process_FoundFile({"bmp", "BMP", 0, kLargeFile, disk.loop()});
+  const fs::path file = salvageTheFiles(w, seam, out) / "File1 (cut).bmp";
+  EXPECT_TRUE(runEventsUntil(
+      [&] {
+        std::error_code error;
+        return fs::file_size(file, error) >= kCopyWindow && w.harvest.blocksread >= kCopyWindow;
+      },
+      kToolLimitMs));
+  return file;
+}
+
 // Stop while a file is copied: what was written stays under the file's cut
 // name, and the ending names it so.
 TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnderItsCutName) {
-  constexpr uint64_t kWindow = 32 << 20, kLength = 80 << 20;
   const fs::path image = folder / "slow.img";
-  writeOffsetPattern(image, kLength + (1 << 20));
-  // Reads past the tool's first window wait: the file is half copied.
-  FailingDisk disk(image, {}, folder, FailingDisk::Stretch{48 << 20, 4096});
-  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const auto disk = slowDiskOfALargeFile(folder, image);
+  if (!disk->failure().empty()) GTEST_SKIP() << disk->failure();
   PellmarWindow& w = open(kCard);
-  w.Process_FoundFile({"bmp", "BMP", 0, kLength, disk.loop()});
-  const fs::path formatFolder = salvageTheFiles(w, *seam, folder / "out");
-  const fs::path file = formatFolder / "File1 (cut).bmp";
-  ASSERT_TRUE(runEventsUntil(
-      [&] {
-        std::error_code error;
-        return fs::file_size(file, error) >= kWindow && w.harvest.blocksread >= kWindow;
-      },
-      kToolLimitMs));
+  const fs::path file = copyUntilHalfWritten(w, *seam, *disk, folder / "out");
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(w.harvest.pProgress);
   w.harvest.pProgress->stopButton()->click();
   EXPECT_FALSE(w.harvest.Running()) << "Stop acts at once";
-  disk.Release();
+  disk->Release();
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 
-  EXPECT_EQ(fileNames(formatFolder), std::set<std::string>{"File1 (cut).bmp"});
+  EXPECT_EQ(fileNames(file.parent_path()), std::set<std::string>{"File1 (cut).bmp"});
   const std::string kept = ReadWholeFile(file);
-  EXPECT_EQ(kept.size(), kWindow);
-  EXPECT_TRUE(kept == bytesOf(image, 0, kWindow)) << "what was written stays";
+  EXPECT_EQ(kept.size(), kCopyWindow);
+  EXPECT_TRUE(kept == bytesOf(image, 0, kCopyWindow)) << "what was written stays";
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back().rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u)
       << messages().back();
   EXPECT_NE(messages().back().find("File1 (cut).bmp (BMP file at byte 0): " +
                                    ExploreSalvageTexts::kText_CutShort() + "; " +
-                                   ExploreSalvageTexts::kText_KeptCut(kWindow, kLength)),
+                                   ExploreSalvageTexts::kText_KeptCut(kCopyWindow, kLargeFile)),
             std::string::npos)
       << messages().back();
+}
+
+// The tests' FUSE disk ended mid-run (its program killed): the loop device
+// stays, what it reads is gone. The scan and the copy end within the bound
+// and say the device went, instead of reading on through blocks that fail.
+class ExploreDeviceRemoved : public WindowJobs {
+ protected:
+  // A disk of the machine whose node is the failing disk's loop device: its name.
+  std::string listLoop(const FailingDisk& disk, uint64_t bytes) {
+    struct stat loop {};
+    EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
+    const std::string number =
+        std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
+    system.addDisk("sde", 8, number, bytes / 512, true, true);
+    const fs::path node = fs::path(system.paths().devRoot) / "sde";
+    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
+    addRecord("disk8", bytes);
+    return "disk8";
+  }
+};
+
+TEST_F(ExploreDeviceRemoved, TheScanEndsAndSaysTheDeviceWent) {
+  constexpr uint64_t kBytes = 64 << 20;
+  const fs::path image = folder / "vanishing.img";
+  writeOffsetPattern(image, kBytes);
+  // reads in the middle wait: the scan is under way there when the disk goes
+  FailingDisk disk(image, {}, folder, FailingDisk::Stretch{32 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  PellmarWindow& w = open(listLoop(disk, kBytes).c_str());
+  w.RadioButton1[1]->SetValue(true);  // the entire device
+  w.PushButton3->click();
+  ASSERT_TRUE(w.scan.Running());
+  ASSERT_TRUE(runEventsUntil([this] { return !toolProcesses().empty(); }, kToolLimitMs));
+  disk.Vanish();
+  ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, 30000))
+      << "the scan ends once the device has gone";
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(ExploreTexts::kText_ScanEndedEarly(
+                                        ExploreTexts::kText_DeviceRemoved()),
+                                    0),
+            0u)
+      << messages().back();
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+}
+
+TEST_F(ExploreDeviceRemoved, TheCopyEndsAndSaysTheDeviceWentWithWhatWasCopied) {
+  const fs::path image = folder / "vanishing.img";
+  const auto disk = slowDiskOfALargeFile(folder, image);
+  if (!disk->failure().empty()) GTEST_SKIP() << disk->failure();
+  PellmarWindow& w = open(kCard);
+  // the file is half copied when the disk goes
+  const fs::path file = copyUntilHalfWritten(w, *seam, *disk, folder / "out");
+  ASSERT_FALSE(HasFailure());
+  disk->Vanish();
+  ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, 30000))
+      << "the copy ends once the device has gone";
+  ASSERT_FALSE(messages().empty());
+  const std::string message = messages().back();
+  EXPECT_EQ(message.rfind(ExploreSalvageTexts::kText_DeviceRemoved(), 0), 0u) << message;
+  EXPECT_NE(message.find(ExploreSalvageTexts::kText_DeviceGone()), std::string::npos) << message;
+  EXPECT_TRUE(ReadWholeFile(file) == bytesOf(image, 0, kCopyWindow)) << "what was copied stays";
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 }
 
 }  // namespace

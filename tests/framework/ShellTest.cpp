@@ -7,6 +7,7 @@
 #include <fstream>
 
 using fw::Shell;
+using fw::ShellEnvironment;
 
 TEST(Shell, RunsBashMergesStderrAndTurnsLineFeedsIntoCarriageReturns) {
   struct Case {
@@ -74,14 +75,22 @@ TEST(Shell, EnvironmentSetByTheCaller) {
 }
 
 TEST(Shell, InterceptorAnswersInsteadOfBash) {
-  Shell::setCommandInterceptor([](std::string_view command) -> std::optional<std::string> {
-    if (command == "ls /dev/disk*") return "/dev/disk0\n/dev/disk0s1\n";
+  Shell::setCommandInterceptor([](std::string_view command, const ShellEnvironment& environment)
+                                    -> std::optional<Shell::CommandAnswer> {
+    if (command == "ls /dev/disk*") return Shell::CommandAnswer("/dev/disk0\n/dev/disk0s1\n");
+    if (command == "ls /dev/disk9")
+      return Shell::CommandAnswer(environment.Variables().at("TOVRIN_PROBE") + " gone\n", 2);
     return std::nullopt;
   });
   Shell shell;
   shell.Execute("ls /dev/disk*");
   EXPECT_EQ(shell.Result(), "/dev/disk0\r/dev/disk0s1\r");
   EXPECT_EQ(shell.ErrorCode(), 0);
+  // The answer sees the shell's own environment and gives its exit code.
+  shell.Environment().Set("TOVRIN_PROBE", "disk9");
+  shell.Execute("ls /dev/disk9");
+  EXPECT_EQ(shell.Result(), "disk9 gone\r");
+  EXPECT_EQ(shell.ErrorCode(), 2);
   shell.Execute("echo real; exit 2");
   EXPECT_EQ(shell.Result(), "real\r");
   EXPECT_EQ(shell.ErrorCode(), 2);

@@ -24,6 +24,7 @@
 #include "HexDump.h"
 #include "TextGuess.h"
 #include "ViewerInstance.h"
+#include "shared/StringHelpers.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
 
@@ -166,8 +167,8 @@ TEST_F(Lumbrey, EachKindOfFileIsShownInItsViewWithNameTypeAndSize) {
     EXPECT_TRUE(header.startsWith(QString::fromStdString(test.file.filename().string())))
         << header.toStdString();
     EXPECT_TRUE(header.contains(test.type, Qt::CaseInsensitive)) << header.toStdString();
-    EXPECT_TRUE(header.contains(QLocale().toString(static_cast<qint64>(fs::file_size(test.file))) +
-                                " bytes"))
+    EXPECT_TRUE(header.contains(QString::fromStdString(gVarnholtGlobals1::Str_FormatByteCount(
+        static_cast<double>(fs::file_size(test.file))))))
         << header.toStdString();
     screenshot(instance.Window(), test.shot.toStdString());
   }
@@ -199,6 +200,33 @@ TEST_F(Lumbrey, APdfShowsItsFirstPage) {
   EXPECT_TRUE(instance.Window().HeaderText().contains("PDF document"))
       << instance.Window().HeaderText().toStdString();
   screenshot(instance.Window(), "pdf");
+}
+
+// A PDF that a password protects: its bytes, and a note that says why its
+// page is not drawn.
+TEST_F(Lumbrey, APasswordProtectedPdfSaysSo) {
+  // The standard security handler with a user password that is not empty:
+  // no reader opens it without the password.
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+      "<< /Filter /Standard /V 1 /R 2 /O <" + std::string(64, '1') + "> /U <" +
+          std::string(64, '2') + "> /P -4 >>"};
+  std::string pdf = "%PDF-1.4\n", offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::string at = std::to_string(pdf.size());
+    offsets += std::string(10 - at.size(), '0') + at + " 00000 n \n";
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::string xref = std::to_string(pdf.size()), id = "<" + std::string(32, 'a') + ">";
+  pdf += "xref\n0 5\n0000000000 65535 f \n" + offsets + "trailer\n<< /Size 5 /Root 1 0 R " +
+         "/Encrypt 4 0 R /ID [" + id + " " + id + "] >>\nstartxref\n" + xref + "\n%%EOF\n";
+  writeFile(folder / "789012347891.pdf", pdf);
+  lumbrey::ViewerInstance instance(handOverFolder);
+  show(instance, folder / "789012347891.pdf", "File.pdf (PDF)");
+  EXPECT_EQ(instance.Window().ShownView(), View::Bytes);
+  EXPECT_TRUE(instance.Window().NoteText().contains("protected by a password"))
+      << instance.Window().NoteText().toStdString();
 }
 
 TEST_F(Lumbrey, AnOpenDocumentShowsItsThumbnail) {

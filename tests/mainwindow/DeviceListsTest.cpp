@@ -19,7 +19,7 @@ using DeviceLists::Row;
 // A device whose row shows "row of <name>".
 DriveValues drive(std::string name, std::string mounted, std::string whole, double size,
                   std::string format = "") {
-  return {name, name, mounted, whole, "row of " + name, size, format};
+  return {name, name, mounted, whole, "row of " + name, size, format, ""};
 }
 
 }  // namespace
@@ -81,11 +81,37 @@ TEST(MainWindowDeviceLists, TheSnapshotCopiesValuesAndFormatsAreAskedForMountedV
   EXPECT_EQ(asked, std::vector<std::string>{"disk7s1"});
   ASSERT_EQ(values.size(), 2u);
   // The row's text is what its row shows, its name first.
-  EXPECT_EQ(values[0].rowText, "PHOTOS 2.0 KB - /dev/sdc1 (disk7s1)");
+  EXPECT_EQ(values[0].rowText, "PHOTOS 2.0 KB - /dev/sdc1");
+  EXPECT_EQ(values[0].node, "/dev/sdc1");
   EXPECT_EQ(values[0].size, 2048);
   EXPECT_EQ(values[0].format, "msdos");
   EXPECT_EQ(values[1].whole, "Yes");
   EXPECT_EQ(values[1].format, "");
+}
+
+TEST(MainWindowDeviceLists, RowsGoInTheKernelsNodeOrderWhicheverDeviceComesOrGoes) {
+  const auto device = [](std::string name, std::string whole, std::string node) {
+    DriveValues values = drive(name, "false", whole, 1e6);
+    values.node = std::move(node);
+    return values;
+  };
+  const auto explored = [](const std::vector<DriveValues>& drives) {
+    std::vector<std::string> names;
+    const DeviceLists::Lists lists = DeviceLists::Build(drives, "");
+    for (const Row& row : lists[2]) names.push_back(row.bsdName);
+    return names;
+  };
+  std::vector<DriveValues> drives = {
+      device("disk30", "Yes", "/dev/sdb"),        device("disk7", "Yes", "/dev/loop10"),
+      device("disk7s1", "No", "/dev/loop10p1"),   device("disk12", "Yes", "/dev/loop2"),
+      device("disk9", "Yes", "/dev/nvme0n1"),     device("disk30s1", "No", "/dev/sdb1")};
+  EXPECT_EQ(explored(drives),
+            (std::vector<std::string>{"disk12", "disk7", "disk7s1", "disk9", "disk30", "disk30s1"}));
+  // An image attached again (a new name, a node between others) and a disk gone.
+  drives.push_back(device("disk41", "Yes", "/dev/loop3"));
+  drives.erase(drives.begin() + 4);
+  EXPECT_EQ(explored(drives),
+            (std::vector<std::string>{"disk12", "disk41", "disk7", "disk7s1", "disk30", "disk30s1"}));
 }
 
 TEST(MainWindowDeviceLists, ARowIsFoundByItsDeviceName) {

@@ -36,7 +36,7 @@ TEST_F(MainWindowFixture, TheSelectionFollowsItsDeviceThroughARebuild) {
       {1, {"disk90", "disk91"}, "disk91", {"disk89", "disk90", "disk91"}, "disk91"},
       {1, {"disk90", "disk91"}, "disk90", {"disk91", "disk92"}, ""},
       {1, {"disk90", "disk91"}, "", {"disk90", "disk91"}, ""},
-      {1, {"disk90", "disk91"}, "disk90", {"disk91", "disk90"}, "disk90"},
+      {1, {"disk89", "disk90", "disk91"}, "disk91", {"disk90", "disk91"}, "disk91"},
       {2, {"disk90", "disk90s1", "disk90s2"}, "disk90s2", {"disk90", "disk90s2"}, "disk90s2"},
       {2, {"disk90", "disk90s1", "disk90s2"}, "disk90s1", {"disk90", "disk90s2"}, ""},
       {2, {"disk90"}, "disk90", {}, ""},

@@ -15,12 +15,6 @@ using namespace mennick_test;
 
 namespace {
 
-std::vector<std::string> catalogueNames() {
-  std::vector<std::string> names;
-  for (const CatalogueFormat& format : CatalogueFormats()) names.push_back(format.name);
-  return names;
-}
-
 std::string writeTemp(const std::string& name, const std::string& bytes) {
   std::string path = MakeTempFolder() + "/" + name;
   WriteFile(path, bytes);
@@ -33,7 +27,7 @@ TEST(MennickCatalogue, EveryFormatHasTwoSamples) {
   std::map<std::string, int> samples;
   for (const auto& [file, format] : SampleList()) ++samples[format];
   std::map<std::string, int> expected;
-  for (const std::string& name : catalogueNames()) expected[name] = 2;
+  for (const std::string& name : CatalogueNames()) expected[name] = 2;
   EXPECT_EQ(samples, expected);
 }
 
@@ -63,7 +57,7 @@ TEST_P(EachFormat, IsFoundWithItsExactStartAndLengthInBothScans) {
   EXPECT_EQ(samples, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(catalogueNames()),
+INSTANTIATE_TEST_SUITE_P(Mennick, EachFormat, ::testing::ValuesIn(CatalogueNames()),
                          [](const auto& info) { return "F" + info.param; });
 
 // A file that ends at a closing mark takes one line end after it, and no
@@ -152,7 +146,7 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
 TEST(MennickFileEnd, FilesEndedByARuleComeOutExactBeforeZeros) {
   const std::set<std::string> formats = {"PCAP", "PCAPNG",  "CPIO",  "FITS", "DWG",       "DMG",
                                          "SWF",  "TORRENT", "BLEND", "LZIP", "LZ4LEGACY", "BPLIST",
-                                         "JP2",  "CAF",     "WV",    "RM"};
+                                         "JP2",  "CAF",     "WV",    "RM",    "XCF"};
   int samples = 0;
   for (const auto& [file, format] : SampleList()) {
     if (!formats.count(format)) continue;

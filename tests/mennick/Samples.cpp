@@ -108,4 +108,10 @@ std::vector<CatalogueFormat> CatalogueFormats() {
   return formats;
 }
 
+std::vector<std::string> CatalogueNames() {
+  std::vector<std::string> names;
+  for (const CatalogueFormat& format : CatalogueFormats()) names.push_back(format.name);
+  return names;
+}
+
 }  // namespace mennick_test

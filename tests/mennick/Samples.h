@@ -33,5 +33,7 @@ struct CatalogueFormat {
   int category;
 };
 std::vector<CatalogueFormat> CatalogueFormats();
+// Their names, in the catalogue's order.
+std::vector<std::string> CatalogueNames();
 
 }  // namespace mennick_test

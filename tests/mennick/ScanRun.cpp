@@ -28,6 +28,12 @@ RunResult runLines(const std::vector<std::string>& optionLines, const std::strin
   }
   scanner.send("q");
   for (const std::string& line : scanner.rest()) lines.push_back(line);
+  return ResultOf(lines);
+}
+
+}  // namespace
+
+RunResult ResultOf(const std::vector<std::string>& lines) {
   RunResult result;
   for (const std::string& line : lines) {
     if (IsFoundLine(line)) result.found.push_back(ParseFoundLine(line));
@@ -37,8 +43,6 @@ RunResult runLines(const std::vector<std::string>& optionLines, const std::strin
   }
   return result;
 }
-
-}  // namespace
 
 RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env) {

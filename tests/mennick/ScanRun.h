@@ -24,6 +24,9 @@ RunResult RunScanner(const std::string& options, const std::string& image,
                      const std::map<std::string, std::string>& env = {});
 // The same for several runs, one option line each, in one scanner process.
 RunResult RunScannerLines(const std::vector<std::string>& optionLines, const std::string& image);
+// What a run's output lines say: the finds (and a list run's formats, as
+// finds of no length), the error lines.
+RunResult ResultOf(const std::vector<std::string>& lines);
 
 using Find = std::tuple<uint64_t, uint64_t, std::string>;  // start, length, format
 std::set<Find> AsFinds(const std::vector<FoundLine>& found);

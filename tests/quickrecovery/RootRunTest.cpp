@@ -34,6 +34,7 @@
 #include "shared/ProgramState.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FailingDisk.h"
+#include "tests/quickrecovery/RunAsRoot.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
 #include "tests/support/WholeFile.h"
@@ -42,135 +43,6 @@ namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
 
 namespace {
-
-// A raw disk image (no file system: the Salvage mode reads every byte) with
-// pictures at known places; the rest is zeros.
-struct PlacedPicture {
-  uint64_t at;
-  std::string bytes;
-};
-std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pictures) {
-  std::string image(size, '\0');
-  for (const PlacedPicture& picture : pictures)
-    image.replace(picture.at, picture.bytes.size(), picture.bytes);
-  return image;
-}
-
-// The files below `folder`, by their path in it.
-std::map<std::string, std::string> filesByPath(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = ReadWholeFile(entry.path());
-  return files;
-}
-
-class QuickRecoveryRunAsRoot : public RootRunFixture {
- protected:
-  void SetUp() override {
-    RootRunFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-    quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
-    makeImage();
-  }
-
-  void TearDown() override {
-    RootRunFixture::TearDown();
-    gDriveFunctions::gDrives.reset();
-  }
-
-  // An 8 MiB raw image of `pictures`, written into the work folder.
-  fs::path writeRaw(const std::vector<PlacedPicture>& pictures) {
-    const fs::path raw = work_ / "raw.img";
-    std::ofstream(raw, std::ios::binary) << rawImage(8 << 20, pictures);
-    return raw;
-  }
-
-  // An ext4 disk of `size` ("2M"), with no blocks kept back, mounted: its folder.
-  fs::path smallOutputDisk(const std::string& size) {
-    const fs::path disk = work_ / "small.img";
-    RunCommand("truncate -s " + size + " '" + disk.string() + "' && mkfs.ext4 -q -m 0 '" +
-               disk.string() + "'");
-    attach(disk, false);
-    return mountLoop(loops_.back(), "ext4", false);
-  }
-
-  // A new folder to choose as the output folder.
-  fs::path outputFolder() {
-    const fs::path out = work_ / "out";
-    fs::create_directory(out);
-    return out;
-  }
-
-  // FAT16, 16 MiB: five pictures, three of them deleted afterwards.
-  void makeImage() {
-    image_ = work_ / "card.img";
-    RunCommand("mkfs.vfat -C -F 16 '" + image_.string() + "' 16384 >/dev/null");
-    const std::pair<int, int> sizes[] = {{300, 200}, {180, 410}, {512, 300}, {90, 64}, {400, 400}};
-    for (unsigned i = 0; i < std::size(sizes); ++i) {
-      const std::string name = "PIC" + std::to_string(i) + ".BMP";
-      const fs::path file = work_ / name;
-      std::ofstream(file, std::ios::binary) << RandomBmp(sizes[i].first, sizes[i].second, 40 + i);
-      RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "' '" + file.string() +
-                 "' ::/" + name);
-      (i % 2 == 0 ? deleted_ : kept_).insert(ReadWholeFile(file));
-      fs::remove(file);
-    }
-    for (unsigned i = 0; i < std::size(sizes); i += 2)
-      RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i '" + image_.string() + "' ::/PIC" +
-                 std::to_string(i) + ".BMP");
-  }
-
-  // Attaches an image; its device name, with a drive record.
-  std::string attach(const fs::path& image, bool readOnly) {
-    return addDriveRecord(attachLoop(image, readOnly));
-  }
-
-  // A drive record for a loop device; its device name.
-  static std::string addDriveRecord(const std::string& loop) {
-    const auto device = platform::FindByKernelName(platform::SystemPaths{}, loop.substr(5));
-    EXPECT_TRUE(device.has_value());
-    if (!device) return "";
-    auto record = std::make_shared<gDriveTypeValueClass>(device->bsdName);
-    record->SetProperty("Size", std::to_string(device->sizeBytes));
-    record->SetProperty("Preferred Block Size", "512");
-    gDriveFunctions::gDrives->AddItem(record);
-    return device->bsdName;
-  }
-
-  // Runs the window to its end: the completion closes it; any other ending
-  // shows a message and leaves it open and idle.
-  void runWindow(PellmarUndeleteWindow& window, const fs::path& folder) {
-    seam_.Queue(fw::DialogKind::SelectFolder, folder.string());
-    window.PushButton1_Action();
-    ASSERT_TRUE(runEventsUntil([&] { return !window.isVisible() || !window.myprogress; }, 120000));
-  }
-
-  std::vector<std::string> messages() const {
-    std::vector<std::string> texts;
-    for (const auto& asked : seam_.asked)
-      if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
-    return texts;
-  }
-
-  static std::multiset<std::string> filesIn(const fs::path& folder) {
-    std::multiset<std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file()) contents.insert(ReadWholeFile(entry.path()));
-    return contents;
-  }
-
-  fs::path image_;
-  std::set<std::string> deleted_, kept_;
-  fw::DialogSeam seam_;
-};
-
-bool holdsAll(const std::multiset<std::string>& found, const std::set<std::string>& wanted) {
-  for (const std::string& file : wanted)
-    if (found.count(file) == 0) return false;
-  return true;
-}
 
 // Copies from a failing disk in the Salvage mode: what is kept, how it is
 // named and counted.
@@ -182,7 +54,6 @@ TEST_F(QuickRecoveryRunAsRoot, RecoverWritesEveryDeletedFileIntoTheDatedFolder) 
   const std::string device = attach(image_, true);
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Undelete());
-  window.Show();
   runWindow(window, out);
   EXPECT_FALSE(window.isVisible()) << (messages().empty() ? "" : messages().back());
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
@@ -196,7 +67,6 @@ TEST_F(QuickRecoveryRunAsRoot, SalvageWritesEveryFileOfTheWholeImage) {
   const std::string device = attach(image_, true);
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
   runWindow(window, out);
   EXPECT_FALSE(window.isVisible()) << (messages().empty() ? "" : messages().back());
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
@@ -226,7 +96,6 @@ TEST_F(QuickRecoveryRunAsRoot, AFullOutputDiskStopsWithTheMessage) {
   const std::string device = attach(image_, true);
   const fs::path target = smallOutputDisk("1M");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
   runWindow(window, target);
   EXPECT_TRUE(window.isVisible()) << "the window stays open";
   ASSERT_FALSE(messages().empty());
@@ -242,7 +111,6 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
   while (folder.string().size() < 3800) folder /= std::string(200, 'd');
   fs::create_directories(folder);
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
   runWindow(window, folder);
   EXPECT_FALSE(window.isVisible()) << (messages().empty() ? "" : messages().back());
   std::vector<fs::path> folders(fs::directory_iterator(folder), {});
@@ -261,7 +129,6 @@ TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndName
   const std::string device = addDriveRecord(disk.loop());
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
   runWindow(window, out);
   ASSERT_FALSE(messages().empty());
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
@@ -299,9 +166,7 @@ TEST_F(PartialCopiesSalvageMode, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenU
   const std::string device = addDriveRecord(disk.loop());
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
-  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
-  window.PushButton1_Action();
+  startRun(window, out);
   ASSERT_NE(window.myprogress, nullptr);
   // Stop once part of the picture is written
   auto writtenPart = [&] {
@@ -339,7 +204,6 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
       attach(writeRaw({{1 << 16, first}, {1 << 20, large}, {6 << 20, last}}), true);
   const fs::path target = smallOutputDisk("2M");
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
   runWindow(window, target);
   EXPECT_TRUE(window.isVisible()) << "the window stays open";
   std::vector<fs::path> folders;
@@ -392,9 +256,7 @@ TEST_F(ProgressSheet, ClosingItThroughTheWindowManagerStopsTheRun) {
   const fs::path out = work_ / "out";
   fs::create_directory(out);
   PellmarUndeleteWindow window(device, L::kCaption_Salvage());
-  window.Show();
-  seam_.Queue(fw::DialogKind::SelectFolder, out.string());
-  window.PushButton1_Action();
+  startRun(window, out);
   ASSERT_TRUE(runEventsUntil([&] { return deviceInUse(disk.loop()); }, 120000));
   ASSERT_NE(window.myprogress, nullptr);
   ASSERT_NE(window.myprogress->windowHandle(), nullptr);

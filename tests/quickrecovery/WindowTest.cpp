@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "formats/SalvageState.h"
 #include "framework/Buttons.h"
 #include "framework/Canvas.h"
@@ -151,7 +152,8 @@ TEST_F(QuickRecoveryWindow, ADeviceMissingFromTheListIsRefusedWithAMessage) {
   }
   const auto shown = messages();
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0], QuickRecoveryTexts::kText_DeviceNotInList("disk9"));
+  EXPECT_EQ(shown[0], QuickRecoveryTexts::kText_DeviceNotInList(gDriveFunctions::DeviceWords("disk9")));
+  EXPECT_EQ(shown[0].find("disk9"), std::string::npos) << "the program's own name stays inside";
   PellmarUndeleteWindow* opened = PellmarUndeleteWindow::Open("disk5s1", L::kCaption_Undelete());
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(opened->isVisible());

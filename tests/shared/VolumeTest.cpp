@@ -43,7 +43,8 @@ class VolumeFormatTest : public ::testing::Test {
     std::ofstream(folder.filePath("ioreg").toStdString()) << registry;
     // Answers the stand-ins from the fixture; the pipelines run as written.
     fw::Shell::setCommandInterceptor(
-        [this](std::string_view command) -> std::optional<std::string> {
+        [this](std::string_view command,
+               const fw::ShellEnvironment&) -> std::optional<fw::Shell::CommandAnswer> {
           std::string line(command);
           if (line.starts_with("ioreg -w 0 -c IOMedia ")) {
             line.replace(0, 22, "cat " + folder.filePath("ioreg").toStdString() + " ");

@@ -70,6 +70,13 @@ FailingDisk::FailingDisk(const fs::path& image, const std::vector<Stretch>& unre
 
 void FailingDisk::Release() { std::ofstream(release_).flush(); }
 
+void FailingDisk::Vanish() {
+  if (server_ <= 0) return;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+}
+
 void FailingDisk::Hold() {
   std::error_code ignored;
   fs::remove(release_, ignored);
@@ -79,10 +86,10 @@ void FailingDisk::Hold() {
 FailingDisk::~FailingDisk() {
   Release();
   if (!loop_.empty()) runBash("losetup -d " + loop_);
+  // A detached loop device lets its file go a moment later: the lazy
+  // unmount ends the program once nothing holds the file any more.
+  umount2(mountPoint_.c_str(), MNT_DETACH);
   if (server_ > 0) {
-    // A detached loop device lets its file go a moment later: the lazy
-    // unmount ends the program once nothing holds the file any more.
-    umount2(mountPoint_.c_str(), MNT_DETACH);
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
   }

@@ -35,6 +35,10 @@ class FailingDisk {
   const std::string& loop() const { return loop_; }
   // Lets the reads of the held stretch go on (also done when the object goes).
   void Release();
+  // Ends the file system's program at once, as a disk pulled out ends its
+  // reads: the loop device stays, every read of it fails from then on, and
+  // the file it reads can no longer be reached.
+  void Vanish();
   // Holds the reads of the held stretch again, the device's cache emptied:
   // the next reader waits there as the first did.
   void Hold();

@@ -50,11 +50,19 @@ std::string RootRunFixture::attachLoop(const fs::path& image, bool readOnly) {
 
 fs::path RootRunFixture::mountLoop(const std::string& loop, const std::string& type,
                                    bool readOnly) {
+  return mountOn(loop, type, readOnly ? MS_RDONLY : 0, nullptr);
+}
+
+fs::path RootRunFixture::mountTmpfs(const std::string& size) {
+  const std::string options = "size=" + size;
+  return mountOn("tmpfs", "tmpfs", 0, options.c_str());
+}
+
+fs::path RootRunFixture::mountOn(const std::string& source, const std::string& type,
+                                 unsigned long flags, const char* options) {
   const fs::path point = work_ / ("mnt" + std::to_string(mounts_.size()));
   fs::create_directory(point);
-  EXPECT_EQ(::mount(loop.c_str(), point.c_str(), type.c_str(), readOnly ? MS_RDONLY : 0, nullptr),
-            0)
-      << loop;
+  EXPECT_EQ(::mount(source.c_str(), point.c_str(), type.c_str(), flags, options), 0) << source;
   mounts_.push_back(point);
   return point;
 }

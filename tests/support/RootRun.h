@@ -22,10 +22,15 @@ class RootRunFixture : public ::testing::Test {
   std::string attachLoop(const std::filesystem::path& image, bool readOnly);
   // Mounts a loop device on a new folder in the work folder.
   std::filesystem::path mountLoop(const std::string& loop, const std::string& type, bool readOnly);
+  // Mounts a memory disk of `size` ("1m") on a new folder in the work folder.
+  std::filesystem::path mountTmpfs(const std::string& size);
 
   std::filesystem::path work_;
   std::vector<std::string> loops_;  // attached, newest last
 
  private:
+  std::filesystem::path mountOn(const std::string& source, const std::string& type,
+                                unsigned long flags, const char* options);
+
   std::vector<std::filesystem::path> mounts_;
 };

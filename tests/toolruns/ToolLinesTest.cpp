@@ -51,6 +51,7 @@ TEST(ToolLines, EveryKindIsToldByItsMarkerAtTheFirstOrSecondByte) {
        ToolLineKind::FoundFile},  // case ignored
       {"Dastrel,4096,Finished", ToolLineKind::Finished},
       {"Dastrel,4096,DiskFull", ToolLineKind::DiskFull},
+      {"Dastrel,4096,DeviceGone", ToolLineKind::DeviceGone},
       {"Dastrel,4096,finished", ToolLineKind::Finished},
       {"Dastrel,0,Continue?", ToolLineKind::Question},
       {"Dastrel,Error,option -k is not known", ToolLineKind::ScannerError},

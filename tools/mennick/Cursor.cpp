@@ -14,6 +14,16 @@ constexpr size_t kCursorBuffer = 256 * 1024;
 // scan there are many of them.
 constexpr size_t kFirstFill = 1024;
 constexpr size_t kMaxPeek = 64 * 1024;
+
+// Under AddressSanitizer a cursor reads through a buffer of its own alone,
+// and takes a fresh one at each fill: a pointer from peek or span kept past
+// a later fill then reads freed memory, which the sanitizer reports (the
+// plain build would read other bytes without a word).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreshBufferEachFill = true;
+#else
+constexpr bool kFreshBufferEachFill = false;
+#endif
 }  // namespace
 
 Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
@@ -32,7 +42,8 @@ bool Cursor::ensure(size_t n) {
       (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves()))
     return true;
   size_t held = 0;
-  if (const uint8_t* inPlace = source_.held(start_ + pos_, n, held)) {
+  const uint8_t* inPlace = kFreshBufferEachFill ? nullptr : source_.held(start_ + pos_, n, held);
+  if (inPlace) {
     bytes_ = inPlace;
     bytesOf_ = source_.windowMoves();
     bufferPos_ = pos_;
@@ -41,8 +52,8 @@ bool Cursor::ensure(size_t n) {
   }
   size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
   fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
-  if (capacity_ < wanted) {  // grows without zeroing what is read over at once
-    capacity_ = std::max(wanted, capacity_ * 2);
+  if (capacity_ < wanted || kFreshBufferEachFill) {  // without zeroing what is read over at once
+    capacity_ = kFreshBufferEachFill ? wanted : std::max(wanted, capacity_ * 2);
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   }
   size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);

@@ -2,6 +2,11 @@
 // small buffer of its own, or in place where the source's window holds the
 // bytes, bounded by the largest size the file may have.
 // Positions are offsets from the file's start.
+//
+// A pointer that peek or span gives, and every view made from it, lives
+// until the next call on the cursor: a later call may fill the buffer again
+// or move it. What a walk needs past that call it copies first (a box's
+// type as a value, a flag).
 #pragma once
 
 #include "Source.h"
@@ -17,6 +22,9 @@ class Cursor {
   Cursor(Source& source, uint64_t start, uint64_t maxLength);
 
   uint64_t pos() const { return pos_; }
+  // Where the file starts on the source, and the source.
+  uint64_t origin() const { return start_; }
+  Source& source() const { return source_; }
   uint64_t limit() const { return limit_; }
   bool atEnd() { return !ensure(1); }
 
@@ -36,12 +44,13 @@ class Cursor {
   }
   bool read(void* out, size_t n);
   // Points at n bytes at the current position without moving (n <= 64 KiB);
-  // nullptr when fewer remain.
+  // nullptr when fewer remain. Valid until the next call on the cursor.
   const uint8_t* peek(size_t n);
   // Points at the bytes the buffer holds from the current position on, at
   // least `least` of them (`least` <= 64 KiB), without moving; `available` tells
   // how many. nullptr when fewer than `least` remain, and then, unlike
   // peek, nothing is noted: the caller looks ahead of what it needs.
+  // Valid until the next call on the cursor.
   const uint8_t* span(size_t least, size_t& available);
 
   // Serves reads of the `length` bytes from `offset` on (from the file's

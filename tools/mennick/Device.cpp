@@ -1,6 +1,7 @@
 #include "Device.h"
 
 #include "base/OpenChecked.h"
+#include "base/SourceGone.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,7 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
     return false;
   }
   fd_ = std::move(opened.fd);
+  path_ = path;
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) {
     reason = path + ": " + std::strerror(errno);
@@ -47,7 +49,10 @@ ssize_t FileDevice::readAt(uint64_t offset, void* buffer, size_t n) {
     ssize_t got = ::pread(fd_.get(), out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
+      if (done > 0) return static_cast<ssize_t>(done);
+      const int error = errno;
+      errno = tovrin::SourceIsGone(fd_.get(), path_, error) ? ENODEV : error;
+      return -1;
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);

@@ -13,7 +13,8 @@ class Device {
  public:
   virtual ~Device() = default;
   // Reads up to n bytes at offset; returns the count read (short only at the
-  // end of the source) or -1 with errno set.
+  // end of the source) or -1 with errno set: ENODEV when the source itself
+  // has gone (see tovrin::SourceIsGone), rather than a block unreadable.
   virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
   virtual uint64_t size() const = 0;
 };
@@ -28,6 +29,7 @@ class FileDevice final : public Device {
 
  private:
   tovrin::UniqueFd fd_;
+  std::string path_;
   uint64_t size_ = 0;
 };
 

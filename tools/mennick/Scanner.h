@@ -30,6 +30,9 @@ namespace mennick {
 // The search window: small enough that the bytes just read are still in the
 // processor's cache when every sector of them is looked up.
 constexpr size_t kWindowBytes = 1024 * 1024;
+// The byte-by-byte scan's window: its search shares each window out among
+// threads (PatternScan), and each sharing out costs a wake-up of each thread.
+constexpr size_t kByteByByteWindowBytes = 4 * 1024 * 1024;
 constexpr size_t kJoinedWindowBytes = 1024 * 1024;  // for files followed across free ranges
 constexpr uint32_t kSectorStep = 512;
 

@@ -41,7 +41,7 @@ void Session::run() {
 
 bool Session::perform(const Options& given) {
   Options options = given;
-  const Formats* formats = formatsFor(options);
+  Formats* formats = formatsFor(options);
   if (!formats) return true;
   const Catalog& catalog = formats->catalog;
   std::string error;
@@ -83,7 +83,7 @@ bool Session::perform(const Options& given) {
   return true;
 }
 
-const Session::Formats* Session::formatsFor(const Options& options) {
+Session::Formats* Session::formatsFor(const Options& options) {
   std::string customText, customError;
   if (!options.customFile.empty() &&
       !ReadCustomFormatFile(options.customFile, customText, customError))
@@ -130,7 +130,7 @@ void Session::listFormats(const Options& options, const Catalog& catalog) {
   console_.line("Dastrel,0,TypesList,End");
 }
 
-bool Session::scan(const Options& options, const Formats& formats, int outputFolder) {
+bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   const uint64_t start = options.offset.value_or(0);
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
@@ -167,10 +167,11 @@ bool Session::scan(const Options& options, const Formats& formats, int outputFol
   // end is kept open for the next range instead of being read on into the
   // live data that follows it on the device.
   EndedDevice range(device, end);
-  Source source(writing ? static_cast<Device&>(range) : device, kWindowBytes,
+  const CategoryMask mask(options.categories);
+  Source source(writing ? static_cast<Device&>(range) : device,
+                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
                 options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
-  const CategoryMask mask(options.categories);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
   Scanner scanner(source, formats.catalog, *formats.table, mask.byteByByte ? 1 : kSectorStep,
@@ -180,14 +181,13 @@ bool Session::scan(const Options& options, const Formats& formats, int outputFol
     scanner.carveGaps(splitBudget_, aroundRecovered_, passed_);
     scanner.skipPieces(resume.skip);
   }
-  std::unique_ptr<PatternScan> patterns;
   if (mask.byteByByte) {
-    patterns = std::make_unique<PatternScan>(formats.catalog.formats());
-    if (patterns->ready())
-      scanner.usePatterns(patterns.get());
+    if (!formats.patterns) formats.patterns = std::make_unique<PatternScan>(formats.catalog.formats());
+    if (formats.patterns->ready())
+      scanner.usePatterns(formats.patterns.get());
     else
-      ReportError(console_,
-                  "the byte-by-byte scan goes on without its pattern engine: " + patterns->error());
+      ReportError(console_, "the byte-by-byte scan goes on without its pattern engine: " +
+                                formats.patterns->error());
   }
   bool sinkStopped = false;
   const bool readable = scanner.run(
@@ -199,6 +199,7 @@ bool Session::scan(const Options& options, const Formats& formats, int outputFol
         return false;
       },
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
+  if (source.gone()) ReportDeviceGone(console_, progress_);
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   progress_.endRun();
   return readable && !sinkStopped;

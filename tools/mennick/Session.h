@@ -9,6 +9,7 @@
 #include "OpenFiles.h"
 #include "OptionLine.h"
 #include "PassedStretch.h"
+#include "PatternScan.h"
 #include "Progress.h"
 #include "Sinks.h"
 
@@ -34,6 +35,9 @@ class Session {
     Catalog catalog;
     std::vector<std::string> problems;  // custom formats left out, reported on every run
     std::unique_ptr<CandidateTable> table;
+    // The byte-by-byte scan's search, made at its first run: compiling it
+    // costs more than scanning a small free range.
+    std::unique_ptr<PatternScan> patterns;
   };
 
   // One run; false when the input ended at the source prompt.
@@ -41,7 +45,7 @@ class Session {
   void listFormats(const Options& options, const Catalog& catalog);
   // The formats of the run, every fault in their definitions reported;
   // nullptr when the definitions cannot be read.
-  const Formats* formatsFor(const Options& options);
+  Formats* formatsFor(const Options& options);
   // Adds the formats of a custom-format file's text; every entry left out is
   // noted in `problems`.
   static void addCustomFormats(const std::string& text, Catalog& catalog,
@@ -50,7 +54,7 @@ class Session {
   // left open by the write runs before taken up, then the scan. False when
   // the device cannot be read further or the files found can no longer be
   // taken (the output disk is full).
-  bool scan(const Options& options, const Formats& formats, int outputFolder);
+  bool scan(const Options& options, Formats& formats, int outputFolder);
   // Whether the run takes files of `format` (its categories, or the one
   // format of an extraction).
   static bool wanted(const Options& options, const Format& format);

@@ -54,6 +54,10 @@ void ReportDiskFull(Console& console, Progress& progress) {
   console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DiskFull");
 }
 
+void ReportDeviceGone(Console& console, Progress& progress) {
+  console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DeviceGone");
+}
+
 bool ReportSink::take(const FoundFile& file) {
   progress_.addFile();
   console_.line(FoundFileLine(file, progress_.files(), source_));
@@ -135,9 +139,16 @@ void FolderSink::reportLeftOut(const FoundFile& file, const std::string& name) {
 
 bool FolderSink::take(const FoundFile& file) {
   if (file.repieced) return rewrite(file);
-  int folder = formatFolder(*file.format);
-  if (folder < 0) return failed(errno, "cannot make the folder " + file.format->name);
   const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
+  auto leaveOut = [&](const std::string& name) {
+    reportLeftOut(file, name);
+    return true;
+  };
+  auto nextName = [&] { return "File" + std::to_string(tally_.nextNumber++) + suffix; };
+  int folder = formatFolder(*file.format);
+  if (folder < 0)
+    return diskFull(errno) ? leaveOut(nextName())
+                           : failed(errno, "cannot make the folder " + file.format->name);
   // a file whose bytes nothing checked is cut where the output would
   // outgrow the bytes the runs were given
   const uint64_t bound = tally_.allowed + kOutputAllowance;
@@ -146,22 +157,25 @@ bool FolderSink::take(const FoundFile& file) {
   bool cut = file.cutShort || length < file.length;
   const Room room = roomFor(folder, length);
   if (!room.forAny) return ReportDiskFull(console_, progress_), false;
-  if (length == 0 || !room.forFile) {
-    reportLeftOut(file, "File" + std::to_string(tally_.nextNumber++) + suffix);
-    return true;
-  }
+  if (length == 0 || !room.forFile) return leaveOut(nextName());
   std::string whole;
   const int fd = createNumbered(folder, suffix, whole);
   std::string name = tovrin::CutName(whole);
-  if (fd < 0) return failed(errno, "cannot create " + file.format->name + "/" + name);
+  if (fd < 0)
+    return diskFull(errno) ? leaveOut(whole)
+                           : failed(errno, "cannot create " + file.format->name + "/" + name);
   Copied copied = CopyFoundFile(source_, file, length, fd);
   struct stat written {};
   const bool known = ::fstat(fd, &written) == 0;
   if (::close(fd) != 0 && !copied.error) copied.error = errno;
+  // The file did not fit after all (the file system needed more than the
+  // room looked at): what was written of it goes, so that the smaller files
+  // after it still find room, and it is left out as one that did not fit.
+  if (diskFull(copied.error) && known && removeWritten(folder, name, written))
+    return leaveOut(whole);
   if (copied.error && copied.written == 0) {
     // nothing of it landed: no empty file stays to look like one
     ::unlinkat(folder, name.c_str(), 0);
-    if (diskFull(copied.error)) reportLeftOut(file, whole);
     return failed(copied.error, "cannot write " + file.format->name + "/" + whole);
   }
   tally_.written += copied.written;
@@ -178,9 +192,16 @@ bool FolderSink::take(const FoundFile& file) {
                          .partial = copied.unreadable > 0,
                          .device = written.st_dev,
                          .inode = written.st_ino};
-  // (a disk that fills up while the file is written ends the run: what the
-  // file left of it is taken)
+  // (a write that fails for another reason ends the run: what the file
+  // left of it is taken)
   return !copied.error || failed(copied.error, "cannot write " + path);
+}
+
+bool FolderSink::removeWritten(int folder, const std::string& name, const struct stat& written) {
+  struct stat now {};
+  return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == written.st_dev && now.st_ino == written.st_ino &&
+         ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 bool FolderSink::rewrite(const FoundFile& file) {

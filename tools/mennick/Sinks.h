@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace mennick {
@@ -71,7 +72,9 @@ struct WriteTally {
 //     with blocks that could not be read (written as zeros),
 //   "Dastrel,<start>,LeftOut,<bytes>,<path>" for one that was not written:
 //     it does not fit on the output disk, whose room is looked at before
-//     each file, so that the smaller ones after it are still written.
+//     each file, so that the smaller ones after it are still written (a
+//     file that runs out of room while it is written is removed again and
+//     left out too).
 // Once nothing fits any more the run ends with "DiskFull".
 // A held file found later to lie in pieces is written again over what was
 // written of it, as many bytes, under its cut name meanwhile.
@@ -99,6 +102,8 @@ class FolderSink final : public FileSink {
   };
   Room roomFor(int folder, uint64_t length) const;
   bool failed(int error, const std::string& what);
+  // Removes the file `name` in `folder` when it is still the one written.
+  static bool removeWritten(int folder, const std::string& name, const struct stat& written);
   // The CutFile and PartialFile lines of a file written, where they apply.
   void reportWritten(const FoundFile& file, bool cut, const Copied& copied,
                      const std::string& path);
@@ -144,8 +149,10 @@ class OneFileSink final : public FileSink {
   std::string sourceText_;
 };
 
-// Messages and the full-disk line.
+// Messages, the full-disk line, and the line that says the source has gone
+// ("Dastrel,<bytes>,DeviceGone", before the fatal read error).
 void ReportError(Console& console, const std::string& message);
 void ReportDiskFull(Console& console, Progress& progress);
+void ReportDeviceGone(Console& console, Progress& progress);
 
 }  // namespace mennick

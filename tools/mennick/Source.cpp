@@ -14,6 +14,13 @@ constexpr size_t kMaxBadSectorsKept = 1 << 20;
 bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error == EBADF; }
 }  // namespace
 
+bool Source::sourceGone(ssize_t got) {
+  if (got >= 0 || !deviceGone(errno)) return false;
+  gone_ = true;
+  fatalReason_ = kGoneReason;
+  return true;
+}
+
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
     : device_(device),
@@ -52,10 +59,7 @@ void Source::fill(uint64_t offset, uint8_t* out, size_t n) {
   if (n == 0) return;
   ssize_t got = device_.readAt(offset, out, n);
   if (got == static_cast<ssize_t>(n)) return;
-  if (got < 0 && deviceGone(errno)) {
-    fatalReason_ = std::strerror(errno);
-    return;
-  }
+  if (sourceGone(got)) return;
   size_t good = got > 0 ? static_cast<size_t>(got) : 0;
   fillBlockByBlock(offset + good, out + good, n - good);
 }
@@ -79,10 +83,7 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
         continue;
       }
     }
-    if (got < 0 && deviceGone(errno)) {
-      fatalReason_ = std::strerror(errno);
-      return;
-    }
+    if (sourceGone(got)) return;
     if (got >= 0) {  // no error, yet the source ends before its size
       fatalReason_ = "the source ended at byte " +
                      std::to_string(at + good + static_cast<size_t>(got)) + " of " +

@@ -64,6 +64,18 @@ class Source {
   };
   TextRun& lastTextRun() { return lastTextRun_; }
 
+  // What a structure walk learned about the bytes it read that serves the
+  // later candidates inside them (where a chain of records broke, a text's
+  // last closing mark), kept for the run under the name of what keeps it:
+  // without it, a disk of heads without ends is walked once per head.
+  template <class Learned>
+  Learned& learned(std::string_view name) {
+    for (const auto& [key, value] : learned_)
+      if (key == name) return *static_cast<Learned*>(value.get());
+    return *static_cast<Learned*>(
+        learned_.emplace_back(std::string(name), std::make_shared<Learned>()).second.get());
+  }
+
   // A structure parser that needed bytes past the end of the source notes
   // it: in write mode the file may go on in the next free range.
   void noteRanOut() { ranOut_ = true; }
@@ -80,13 +92,21 @@ class Source {
   void setPassed(PassedStretch* passed) { passed_ = passed; }
   PassedStretch* passed() const { return passed_; }
 
+  // The reason a source that has gone gives.
+  static constexpr const char* kGoneReason = "the device is no longer there";
+
   bool fatal() const { return !fatalReason_.empty(); }
+  // The source failed because it is no longer there (see Device::readAt).
+  bool gone() const { return gone_; }
   const std::string& fatalReason() const { return fatalReason_; }
   uint64_t badBlocks() const { return badBlocks_; }
 
  private:
   void fill(uint64_t offset, uint8_t* out, size_t n);
   void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
+  // After a read that returned `got`: whether it failed because the source
+  // has gone, which makes the source fail as a whole.
+  bool sourceGone(ssize_t got);
 
   Device& device_;
   // not zeroed: a run over a short free range touches only the pages it reads into
@@ -101,8 +121,10 @@ class Source {
   uint64_t lastBadBlock_ = UINT64_MAX;
   std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
   std::string fatalReason_;
+  bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> learned_;
   bool ranOut_ = false;
   std::vector<uint64_t> joints_;  // ascending
   PassedStretch* passed_ = nullptr;

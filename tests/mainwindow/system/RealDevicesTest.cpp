@@ -7,7 +7,10 @@
 //     knows it by (its file, the kernel's node, its size, its volume's
 //     label), and typing the start of its file name selects it;
 //   - an empty file and a picture leave no loop device behind, and the user
-//     is told why in plain words.
+//     is told why in plain words;
+//   - an image attached and another detached while a row is selected leave
+//     the selection on its device and the rows in the kernel's node order,
+//     and no text names a device by the program's own "diskN" names.
 // Every page is photographed into the build tree. Only the test's own
 // devices are looked at: the machine's own come and go as they please.
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <regex>
 #include <memory>
 
 #include "app/AttachedImages.h"
@@ -53,6 +57,12 @@ int rowOf(const std::vector<std::string>& names, const std::string& name) {
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The program's own names ("disk12", "disk12s1") are no words of the user's.
+bool namesAProgramDevice(const std::string& text) {
+  static const std::regex name("(^|[^A-Za-z])disk[0-9]+");
+  return std::regex_search(text, name);
 }
 
 // The loop devices an image file is attached to now, as losetup lists them.
@@ -170,8 +180,8 @@ TEST_F(MainWindowOnRealDevices, ListsTheMountedImageFollowsAnAttachedOneAndResca
   const std::vector<std::string> refused = attachThroughTheMenu(laterImage);
   EXPECT_EQ(AttachedImages::AttachedDisks().size(), 1u);
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_TRUE(has(refused[0], "(" + attached + ")")) << refused[0];
   EXPECT_TRUE(has(refused[0], "/dev/loop")) << refused[0];
+  EXPECT_FALSE(namesAProgramDevice(refused[0])) << refused[0];
 }
 
 TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTypingSelectsIt) {
@@ -201,11 +211,12 @@ TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTy
   // The rows: a row's text is what it shows, and typing looks for it.
   const std::string diskRow = window_->PopupMenu1[1]->Cell(rowOf(window_->drive1, disk), 0);
   EXPECT_TRUE(diskRow.starts_with("camera card 2019.img ")) << diskRow;
-  EXPECT_TRUE(has(diskRow, node + " (" + disk + ")")) << diskRow;
+  EXPECT_TRUE(has(diskRow, node)) << diskRow;
   EXPECT_TRUE(has(diskRow, size)) << diskRow;
   const std::string volumeRow = window_->PopupMenu1[2]->Cell(rowOf(window_->drive2, partition), 0);
   EXPECT_TRUE(volumeRow.starts_with("HOLIDAY ")) << volumeRow;
-  EXPECT_TRUE(has(volumeRow, partitionNode + " (" + partition + ")")) << volumeRow;
+  EXPECT_TRUE(has(volumeRow, partitionNode)) << volumeRow;
+  for (const std::string& row : {diskRow, volumeRow}) EXPECT_FALSE(namesAProgramDevice(row)) << row;
   EXPECT_TRUE(has(volumeRow, "Available: not known while not mounted")) << volumeRow;
 
   // The information panel of the disk names its file, node and size.
@@ -213,7 +224,7 @@ TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTy
   ASSERT_TRUE(record);
   const std::vector<std::string> panel = record->PanelLines();
   EXPECT_EQ(panel[1], "camera card 2019.img");
-  EXPECT_EQ(panel[2], node + " (" + disk + ")");
+  EXPECT_EQ(panel[2], node);
   EXPECT_EQ(panel[3], "Total Size " + size);
   EXPECT_EQ(panel[4], "Disk Image - " + image);
   QImage picture(500, 100, QImage::Format_RGB32);
@@ -265,7 +276,7 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].starts_with("No partition table and no volume were found on this file."))
       << told[0];
-  EXPECT_TRUE(has(told[0], "/dev/loop") && has(told[0], "(" + disk + ")")) << told[0];
+  EXPECT_TRUE(has(told[0], "/dev/loop") && !namesAProgramDevice(told[0])) << told[0];
   for (const std::string& message : {refused[0], told[0]}) EXPECT_FALSE(has(message, "hdid"));
   ASSERT_TRUE(runEventsUntil([&] { return contains(window_->drive1, disk); }, kListedWithinMs));
   EXPECT_TRUE(
@@ -276,4 +287,81 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
   AttachedImages::DetachAll();
   EXPECT_EQ(loopsOf(picture), "");
   EXPECT_TRUE(AttachedImages::AttachedDisks().empty());
+}
+
+// While a row is selected, an image is attached and another detached (as a
+// user does at a terminal): the selection stays on its device, the rows that
+// stay keep their order, every list is in the order of the kernel's nodes,
+// and nothing the user reads names a device by the program's own names.
+TEST_F(MainWindowOnRealDevices, TheSelectionAndTheRowsStayPutWhileImagesComeAndGo) {
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+  // The test's loop devices are detached however it ends.
+  struct Loops : std::vector<std::string> {
+    ~Loops() {
+      for (const std::string& loop : *this) RunSystemProgram("losetup", {"-d", loop});
+    }
+  } loops;
+  const auto attach = [&](const std::string& name) {
+    const std::string image = scratchPath(name);
+    EXPECT_EQ(RunBash("'" + std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh' fat12 '" +
+                      image + "' && echo made"),
+              "made\n");
+    std::string loop = RunSystemProgram("losetup", {"-r", "-f", "--show", image});
+    const auto device = platform::FindByKernelName(paths, loop.substr(loop.rfind('/') + 1));
+    loops.push_back(loop);
+    return device ? device->bsdName : std::string();
+  };
+  const std::string first = attach("first.img"), kept = attach("kept.img");
+  ASSERT_FALSE(first.empty() || kept.empty());
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return contains(window_->drive1, first) && contains(window_->drive1, kept); },
+      kListedWithinMs));
+  fw::ListBox* salvageList = window_->PopupMenu1[1];
+  salvageList->SetListIndex(rowOf(window_->drive1, kept));
+  const std::vector<std::string> before = window_->drive1;
+
+  const std::string later = attach("later.img");
+  RunSystemProgram("losetup", {"-d", loops.front()});
+  loops.erase(loops.begin());
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return contains(window_->drive1, later) && !contains(window_->drive1, first); },
+      kListedWithinMs))
+      << later << " not listed, or " << first << " still listed";
+
+  // The selection is on its device, wherever its row went.
+  ASSERT_GE(salvageList->ListIndex(), 0);
+  EXPECT_EQ(window_->drive1[static_cast<size_t>(salvageList->ListIndex())], kept);
+  // The rows that stayed are in the order they had.
+  std::vector<std::string> stayed, stayedBefore;
+  for (const std::string& name : window_->drive1)
+    if (contains(before, name)) stayed.push_back(name);
+  for (const std::string& name : before)
+    if (contains(window_->drive1, name)) stayedBefore.push_back(name);
+  EXPECT_EQ(stayed, stayedBefore);
+  // The disks in the order of the kernel's nodes (loop2 before loop10).
+  std::vector<std::string> nodes;
+  for (const std::string& name : window_->drive1)
+    if (const auto device = platform::FindByBsdName(paths, name)) nodes.push_back(device->kernelName);
+  const auto numbered = [](const std::string& node) {
+    const size_t digits = node.find_first_of("0123456789");
+    return std::pair{node.substr(0, digits),
+                     digits == std::string::npos ? -1L : std::stol(node.substr(digits))};
+  };
+  for (size_t i = 1; i < nodes.size(); ++i)
+    if (numbered(nodes[i - 1]).first == numbered(nodes[i]).first)
+      EXPECT_LE(numbered(nodes[i - 1]).second, numbered(nodes[i]).second)
+          << nodes[i - 1] << " before " << nodes[i];
+
+  // What the user reads: every row of the three lists, the information
+  // panels of the test's devices, and the window's texts.
+  for (fw::ListBox* list : window_->PopupMenu1)
+    for (int row = 0; row < list->ListCount(); ++row)
+      EXPECT_FALSE(namesAProgramDevice(list->Cell(row, 0))) << list->Cell(row, 0);
+  for (const std::string& name : {kept, later})
+    if (const gDriveTypeValuePtr record = AsDriveRecord(gDriveFunctions::gDrives->GetItem(name)))
+      for (const std::string& line : record->PanelLines())
+        EXPECT_FALSE(namesAProgramDevice(line)) << line;
+  for (const fw::StaticText* text : window_->findChildren<fw::StaticText*>())
+    EXPECT_FALSE(namesAProgramDevice(text->Text())) << text->Text();
+  for (const auto& asked : seam_->asked) EXPECT_FALSE(namesAProgramDevice(asked.text)) << asked.text;
 }

@@ -50,8 +50,8 @@ Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
   for (const uint8_t* o; (o = c.peek(24));) {
     if (!is(o, kData) && !is(o, kSimpleIndex) && !is(o, kIndex)) break;
     const uint64_t size = le64(o + 16);
-    if (size < 24 || !c.skip(size)) return {};
     sawData |= is(o, kData);
+    if (size < 24 || !c.skip(size)) return {};
   }
   if (!sawData) return {};
   return {c.pos(), video ? "WMV" : "WMA", false};

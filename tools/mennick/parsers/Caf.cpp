@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace mennick {
@@ -63,7 +64,8 @@ Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
   for (;;) {
     const uint8_t* chunk = c.peek(kChunkHeader);
     if (!chunk) break;
-    const std::string_view type(reinterpret_cast<const char*>(chunk), 4);
+    // a copy: the chunk's bytes live only until the cursor's next call
+    const std::string type(reinterpret_cast<const char*>(chunk), 4);
     const uint64_t size = be64(chunk + 4), at = c.pos();
     if (!isChunkType(type)) break;
     if (type == "data" && size == kRunsToTheEnd) {

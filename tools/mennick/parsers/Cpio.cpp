@@ -15,7 +15,7 @@ namespace mennick {
 namespace {
 
 constexpr uint64_t kBlock = 512;
-constexpr std::string_view kTrailer = "TRAILER!!!";
+constexpr std::string_view kCpioTrailer = "TRAILER!!!";
 
 // The number written in `digits` characters of base 8 or 16; false on
 // anything else.
@@ -63,8 +63,8 @@ Found ParseCpio(Source& source, uint64_t start, uint64_t maxLength) {
       return {};
     const uint64_t memberStart = c.pos();
     c.skip(layout.header);
-    const uint8_t* name = nameSize == kTrailer.size() + 1 ? c.peek(nameSize) : nullptr;
-    const bool last = name && std::memcmp(name, kTrailer.data(), kTrailer.size()) == 0;
+    const uint8_t* name = nameSize == kCpioTrailer.size() + 1 ? c.peek(nameSize) : nullptr;
+    const bool last = name && std::memcmp(name, kCpioTrailer.data(), kCpioTrailer.size()) == 0;
     const uint64_t dataAt = alignUp(memberStart + layout.header + nameSize, layout.align);
     if (!c.seek(dataAt) || !c.skip(dataSize)) return {};
     const uint64_t end = alignUp(c.pos(), layout.align);

@@ -29,7 +29,7 @@ namespace {
 constexpr uint64_t kKolyBytes = 512;
 constexpr std::string_view kPlistEnd = "</plist>";
 constexpr size_t kMostBlanksAfterPlist = 16;
-constexpr size_t kOutputPiece = 64 * 1024;
+constexpr size_t kDmgOutputPiece = 64 * 1024;
 
 // Where a part of `length` bytes at `offset` ends; false when it overflows.
 bool partEnd(uint64_t offset, uint64_t length, uint64_t& end) {
@@ -64,7 +64,10 @@ bool isZlibHeader(const uint8_t* p) { return p[0] == 0x78 && (p[0] << 8 | p[1]) 
 
 // From the image's start: its zlib chunks, the property list, the trailer.
 Found fromStart(Cursor& c) {
-  std::vector<uint8_t> output(kOutputPiece);
+  // kept from one candidate to the next: the byte-by-byte scan meets a zlib
+  // header at about every 16,000th byte of random data, and zeroing a fresh
+  // piece for each cost more than inflating its first bytes
+  thread_local std::vector<uint8_t> output(kDmgOutputPiece);
   for (const uint8_t* p = c.peek(2); p && isZlibHeader(p); p = c.peek(2))
     if (!InflateStream(c, 15, output)) return {};
   const uint64_t plistAt = c.pos();

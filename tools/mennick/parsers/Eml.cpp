@@ -99,8 +99,7 @@ Found ParseEml(Source& source, uint64_t start, uint64_t maxLength) {
   }
   // the closing delimiter begins a line
   const std::string closing = "\n--" + boundary + "--";
-  c.seek(header.end - 1);
-  if (!c.find(closing)) return {};
+  if (!FindInText(c, header.end - 1, closing)) return {};
   return {TakeLineEnd(c, c.pos() + closing.size()), "EML", true};
 }
 

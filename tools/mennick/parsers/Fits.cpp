@@ -45,9 +45,8 @@ bool integer(const uint8_t* card, long& value) {
 // not as the format says.
 bool readHeader(Cursor& c, bool primary, Unit& unit) {
   for (uint64_t cards = 0;; ++cards) {
-    const uint8_t* card = c.peek(kCard);
-    if (!card) return false;
-    c.skip(kCard);
+    uint8_t card[kCard];  // read out: a peek would live only until the next cursor call
+    if (!c.read(card, kCard)) return false;
     if (cards == 0 && !(primary ? keyIs(card, "SIMPLE") : keyIs(card, "XTENSION"))) return false;
     if (std::memcmp(card, "END     ", 8) == 0) break;
     for (size_t i = 0; i < kCard; ++i)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace mennick {
@@ -71,17 +72,16 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   for (int boxes = 0;; ++boxes) {
     const uint8_t* h = c.peek(8);
     if (!h) break;
-    std::string_view type(reinterpret_cast<const char*>(h + 4), 4);
+    // a copy: the box's bytes live only until the cursor's next call
+    const std::string type(reinterpret_cast<const char*>(h + 4), 4);
     if (!isIsoMediaTopLevelBox(type)) break;
     uint64_t size = be32(h);
+    const size_t header = size == 1 ? 16 : 8;
     if (size == 1) {
       if (!(h = c.peek(16))) break;
-      type = std::string_view(reinterpret_cast<const char*>(h + 4), 4);
       size = be64(h + 8);
     }
-    if (size < 8 || !holdsItsHeader(c, type, size, be32(h) == 1 ? 16 : 8) ||
-        !c.holds(c.pos(), size))
-      break;
+    if (size < 8 || !holdsItsHeader(c, type, size, header) || !c.holds(c.pos(), size)) break;
     if (type == "ftyp") {
       if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
       format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));

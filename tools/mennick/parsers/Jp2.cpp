@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace mennick {
@@ -63,7 +64,8 @@ Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
   for (;;) {
     const uint8_t* b = c.peek(8);
     if (!b) break;
-    const std::string_view type(reinterpret_cast<const char*>(b + 4), 4);
+    // a copy: the box's bytes live only until the cursor's next call
+    const std::string type(reinterpret_cast<const char*>(b + 4), 4);
     if (type != "ftyp" && !isJp2TopLevelBox(type)) break;
     if ((type == "ftyp") != (c.pos() == 12)) return {};
     const uint64_t at = c.pos();

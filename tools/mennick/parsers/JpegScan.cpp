@@ -419,12 +419,11 @@ class ScanReader {
     if (!p) {
       p = c_.peek(1);
       if (!p || *p == 0xFF) return false;
-    } else if (p[0] == 0xFF) {
-      if (p[1] != 0x00) return false;
-      c_.skip(1);
+    } else if (p[0] == 0xFF && p[1] != 0x00) {
+      return false;
     }
     const uint8_t byte = *p;
-    c_.skip(1);
+    c_.skip(byte == 0xFF ? 2 : 1);  // with its stuffed zero
     p_ = end_ = nullptr;
     rawEnd_ = c_.pos();
     push(byte, byte == 0xFF);  // a 0xFF here had its stuffed zero skipped

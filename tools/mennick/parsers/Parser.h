@@ -3,6 +3,13 @@
 // structure (markers, chunks, boxes, directories), never by looking for the
 // next file's header. It may tell formats of one family apart by content
 // (a ZIP that is a DOCX) and then names the one it found.
+//
+// A parser reads through a Cursor (Cursor.h). A pointer that the cursor's
+// peek or span gives, and every view made from it (a box's type as a
+// string_view), lives until the next call on that cursor: a later peek, span,
+// read, find or integer read may fill its buffer again or move it, and a
+// seek or skip leads to one. Copy what is needed past that call first (the
+// type into a value, a flag into a bool).
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,8 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kMaxGap = 64ull << 20;    // the most bytes between two pieces
-constexpr uint64_t kMaxGapTries = 1 << 12;   // joins checked, at the most, per gap
+constexpr uint64_t kPdfMaxGap = 64ull << 20;    // the most bytes between two pieces
+constexpr uint64_t kPdfMaxGapTries = 1 << 12;   // joins checked, at the most, per gap
 constexpr int kMaxMarks = 4;                 // "startxref" marks tried past the header
 constexpr uint64_t kBreakReach = 64 * 1024;  // from where a stream breaks back to its end
 
@@ -98,7 +98,7 @@ Found carvePdf(const Pieces& file, uint64_t shift, Gap& gap, Gap* later) {
     if (!later || length >= shift) return Found{};
     return carvePdf({joined, 0, limit, places}, shift - length, *later, nullptr);
   };
-  const GapSearch search{file.start, lowest, highest, std::min(shift, kMaxGap), kMaxGapTries};
+  const GapSearch search{file.start, lowest, highest, std::min(shift, kPdfMaxGap), kPdfMaxGapTries};
   return SearchGap(source, search, pastFollows, placesHold, gap);
 }
 
@@ -111,7 +111,7 @@ std::vector<PdfPlace> crossReferenceAcrossGaps(Source& source, uint64_t start, u
   Cursor c(source, start, std::min(pointer + 32, source.size()) - start);
   const std::optional<uint64_t> offset = StartxrefOffset(c, pointer - start);
   if (!offset || *offset >= pointer - start) return {};
-  const uint64_t most = std::min(pointer - start - *offset, 2 * kMaxGap) / kPieceStep * kPieceStep;
+  const uint64_t most = std::min(pointer - start - *offset, 2 * kPdfMaxGap) / kPieceStep * kPieceStep;
   for (shift = most; shift >= kPieceStep; shift -= kPieceStep) {
     const uint64_t at = start + *offset + shift;
     std::vector<PdfPlace> places = ReadPdfCrossReference(source, at, *offset);

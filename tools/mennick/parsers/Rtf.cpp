@@ -3,14 +3,19 @@
 // "\binN" do not count. The line end after the brace belongs to the file.
 // Checked: every group, opened and closed, up to the closing brace.
 #include "ParserList.h"
+#include "BrokenWalks.h"
 #include "TextRun.h"
 
 #include <cctype>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace mennick {
 namespace {
 
 constexpr int kMaxDepth = 100000;
+constexpr std::string_view kRtfHead = "\\rtf1";  // after the brace
 
 // After a backslash: skips a control word and, for "\binN", its N bytes.
 bool skipControl(Cursor& c) {
@@ -31,23 +36,40 @@ bool skipControl(Cursor& c) {
   return c.skip(count);
 }
 
-}  // namespace
-
-Found ParseRtf(Source& source, uint64_t start, uint64_t maxLength) {
-  Cursor c(source, start, maxLength);
+// Walks the groups from the cursor's start up to the one that closes the
+// first; the groups still open where the walk breaks that open as a file
+// does ("{\rtf1") go into `heads`: a walk from one of them never closes.
+Found walkRtf(Cursor& c, std::vector<uint64_t>& heads) {
+  struct Open {
+    uint64_t at;  // on the source
+    int depth;    // before it
+  };
+  std::vector<Open> open;  // the groups opened as files open, still open
   int depth = 0;
   for (uint8_t b; c.u8(b);) {
     if (b == '\\') {
-      if (!skipControl(c)) return {};
+      if (!skipControl(c)) break;
     } else if (b == '{') {
+      size_t available = 0;  // (a span notes no bytes past the source's end)
+      const uint8_t* head = c.pos() > 1 ? c.span(kRtfHead.size(), available) : nullptr;
+      if (head && std::memcmp(head, kRtfHead.data(), kRtfHead.size()) == 0)
+        open.push_back({c.origin() + c.pos() - 1, depth});
       if (++depth > kMaxDepth) return {};
     } else if (b == '}') {
       if (--depth == 0) return {TakeLineEnd(c, c.pos()), "RTF", true};
+      while (!open.empty() && open.back().depth >= depth) open.pop_back();
     } else if (!IsTextByte(b)) {
-      return {};
+      break;
     }
   }
+  for (const Open& group : open) heads.push_back(group.at);
   return {};
+}
+
+}  // namespace
+
+Found ParseRtf(Source& source, uint64_t start, uint64_t maxLength) {
+  return WalkUnlessBroken(source, "rtf", start, maxLength, walkRtf);
 }
 
 }  // namespace mennick

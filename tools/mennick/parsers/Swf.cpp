@@ -67,9 +67,10 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   const uint8_t* h = c.peek(kSwfHeaderBytes);
   if (!h || std::memcmp(h + 1, "WS", 2) != 0 || h[3] == 0 || h[3] > kLatestVersion) return {};
   const uint64_t length = le32(h + 4);
+  const char kind = static_cast<char>(h[0]);
   if (length <= kSwfHeaderBytes + 4) return {};
   c.skip(kSwfHeaderBytes);
-  if (h[0] == 'F') {
+  if (kind == 'F') {
     const TagWalk walk = walkTags(c, length);
     if (walk.ended) return {length, "SWF", true};
     // the source ended inside the movie: its whole tags, cut there
@@ -77,7 +78,7 @@ Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
       return {walk.wholeEnd, "SWF", false, 0, true};
     return {};
   }
-  if (h[0] != 'C') return {};
+  if (kind != 'C') return {};
   std::vector<uint8_t> output(kOutputPiece);
   uint64_t inflated = 0;
   if (!InflateStream(c, 15, output, [&](const uint8_t*, size_t n) { inflated += n; }) ||

@@ -4,17 +4,18 @@
 // file as well. Checked: each header, by its checksum, where the data before
 // it ends.
 #include "ParserList.h"
+#include "BrokenWalks.h"
 #include "../Cursor.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace mennick {
 namespace {
 
 constexpr uint64_t kBlock = 512, kRecord = 20 * kBlock;
 constexpr uint64_t kMaxEntries = 1u << 24;
-
 bool allZero(const uint8_t* p, size_t n) {
   return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
 }
@@ -47,8 +48,11 @@ bool checksumHolds(const uint8_t* h) {
 
 }  // namespace
 
-Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
-  Cursor c(source, start, maxLength);
+namespace {
+
+// Walks the archive's headers from the cursor's start; those it passed
+// after the first go into `passed`. Nothing where the walk breaks.
+Found walkTar(Cursor& c, std::vector<uint64_t>& passed) {
   for (uint64_t entries = 0; entries < kMaxEntries; ++entries) {
     const uint8_t* h = c.peek(kBlock);
     if (!h) return {};
@@ -69,9 +73,17 @@ Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
     const uint8_t type = h[156];
     if (type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6')
       size = 0;
+    if (c.pos() > 0) passed.push_back(c.origin() + c.pos());
     if (size > c.limit() || !c.skip(kBlock + (size + kBlock - 1) / kBlock * kBlock)) return {};
   }
+  passed.clear();  // (a walk stopped by its count of entries is no break)
   return {};
+}
+
+}  // namespace
+
+Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
+  return WalkUnlessBroken(source, "tar", start, maxLength, walkTar);
 }
 
 }  // namespace mennick

@@ -38,6 +38,7 @@ uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength) {
       return done;
     }
   }
+  if (start + maxLength >= source.size()) known = {start, start + maxLength};  // up to the source's end
   return maxLength;
 }
 
@@ -55,9 +56,44 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
   return last;
 }
 
-uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase) {
-  const std::string opening = "</" + std::string(name);
-  uint64_t last = 0;
+namespace {
+
+// Where a search for a needle found it first from `from` on, up to `to`
+// (kNone: nowhere), on the source.
+struct KnownOccurrence {
+  static constexpr uint64_t kNone = UINT64_MAX;
+  std::string needle;
+  uint64_t from = UINT64_MAX, to = 0, at = kNone;
+};
+
+}  // namespace
+
+bool FindInText(Cursor& c, uint64_t from, std::string_view needle) {
+  KnownOccurrence& known = c.source().learned<KnownOccurrence>("occurrence");
+  const uint64_t origin = c.origin(), to = origin + c.limit();
+  if (known.needle != needle || known.to != to || origin + from < known.from ||
+      (known.at != KnownOccurrence::kNone && known.at < origin + from)) {
+    const bool found = c.seek(from) && c.find(needle);
+    known = {std::string(needle), origin + from, to, found ? origin + c.pos() : KnownOccurrence::kNone};
+    return found;
+  }
+  if (known.at == KnownOccurrence::kNone) {
+    c.seek(c.limit());
+    c.skip(1);  // notes, as the search did, where the limit is the source's end
+    return false;
+  }
+  return c.seek(known.at - origin);
+}
+
+namespace {
+
+// A closing tag found: where its "</" begins and where its ">" ends (0: none).
+struct ClosingTag {
+  uint64_t start = 0, end = 0;
+};
+
+ClosingTag lastClosingTag(Cursor& c, uint64_t from, std::string_view opening, bool anyCase) {
+  ClosingTag last;
   c.seek(from);
   while (c.findByte('<')) {
     const uint64_t at = c.pos();
@@ -71,13 +107,39 @@ uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bo
       while (c.u8(b) && isBlank(b)) {
       }
       if (b == '>') {
-        last = c.pos();
+        last = {at, c.pos()};
         continue;
       }
     }
     c.seek(at + 1);
   }
   return last;
+}
+
+// The last closing tag a search found up to the end of a text, on the
+// source: a later search for it from further on, up to the same end, finds
+// that one if it begins there, else none. The candidates inside one long
+// text without the tag read it once, not once each.
+struct KnownClosingTag {
+  std::string opening;
+  bool anyCase = false;
+  uint64_t from = UINT64_MAX, to = 0;
+  ClosingTag last;
+};
+
+}  // namespace
+
+uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase) {
+  const std::string opening = "</" + std::string(name);
+  KnownClosingTag& known = c.source().learned<KnownClosingTag>("closing tag");
+  const uint64_t origin = c.origin(), to = origin + c.limit();
+  if (known.opening != opening || known.anyCase != anyCase || known.to != to ||
+      origin + from < known.from) {
+    const ClosingTag last = lastClosingTag(c, from, opening, anyCase);
+    known = {opening, anyCase, origin + from, to,
+             last.end ? ClosingTag{origin + last.start, origin + last.end} : ClosingTag{}};
+  }
+  return known.last.end && known.last.start >= origin + from ? known.last.end - origin : 0;
 }
 
 namespace {
@@ -109,7 +171,39 @@ struct LineCheck {
 
 }  // namespace
 
+namespace {
+
+// The lines a walk found from `from` up to the end of a text, on the source.
+// A line's reading does not depend on where the walk began: a walk from a
+// later line's start, up to the same end, finds the same first line that
+// does not read as text, and the same last line end before it.
+struct KnownTextLines {
+  uint64_t from = UINT64_MAX, to = 0;
+  TextLines lines;
+};
+
+TextLines walkTextLines(Cursor& c, uint64_t from);
+
+}  // namespace
+
 TextLines FindTextLines(Cursor& c, uint64_t from) {
+  KnownTextLines& known = c.source().learned<KnownTextLines>("text lines");
+  const uint64_t origin = c.origin(), at = origin + from, to = origin + c.limit();
+  uint8_t before = 0;
+  const bool sameLines = known.to == to && at >= known.from && at <= known.lines.validEnd &&
+                      (at == known.from || (c.source().read(at - 1, &before, 1) == 1 && before == '\n'));
+  if (!sameLines) {
+    const TextLines lines = walkTextLines(c, from);
+    if (from > c.limit()) return lines;
+    known = {at, to, {lines.lastLine ? origin + lines.lastLine : 0, origin + lines.validEnd}};
+  }
+  return {known.lines.lastLine > at ? known.lines.lastLine - origin : 0,
+          known.lines.validEnd - origin};
+}
+
+namespace {
+
+TextLines walkTextLines(Cursor& c, uint64_t from) {
   TextLines lines{0, from};
   if (!c.seek(from)) return lines;
   LineCheck line;
@@ -124,6 +218,8 @@ TextLines FindTextLines(Cursor& c, uint64_t from) {
   lines.validEnd = line.valid() ? c.pos() : lineStart;
   return lines;
 }
+
+}  // namespace
 
 uint64_t EndOfTextLines(Source& source, uint64_t start, Cursor& c, uint64_t from) {
   const TextLines lines = FindTextLines(c, from);

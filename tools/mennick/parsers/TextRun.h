@@ -25,6 +25,12 @@ uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength);
 // letter case when `anyCase`) in [from, to); 0 when there is none.
 uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view mark, bool anyCase);
 
+// Moves the cursor to the first occurrence of `needle` at or after `from`;
+// false when there is none up to the cursor's limit. The occurrence found
+// last is kept on the source: the candidates inside one long text that
+// lacks it look for it once, not once each.
+bool FindInText(Cursor& c, uint64_t from, std::string_view needle);
+
 // The end of the last closing tag "</name>" at or after `from`, white space
 // allowed before its ">" as the markup grammar allows ("</HTML\n>"); 0 when
 // there is none.

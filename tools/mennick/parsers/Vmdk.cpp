@@ -15,12 +15,12 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kSector = 512;
+constexpr uint64_t kVmdkSector = 512;
 constexpr uint64_t kDirectoryAtEnd = ~uint64_t{0};
 constexpr uint32_t kCompressedGrains = 1u << 16, kMarkers = 1u << 17;
 constexpr uint64_t kMaxGrainSectors = 1u << 16, kMaxTableEntries = 1u << 16;
 constexpr uint64_t kMaxMarkers = 1ull << 32;
-constexpr uint32_t kEndOfStream = 0, kFooter = 3;
+constexpr uint32_t kEndOfStream = 0, kVmdkFooter = 3;
 
 struct Header {
   uint32_t flags = 0, tableEntries = 0;
@@ -49,20 +49,20 @@ uint64_t endByDirectory(Cursor& c, const Header& h) {
   const uint64_t tableSpan = h.grainSectors * h.tableEntries;
   const uint64_t tables = (h.capacity + tableSpan - 1) / tableSpan;
   if (h.directoryAt == 0 || h.directoryAt >= (1ull << 40)) return 0;
-  uint64_t end = std::max(h.overhead * kSector, (h.directoryAt * kSector + 4 * tables));
+  uint64_t end = std::max(h.overhead * kVmdkSector, (h.directoryAt * kVmdkSector + 4 * tables));
   uint64_t tablesRead = 0;
   for (uint64_t t = 0; t < tables; ++t) {
     uint32_t table = 0;
-    if (!c.seek(h.directoryAt * kSector + 4 * t) || !c.le32(table)) return 0;
+    if (!c.seek(h.directoryAt * kVmdkSector + 4 * t) || !c.le32(table)) return 0;
     if (!table) continue;
     // the tables of a sound image are distinct: more than the file holds is a loop
     if ((tablesRead += 4ull * h.tableEntries) > c.limit()) return 0;
-    const uint64_t tableAt = table * kSector;
+    const uint64_t tableAt = table * kVmdkSector;
     end = std::max<uint64_t>(end, tableAt + 4ull * h.tableEntries);
     for (uint32_t g = 0; g < h.tableEntries; ++g) {
       uint32_t grain = 0;
       if (!c.seek(tableAt + 4ull * g) || !c.le32(grain)) return 0;
-      if (grain > 1) end = std::max<uint64_t>(end, (grain + h.grainSectors) * kSector);
+      if (grain > 1) end = std::max<uint64_t>(end, (grain + h.grainSectors) * kVmdkSector);
     }
   }
   return end;
@@ -70,20 +70,20 @@ uint64_t endByDirectory(Cursor& c, const Header& h) {
 
 // The end of the end-of-stream marker; 0 when the chain breaks first.
 uint64_t endByMarkers(Cursor& c, const Header& h) {
-  uint64_t at = h.overhead * kSector;
+  uint64_t at = h.overhead * kVmdkSector;
   for (uint64_t n = 0; n < kMaxMarkers; ++n) {
     const uint8_t* m = c.seek(at) ? c.peek(16) : nullptr;
     if (!m) return 0;
     const uint64_t value = le64(m);
     const uint32_t size = le32(m + 8), type = le32(m + 12);
     if (size) {  // a compressed grain: its address on the disk, then its data
-      if (value >= h.capacity || size > h.grainSectors * kSector * 2) return 0;
-      at += (12 + uint64_t{size} + kSector - 1) / kSector * kSector;
+      if (value >= h.capacity || size > h.grainSectors * kVmdkSector * 2) return 0;
+      at += (12 + uint64_t{size} + kVmdkSector - 1) / kVmdkSector * kVmdkSector;
     } else if (type == kEndOfStream) {
-      return value == 0 ? at + kSector : 0;
-    } else if (type <= kFooter) {  // a table, the directory or the footer: sectors that follow
+      return value == 0 ? at + kVmdkSector : 0;
+    } else if (type <= kVmdkFooter) {  // a table, the directory or the footer: sectors that follow
       if (value > (1ull << 32)) return 0;
-      at += kSector + value * kSector;
+      at += kVmdkSector + value * kVmdkSector;
     } else {
       return 0;
     }

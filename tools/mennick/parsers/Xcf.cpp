@@ -7,7 +7,7 @@
 // the file's length at the most, as tiles do not overlap). Pointers are
 // 32-bit up to version 10 and 64-bit from version 11 on, but for the end of
 // the tile table of the empty levels after a hierarchy's first, which GIMP
-// 2.10 writes as 32 zero bits. Checked where the tiles are coded: every
+// 2.10 writes as 32 zero bits (where the levels show 64, they are taken). Checked where the tiles are coded: every
 // tile, decoded to its pixels.
 #include "ParserList.h"
 #include "Inflate.h"
@@ -21,7 +21,7 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kMagic = 9, kXcfHeader = 14;
+constexpr size_t kXcfMagic = 9, kXcfHeader = 14;
 constexpr uint32_t kMaxSide = 524288, kMaxBpp = 16, kTile = 64;
 constexpr uint32_t kMaxProperties = 65536, kMaxPropertyLength = 1 << 24;
 constexpr uint32_t kPropertyEnd = 0, kCompressionProperty = 17;
@@ -114,8 +114,10 @@ class XcfWalk {
         bpp > kMaxBpp || !pointers(levels, kMaxLevels) || levels.empty())
       return false;
     note();
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (!(i == 0 ? level(levels[i], bpp) : emptyLevel(levels[i]))) return false;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const uint64_t next = i + 1 < levels.size() ? levels[i + 1] : 0;
+      if (!(i == 0 ? level(levels[i], bpp) : emptyLevel(levels[i], next))) return false;
+    }
     return true;
   }
 
@@ -124,11 +126,17 @@ class XcfWalk {
            height <= kMaxSide;
   }
 
-  // A level past the first: its size and no tiles, the table's end 32 or 64 zero bits.
-  bool emptyLevel(uint64_t at) {
+  // A level past the first: its size and no tiles, the table's end 32 or 64
+  // zero bits. The levels follow one another, so the next one's place tells
+  // which; the last ends as the ones before it did, and where none did, with
+  // 32 bits, as GIMP 2.10 writes them: zeros after it are the rest of its
+  // cluster, not its own.
+  bool emptyLevel(uint64_t at, uint64_t next) {
     uint32_t width = 0, height = 0, zero = 1;
     if (!levelSize(at, width, height) || !c_.be32(zero) || zero != 0) return false;
-    const uint8_t* more = wide_ ? c_.peek(4) : nullptr;
+    constexpr uint64_t kNarrowEnd = 12, kWideEnd = 16;  // from the level's start
+    if (next == at + kNarrowEnd || next == at + kWideEnd) wideEmptyLevels_ = next == at + kWideEnd;
+    const uint8_t* more = wide_ && wideEmptyLevels_ ? c_.peek(4) : nullptr;
     if (more && std::memcmp(more, "\0\0\0\0", 4) == 0) c_.skip(4);
     note();
     return true;
@@ -187,6 +195,7 @@ class XcfWalk {
   bool wide_;
   int version_;
   uint8_t compression_ = 0;
+  bool wideEmptyLevels_ = false;  // the empty levels' tables end with 64 zero bits
   uint64_t end_ = 0, tiles_ = 0, tileBytes_ = 0;
   std::vector<uint8_t> inflated_ = std::vector<uint8_t>(kInflatePiece);
 };
@@ -196,13 +205,13 @@ class XcfWalk {
 Found ParseXcf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(kXcfHeader);
-  if (!h || std::memcmp(h, "gimp xcf ", kMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
+  if (!h || std::memcmp(h, "gimp xcf ", kXcfMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
   int version = 0;
-  if (std::memcmp(h + kMagic, "file", 4) != 0) {
-    if (h[kMagic] != 'v') return {};
+  if (std::memcmp(h + kXcfMagic, "file", 4) != 0) {
+    if (h[kXcfMagic] != 'v') return {};
     for (int i = 1; i < 4; ++i) {
-      if (h[kMagic + i] < '0' || h[kMagic + i] > '9') return {};
-      version = version * 10 + (h[kMagic + i] - '0');
+      if (h[kXcfMagic + i] < '0' || h[kXcfMagic + i] > '9') return {};
+      version = version * 10 + (h[kXcfMagic + i] - '0');
     }
     if (version > kMaxVersion) return {};
   }

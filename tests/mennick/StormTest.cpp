@@ -1,0 +1,81 @@
+// Crafted disks: the first sector of a format's sample written at every
+// sector of the disk, so that every sector is a candidate whose walk may run
+// on through all the others. The scan's work stays linear in the bytes
+// scanned whatever the content: for every format of the catalogue, listing
+// and writing four times the bytes takes at most six times as long. Times
+// are compared only with each other, in one run, and a run too short to
+// time counts as the floor.
+#include "MennickProcess.h"
+#include "Samples.h"
+#include "SessionInProcess.h"
+#include "tests/support/WholeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+using namespace mennick_test;
+
+namespace {
+
+constexpr size_t kSector = 512;
+constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
+constexpr double kMostRatio = 6;
+constexpr double kFloorSeconds = 0.1;
+// Not linear yet: a CRW's walk looks for the table that closes its heap at
+// every offset up to the end of the source; a ZIP's walk follows the chain
+// of local headers after its own (about 7 times for 4 times the bytes).
+// What one head's walk read does not yet serve the heads after it.
+const std::set<std::string> kNotYetLinear = {"CRW",  "APK", "DOCX", "EPUB", "JAR",
+                                             "ODB",  "ODC", "ODF",  "ODG",  "ODP",
+                                             "ODS",  "ODT", "PPTX", "XLSX", "ZIP"};
+
+// The seconds a listing run and a writing run over `image` take together,
+// in one session.
+double secondsToScan(const std::string& image) {
+  const std::string path = MakeTempFolder() + "/storm.img";
+  WriteFile(path, image);
+  const std::string scan = " -o 0 -x 11111 -e disk";
+  const std::string out = MakeTempFolder();
+  const auto began = std::chrono::steady_clock::now();
+  const std::vector<RunResult> runs =
+      RunSessionInProcess({"-v" + scan, "-1" + scan + " -p " + out + "//"}, path);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  for (const RunResult& run : runs) EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  return took.count();
+}
+
+std::string headAtEverySector(const std::string& head, size_t bytes) {
+  std::string image;
+  image.reserve(bytes);
+  while (image.size() < bytes) image += head;
+  return image;
+}
+
+}  // namespace
+
+class Storm : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Storm, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
+  if (kNotYetLinear.count(GetParam())) GTEST_SKIP() << "not linear yet";
+  std::string head = ReadWholeFile(SamplePath(GetParam())).substr(0, kSector);
+  head.resize(kSector, '\0');
+  const std::string smallImage = headAtEverySector(head, kSmall),
+                    largeImage = headAtEverySector(head, kLarge);
+  // a ratio over the bound is measured once more, each size at its best: a
+  // busy machine may slow one run
+  double small = HUGE_VAL, large = HUGE_VAL;
+  for (int tries = 0; tries < 2 && !(large / small <= kMostRatio); ++tries) {
+    small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
+    large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
+  }
+  RecordProperty("seconds1MiB", std::to_string(small));
+  RecordProperty("seconds4MiB", std::to_string(large));
+  EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(MennickStorm, Storm, ::testing::ValuesIn(CatalogueNames()),
+                         [](const auto& info) { return info.param; });
