@@ -109,7 +109,7 @@ PdfPage PdfFirstPage(const QByteArray& pdf, int height) {
   quietPoppler();
   const std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdf.constData(), static_cast<int>(pdf.size())));
-  if (document && document->is_locked()) return {.locked = true};
+  if (document && document->is_locked()) return {.image = {}, .locked = true};
   if (!document || document->pages() < 1) return {};
   const std::unique_ptr<poppler::page> page(document->create_page(0));
   if (!page) return {};

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "devices/DriveTexts.h"
 #include "explore/ExplorePreview.h"
 #include "explore/ExploreScan.h"
 #include "explore/ExploreTexts.h"
@@ -150,7 +151,11 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
         {"Dastrel,prompt:", {"-o 70000 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true}}},
       {"a file found on another device",
-       {{"<preview 4>", {}, false, T::kText_PreviewOtherDevice("/dev/sdc9", "disk5s1")}}},
+       // the window's device is on no machine here: it is said to be gone
+       {{"<preview 4>",
+         {},
+         false,
+         T::kText_PreviewOtherDevice("/dev/sdc9", gDriveFunctions::kText_DeviceNotFound())}}},
       {"the scanner does not find it",
        {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},

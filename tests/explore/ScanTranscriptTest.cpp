@@ -409,7 +409,8 @@ TEST_F(ExploreScanTranscript, TheToolsReadTheWindowsDeviceOnlyWhileItIsTheSameDe
   EXPECT_TRUE(same.usable()) << same.refusal;
   EXPECT_EQ(same.path, platform::RawDevicePath(system.paths(), "disk5s1"));
   device.devsize += 512;  // another disk under the name, or a rewritten partition table
-  EXPECT_EQ(explore::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("disk5s1"));
+  // named as the user knows it: its node, the device having no row
+  EXPECT_EQ(explore::ExploreToolDevice(device).refusal, T::kText_DeviceChanged("/dev/sdb1"));
   device.thedevice = "disk77";
   EXPECT_FALSE(explore::ExploreToolDevice(device).usable());
 }
