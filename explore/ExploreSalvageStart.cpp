@@ -2,6 +2,8 @@
 // the tool and the progress window.
 #include "explore/ExploreSalvage.h"
 
+#include "devices/DriveTexts.h"
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -154,7 +156,8 @@ bool ExploreSalvage::Start(SalvageRequest request) {
   storeSize_ = request.storeSize;
 
   state_ = State::Copying;
-  pProgress = Progress_Create(L::kCaption_Salvage() + " " + request.device, total);
+  pProgress = Progress_Create(
+      L::kCaption_Salvage() + " " + gDriveFunctions::DeviceWords(request.device), total);
   // Stop acts at once, also while the tool is silent inside a long read.
   pProgress->onStop = [this] { endWithMessage(ST::kText_Stopped()); };
   showProgress();

@@ -38,7 +38,7 @@ using namespace endtoend;
 namespace {
 
 const std::string kScanProgress = "^Scanning ";
-const std::string kSalvageProgress = "^Salvage disk[0-9]+";
+const std::string kSalvageProgress = "^Salvage .*/dev/";  // the device as the user knows it
 const std::string kRecoverSheet = "^Salvage$";
 const std::string kRenamer = "^Corvatch$";
 // The File menu's title in a window's menu bar.
