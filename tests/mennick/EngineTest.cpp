@@ -106,6 +106,19 @@ TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
   EXPECT_EQ(badBlocks, 0u);
 }
 
+// A run over one sector of a large source reads that sector and the bytes
+// its candidates need after it, not a whole window.
+TEST(MennickEngine, AShortRunReadsOnlyWhatItTests) {
+  mennick_test::MemoryDevice device(std::string(16 << 20, '\0'));
+  Source source(device, 4 << 20, 512, nullptr);
+  Engine engine;
+  CandidateTable table(engine.catalog.formats());
+  Scanner scanner(source, engine.catalog, table, kSectorStep);
+  EXPECT_TRUE(scanner.run(
+      1 << 20, (1 << 20) + 512, [](const FoundFile&) { return true; }, [](uint64_t) {}));
+  EXPECT_EQ(device.bytesRead, 512 + table.span() - 1);
+}
+
 // Headers whose file never ends, one in every sector: each candidate's search
 // for the end must not read the rest of the source again.
 TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {

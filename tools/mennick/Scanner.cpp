@@ -131,10 +131,12 @@ bool Scanner::run(uint64_t start, uint64_t end,
     const Format* format;
   };
   std::vector<Inside> inside;
+  // the last position tested needs its span read, and nothing past it
+  const uint64_t until = end + (span - 1);
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
-    const uint8_t* window = source_.window(pos, span, available);
+    const uint8_t* window = source_.window(pos, span, until, available);
     if (!window) return false;
     if (available == 0) break;
     const uint64_t windowEnd = pos + available;

@@ -29,7 +29,7 @@ Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
       badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
-const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
+const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available) {
   if (fatal()) return nullptr;
   const uint64_t end = size();
   if (pos >= end) {
@@ -46,7 +46,9 @@ const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
       std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), carried);
     }
     windowStart_ = pos;
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(bufferSize_, end - pos));
+    const uint64_t reach = std::max(until, pos + std::max<size_t>(need, carried));
+    const size_t wanted =
+        static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
     fill(pos + carried, buffer_.get() + carried, wanted - carried);
     if (fatal()) return nullptr;
     windowLength_ = wanted;

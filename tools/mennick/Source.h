@@ -37,9 +37,11 @@ class Source {
   Device& device() { return device_; }
 
   // The window from pos on, at least `need` bytes of it unless the source
-  // ends sooner; `available` tells how many bytes follow pos in it.
+  // ends sooner; `available` tells how many bytes follow pos in it. A window
+  // read afresh ends at `until` (or at pos + need, where that lies further):
+  // a short run reads no more than it tests.
   // Returns nullptr when the source has failed as a whole (see fatal()).
-  const uint8_t* window(uint64_t pos, size_t need, size_t& available);
+  const uint8_t* window(uint64_t pos, size_t need, uint64_t until, size_t& available);
 
   // Copies up to n bytes at offset; returns how many could be read (short
   // at the end of the source or at an unreadable block).
