@@ -45,6 +45,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
   Found result = family.parser(source, pos, maxLength);
+  const bool startsItsOwnFile = result.startsItsOwnFile;  // (whatever reading of it is kept)
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
   ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
@@ -86,16 +87,21 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
   const bool inOnePiece = split.empty();
-  return {pos - result.before, result.length,    catalog.find(result.format),
-          result.verified,     std::move(split), result.cutShort,
-          result.lengthInHeader && inOnePiece};
+  return {
+      pos - result.before, result.length,   catalog.find(result.format),         result.verified,
+      std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
 }
 
 namespace {
-// Formats one structure walk tells apart by content (an F4V, a movie): a
-// find of one inside a carve of the other is a part of it.
+// Formats one structure walk tells apart by content (an F4V, a movie).
 bool OneFamily(const Format* a, const Format* b) {
   return a == b || (a && b && !a->parserName.empty() && a->parserName == b->parserName);
+}
+// A find inside an unchecked carve of its family is a part of it (a box of
+// an ISO media file read as a movie, an InDesign document's second master
+// page), unless its head is one only a file's start has.
+bool PartOf(const FoundFile& found, const Format* container) {
+  return !found.startsItsOwnFile && OneFamily(container, found.format);
 }
 }  // namespace
 
@@ -172,8 +178,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
-                      [&](const Inside& file) { return OneFamily(file.format, found.format); }))
-        continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
+                      [&](const Inside& file) { return PartOf(found, file.format); }))
+        continue;
       if (around_) {
         around_->found(found);
         found.held = around_->hold(found);  // its pieces decided once the scan has passed its span

@@ -43,6 +43,10 @@ struct Found {
   // in them can be another file: in write mode, where the span holds files
   // the scan checked, the file may lie in pieces around them.
   bool lengthInHeader = false;
+  // The walk began at a head that only a file's own start has (an ISO media
+  // file's file-type box): inside an unchecked carve of its family it is a
+  // file of its own, not a part of that carve read again.
+  bool startsItsOwnFile = false;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the
