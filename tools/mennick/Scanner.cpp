@@ -123,9 +123,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
   return found;
 }
 
-void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos,
-                              uint64_t last) {
-  if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
+void Scanner::positionsToTest(uint64_t pos, uint64_t last) {
+  if (patterns_) {  // the search's candidates, in order
+    positions_.erase(std::lower_bound(positions_.begin(), positions_.end(), last),
+                     positions_.end());
+    return;
+  }
   positions_.clear();
   for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
 }
@@ -147,10 +150,14 @@ bool Scanner::run(uint64_t start, uint64_t end,
     const Format* format;
   };
   std::vector<Inside> inside;
+  // the last position tested needs its span read, and nothing past it
+  const uint64_t until = end + (span - 1);
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
-    const uint8_t* window = source_.window(pos, span, available);
+    const uint8_t* window =
+        patterns_ ? patterns_->window(source_, pos, span, until, available, positions_)
+                  : source_.window(pos, span, until, available);
     if (!window) return false;
     if (available == 0) break;
     const uint64_t windowEnd = pos + available;
@@ -161,7 +168,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
                         : windowEnd - std::min<uint64_t>(available, span - 1);
     last = std::max(std::min(last, end), pos + 1);
     uint64_t next = 0;
-    positionsToTest(window, available, pos, last);
+    positionsToTest(pos, last);
     for (uint64_t at : positions_) {
       const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
         return at >= r.start && at - r.start < r.length;

@@ -94,8 +94,9 @@ class Scanner {
   // False when onFound ends the walk.
   bool report(const FoundFile& file, uint64_t pos,
               const std::function<bool(const FoundFile&)>& onFound);
-  // The positions of the window [pos, pos + available) to test, up to `last`.
-  void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
+  // The positions of the window from pos on to test, up to `last`: each
+  // step's, or those of the pattern search that read the window.
+  void positionsToTest(uint64_t pos, uint64_t last);
   // The first position at or after `at` on the step's grid.
   uint64_t onGrid(uint64_t at) const;
 
