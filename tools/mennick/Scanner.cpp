@@ -49,30 +49,40 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
   ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
-  if (ranOut)  // (a walk cut short holds its part so far, for where the rest is not found)
-    return result.length ? FoundFile{pos, result.length, catalog.find(result.format),
-                                     result.verified, {}, true}
-                         : FoundFile{};
+  // (a walk cut short holds its part so far, for where the rest is not found)
+  const FoundFile ranOutPart = result.length ? FoundFile{pos, result.length,
+                                                         catalog.find(result.format),
+                                                         result.verified, {}, true}
+                                             : FoundFile{};
+  // where no later range goes on past the source's end, the rest of a file
+  // that runs off it may lie before it
+  if (ranOut && !(splits && source.endsDevice())) return ranOutPart;
   // a file whose walk broke, whose check failed over its span, or that was
   // cut short may lie in pieces: in order past the indirect blocks of an
   // ext2 volume, or around other data
   std::vector<Range> split;
+  bool joined = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
     if (splits->left())
       result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
-    if (split.empty() && family.gapCarver && splits->allows(family.gapCarver)) {
+    joined = !split.empty();
+    if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
       Gap gap;
       gap.budget = splits->left();
-      const Found joined = family.gapCarver(source, pos, maxLength, gap);
-      splits->searched(family.gapCarver, gap, joined.length > 0);
-      if (joined.length) {
-        result = joined;
-        if (gap.length) split = PiecesAround(pos, joined.length, gap);
+      gap.mostBytes = family.maxSize;
+      const Found carved = family.gapCarver(source, pos, maxLength, gap);
+      splits->searched(family.gapCarver, gap, carved.length > 0);
+      if (carved.length) {
+        result = carved;
+        if (gap.length) split = PiecesAround(pos, carved.length, gap);
+        joined = true;
       }
     }
   }
+  ranOut = ranOut && !joined;
+  if (ranOut) return ranOutPart;
   if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
@@ -217,8 +227,10 @@ bool Scanner::report(const FoundFile& file, uint64_t pos,
   // where it begins nor in the bytes of a checked one
   if (PassedStretch* passed = source_.passed()) {
     passed->take({file.start, kSectorStep});
-    if (file.verified)
+    if (file.verified) {
       for (const Range& piece : file.pieces()) passed->take(piece);
+      passed->noteChecked(file.start);
+    }
   }
   if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
     for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)

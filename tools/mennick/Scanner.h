@@ -40,7 +40,10 @@ constexpr uint32_t kSectorStep = 512;
 // (with `splits`, in write mode) as pieces around other data, within the
 // run's budget of split searches. `ranOut`: the walk
 // needed bytes past the end of the source (the file may go on elsewhere);
-// the file is then nothing, or a walk cut short: its part so far.
+// the file is then nothing, or a walk cut short: its part so far. Where the
+// source ends where its device does, such a file is looked for in pieces
+// first (its rest may lie before it), and is no file that ran out once
+// joined.
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  SplitBudget* splits, bool& ranOut);
 

@@ -106,6 +106,11 @@ class Source {
   void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
   const std::vector<uint64_t>& joints() const { return joints_; }
 
+  // Whether the source ends where its device does: a file that runs off its
+  // end goes on in no later range, though its rest may lie before it.
+  void setEndsDevice(bool ends) { endsDevice_ = ends; }
+  bool endsDevice() const { return endsDevice_; }
+
   // What the write runs over the source have scanned so far, and the files
   // they found there (nullptr: no piece is taken from what was passed).
   void setPassed(PassedStretch* passed) { passed_ = passed; }
@@ -151,6 +156,7 @@ class Source {
   bool ranOut_ = false;
   std::vector<size_t> shortReads_;  // per slice of a sliced read: where its read fell short
   std::vector<uint64_t> joints_;    // ascending
+  bool endsDevice_ = false;
   PassedStretch* passed_ = nullptr;
 };
 
