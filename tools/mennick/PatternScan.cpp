@@ -18,8 +18,8 @@ struct Collect {
   const uint32_t* firstReach;
   const uint32_t* reaches;
   size_t scannedFrom;  // where in the window the scanned bytes begin
-  size_t from;         // a literal that ends at or before it is the slice before's
-  uint64_t base, before;
+  size_t endsAfter;    // a literal that ends at or before it is another search's
+  uint64_t base;
   std::vector<uint64_t>* starts;
 };
 
@@ -27,12 +27,10 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
             void* context) {
   const auto& collect = *static_cast<const Collect*>(context);
   const uint64_t end = collect.scannedFrom + to;
-  if (end <= collect.from) return 0;
+  if (end <= collect.endsAfter) return 0;
   for (uint32_t i = collect.firstReach[id]; i < collect.firstReach[id + 1]; ++i) {
     const uint32_t reach = collect.reaches[i];
-    if (end < reach) continue;
-    const uint64_t start = collect.base + end - reach;
-    if (start < collect.before) collect.starts->push_back(start);
+    if (end >= reach) collect.starts->push_back(collect.base + end - reach);
   }
   return 0;
 }
@@ -83,7 +81,10 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
       std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostSlices));
   while (scratches_.size() < workers_->slices()) {
     hs_scratch* clone = nullptr;
-    if (hs_clone_scratch(scratches_.front(), &clone) != HS_SUCCESS) break;
+    if (hs_clone_scratch(scratches_.front(), &clone) != HS_SUCCESS) {
+      error_ = "no memory for the pattern engine";
+      return;
+    }
     scratches_.push_back(clone);
   }
   sliceStarts_.resize(scratches_.size());
@@ -95,29 +96,35 @@ PatternScan::~PatternScan() {
   hs_free_database(database_);
 }
 
-void PatternScan::searchSlice(size_t slice, const uint8_t* data, size_t from, size_t to,
-                              uint64_t base, uint64_t before, std::vector<uint64_t>& starts) const {
-  starts.clear();
-  // from the first byte of a literal that ends just past `from`
-  const size_t scannedFrom = from - std::min(from, longest_ - 1);
-  Collect collect{firstReach_.data(), reaches_.data(), scannedFrom, from, base, before, &starts};
-  hs_scan(database_, reinterpret_cast<const char*>(data + scannedFrom),
-          static_cast<unsigned>(to - scannedFrom), 0, scratches_[slice], onMatch, &collect);
+void PatternScan::search(size_t slice, const uint8_t* window, size_t from, size_t to,
+                         size_t endsAfter, uint64_t base, std::vector<uint64_t>& starts) const {
+  Collect collect{firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
+  hs_scan(database_, reinterpret_cast<const char*>(window + from), static_cast<unsigned>(to - from),
+          0, scratches_[slice], onMatch, &collect);
 }
 
-void PatternScan::candidates(const uint8_t* data, size_t length, uint64_t base, uint64_t before,
-                             std::vector<uint64_t>& starts) const {
-  const size_t slices =
-      std::clamp<size_t>(length / kLeastSlice, 1, std::min(workers_->slices(), scratches_.size()));
-  workers_->run(slices, [&](size_t slice) {
-    searchSlice(slice, data, length * slice / slices, length * (slice + 1) / slices, base, before,
-                sliceStarts_[slice]);
-  });
+const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, uint64_t until,
+                                   size_t& available, std::vector<uint64_t>& starts) const {
+  for (std::vector<uint64_t>& found : sliceStarts_) found.clear();
+  const Source::SlicedRead sliced{*workers_, kLeastSlice,
+                                  [&](size_t slice, const uint8_t* window, size_t from, size_t to) {
+                                    search(slice, window, from, to, from, pos, sliceStarts_[slice]);
+                                  }};
+  const uint8_t* window = source.window(pos, need, until, available, &sliced);
   starts.clear();
-  for (size_t slice = 0; slice < slices; ++slice)
-    starts.insert(starts.end(), sliceStarts_[slice].begin(), sliceStarts_[slice].end());
+  if (!window) return nullptr;
+  for (const std::vector<uint64_t>& found : sliceStarts_)
+    starts.insert(starts.end(), found.begin(), found.end());
+  // the literals that begin in one slice and end in the next
+  const Slices slices(available, kLeastSlice, workers_->slices());
+  for (size_t slice = 1; slice < slices.count; ++slice) {
+    const size_t cut = slices.from(slice);
+    search(0, window, cut - std::min(cut, longest_ - 1), std::min(cut + longest_ - 1, available),
+           cut, pos, starts);
+  }
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return window;
 }
 
 }  // namespace mennick

@@ -4,13 +4,15 @@
 // match, whatever its alignment. The candidate table still decides each
 // position; this only spares it the positions where nothing can match.
 //
-// A large window is searched in slices at once, one per thread, up to four:
-// on one thread the search takes about twice as long as reading the window,
-// and the sector-step scan does no more than read it.
+// A large window is read and searched in slices at once, one per thread, up
+// to four: each thread searches the bytes it has just read, still in its
+// cache. On one thread the search takes about twice as long as reading the
+// window, and the sector-step scan does no more than read it.
 #pragma once
 
 #include "Catalog.h"
 #include "SliceWorkers.h"
+#include "Source.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,17 +35,19 @@ class PatternScan {
   bool ready() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
-  // Fills `starts`, in order and without repeats, with every position in
-  // [base, before) whose signature lies within the `length` bytes of `data`,
-  // which begin at position `base` of the source.
-  void candidates(const uint8_t* data, size_t length, uint64_t base, uint64_t before,
-                  std::vector<uint64_t>& starts) const;
+  // The window of `source` from pos on (see Source::window), read and
+  // searched at once; `starts` gets, in order and without repeats, every
+  // position of the window where a signature of the formats may begin, its
+  // fixed bytes searched for within the window.
+  const uint8_t* window(Source& source, uint64_t pos, size_t need, uint64_t until,
+                        size_t& available, std::vector<uint64_t>& starts) const;
 
  private:
-  // The candidates of the literals that end in (from, to] of `data`, into
-  // `starts`, with the given slice's scratch.
-  void searchSlice(size_t slice, const uint8_t* data, size_t from, size_t to, uint64_t base,
-                   uint64_t before, std::vector<uint64_t>& starts) const;
+  // Adds to `starts` the candidates of the literals that end in
+  // (endsAfter, to] of `window` (which begins at position `base`), searched
+  // from `from` on with the scratch of `slice`.
+  void search(size_t slice, const uint8_t* window, size_t from, size_t to, size_t endsAfter,
+              uint64_t base, std::vector<uint64_t>& starts) const;
 
   hs_database* database_ = nullptr;
   std::vector<hs_scratch*> scratches_;  // one per slice
