@@ -4,10 +4,11 @@
 // breaks there too, and is not walked again. A disk of copies of one head
 // is walked once, not once per copy. Only a walk that could read up to the
 // source's end serves (one that its own largest size ended might go on
-// further from a later head), and only one that ends the same way (at the
-// source's end or before it) as those kept. A walk that keeps the part of
+// further from a later head); a head it passed ends as it did (at the
+// source's end or before it). A walk that keeps the part of
 // its file that held up before the break (a cut archive) notes that part
-// for each head it passed.
+// for each head it passed; a search that learns where the files of other
+// heads end (a CRW's closing table) notes those ends.
 #pragma once
 
 #include "Parser.h"
@@ -22,13 +23,14 @@
 
 namespace mennick {
 
-// A head a broken walk passed (on the source), and what a walk from it
-// keeps: nothing, or the part of a file named `format` up to `keptEnd` (on
-// the source), cut short.
+// A head a walk passed (on the source), and what a walk from it gives:
+// nothing (`end` 0), or a file named `format` up to `end` on the source,
+// cut short where `cut` (the part that held up before the break).
 struct PassedHead {
   uint64_t at = 0;
-  uint64_t keptEnd = 0;
+  uint64_t end = 0;
   std::string_view format;
+  bool cut = false;
 };
 
 class BrokenWalks {
@@ -39,30 +41,28 @@ class BrokenWalks {
     heads_.erase(heads_.begin(), heads_.lower_bound(start));
     const auto head = heads_.find(start);
     if (head == heads_.end()) return std::nullopt;
-    if (ranOut_) source.noteRanOut();
-    if (!head->second.keptEnd) return Found{};
-    return Found{head->second.keptEnd - start, head->second.format, false, 0, true};
+    const Kept& kept = head->second;
+    if (kept.ranOut) source.noteRanOut();
+    return kept.end ? Found{kept.end - start, kept.format, false, 0, kept.cut} : Found{};
   }
   // Keeps the heads a broken walk that could read up to `walkEnd` passed (on
   // the source); `ranOut`: it needed bytes past the source's end.
   void keep(Source& source, uint64_t walkEnd, const std::vector<PassedHead>& heads, bool ranOut) {
     if (walkEnd < source.size()) return;
-    if (heads_.empty()) ranOut_ = ranOut;
-    if (ranOut != ranOut_) return;
     for (const PassedHead& head : heads) {
       if (heads_.size() >= kMostHeads) break;
-      heads_[head.at] = {head.keptEnd, head.format};
+      heads_[head.at] = {head.end, head.format, head.cut, ranOut};
     }
   }
 
  private:
-  static constexpr size_t kMostHeads = 1u << 20;  // 24 bytes each and the map's own
+  static constexpr size_t kMostHeads = 1u << 20;  // 32 bytes each and the map's own
   struct Kept {
-    uint64_t keptEnd;
+    uint64_t end;
     std::string_view format;
+    bool cut, ranOut;
   };
   std::map<uint64_t, Kept> heads_;
-  bool ranOut_ = false;
 };
 
 // The file of the family `family` at `start` by `walk(cursor, heads)`, unless

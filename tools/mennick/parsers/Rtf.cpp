@@ -62,7 +62,7 @@ Found walkRtf(Cursor& c, std::vector<PassedHead>& heads) {
       break;
     }
   }
-  for (const Open& group : open) heads.push_back({group.at, 0, {}});
+  for (const Open& group : open) heads.push_back({group.at, 0, {}, false});
   return {};
 }
 

@@ -139,7 +139,7 @@ void passedHeads(const Cursor& c, uint64_t chainedEnd, const std::vector<Reached
       // (its media type names the archive once a later entry is read)
       if (laterNamed) own.openDocument = record->kind.openDocument;
       heads.push_back({c.origin() + record->at,
-                       chainedEnd > record->at ? c.origin() + chainedEnd : 0, own.name()});
+                       chainedEnd > record->at ? c.origin() + chainedEnd : 0, own.name(), true});
     }
     laterNamed |= record->named;
   }
