@@ -1,5 +1,6 @@
 #include "PatternScan.h"
 
+#include "PatternDatabase.h"
 #include "SearchedLiterals.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
 
 }  // namespace
 
-PatternScan::PatternScan(const std::vector<Format>& formats) {
+PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatterns* prebuilt) {
   if (hs_valid_platform() != HS_SUCCESS) {
     error_ = "this processor lacks the instructions of the pattern engine";
     return;
@@ -53,24 +54,9 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
     longest_ = std::max(longest_, literal.bytes.size());
   }
   firstReach_.push_back(static_cast<uint32_t>(reaches_.size()));
-  std::vector<const char*> bytes;
-  std::vector<size_t> lengths;
-  std::vector<unsigned> flags(literals.size(), 0), ids;
-  for (size_t i = 0; i < literals.size(); ++i) {
-    bytes.push_back(literals[i].bytes.data());
-    lengths.push_back(literals[i].bytes.size());
-    ids.push_back(static_cast<unsigned>(i));
-  }
-  hs_compile_error_t* failure = nullptr;
-  if (hs_compile_lit_multi(bytes.data(), flags.data(), ids.data(), lengths.data(),
-                           static_cast<unsigned>(literals.size()), HS_MODE_BLOCK, nullptr,
-                           &database_, &failure) != HS_SUCCESS) {
-    error_ =
-        failure && failure->message ? failure->message : "the signatures could not be compiled";
-    hs_free_compile_error(failure);
-    database_ = nullptr;
-    return;
-  }
+  database_ = prebuilt ? PrebuiltDatabase(*prebuilt, literals) : nullptr;
+  if (!database_) database_ = CompileLiterals(literals, error_);
+  if (!database_) return;
   hs_scratch* scratch = nullptr;
   if (hs_alloc_scratch(database_, &scratch) != HS_SUCCESS) {
     error_ = "no memory for the pattern engine";

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Catalog.h"
+#include "PatternDatabase.h"
 #include "SliceWorkers.h"
 #include "Source.h"
 
@@ -26,7 +27,10 @@ namespace mennick {
 
 class PatternScan {
  public:
-  explicit PatternScan(const std::vector<Format>& formats);
+  // The search for the signatures of `formats`, with the database of
+  // `prebuilt` where it suits them (see PatternDatabase).
+  explicit PatternScan(const std::vector<Format>& formats,
+                       const PrebuiltPatterns* prebuilt = nullptr);
   ~PatternScan();
   PatternScan(const PatternScan&) = delete;
   PatternScan& operator=(const PatternScan&) = delete;
