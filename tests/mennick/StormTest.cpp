@@ -50,13 +50,15 @@ std::string headAtEverySector(const std::string& head, size_t bytes) {
 }
 
 // `head` (a sector) at every sector of 1 MiB and of 4 MiB: the larger
-// takes at most six times as long. A ratio over the bound is measured once
-// more, each size at its best: a busy machine may slow one run.
+// takes at most six times as long. A ratio over the bound is measured up to
+// twice more, each size at its best: a busy machine may slow one run (with
+// the other suites of the scanner beside it, about one row in thirty went
+// over the bound twice, at ratios of 6 to 8, and under it alone).
 void ExpectLinear(const std::string& head) {
   const std::string smallImage = headAtEverySector(head, kSmall),
                     largeImage = headAtEverySector(head, kLarge);
   double small = HUGE_VAL, large = HUGE_VAL;
-  for (int tries = 0; tries < 2 && !(large / small <= kMostRatio); ++tries) {
+  for (int tries = 0; tries < 3 && !(large / small <= kMostRatio); ++tries) {
     small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
     large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
   }
