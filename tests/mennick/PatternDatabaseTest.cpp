@@ -1,6 +1,6 @@
-// The byte-by-byte search's database compiled ahead: taken only where it
-// was compiled from the literals a run searches for, for this machine, and
-// whole; a search with it names what a search that compiles its own names.
+// The byte-by-byte search's databases compiled ahead: taken only where they
+// were compiled from the literals a run searches for, for this machine, and
+// whole; a search with them names what a search that compiles its own names.
 #include "Catalog.h"
 #include "MemoryDevice.h"
 #include "MennickProcess.h"
@@ -10,9 +10,9 @@
 #include "Source.h"
 
 #include <gtest/gtest.h>
-#include <hs/hs.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,10 +49,15 @@ TEST_F(MennickPatternDatabase, IsTakenOnlyForItsLiteralsOnThisMachineAndWhole) {
   std::vector<SearchedLiteral> more = literals;
   more.push_back({"NOTE", {4}});
   std::vector<SearchedLiteral> reordered(literals.rbegin(), literals.rend());
-  std::string damaged = serialized.database;
-  damaged[damaged.size() / 2] ^= 0x5A;
-  std::string otherVersion = serialized.database;
-  otherVersion[4] ^= 0x01;  // the header's version, after its magic
+  const std::string& databases = serialized.databases;
+  uint64_t firstLength = 0;  // the first database's, after its length
+  std::memcpy(&firstLength, databases.data(), sizeof firstLength);
+  ASSERT_LT(sizeof firstLength + firstLength, databases.size()) << "one database only";
+  const std::string firstOnly = databases.substr(0, sizeof firstLength + firstLength);
+  std::string damaged = databases;
+  damaged[databases.size() - 100] ^= 0x5A;
+  std::string otherVersion = databases;
+  otherVersion[sizeof firstLength + 4] ^= 0x01;  // its header's version, after the magic
   const PrebuiltPatterns fits = serialized.view();
   struct Case {
     const char* why;
@@ -64,15 +69,19 @@ TEST_F(MennickPatternDatabase, IsTakenOnlyForItsLiteralsOnThisMachineAndWhole) {
       {"a literal more (a custom format)", fits, more, false},
       {"the same literals under other ids", fits, reordered, false},
       {"another processor",
-       {fits.literals, fits.database, fits.cpuFeatures ^ 1, fits.tune},
+       {fits.literals, databases, fits.cpuFeatures ^ 1, fits.tune},
        literals,
        false},
       {"tuned for another processor",
-       {fits.literals, fits.database, fits.cpuFeatures, fits.tune + 1},
+       {fits.literals, databases, fits.cpuFeatures, fits.tune + 1},
+       literals,
+       false},
+      {"a database left out",
+       {fits.literals, firstOnly, fits.cpuFeatures, fits.tune},
        literals,
        false},
       {"cut short",
-       {fits.literals, fits.database.substr(0, 1000), fits.cpuFeatures, fits.tune},
+       {fits.literals, databases.substr(0, databases.size() - 1), fits.cpuFeatures, fits.tune},
        literals,
        false},
       {"a byte changed", {fits.literals, damaged, fits.cpuFeatures, fits.tune}, literals, false},
@@ -80,13 +89,10 @@ TEST_F(MennickPatternDatabase, IsTakenOnlyForItsLiteralsOnThisMachineAndWhole) {
        {fits.literals, otherVersion, fits.cpuFeatures, fits.tune},
        literals,
        false},
-      {"none (a machine that could not compile it)", {}, literals, false},
+      {"none (a machine that could not compile them)", {}, literals, false},
   };
-  for (const Case& c : cases) {
-    hs_database* database = PrebuiltDatabase(c.prebuilt, c.searched);
-    EXPECT_EQ(database != nullptr, c.taken) << c.why;
-    hs_free_database(database);
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(PrebuiltDatabases(c.prebuilt, c.searched).size(), c.taken ? 2u : 0u) << c.why;
 }
 
 // The positions of a window of random bytes with a signature of every

@@ -54,14 +54,16 @@ PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatte
     longest_ = std::max(longest_, literal.bytes.size());
   }
   firstReach_.push_back(static_cast<uint32_t>(reaches_.size()));
-  database_ = prebuilt ? PrebuiltDatabase(*prebuilt, literals) : nullptr;
-  if (!database_) database_ = CompileLiterals(literals, error_);
-  if (!database_) return;
-  hs_scratch* scratch = nullptr;
-  if (hs_alloc_scratch(database_, &scratch) != HS_SUCCESS) {
-    error_ = "no memory for the pattern engine";
-    return;
-  }
+  if (prebuilt) databases_ = PrebuiltDatabases(*prebuilt, literals);
+  if (databases_.empty()) databases_ = CompileLiterals(literals, error_);
+  if (databases_.empty()) return;
+  hs_scratch* scratch = nullptr;  // one for every database
+  for (const Database& database : databases_)
+    if (hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS) {
+      hs_free_scratch(scratch);
+      error_ = "no memory for the pattern engine";
+      return;
+    }
   scratches_.push_back(scratch);
   workers_ = std::make_unique<SliceWorkers>(
       std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostSlices));
@@ -79,14 +81,14 @@ PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatte
 PatternScan::~PatternScan() {
   workers_.reset();  // no slice is searched past here
   for (hs_scratch* scratch : scratches_) hs_free_scratch(scratch);
-  hs_free_database(database_);
 }
 
 void PatternScan::search(size_t slice, const uint8_t* window, size_t from, size_t to,
                          size_t endsAfter, uint64_t base, std::vector<uint64_t>& starts) const {
   Collect collect{firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
-  hs_scan(database_, reinterpret_cast<const char*>(window + from), static_cast<unsigned>(to - from),
-          0, scratches_[slice], onMatch, &collect);
+  for (const Database& database : databases_)
+    hs_scan(database.get(), reinterpret_cast<const char*>(window + from),
+            static_cast<unsigned>(to - from), 0, scratches_[slice], onMatch, &collect);
 }
 
 const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, uint64_t until,

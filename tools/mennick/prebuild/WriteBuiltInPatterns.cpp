@@ -1,7 +1,7 @@
 // Writes the source of BuiltInPatterns() (PatternDatabase.h): the
-// byte-by-byte search's database of the built-in formats, compiled for the
-// machine that builds the scanner. Where this machine cannot compile it, the
-// source holds none, and the scanner compiles its own at each start.
+// byte-by-byte search's databases of the built-in formats, compiled for the
+// machine that builds the scanner. Where this machine cannot compile them,
+// the source holds none, and the scanner compiles its own at each start.
 //
 //   MennickPrebuild TYPES_FOLDER OUTPUT_SOURCE
 #include "Catalog.h"
@@ -46,18 +46,18 @@ int main(int argc, char** argv) {
   mennick::SerializedPatterns patterns;
   if (!mennick::SerializeLiterals(mennick::ChooseSearchedLiterals(catalog.formats()), patterns,
                                   error)) {
-    std::fprintf(stderr, "no built-in pattern database (the scanner compiles its own): %s\n",
+    std::fprintf(stderr, "no built-in pattern databases (the scanner compiles its own): %s\n",
                  error.c_str());
     patterns = {};
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << "// Written by MennickPrebuild when the scanner was built: the byte-by-byte\n"
-         "// search's database of the built-in formats.\n"
+         "// search's databases of the built-in formats.\n"
          "#include \"PatternDatabase.h\"\n\n"
          "namespace mennick {\n\n"
          "const PrebuiltPatterns& BuiltInPatterns() {\n"
          "  static const PrebuiltPatterns patterns{\n      "
-      << viewOf(patterns.literals) << ",\n      " << viewOf(patterns.database) << ",\n      "
+      << viewOf(patterns.literals) << ",\n      " << viewOf(patterns.databases) << ",\n      "
       << patterns.cpuFeatures << "ULL, " << patterns.tune
       << "};\n"
          "  return patterns;\n"
