@@ -26,10 +26,12 @@
 //   behind the file goes on with what the search ahead left of both, and
 //   counts as one search with it;
 // - all the searches of a run together read at most half as many bytes as
-//   the run has read of its source so far, plus a small fixed allowance
+//   the run has read of its source so far, plus a fixed allowance of 32 MiB
 //   (on a disk the scan waits for, a search gets through its bytes at
-//   about half the speed of the scan): each search is given what is left
-//   (SplitBudget) and ends as one that found nothing when that is spent;
+//   about half the speed of the scan; the allowance reads in well under a
+//   second, and lets the free space of a small volume, where most deleted
+//   pictures lie in pieces, have its joins): each search is given what is
+//   left (SplitBudget) and ends as one that found nothing when that is spent;
 // - a format whose searches found nothing eight times in a row searches no
 //   more for the rest of the range: on a volume whose files lie in many
 //   pieces, joins that cannot be made stop costing time;
@@ -37,7 +39,8 @@
 //   image: the scan reads gigabytes a second where a picture's data
 //   decodes at a tenth of that), so the searches together take at most a
 //   fifth of the processor time the rest of the scanner has taken, plus a
-//   quarter of a second: searches start only while that holds. A search
+//   second (the joins of a small volume's free space, scanned in a fraction
+//   of that, take about half of it): searches start only while that holds. A search
 //   under way runs on to its own bound, and the scan pays for reading again
 //   what the searches moved it from; with a third, those two took a run
 //   over a volume of files all in pieces past twice the time without.
@@ -93,11 +96,11 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
 // The split searches of a run and their budget, as the opening comment says.
 class SplitBudget {
  public:
-  static constexpr uint64_t kAllowance = 4ull << 20;
+  static constexpr uint64_t kAllowance = 32ull << 20;
   static constexpr int kMissesInARow = 8;
   // the searches' processor time: at most the rest's over kTimeShare, and
   // kTimeAllowance seconds
-  static constexpr double kTimeShare = 5, kTimeAllowance = 0.25;
+  static constexpr double kTimeShare = 5, kTimeAllowance = 1;
 
   // Counts the processor time of a search, from its making to its end.
   class Timed {
