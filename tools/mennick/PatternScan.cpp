@@ -1,5 +1,6 @@
 #include "PatternScan.h"
 
+#include "PatternDatabase.h"
 #include "SearchedLiterals.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
 
 }  // namespace
 
-PatternScan::PatternScan(const std::vector<Format>& formats) {
+PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatterns* prebuilt) {
   if (hs_valid_platform() != HS_SUCCESS) {
     error_ = "this processor lacks the instructions of the pattern engine";
     return;
@@ -53,29 +54,16 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
     longest_ = std::max(longest_, literal.bytes.size());
   }
   firstReach_.push_back(static_cast<uint32_t>(reaches_.size()));
-  std::vector<const char*> bytes;
-  std::vector<size_t> lengths;
-  std::vector<unsigned> flags(literals.size(), 0), ids;
-  for (size_t i = 0; i < literals.size(); ++i) {
-    bytes.push_back(literals[i].bytes.data());
-    lengths.push_back(literals[i].bytes.size());
-    ids.push_back(static_cast<unsigned>(i));
-  }
-  hs_compile_error_t* failure = nullptr;
-  if (hs_compile_lit_multi(bytes.data(), flags.data(), ids.data(), lengths.data(),
-                           static_cast<unsigned>(literals.size()), HS_MODE_BLOCK, nullptr,
-                           &database_, &failure) != HS_SUCCESS) {
-    error_ =
-        failure && failure->message ? failure->message : "the signatures could not be compiled";
-    hs_free_compile_error(failure);
-    database_ = nullptr;
-    return;
-  }
-  hs_scratch* scratch = nullptr;
-  if (hs_alloc_scratch(database_, &scratch) != HS_SUCCESS) {
-    error_ = "no memory for the pattern engine";
-    return;
-  }
+  if (prebuilt) databases_ = PrebuiltDatabases(*prebuilt, literals);
+  if (databases_.empty()) databases_ = CompileLiterals(literals, error_);
+  if (databases_.empty()) return;
+  hs_scratch* scratch = nullptr;  // one for every database
+  for (const Database& database : databases_)
+    if (hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS) {
+      hs_free_scratch(scratch);
+      error_ = "no memory for the pattern engine";
+      return;
+    }
   scratches_.push_back(scratch);
   workers_ = std::make_unique<SliceWorkers>(
       std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostSlices));
@@ -93,14 +81,14 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
 PatternScan::~PatternScan() {
   workers_.reset();  // no slice is searched past here
   for (hs_scratch* scratch : scratches_) hs_free_scratch(scratch);
-  hs_free_database(database_);
 }
 
 void PatternScan::search(size_t slice, const uint8_t* window, size_t from, size_t to,
                          size_t endsAfter, uint64_t base, std::vector<uint64_t>& starts) const {
   Collect collect{firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
-  hs_scan(database_, reinterpret_cast<const char*>(window + from), static_cast<unsigned>(to - from),
-          0, scratches_[slice], onMatch, &collect);
+  for (const Database& database : databases_)
+    hs_scan(database.get(), reinterpret_cast<const char*>(window + from),
+            static_cast<unsigned>(to - from), 0, scratches_[slice], onMatch, &collect);
 }
 
 const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, uint64_t until,

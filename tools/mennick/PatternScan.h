@@ -1,16 +1,18 @@
 // The candidate search of the byte-by-byte scan: a few fixed bytes of every
-// signature (SearchedLiterals) compiled into one Hyperscan database, which
-// reports in one pass over a window every position where some signature may
-// match, whatever its alignment. The candidate table still decides each
-// position; this only spares it the positions where nothing can match.
+// signature (SearchedLiterals) compiled into Hyperscan databases
+// (PatternDatabase), which report in a pass over a window every position
+// where some signature may match, whatever its alignment. The candidate
+// table still decides each position; this only spares it the positions
+// where nothing can match.
 //
 // A large window is read and searched in slices at once, one per thread, up
 // to four: each thread searches the bytes it has just read, still in its
-// cache. On one thread the search takes about twice as long as reading the
-// window, and the sector-step scan does no more than read it.
+// cache. On one thread the search takes longer than reading the window, and
+// the sector-step scan does no more than read it.
 #pragma once
 
 #include "Catalog.h"
+#include "PatternDatabase.h"
 #include "SliceWorkers.h"
 #include "Source.h"
 
@@ -19,14 +21,16 @@
 #include <string>
 #include <vector>
 
-struct hs_database;
 struct hs_scratch;
 
 namespace mennick {
 
 class PatternScan {
  public:
-  explicit PatternScan(const std::vector<Format>& formats);
+  // The search for the signatures of `formats`, with the database of
+  // `prebuilt` where it suits them (see PatternDatabase).
+  explicit PatternScan(const std::vector<Format>& formats,
+                       const PrebuiltPatterns* prebuilt = nullptr);
   ~PatternScan();
   PatternScan(const PatternScan&) = delete;
   PatternScan& operator=(const PatternScan&) = delete;
@@ -49,7 +53,7 @@ class PatternScan {
   void search(size_t slice, const uint8_t* window, size_t from, size_t to, size_t endsAfter,
               uint64_t base, std::vector<uint64_t>& starts) const;
 
-  hs_database* database_ = nullptr;
+  std::vector<Database> databases_;
   std::vector<hs_scratch*> scratches_;  // one per slice
   // Per literal: its reaches are reaches_[firstReach_[id], firstReach_[id + 1]).
   std::vector<uint32_t> firstReach_;

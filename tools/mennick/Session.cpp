@@ -183,7 +183,8 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
     scanner.skipPieces(resume.skip);
   }
   if (mask.byteByByte) {
-    if (!formats.patterns) formats.patterns = std::make_unique<PatternScan>(formats.catalog.formats());
+    if (!formats.patterns)
+      formats.patterns = std::make_unique<PatternScan>(formats.catalog.formats(), prebuilt_);
     if (formats.patterns->ready())
       scanner.usePatterns(formats.patterns.get());
     else
