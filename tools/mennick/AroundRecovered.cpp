@@ -11,7 +11,8 @@ constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks i
 constexpr size_t kMostBroken = 16;              // candidates kept for walking again
 constexpr int kMostWalks = 16;                  // walks of one candidate
 constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
-constexpr size_t kViewWindow = 1024 * 1024;
+// the window of a walk again: what it reads past where it breaks counts as its work
+constexpr size_t kViewWindow = 64 * 1024;
 
 bool byStart(const Range& a, const Range& b) { return a.start < b.start; }
 

@@ -39,8 +39,7 @@
 //   image: the scan reads gigabytes a second where a picture's data
 //   decodes at a tenth of that), so the searches together take at most a
 //   fifth of the processor time the rest of the scanner has taken, plus a
-//   second (the joins of a small volume's free space, scanned in a fraction
-//   of that, take about half of it): searches start only while that holds. A search
+//   quarter of a second: searches start only while that holds. A search
 //   under way runs on to its own bound, and the scan pays for reading again
 //   what the searches moved it from; with a third, those two took a run
 //   over a volume of files all in pieces past twice the time without.
@@ -100,7 +99,7 @@ class SplitBudget {
   static constexpr int kMissesInARow = 8;
   // the searches' processor time: at most the rest's over kTimeShare, and
   // kTimeAllowance seconds
-  static constexpr double kTimeShare = 5, kTimeAllowance = 1;
+  static constexpr double kTimeShare = 5, kTimeAllowance = 0.25;
 
   // Counts the processor time of a search, from its making to its end.
   class Timed {
