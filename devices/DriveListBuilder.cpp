@@ -4,6 +4,8 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "devices/DeviceCommands.h"
 #include "devices/DriveNames.h"
@@ -14,6 +16,7 @@
 #include "devices/DriveVolume.h"
 #include "devices/RegistryQueries.h"
 #include "devices/RegistryText.h"
+#include "framework/OffThread.h"
 #include "base/Text.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/MediaFacts.h"
@@ -211,8 +214,13 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
 }
 
 void gDriveBuildDriveListClass::applyIdentities() {
-  const std::map<std::string, platform::DeviceIdentity> identities =
-      platform::IdentifyDevices(platform::SystemPaths::FromEnvironment());
+  // Labels are read from the devices themselves where udev keeps no record:
+  // off the event loop, as a device busy with a run answers late.
+  const auto read = std::make_shared<std::map<std::string, platform::DeviceIdentity>>();
+  fw::WaitOffThread([read, paths = platform::SystemPaths::FromEnvironment()] {
+    *read = platform::IdentifyDevices(paths);
+  });
+  const std::map<std::string, platform::DeviceIdentity>& identities = *read;
   for (int32_t j = 0; j <= gDrives->GetItemCount(); ++j) {
     const gTypeValuePtr record = gDrives->GetItemByIndex(j);
     const auto found = identities.find(record->name);

@@ -1,8 +1,8 @@
 #include "platform/MediaFacts.h"
 
-#include "platform/DiskProbe.h"
 #include "platform/FileReading.h"
 #include "platform/MountTable.h"
+#include "platform/NodeContent.h"
 #include "platform/UdevDatabase.h"
 
 #include "base/Text.h"
@@ -135,15 +135,17 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
     type = property(udev, "ID_PART_ENTRY_TYPE");
     if (scheme == "gpt") facts.partitionUuid = fw::Uppercase(property(udev, "ID_PART_ENTRY_UUID"));
   } else {
-    if (const auto kind = ProbeFileSystem(DeviceNodePath(paths, device))) {
+    const std::string diskNode = DeviceNodePath(paths, disk);
+    const ProbedContent own = ProbeNodeContent(DeviceNodePath(paths, device), diskNode);
+    if (const auto& kind = own.content.fileSystem) {
       facts.fsType = kind->type;
       facts.fsVersion = kind->version;
       facts.label = CleanDeviceText(kind->label);
     }
+    const ProbedContent ofDisk = device.isWhole() ? own : ProbeNodeContent(diskNode, diskNode);
+    facts.unanswered = own.source == ProbeSource::None || ofDisk.source == ProbeSource::None;
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
-    const auto table =
-        unpartitioned ? std::nullopt : ReadPartitionTable(DeviceNodePath(paths, disk));
-    if (table) {
+    if (const auto& table = ofDisk.content.table; table && !unpartitioned) {
       scheme = table->scheme;
       for (const PartitionEntry& entry : table->entries) {
         if (entry.number != device.partition) continue;

@@ -1,8 +1,9 @@
 // What the system knows about one listed device, gathered from sysfs, the
 // udev database (when udev keeps a record of the device), else the device's
-// own partition table and superblock, and finally the mount table. Texts that
-// come from the device (model, serial, label) are cleaned to a safe set of
-// characters before anything prints them.
+// own partition table and superblock (platform/NodeContent.h: read within a
+// bound, a busy device's last answer standing in), and finally the mount
+// table. Texts that come from the device (model, serial, label) are cleaned
+// to a safe set of characters before anything prints them.
 #pragma once
 
 #include "platform/BlockDevices.h"
@@ -27,6 +28,10 @@ struct MediaFacts {
   bool optical = false;
   bool external = false;
   std::string icon;  // "Internal.icns", "External.icns", "Removable.icns", "CD.icns"
+  // What the device holds could not be read in time and was never read
+  // before (the device is busy with another run's reads): content, file
+  // system and label are not known, not absent.
+  bool unanswered = false;
 };
 
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
