@@ -223,7 +223,8 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
     }
   }
   MediaFacts facts = describeNow(paths, device, devices);
-  if (key) {
+  // A device that did not answer in time is asked again at the next question.
+  if (key && !facts.unanswered) {
     const std::lock_guard lock(kept.mutex);
     if (kept.looks > 0) kept.facts.emplace(*key, facts);
   }
