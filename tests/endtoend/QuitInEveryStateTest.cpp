@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -158,8 +157,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
     const char* window;
     const char* doing;
     std::function<void()> quit;  // reaches the state, quits and answers
-    // Why the row does not run yet; it stays to be mended, its reason shown.
-    const char* notYet = nullptr;
   };
   // Each row is one start of the program; a question answered Cancel keeps
   // the program and its work, so a row goes on from there.
@@ -208,10 +205,10 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
              << "the scan did not end";
          answer(question, "Return");
          answerDontSave(main);
-       },
-       "on the joined tree its results question comes and goes before it is answered, and the "
-       "program stays; it passed alone"},
-      {"explore window", "scanning: File > Quit, Save; the quit goes on once saved",
+       }},
+      {"explore window",
+       "scanning: File > Quit, Save while the stopped scan's read still waits on the card; "
+       "the quit goes on once saved",
        [&] {
          const std::string main = start();
          const std::string explore = openExplore(main);
@@ -220,8 +217,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          quitSavingAs(main, explore, archive);
          EXPECT_GT(fs::exists(archive) ? fs::file_size(archive) : 0, 0u)
              << "the files found so far were not saved";
-       },
-       "on the joined tree the save dialog at times keeps no typed name, and nothing is saved"},
+       }},
       {"previewer (Lumbrey) over the explore window",
        "previewing, results unsaved: File > Quit, Save; the quit goes on once saved",
        [&] {
@@ -287,10 +283,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.window) + " / " + row.doing;
-    if (row.notYet) {
-      std::cout << "[  SKIPPED ] " << name << ": " << row.notYet << std::endl;
-      continue;
-    }
     SCOPED_TRACE(name);
     session_->HoldCard();
     row.quit();
