@@ -86,6 +86,9 @@ std::string kText_LearnedSizeLimit(const std::string& limit) {
   // one line: it stands under the examples' count
   return text("kText_LearnedSizeLimit", "Its files end at %1 at most.", {limit});
 }
+std::string kText_ExampleTooLarge(const std::string& path, const std::string& limit) {
+  return text("kText_ExampleTooLarge", "example left out: %1 is larger than %2", {path, limit});
+}
 std::string kText_NoCommonPattern() {
   return text("kText_NoCommonPattern", "no pattern common to the examples was found");
 }

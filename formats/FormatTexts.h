@@ -44,6 +44,8 @@ std::string kText_TooManyIdentifiers();
 std::string kText_UnusableStartIdentifier();
 std::string kText_UnusableEndIdentifier();
 std::string kText_LearnFailureWhy(const std::string& why);
+// An example left out for its size; `limit` as a size text.
+std::string kText_ExampleTooLarge(const std::string& path, const std::string& limit);
 std::string kText_ExamplesUsed(int used, int given);
 std::string kText_ExamplesUsedUnknown();
 std::string kText_MoreExamplesLeftOut(size_t count);
