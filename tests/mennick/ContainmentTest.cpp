@@ -4,6 +4,7 @@
 // thumbnail in a JPEG's Exif block, an EPS's preview, a font table summed)
 // stays no find of its own.
 #include "ByteFields.h"
+#include "IsoBoxes.h"
 #include "Samples.h"
 #include "ScanRun.h"
 #include "tests/support/WholeFile.h"
@@ -320,5 +321,57 @@ TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
     const std::multiset<std::string> written = WrittenFiles(out);
     EXPECT_EQ(written.count("JPEG:" + jpeg), 1u);
     EXPECT_EQ(written.count("PNG:" + png), 1u);
+  }
+}
+
+// A movie box whose header reads right, its claimed span holding other
+// files, and a movie whose media data claims such a span: neither hides a
+// file whose head lies in the span (a movie among them), whichever sector
+// the scan starts at, listed or written.
+TEST(MennickContainment, FilesInTheSpanOfAMovieAreFoundWhereverTheScanStarts) {
+  constexpr uint64_t kHeadAt = 65536, kSpan = 2 << 20;
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    mp4 = ReadWholeFile(SamplePath("MP4")), png = ReadWholeFile(SamplePath("PNG"));
+  const std::string fileType = IsoBox("ftyp", "isom" + be32(0) + "isom");
+  const std::string movie = fileType + IsoBox("moov", MovieHeader(0) + EmptyTrack());
+  const struct {
+    std::string name, head;
+    uint64_t found;  // the head's own find, 0 where it is none
+  } cases[] = {
+      {"a bare movie box", be32(kSpan) + "moov" + MovieHeader(0), 0},
+      {"a movie whose media data claims the span", movie + be32(kSpan) + "mdat",
+       movie.size() + kSpan},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = RandomBytes(kHeadAt, 80) + c.head;
+    const uint64_t jpegAt = kHeadAt + 256 * 1024, mp4At = kHeadAt + 512 * 1024,
+                   pngAt = kHeadAt + 768 * 1024;
+    image += RandomBytes(jpegAt - image.size(), 81) + jpeg;
+    image += RandomBytes(mp4At - image.size(), 82) + mp4;
+    image += RandomBytes(pngAt - image.size(), 83) + png;
+    image += RandomBytes(4 * kSpan - image.size(), 84);
+    const std::string path = imageOf(image);
+    const std::set<Find> planted = {
+        {jpegAt, jpeg.size(), "JPEG"}, {mp4At, mp4.size(), "MP4"}, {pngAt, png.size(), "PNG"}};
+    for (const uint64_t start : {uint64_t{0}, kHeadAt, kHeadAt + 512, jpegAt, mp4At}) {
+      SCOPED_TRACE("from " + std::to_string(start));
+      const std::string from = " -o " + std::to_string(start) + " -x 11111 -e disk";
+      const std::set<Find> found = AsFinds(RunScanner("-v" + from, path).found);
+      for (const Find& file : planted) {
+        if (std::get<0>(file) >= start) {
+          EXPECT_EQ(found.count(file), 1u) << Difference(found, {file});
+        }
+      }
+      const bool headScanned = start <= kHeadAt;
+      EXPECT_EQ(found.count({kHeadAt, c.found, "MP4"}), c.found && headScanned ? 1u : 0u)
+          << Difference(found, {});
+      const std::string out = MakeTempFolder();
+      RunScanner("-1" + from + " -p " + out + "//", path);
+      const std::multiset<std::string> written = WrittenFiles(out);
+      EXPECT_EQ(written.count("MP4:" + mp4), start <= mp4At ? 1u : 0u);
+      EXPECT_EQ(written.count("JPEG:" + jpeg), start <= jpegAt ? 1u : 0u);
+      EXPECT_EQ(written.count("PNG:" + png), 1u);
+    }
   }
 }

@@ -4,6 +4,7 @@
 #include "Catalog.h"
 #include "MemoryDevice.h"
 #include "MennickProcess.h"
+#include "PatternScan.h"
 #include "Scanner.h"
 #include "Source.h"
 
@@ -11,6 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 using namespace mennick;
 
@@ -32,9 +36,11 @@ struct Engine {
     std::string error;
     EXPECT_TRUE(catalog.load(mennick_test::TypesFolder(), error)) << error;
   }
-  std::vector<FoundFile> run(Source& source, bool& readable) {
+  std::vector<FoundFile> run(Source& source, bool& readable, bool byteByByte = false) {
     CandidateTable table(catalog.formats());
-    Scanner scanner(source, catalog, table, kSectorStep);
+    Scanner scanner(source, catalog, table, byteByByte ? 1 : kSectorStep);
+    std::optional<PatternScan> patterns;
+    if (byteByByte) scanner.usePatterns(&patterns.emplace(catalog.formats()));
     std::vector<FoundFile> found;
     readable = scanner.run(
         0, source.size(), [&](const FoundFile& f) { return found.push_back(f), true; },
@@ -64,17 +70,24 @@ TEST(MennickEngine, BadBlocksAreCountedOnceAndTheScanGoesOnPastThem) {
   EXPECT_EQ(found[0].length, wav.size());
 }
 
-TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFound) {
+// Sector by sector, and byte by byte, where a window leaves the positions
+// whose span it does not hold to the next one (it holds 65536 bytes; the
+// catalogue's span is 32775 bytes, so positions from 32762 on are the next
+// window's).
+TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFoundOnce) {
   std::string wav = wavFile(5000);
-  for (uint64_t at : {65536u - 512u, 65536u - 1024u, 65536u}) {
-    SCOPED_TRACE(at);
+  const std::pair<bool, uint64_t> cases[] = {
+      {false, 65536 - 512}, {false, 65536 - 1024}, {false, 65536},   {true, 32761},
+      {true, 32762},        {true, 65536 - 5},     {true, 65536 + 3}};
+  for (const auto& [byteByByte, at] : cases) {
+    SCOPED_TRACE(std::to_string(at) + (byteByByte ? " byte by byte" : " sector by sector"));
     std::string image = mennick_test::RandomBytes(256 * 1024, 6);
     image.replace(at, wav.size(), wav);
     mennick_test::MemoryDevice device(image);
     Source source(device, 65536, 512, nullptr);
     Engine engine;
     bool readable = false;
-    auto found = engine.run(source, readable);
+    auto found = engine.run(source, readable, byteByByte);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].start, at);
     EXPECT_EQ(found[0].length, wav.size());
@@ -104,6 +117,19 @@ TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
   EXPECT_FALSE(readable);
   EXPECT_NE(source.fatalReason().find("cut short"), std::string::npos) << source.fatalReason();
   EXPECT_EQ(badBlocks, 0u);
+}
+
+// A run over one sector of a large source reads that sector and the bytes
+// its candidates need after it, not a whole window.
+TEST(MennickEngine, AShortRunReadsOnlyWhatItTests) {
+  mennick_test::MemoryDevice device(std::string(16 << 20, '\0'));
+  Source source(device, 4 << 20, 512, nullptr);
+  Engine engine;
+  CandidateTable table(engine.catalog.formats());
+  Scanner scanner(source, engine.catalog, table, kSectorStep);
+  EXPECT_TRUE(scanner.run(
+      1 << 20, (1 << 20) + 512, [](const FoundFile&) { return true; }, [](uint64_t) {}));
+  EXPECT_EQ(device.bytesRead, 512 + table.span() - 1);
 }
 
 // Headers whose file never ends, one in every sector: each candidate's search

@@ -490,10 +490,12 @@ TEST(MennickFragments, AGapSearchDecodesNoSecondPieceTooShortForTheRestOfTheScan
     SCOPED_TRACE(c.length ? "joined" : "no second piece");
     const Search search = searchGap(splitAround(jpeg, between, split, c.rest));
     EXPECT_EQ(search.found.length, c.length);
-    // (what is read is the right second piece, and the tries whose second
-    // piece lies in the picture's own first piece, each a little ahead of
-    // its decoding; without the rule, the search's whole budget of 16 MiB)
-    EXPECT_LT(search.gap.searched, 2 * between.size());
+    // (what is read is the look through the data past the gap for where
+    // each second piece's data ends, once, the right second piece, and the
+    // tries whose second piece lies in the picture's own first piece, each
+    // a little ahead of its decoding; without the rule, the search's whole
+    // budget of 16 MiB)
+    EXPECT_LT(search.gap.searched, 3 * between.size());
   }
 }
 

@@ -1,10 +1,12 @@
 // A source held in memory, with unreadable sectors, a cut (reads end there
-// while the size stays as it was) and a count of the bytes read.
+// while the size stays as it was) and a count of the bytes read; read on
+// several threads at once where `onThreads` says so.
 #pragma once
 
 #include "Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -34,6 +36,7 @@ class MemoryDevice : public mennick::Device {
     return static_cast<ssize_t>(n);
   }
   uint64_t size() const override { return bytes.size(); }
+  bool readsOnThreads() const override { return onThreads; }
 
  private:
   const std::string owned_;
@@ -43,7 +46,8 @@ class MemoryDevice : public mennick::Device {
   uint64_t cut;            // where reads find the end
   std::set<uint64_t> bad;  // unreadable sectors
   int failWith = EIO;
-  uint64_t bytesRead = 0;
+  bool onThreads = false;
+  std::atomic<uint64_t> bytesRead = 0;
 };
 
 }  // namespace mennick_test

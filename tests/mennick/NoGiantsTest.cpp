@@ -4,6 +4,7 @@
 // plausible sizes. No find is longer than what its walk checked: none comes
 // near the declared sizes, in a scan or written.
 #include "ByteFields.h"
+#include "IsoBoxes.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>
@@ -46,4 +47,53 @@ TEST(MennickNoGiants, HeadsInRandomDataGiveNoFindLongerThanAFewMiB) {
     total += bytes;
   }
   EXPECT_LE(total, image.size()) << "the output never exceeds the bytes scanned";
+}
+
+// Boxes whose first child reads right, random bytes after it: a movie box
+// (or a fragment, or a picture's meta box) is as long as the walk of its
+// children proves, so none of them is a find longer than the bytes planted,
+// in a scan or written.
+TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
+  constexpr uint64_t kAt = 1 * kMiB;
+  const std::string claimed = be32(6 * kMiB);
+  const std::string fileType = IsoBox("ftyp", "isom" + be32(0) + "isom");
+  const struct {
+    std::string name, head;
+  } cases[] = {
+      {"a movie box with a movie header", claimed + "moov" + MovieHeader(0)},
+      {"a 64-bit movie box with a version 1 header",
+       be32(1) + "moov" + be64(6 * kMiB) + MovieHeader(1)},
+      {"a file type box, a movie box, its header and a track's header",
+       fileType + claimed + "moov" + MovieHeader(0) + be32(5 * kMiB) + "trak" +
+           IsoBox("tkhd", std::string(84, '\0'))},
+      {"a movie box with a header and a whole track",
+       claimed + "moov" + MovieHeader(0) + EmptyTrack()},
+      {"a movie box whose chunk table claims its span",
+       fileType + claimed + "moov" + MovieHeader(0) + be32(5 * kMiB) + "stco" + be32(0) + be32(1)},
+      {"a file type box and a fragment box with its header",
+       fileType + claimed + "moof" + IsoBox("mfhd", std::string(8, '\0'))},
+      {"a picture's meta box with its handler",
+       IsoBox("ftyp", "heic" + be32(0) + "mif1heic") + claimed + "meta" + be32(0) +
+           IsoBox("hdlr", std::string(8, '\0') + "pict" + std::string(13, '\0'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = RandomBytes(8 * kMiB, 91);
+    image.replace(kAt, c.head.size(), c.head);
+    const std::string path = MakeTempFolder() + "/random.img";
+    WriteFile(path, image);
+    for (const FoundLine& found : RunScanner("-v -o 0 -x 11111 -e disk", path).found) {
+      if (found.start == kAt) {
+        EXPECT_LE(found.length, c.head.size()) << found.format;
+      }
+    }
+    const std::string out = MakeTempFolder();
+    RunScanner("-1 -o 0 -x 11111 -e disk -p " + out + "//", path);
+    for (const std::string& file : WrittenFiles(out)) {
+      const std::string bytes = file.substr(file.find(':') + 1);
+      if (bytes.starts_with(c.head)) {
+        EXPECT_LE(bytes.size(), c.head.size()) << file.substr(0, file.find(':'));
+      }
+    }
+  }
 }

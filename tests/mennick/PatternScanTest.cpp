@@ -1,15 +1,20 @@
 // The byte-by-byte scan's candidate search: which bytes of each signature it
-// looks for, and that a window searched in slices on several threads names
-// every position a whole signature matches, however the slices cut it.
+// looks for, that a window read and searched in slices on several threads
+// names every position a whole signature matches, however the slices cut
+// it, and that it holds what a window read on one thread holds.
 #include "Catalog.h"
+#include "MemoryDevice.h"
 #include "MennickProcess.h"
 #include "PatternScan.h"
 #include "SearchedLiterals.h"
+#include "Source.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +34,7 @@ Format formatOf(std::vector<std::pair<uint32_t, std::string>> signatures) {
   return format;
 }
 
-bool matchesAt(const Signature& signature, const std::string& data, size_t at) {
+bool matchesAt(const Signature& signature, std::string_view data, size_t at) {
   if (at + signature.offset + signature.bytes.size() > data.size()) return false;
   for (size_t i = 0; i < signature.bytes.size(); ++i)
     if ((static_cast<uint8_t>(data[at + signature.offset + i]) & signature.mask[i]) !=
@@ -99,22 +104,29 @@ TEST_F(MennickPatternScan, SlicedSearchFindsSignaturesAcrossEveryCut) {
   for (size_t slices = 2; slices <= 4; ++slices)
     for (size_t i = 1; i < slices; ++i) cuts.push_back(kLength * i / slices);
   const std::string random = mennick_test::RandomBytes(kLength, 11);
+  std::string image(kBase, '\0');
+  image += random;
   std::vector<uint64_t> starts;
   size_t placed = 0;
   for (const Format& format : catalog.formats())
     for (const Signature& signature : format.signatures)
       for (size_t into = 1; into < signature.bytes.size(); ++into) {
-        std::string data = random;
+        image.replace(kBase, kLength, random);
+        std::string_view data(image.data() + kBase, kLength);
         std::vector<size_t> at;
         for (size_t cut : cuts) {
           // the signature's byte `into` is the first after the cut
           const size_t start = cut - signature.offset - into;
           for (size_t i = 0; i < signature.bytes.size(); ++i)
-            if (signature.mask[i]) data[start + signature.offset + i] = signature.bytes[i];
+            if (signature.mask[i]) image[kBase + start + signature.offset + i] = signature.bytes[i];
           at.push_back(start);
         }
-        search->candidates(reinterpret_cast<const uint8_t*>(data.data()), data.size(), kBase,
-                           kBase + kLength, starts);
+        mennick_test::MemoryDevice device(mennick_test::MemoryDevice::InPlace{}, image);
+        device.onThreads = true;
+        Source source(device, kLength, 512, nullptr);
+        size_t available = 0;
+        ASSERT_TRUE(search->window(source, kBase, 1, image.size(), available, starts));
+        ASSERT_EQ(available, kLength);
         ASSERT_TRUE(std::is_sorted(starts.begin(), starts.end()));
         ASSERT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end());
         for (size_t start : at) {
@@ -127,12 +139,92 @@ TEST_F(MennickPatternScan, SlicedSearchFindsSignaturesAcrossEveryCut) {
   EXPECT_GT(placed, 1000u);
 }
 
-// Positions the window holds but a later window tests again are left out.
-TEST_F(MennickPatternScan, NamesNoPositionAtOrPastTheLastToTest) {
-  std::string data(1 << 20, '\0');
-  for (size_t at = 0; at + 2 <= data.size(); at += 4096) data.replace(at, 2, "BM");
+// A signature at every slice's first byte (and in every slice) is named
+// once, by the source's position, and nothing before the window.
+TEST_F(MennickPatternScan, NamesEachPositionOnceByItsPlaceOnTheSource) {
+  constexpr uint64_t kPos = 100;
+  std::string image(kPos + (1 << 20), '\0');
+  std::vector<uint64_t> expected;
+  for (size_t at = 0; at + 2 <= image.size(); at += 4096) {
+    image.replace(at, 2, "BM");
+    if (at >= kPos) expected.push_back(at);
+  }
+  image.replace(kPos, 2, "BM");
+  expected.insert(expected.begin(), kPos);
+  mennick_test::MemoryDevice device(image);
+  device.onThreads = true;
+  Source source(device, 1 << 20, 512, nullptr);
+  size_t available = 0;
   std::vector<uint64_t> starts;
-  search->candidates(reinterpret_cast<const uint8_t*>(data.data()), data.size(), 100, 100 + 8192,
-                     starts);
-  EXPECT_EQ(starts, (std::vector<uint64_t>{100, 100 + 4096}));
+  ASSERT_TRUE(search->window(source, kPos, 1, image.size(), available, starts));
+  EXPECT_EQ(starts, expected);
+}
+
+// A window read in slices on several threads holds the bytes, names the
+// positions and counts the bad blocks a window read on one thread does, and
+// fails where it fails: where the source was cut short, where the device
+// went away.
+TEST_F(MennickPatternScan, AWindowReadInSlicesHoldsWhatOneReadHolds) {
+  constexpr size_t kWindow = 1 << 20;  // four slices
+  constexpr uint64_t kPos = 3 * 512 + 5;
+  const std::string image = mennick_test::RandomBytes(kPos + kWindow + 4096, 12);
+  std::string withBadSectors = image.substr(kPos, kWindow);
+  for (uint64_t sector : {5, 1048, 1049})
+    withBadSectors.replace(sector * 512 - kPos, 512, 512, '\0');
+  struct Case {
+    const char* why;
+    std::set<uint64_t> bad;  // sectors of the image
+    uint64_t cut;
+    int failWith;
+    std::string bytes;  // of the window, where it is read
+    std::vector<uint64_t> badBlocks;
+    std::string fatal;
+  } cases[] = {
+      {"every byte readable", {}, image.size(), EIO, image.substr(kPos, kWindow), {}, ""},
+      {"unreadable sectors in the first and the third slice (blocks of 8)",
+       {5, 1048, 1049},
+       image.size(),
+       EIO,
+       withBadSectors,
+       {1, 2},
+       ""},
+      {"the source cut short in the third slice",
+       {},
+       kPos + kWindow / 2 + 7001,
+       EIO,
+       "",
+       {},
+       "the source ended at byte " + std::to_string(kPos + kWindow / 2 + 7001)},
+      {"the device gone in the second slice",
+       {1000},
+       image.size(),
+       ENXIO,
+       "",
+       {},
+       Source::kGoneReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<uint64_t> starts[2];
+    for (bool onThreads : {false, true}) {
+      SCOPED_TRACE(onThreads ? "on threads" : "on one thread");
+      mennick_test::MemoryDevice device(image);
+      device.bad = c.bad;
+      device.cut = c.cut;
+      device.failWith = c.failWith;
+      device.onThreads = onThreads;
+      std::vector<uint64_t> badBlocks;
+      Source source(device, kWindow, 4096, [&](uint64_t total) { badBlocks.push_back(total); });
+      size_t available = 0;
+      const uint8_t* window =
+          search->window(source, kPos, 1, image.size(), available, starts[onThreads]);
+      EXPECT_EQ(window ? std::string(reinterpret_cast<const char*>(window), available) : "",
+                c.bytes);
+      EXPECT_EQ(badBlocks, c.badBlocks);
+      EXPECT_EQ(source.fatalReason().substr(0, c.fatal.size()), c.fatal);
+      EXPECT_EQ(source.fatal(), !c.fatal.empty());
+    }
+    EXPECT_EQ(starts[1], starts[0]);
+    EXPECT_EQ(starts[0].empty(), !c.fatal.empty());
+  }
 }

@@ -7,6 +7,7 @@
 // time counts as the floor.
 #include "MennickProcess.h"
 #include "Samples.h"
+#include "ScanRun.h"
 #include "SessionInProcess.h"
 #include "tests/support/WholeFile.h"
 
@@ -25,13 +26,12 @@ constexpr size_t kSector = 512;
 constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
 constexpr double kMostRatio = 6;
 constexpr double kFloorSeconds = 0.1;
-// Not linear yet: a CRW's walk looks for the table that closes its heap at
-// every offset up to the end of the source; a ZIP's walk follows the chain
-// of local headers after its own (about 7 times for 4 times the bytes).
-// What one head's walk read does not yet serve the heads after it.
-const std::set<std::string> kNotYetLinear = {"CRW",  "APK", "DOCX", "EPUB", "JAR",
-                                             "ODB",  "ODC", "ODF",  "ODG",  "ODP",
-                                             "ODS",  "ODT", "PPTX", "XLSX", "ZIP"};
+// Not linear yet: a ZIP's walk follows the chain of local headers after its
+// own (about 7 times for 4 times the bytes). What one head's walk read does
+// not yet serve the heads after it.
+const std::set<std::string> kNotYetLinear = {"APK", "DOCX", "EPUB", "JAR",  "ODB",
+                                             "ODC", "ODF",  "ODG",  "ODP",  "ODS",
+                                             "ODT", "PPTX", "XLSX", "ZIP"};
 
 // The seconds a listing run and a writing run over `image` take together,
 // in one session.
@@ -79,3 +79,30 @@ TEST_P(Storm, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
 
 INSTANTIATE_TEST_SUITE_P(MennickStorm, Storm, ::testing::ValuesIn(CatalogueNames()),
                          [](const auto& info) { return info.param; });
+
+// A CRW's search for the table that closes its heap notes where the heaps
+// of the heads it passes close: a head whose heap never closes, then two
+// whole CRWs, each followed by such a head again. Each CRW is found with
+// its own length, in a sector-step and a byte-by-byte scan, and no head
+// that never closes is a find.
+TEST(MennickStorm, CrwHeadsAnEarlierSearchPassedEndWhereTheirOwnHeapCloses) {
+  const std::string first = ReadWholeFile(SamplePath("CRW")),
+                    second = ReadWholeFile(LastSamplePath("CRW"));
+  const std::string unclosed = first.substr(0, kSector);
+  std::string image = unclosed + std::string(kSector, '\0');
+  const uint64_t firstAt = image.size();
+  image += first + std::string(kSector - first.size() % kSector, '\0') + unclosed;
+  const uint64_t secondAt = image.size();
+  image += second + std::string(kSector - second.size() % kSector, '\0') + unclosed;
+  image += std::string(4 * kSector, '\0');
+  const std::string path = MakeTempFolder() + "/heads.img";
+  WriteFile(path, image);
+  const std::set<Find> expected = {{firstAt, first.size(), "CRW"},
+                                   {secondAt, second.size(), "CRW"}};
+  for (const char* mask : {"11111", "111111"}) {
+    SCOPED_TRACE(mask);
+    const std::set<Find> found =
+        AsFinds(RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk", path).found);
+    EXPECT_TRUE(found == expected) << Difference(found, expected);
+  }
+}

@@ -3,12 +3,11 @@
 #include "CachedDevice.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace mennick {
 namespace {
 
-constexpr uint64_t kLeastUnit = 512, kMostUnit = 64 * 1024;
+constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
 constexpr size_t kMostBroken = 16;              // candidates kept for walking again
 constexpr int kMostWalks = 8;                   // walks of one candidate
 constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
@@ -31,16 +30,7 @@ void AroundRecovered::found(const FoundFile& file) {
   for (const Range& piece : file.pieces()) insertByStart(files_, piece);
   if (!file.verified) return;
   for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
-  if (firstChecked_ == UINT64_MAX)
-    firstChecked_ = file.start;
-  else
-    distances_ = std::gcd(distances_, file.start > firstChecked_ ? file.start - firstChecked_
-                                                                 : firstChecked_ - file.start);
-}
-
-uint64_t AroundRecovered::unit() const {
-  if (!distances_) return kLeastUnit;
-  return std::clamp<uint64_t>(distances_ & (~distances_ + 1), kLeastUnit, kMostUnit);
+  allocation_.note(file.start);
 }
 
 bool AroundRecovered::hold(const FoundFile& file) {
@@ -56,7 +46,7 @@ void AroundRecovered::broke(uint64_t pos, const Format& family) {
 
 std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed, uint64_t start,
                                                uint64_t need) const {
-  const uint64_t u = unit();
+  const uint64_t u = allocation_.unit();
   auto passedAt = [&](uint64_t at) {
     return std::binary_search(passed.begin(), passed.end(), Range{at, 0}, byStart);
   };
@@ -103,7 +93,7 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   if (pieces.size() < 2) return {};
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, kViewWindow, kLeastUnit, nullptr);
+  Source viewed(view, kViewWindow, kSectorBytes, nullptr);
   const Found again =
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());

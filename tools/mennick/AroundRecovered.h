@@ -13,14 +13,14 @@
 //   reach, with the files found since its start left out (unchecked ones
 //   too: its own check decides). Those walks count against the split
 //   budget.
-// The allocation unit is the largest power of two (512 bytes to 64 KiB)
-// that divides the distances between the starts of the checked files found.
+// The allocation unit is that of the checked files found (AllocationUnit).
 // Where a recovery goes range by range over a volume's free space, what is
 // known lasts for all its ranges: a file's pieces go on past the live data
 // between ranges, at the next range's start, and a broken file is walked
 // again as its later ranges come.
 #pragma once
 
+#include "AllocationUnit.h"
 #include "Catalog.h"
 #include "FoundFile.h"
 #include "Source.h"
@@ -73,7 +73,6 @@ class AroundRecovered {
   // pieces would go on.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
-  uint64_t unit() const;
   // Forgets what no file still pending can need.
   void forget(uint64_t pos);
 
@@ -81,7 +80,7 @@ class AroundRecovered {
   std::vector<Range> recovered_;  // ascending: the checked files' pieces
   std::vector<Range> files_;      // ascending: those and the unchecked files' spans
   std::vector<uint64_t> starts_;  // of every file found, ascending
-  uint64_t firstChecked_ = UINT64_MAX, distances_ = 0;  // their greatest common divisor
+  AllocationUnit allocation_;  // of the checked files
   std::vector<Held> held_;
   std::vector<Broken> broken_;
 };

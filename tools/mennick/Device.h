@@ -17,6 +17,8 @@ class Device {
   // has gone (see tovrin::SourceIsGone), rather than a block unreadable.
   virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
   virtual uint64_t size() const = 0;
+  // Whether readAt may run on several threads at once.
+  virtual bool readsOnThreads() const { return false; }
 };
 
 // A device node or regular file opened read-only.
@@ -26,6 +28,7 @@ class FileDevice final : public Device {
   bool open(const std::string& path, std::string& reason);
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return size_; }
+  bool readsOnThreads() const override { return true; }  // each read a pread of its own
 
  private:
   tovrin::UniqueFd fd_;

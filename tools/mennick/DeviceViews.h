@@ -18,6 +18,7 @@ class EndedDevice final : public Device {
   EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return end_; }
+  bool readsOnThreads() const override { return device_.readsOnThreads(); }
 
  private:
   Device& device_;

@@ -21,7 +21,8 @@ struct FoundFile {
   std::vector<Range> split;
   // Its structure never closed: it is written as it stands, its part so far.
   bool cutShort = false;
-  bool lengthInHeader = false;  // see Found::lengthInHeader
+  bool lengthInHeader = false;    // see Found::lengthInHeader
+  bool startsItsOwnFile = false;  // see Found::startsItsOwnFile
   // Written at once, while whether it lies in pieces is decided once the
   // scan has passed its span (AroundRecovered): where it was written is kept.
   bool held = false;

@@ -30,14 +30,25 @@ void PassedStretch::take(const Range& held) {
   held_.insert(held_.erase(first, last), merged);
 }
 
+namespace {
+// The first range held that ends past `at`.
+std::vector<Range>::const_iterator EndsPast(const std::vector<Range>& held, uint64_t at) {
+  return std::upper_bound(held.begin(), held.end(), at,
+                          [](uint64_t offset, const Range& range) { return offset < range.end(); });
+}
+}  // namespace
+
 uint64_t PassedStretch::freeFrom(uint64_t at, uint64_t before) const {
   if (at < from_ || at >= before) return 0;
-  const auto next = std::upper_bound(held_.begin(), held_.end(), at, [](uint64_t offset, const Range& held) {
-    return offset < held.end();
-  });
+  const auto next = EndsPast(held_, at);
   if (next == held_.end()) return before - at;
   if (next->start <= at) return 0;
   return std::min(before, next->start) - at;
+}
+
+uint64_t PassedStretch::heldFrom(uint64_t at) const {
+  const auto next = EndsPast(held_, at);
+  return next != held_.end() && next->start <= at ? next->start : at;
 }
 
 }  // namespace mennick

@@ -1,5 +1,6 @@
 #include "PatternScan.h"
 
+#include "PatternDatabase.h"
 #include "SearchedLiterals.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ struct Collect {
   const uint32_t* firstReach;
   const uint32_t* reaches;
   size_t scannedFrom;  // where in the window the scanned bytes begin
-  size_t from;         // a literal that ends at or before it is the slice before's
-  uint64_t base, before;
+  size_t endsAfter;    // a literal that ends at or before it is another search's
+  uint64_t base;
   std::vector<uint64_t>* starts;
 };
 
@@ -27,19 +28,17 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
             void* context) {
   const auto& collect = *static_cast<const Collect*>(context);
   const uint64_t end = collect.scannedFrom + to;
-  if (end <= collect.from) return 0;
+  if (end <= collect.endsAfter) return 0;
   for (uint32_t i = collect.firstReach[id]; i < collect.firstReach[id + 1]; ++i) {
     const uint32_t reach = collect.reaches[i];
-    if (end < reach) continue;
-    const uint64_t start = collect.base + end - reach;
-    if (start < collect.before) collect.starts->push_back(start);
+    if (end >= reach) collect.starts->push_back(collect.base + end - reach);
   }
   return 0;
 }
 
 }  // namespace
 
-PatternScan::PatternScan(const std::vector<Format>& formats) {
+PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatterns* prebuilt) {
   if (hs_valid_platform() != HS_SUCCESS) {
     error_ = "this processor lacks the instructions of the pattern engine";
     return;
@@ -55,35 +54,25 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
     longest_ = std::max(longest_, literal.bytes.size());
   }
   firstReach_.push_back(static_cast<uint32_t>(reaches_.size()));
-  std::vector<const char*> bytes;
-  std::vector<size_t> lengths;
-  std::vector<unsigned> flags(literals.size(), 0), ids;
-  for (size_t i = 0; i < literals.size(); ++i) {
-    bytes.push_back(literals[i].bytes.data());
-    lengths.push_back(literals[i].bytes.size());
-    ids.push_back(static_cast<unsigned>(i));
-  }
-  hs_compile_error_t* failure = nullptr;
-  if (hs_compile_lit_multi(bytes.data(), flags.data(), ids.data(), lengths.data(),
-                           static_cast<unsigned>(literals.size()), HS_MODE_BLOCK, nullptr,
-                           &database_, &failure) != HS_SUCCESS) {
-    error_ =
-        failure && failure->message ? failure->message : "the signatures could not be compiled";
-    hs_free_compile_error(failure);
-    database_ = nullptr;
-    return;
-  }
-  hs_scratch* scratch = nullptr;
-  if (hs_alloc_scratch(database_, &scratch) != HS_SUCCESS) {
-    error_ = "no memory for the pattern engine";
-    return;
-  }
+  if (prebuilt) databases_ = PrebuiltDatabases(*prebuilt, literals);
+  if (databases_.empty()) databases_ = CompileLiterals(literals, error_);
+  if (databases_.empty()) return;
+  hs_scratch* scratch = nullptr;  // one for every database
+  for (const Database& database : databases_)
+    if (hs_alloc_scratch(database.get(), &scratch) != HS_SUCCESS) {
+      hs_free_scratch(scratch);
+      error_ = "no memory for the pattern engine";
+      return;
+    }
   scratches_.push_back(scratch);
   workers_ = std::make_unique<SliceWorkers>(
       std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostSlices));
   while (scratches_.size() < workers_->slices()) {
     hs_scratch* clone = nullptr;
-    if (hs_clone_scratch(scratches_.front(), &clone) != HS_SUCCESS) break;
+    if (hs_clone_scratch(scratches_.front(), &clone) != HS_SUCCESS) {
+      error_ = "no memory for the pattern engine";
+      return;
+    }
     scratches_.push_back(clone);
   }
   sliceStarts_.resize(scratches_.size());
@@ -92,32 +81,38 @@ PatternScan::PatternScan(const std::vector<Format>& formats) {
 PatternScan::~PatternScan() {
   workers_.reset();  // no slice is searched past here
   for (hs_scratch* scratch : scratches_) hs_free_scratch(scratch);
-  hs_free_database(database_);
 }
 
-void PatternScan::searchSlice(size_t slice, const uint8_t* data, size_t from, size_t to,
-                              uint64_t base, uint64_t before, std::vector<uint64_t>& starts) const {
-  starts.clear();
-  // from the first byte of a literal that ends just past `from`
-  const size_t scannedFrom = from - std::min(from, longest_ - 1);
-  Collect collect{firstReach_.data(), reaches_.data(), scannedFrom, from, base, before, &starts};
-  hs_scan(database_, reinterpret_cast<const char*>(data + scannedFrom),
-          static_cast<unsigned>(to - scannedFrom), 0, scratches_[slice], onMatch, &collect);
+void PatternScan::search(size_t slice, const uint8_t* window, size_t from, size_t to,
+                         size_t endsAfter, uint64_t base, std::vector<uint64_t>& starts) const {
+  Collect collect{firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
+  for (const Database& database : databases_)
+    hs_scan(database.get(), reinterpret_cast<const char*>(window + from),
+            static_cast<unsigned>(to - from), 0, scratches_[slice], onMatch, &collect);
 }
 
-void PatternScan::candidates(const uint8_t* data, size_t length, uint64_t base, uint64_t before,
-                             std::vector<uint64_t>& starts) const {
-  const size_t slices =
-      std::clamp<size_t>(length / kLeastSlice, 1, std::min(workers_->slices(), scratches_.size()));
-  workers_->run(slices, [&](size_t slice) {
-    searchSlice(slice, data, length * slice / slices, length * (slice + 1) / slices, base, before,
-                sliceStarts_[slice]);
-  });
+const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, uint64_t until,
+                                   size_t& available, std::vector<uint64_t>& starts) const {
+  for (std::vector<uint64_t>& found : sliceStarts_) found.clear();
+  const Source::SlicedRead sliced{*workers_, kLeastSlice,
+                                  [&](size_t slice, const uint8_t* window, size_t from, size_t to) {
+                                    search(slice, window, from, to, from, pos, sliceStarts_[slice]);
+                                  }};
+  const uint8_t* window = source.window(pos, need, until, available, &sliced);
   starts.clear();
-  for (size_t slice = 0; slice < slices; ++slice)
-    starts.insert(starts.end(), sliceStarts_[slice].begin(), sliceStarts_[slice].end());
+  if (!window) return nullptr;
+  for (const std::vector<uint64_t>& found : sliceStarts_)
+    starts.insert(starts.end(), found.begin(), found.end());
+  // the literals that begin in one slice and end in the next
+  const Slices slices(available, kLeastSlice, workers_->slices());
+  for (size_t slice = 1; slice < slices.count; ++slice) {
+    const size_t cut = slices.from(slice);
+    search(0, window, cut - std::min(cut, longest_ - 1), std::min(cut + longest_ - 1, available),
+           cut, pos, starts);
+  }
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return window;
 }
 
 }  // namespace mennick

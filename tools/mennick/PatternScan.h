@@ -1,30 +1,36 @@
 // The candidate search of the byte-by-byte scan: a few fixed bytes of every
-// signature (SearchedLiterals) compiled into one Hyperscan database, which
-// reports in one pass over a window every position where some signature may
-// match, whatever its alignment. The candidate table still decides each
-// position; this only spares it the positions where nothing can match.
+// signature (SearchedLiterals) compiled into Hyperscan databases
+// (PatternDatabase), which report in a pass over a window every position
+// where some signature may match, whatever its alignment. The candidate
+// table still decides each position; this only spares it the positions
+// where nothing can match.
 //
-// A large window is searched in slices at once, one per thread, up to four:
-// on one thread the search takes about twice as long as reading the window,
-// and the sector-step scan does no more than read it.
+// A large window is read and searched in slices at once, one per thread, up
+// to four: each thread searches the bytes it has just read, still in its
+// cache. On one thread the search takes longer than reading the window, and
+// the sector-step scan does no more than read it.
 #pragma once
 
 #include "Catalog.h"
+#include "PatternDatabase.h"
 #include "SliceWorkers.h"
+#include "Source.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct hs_database;
 struct hs_scratch;
 
 namespace mennick {
 
 class PatternScan {
  public:
-  explicit PatternScan(const std::vector<Format>& formats);
+  // The search for the signatures of `formats`, with the database of
+  // `prebuilt` where it suits them (see PatternDatabase).
+  explicit PatternScan(const std::vector<Format>& formats,
+                       const PrebuiltPatterns* prebuilt = nullptr);
   ~PatternScan();
   PatternScan(const PatternScan&) = delete;
   PatternScan& operator=(const PatternScan&) = delete;
@@ -33,19 +39,21 @@ class PatternScan {
   bool ready() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
-  // Fills `starts`, in order and without repeats, with every position in
-  // [base, before) whose signature lies within the `length` bytes of `data`,
-  // which begin at position `base` of the source.
-  void candidates(const uint8_t* data, size_t length, uint64_t base, uint64_t before,
-                  std::vector<uint64_t>& starts) const;
+  // The window of `source` from pos on (see Source::window), read and
+  // searched at once; `starts` gets, in order and without repeats, every
+  // position of the window where a signature of the formats may begin, its
+  // fixed bytes searched for within the window.
+  const uint8_t* window(Source& source, uint64_t pos, size_t need, uint64_t until,
+                        size_t& available, std::vector<uint64_t>& starts) const;
 
  private:
-  // The candidates of the literals that end in (from, to] of `data`, into
-  // `starts`, with the given slice's scratch.
-  void searchSlice(size_t slice, const uint8_t* data, size_t from, size_t to, uint64_t base,
-                   uint64_t before, std::vector<uint64_t>& starts) const;
+  // Adds to `starts` the candidates of the literals that end in
+  // (endsAfter, to] of `window` (which begins at position `base`), searched
+  // from `from` on with the scratch of `slice`.
+  void search(size_t slice, const uint8_t* window, size_t from, size_t to, size_t endsAfter,
+              uint64_t base, std::vector<uint64_t>& starts) const;
 
-  hs_database* database_ = nullptr;
+  std::vector<Database> databases_;
   std::vector<hs_scratch*> scratches_;  // one per slice
   // Per literal: its reaches are reaches_[firstReach_[id], firstReach_[id + 1]).
   std::vector<uint32_t> firstReach_;

@@ -45,47 +45,63 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
   Found result = family.parser(source, pos, maxLength);
+  const bool startsItsOwnFile = result.startsItsOwnFile;  // (whatever reading of it is kept)
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
   ranOut = source.takeRanOut() && maxLength < family.maxSize && (!result.length || result.cutShort);
-  if (ranOut)  // (a walk cut short holds its part so far, for where the rest is not found)
-    return result.length ? FoundFile{pos, result.length, catalog.find(result.format),
-                                     result.verified, {}, true}
-                         : FoundFile{};
+  // (a walk cut short holds its part so far, for where the rest is not found)
+  const FoundFile ranOutPart = result.length ? FoundFile{pos, result.length,
+                                                         catalog.find(result.format),
+                                                         result.verified, {}, true}
+                                             : FoundFile{};
+  // where no later range goes on past the source's end, the rest of a file
+  // that runs off it may lie before it
+  if (ranOut && !(splits && source.endsDevice())) return ranOutPart;
   // a file whose walk broke, whose check failed over its span, or that was
   // cut short may lie in pieces: in order past the indirect blocks of an
   // ext2 volume, or around other data
   std::vector<Range> split;
+  bool joined = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
     if (splits->left())
       result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
-    if (split.empty() && family.gapCarver && splits->allows(family.gapCarver)) {
+    joined = !split.empty();
+    if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
       Gap gap;
       gap.budget = splits->left();
-      const Found joined = family.gapCarver(source, pos, maxLength, gap);
-      splits->searched(family.gapCarver, gap, joined.length > 0);
-      if (joined.length) {
-        result = joined;
-        if (gap.length) split = PiecesAround(pos, joined.length, gap);
+      gap.mostBytes = family.maxSize;
+      const Found carved = family.gapCarver(source, pos, maxLength, gap);
+      splits->searched(family.gapCarver, gap, carved.length > 0);
+      if (carved.length) {
+        result = carved;
+        if (gap.length) split = PiecesAround(pos, carved.length, gap);
+        joined = true;
       }
     }
   }
+  ranOut = ranOut && !joined;
+  if (ranOut) return ranOutPart;
   if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
   const bool inOnePiece = split.empty();
-  return {pos - result.before, result.length,    catalog.find(result.format),
-          result.verified,     std::move(split), result.cutShort,
-          result.lengthInHeader && inOnePiece};
+  return {
+      pos - result.before, result.length,   catalog.find(result.format),         result.verified,
+      std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
 }
 
 namespace {
-// Formats one structure walk tells apart by content (an F4V, a movie): a
-// find of one inside a carve of the other is a part of it.
+// Formats one structure walk tells apart by content (an F4V, a movie).
 bool OneFamily(const Format* a, const Format* b) {
   return a == b || (a && b && !a->parserName.empty() && a->parserName == b->parserName);
+}
+// A find inside an unchecked carve of its family is a part of it (a box of
+// an ISO media file read as a movie, an InDesign document's second master
+// page), unless its head is one only a file's start has.
+bool PartOf(const FoundFile& found, const Format* container) {
+  return !found.startsItsOwnFile && OneFamily(container, found.format);
 }
 }  // namespace
 
@@ -107,9 +123,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
   return found;
 }
 
-void Scanner::positionsToTest(const uint8_t* window, size_t available, uint64_t pos,
-                              uint64_t last) {
-  if (patterns_) return patterns_->candidates(window, available, pos, last, positions_);
+void Scanner::positionsToTest(uint64_t pos, uint64_t last) {
+  if (patterns_) {  // the search's candidates, in order
+    positions_.erase(std::lower_bound(positions_.begin(), positions_.end(), last),
+                     positions_.end());
+    return;
+  }
   positions_.clear();
   for (uint64_t at = pos; at < last; at += step_) positions_.push_back(at);
 }
@@ -131,10 +150,14 @@ bool Scanner::run(uint64_t start, uint64_t end,
     const Format* format;
   };
   std::vector<Inside> inside;
+  // the last position tested needs its span read, and nothing past it
+  const uint64_t until = end + (span - 1);
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
-    const uint8_t* window = source_.window(pos, span, available);
+    const uint8_t* window =
+        patterns_ ? patterns_->window(source_, pos, span, until, available, positions_)
+                  : source_.window(pos, span, until, available);
     if (!window) return false;
     if (available == 0) break;
     const uint64_t windowEnd = pos + available;
@@ -145,7 +168,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
                         : windowEnd - std::min<uint64_t>(available, span - 1);
     last = std::max(std::min(last, end), pos + 1);
     uint64_t next = 0;
-    positionsToTest(window, available, pos, last);
+    positionsToTest(pos, last);
     for (uint64_t at : positions_) {
       const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
         return at >= r.start && at - r.start < r.length;
@@ -162,8 +185,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
-                      [&](const Inside& file) { return OneFamily(file.format, found.format); }))
-        continue;  // a part of the file it lies in (a box of an ISO media file read as a movie)
+                      [&](const Inside& file) { return PartOf(found, file.format); }))
+        continue;
       if (around_) {
         around_->found(found);
         found.held = around_->hold(found);  // its pieces decided once the scan has passed its span
@@ -204,8 +227,10 @@ bool Scanner::report(const FoundFile& file, uint64_t pos,
   // where it begins nor in the bytes of a checked one
   if (PassedStretch* passed = source_.passed()) {
     passed->take({file.start, kSectorStep});
-    if (file.verified)
+    if (file.verified) {
       for (const Range& piece : file.pieces()) passed->take(piece);
+      passed->noteChecked(file.start);
+    }
   }
   if (!file.split.empty())  // the other data in its gaps is scanned, its pieces are not
     for (auto piece = file.split.begin() + 1; piece != file.split.end(); ++piece)

@@ -40,7 +40,10 @@ constexpr uint32_t kSectorStep = 512;
 // (with `splits`, in write mode) as pieces around other data, within the
 // run's budget of split searches. `ranOut`: the walk
 // needed bytes past the end of the source (the file may go on elsewhere);
-// the file is then nothing, or a walk cut short: its part so far.
+// the file is then nothing, or a walk cut short: its part so far. Where the
+// source ends where its device does, such a file is looked for in pieces
+// first (its rest may lie before it), and is no file that ran out once
+// joined.
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  SplitBudget* splits, bool& ranOut);
 
@@ -91,8 +94,9 @@ class Scanner {
   // False when onFound ends the walk.
   bool report(const FoundFile& file, uint64_t pos,
               const std::function<bool(const FoundFile&)>& onFound);
-  // The positions of the window [pos, pos + available) to test, up to `last`.
-  void positionsToTest(const uint8_t* window, size_t available, uint64_t pos, uint64_t last);
+  // The positions of the window from pos on to test, up to `last`: each
+  // step's, or those of the pattern search that read the window.
+  void positionsToTest(uint64_t pos, uint64_t last);
   // The first position at or after `at` on the step's grid.
   uint64_t onGrid(uint64_t at) const;
 

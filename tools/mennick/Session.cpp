@@ -171,6 +171,7 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   Source source(writing ? static_cast<Device&>(range) : device,
                 mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
                 options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
+  source.setEndsDevice(end >= device.size());
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
@@ -182,7 +183,8 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
     scanner.skipPieces(resume.skip);
   }
   if (mask.byteByByte) {
-    if (!formats.patterns) formats.patterns = std::make_unique<PatternScan>(formats.catalog.formats());
+    if (!formats.patterns)
+      formats.patterns = std::make_unique<PatternScan>(formats.catalog.formats(), prebuilt_);
     if (formats.patterns->ready())
       scanner.usePatterns(formats.patterns.get());
     else

@@ -23,7 +23,10 @@ namespace mennick {
 
 class Session {
  public:
-  explicit Session(Console& console) : console_(console), progress_(console) {}
+  // prebuilt: the pattern database compiled with the program, for the
+  // byte-by-byte scan of its built-in formats (see PatternDatabase).
+  explicit Session(Console& console, const PrebuiltPatterns* prebuilt = nullptr)
+      : console_(console), progress_(console), prebuilt_(prebuilt) {}
   void run();
 
  private:
@@ -72,6 +75,7 @@ class Session {
 
   Console& console_;
   Progress progress_;
+  const PrebuiltPatterns* prebuilt_;
   WriteTally tally_;
   OpenFiles openFiles_;
   // Of every write run of the session; a benchmark turns the searches off

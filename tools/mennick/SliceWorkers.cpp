@@ -1,8 +1,12 @@
 #include "SliceWorkers.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace mennick {
+
+Slices::Slices(size_t bytes, size_t least, size_t most)
+    : bytes(bytes), count(std::clamp<size_t>(bytes / std::max<size_t>(least, 1), 1, most)) {}
 
 SliceWorkers::SliceWorkers(size_t slices) {
   for (size_t worker = 1; worker < slices; ++worker) {

@@ -16,6 +16,15 @@
 
 namespace mennick {
 
+// `bytes` cut into `count` slices of about the same size for SliceWorkers::run:
+// as many as `most`, none shorter than `least` bytes (one at the least).
+struct Slices {
+  Slices(size_t bytes, size_t least, size_t most);
+  size_t bytes, count;
+  // Where slice k begins; it ends where slice k + 1 begins.
+  size_t from(size_t slice) const { return bytes * slice / count; }
+};
+
 class SliceWorkers {
  public:
   // Threads for up to `slices` slices at once: the caller and slices - 1 workers.

@@ -29,7 +29,8 @@ Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
       badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
-const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
+const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available,
+                              const SlicedRead* sliced) {
   if (fatal()) return nullptr;
   const uint64_t end = size();
   if (pos >= end) {
@@ -38,21 +39,61 @@ const uint8_t* Source::window(uint64_t pos, size_t need, size_t& available) {
   }
   const uint64_t windowEnd = windowStart_ + windowLength_;
   const bool inside = pos >= windowStart_ && pos < windowEnd;
-  if (!inside || (windowEnd - pos < need && windowEnd < end)) {
+  size_t held = inside ? static_cast<size_t>(windowEnd - pos) : 0;  // bytes from pos on held
+  if (!inside || (held < need && windowEnd < end)) {
     ++windowMoves_;
-    size_t carried = 0;
-    if (inside) {  // keep the tail, read only what follows it
-      carried = static_cast<size_t>(windowEnd - pos);
-      std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), carried);
-    }
+    if (inside)  // keep the tail, read only what follows it
+      std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), held);
     windowStart_ = pos;
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(bufferSize_, end - pos));
-    fill(pos + carried, buffer_.get() + carried, wanted - carried);
-    if (fatal()) return nullptr;
+    const uint64_t reach = std::max(until, pos + std::max(need, held));
+    const size_t wanted =
+        static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
+    if (sliced) {
+      if (!fillSliced(pos, buffer_.get(), held, wanted, *sliced)) return nullptr;
+    } else {
+      fill(pos + held, buffer_.get() + held, wanted - held);
+      if (fatal()) return nullptr;
+    }
     windowLength_ = wanted;
+  } else if (sliced &&
+             !fillSliced(pos, buffer_.get() + (pos - windowStart_), held, held, *sliced)) {
+    return nullptr;
   }
   available = static_cast<size_t>(windowStart_ + windowLength_ - pos);
   return buffer_.get() + (pos - windowStart_);
+}
+
+bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length,
+                        const SlicedRead& sliced) {
+  if (!device_.readsOnThreads()) {
+    fill(pos + held, bytes + held, length - held);
+    if (fatal()) return false;
+    held = length;
+  }
+  const Slices slices(length, sliced.leastSlice, sliced.workers.slices());
+  constexpr size_t kWhole = SIZE_MAX;
+  shortReads_.assign(slices.count, kWhole);
+  sliced.workers.run(slices.count, [&](size_t slice) {
+    const size_t from = slices.from(slice), to = slices.from(slice + 1);
+    const size_t readFrom = std::max(from, held);
+    if (readFrom < to) {
+      const ssize_t got = device_.readAt(pos + readFrom, bytes + readFrom, to - readFrom);
+      if (got != static_cast<ssize_t>(to - readFrom)) {
+        shortReads_[slice] = readFrom + static_cast<size_t>(std::max<ssize_t>(got, 0));
+        return;
+      }
+    }
+    sliced.onSlice(slice, bytes, from, to);
+  });
+  for (size_t slice = 0; slice < slices.count; ++slice) {
+    const size_t at = shortReads_[slice];
+    if (at == kWhole) continue;
+    const size_t to = slices.from(slice + 1);
+    fill(pos + at, bytes + at, to - at);
+    if (fatal()) return false;
+    sliced.onSlice(slice, bytes, slices.from(slice), to);
+  }
+  return true;
 }
 
 void Source::fill(uint64_t offset, uint8_t* out, size_t n) {

@@ -12,6 +12,7 @@
 
 #include "Device.h"
 #include "ForwardSearch.h"
+#include "SliceWorkers.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,10 +37,28 @@ class Source {
   uint64_t size() const { return device_.size(); }
   Device& device() { return device_; }
 
+  // How window() shares a window out among threads: the window from pos on
+  // is cut into Slices(available, leastSlice, workers.slices()). Where the
+  // device reads on several threads at once, the bytes of each slice that
+  // the window did not hold yet are read on one of the threads, and
+  // onSlice(slice, window, from, to) is then called on the same thread, the
+  // slice's bytes still in its cache. A slice whose read fell short is read
+  // again, and handed on, on the calling thread once the others are done, as
+  // a window read on one thread is read (bad blocks, a source gone or cut).
+  struct SlicedRead {
+    SliceWorkers& workers;
+    size_t leastSlice;
+    std::function<void(size_t slice, const uint8_t* window, size_t from, size_t to)> onSlice;
+  };
+
   // The window from pos on, at least `need` bytes of it unless the source
-  // ends sooner; `available` tells how many bytes follow pos in it.
+  // ends sooner; `available` tells how many bytes follow pos in it. A window
+  // read afresh ends at `until` (or at pos + need, where that lies further):
+  // a short run reads no more than it tests. With `sliced`, its slices are
+  // read and handed on as SlicedRead says.
   // Returns nullptr when the source has failed as a whole (see fatal()).
-  const uint8_t* window(uint64_t pos, size_t need, size_t& available);
+  const uint8_t* window(uint64_t pos, size_t need, uint64_t until, size_t& available,
+                        const SlicedRead* sliced = nullptr);
 
   // Copies up to n bytes at offset; returns how many could be read (short
   // at the end of the source or at an unreadable block).
@@ -87,6 +106,11 @@ class Source {
   void setJoints(std::vector<uint64_t> joints) { joints_ = std::move(joints); }
   const std::vector<uint64_t>& joints() const { return joints_; }
 
+  // Whether the source ends where its device does: a file that runs off its
+  // end goes on in no later range, though its rest may lie before it.
+  void setEndsDevice(bool ends) { endsDevice_ = ends; }
+  bool endsDevice() const { return endsDevice_; }
+
   // What the write runs over the source have scanned so far, and the files
   // they found there (nullptr: no piece is taken from what was passed).
   void setPassed(PassedStretch* passed) { passed_ = passed; }
@@ -103,6 +127,10 @@ class Source {
 
  private:
   void fill(uint64_t offset, uint8_t* out, size_t n);
+  // Fills [held, length) of the window's `bytes` (from `pos` on) in slices,
+  // as SlicedRead says; false when the source failed as a whole.
+  bool fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length,
+                  const SlicedRead& sliced);
   void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
   // After a read that returned `got`: whether it failed because the source
   // has gone, which makes the source fail as a whole.
@@ -126,7 +154,9 @@ class Source {
   TextRun lastTextRun_;
   std::vector<std::pair<std::string, std::shared_ptr<void>>> learned_;
   bool ranOut_ = false;
-  std::vector<uint64_t> joints_;  // ascending
+  std::vector<size_t> shortReads_;  // per slice of a sliced read: where its read fell short
+  std::vector<uint64_t> joints_;    // ascending
+  bool endsDevice_ = false;
   PassedStretch* passed_ = nullptr;
 };
 

@@ -3,48 +3,138 @@
 // bytes. The end is therefore found from the records: the first place where
 // a table of records, each lying inside the heap before the table, is
 // followed by its own offset.
+//
+// That search may run to the end of the source, so a disk of heads whose
+// heaps never close would be searched once per head. A table names the one
+// heap it can close (its own offset back from where it lies), so the search
+// from one head also notes, for the heads it passes, where each one's heap
+// closes, or that it closes nowhere before the source's end; a later
+// candidate at such a head takes what was noted.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace mennick {
 namespace {
 
 constexpr uint32_t kMaxRecords = 1024;
 constexpr uint16_t kLocationMask = 0xC000;  // 0: the record's data lies in the heap
+constexpr size_t kCrwHeaderBytes = 14;
+constexpr size_t kMostNotedHeads = 1u << 20;  // 8 bytes each and the map's own
 
-// The length of the table of records at heap offset `table` when it closes
-// the heap, else 0.
-uint64_t closingTable(Cursor& c, uint64_t heap, uint64_t table) {
-  if (!c.seek(heap + table)) return 0;
-  const uint8_t* p = c.peek(2);
-  if (!p) return 0;
-  const uint32_t records = le16(p), length = 2 + 10 * records + 4;
-  if (records == 0 || records > kMaxRecords) return 0;
-  const uint8_t* t = c.peek(length);
-  if (!t || le32(t + length - 4) != table) return 0;
-  for (uint32_t i = 0; i < records; ++i) {
-    const uint8_t* r = t + 2 + 10 * i;
-    if ((le16(r) & kLocationMask) != 0) continue;
-    uint64_t size = le32(r + 2), offset = le32(r + 6);
-    if (offset > table || size > table - offset) return 0;
+// The heap's offset that the CRW header at `h` gives; 0 where it is none.
+uint64_t heapOf(const uint8_t* h) {
+  if (h[0] != 'I' || h[1] != 'I' || std::memcmp(h + 6, "HEAPCCDR", 8) != 0) return 0;
+  const uint64_t heap = le32(h + 2);
+  return heap >= kCrwHeaderBytes && heap <= 512 ? heap : 0;
+}
+
+// A table of records where a count a table may have is followed by its
+// offset: the heap it may close begins `offset` bytes before it. `bytes`
+// live until the next call on the cursor.
+struct RecordTable {
+  const uint8_t* bytes = nullptr;
+  uint32_t records = 0;
+  uint64_t length = 0;
+  uint64_t offset = 0;  // in its last four bytes
+
+  // Whether each record's data lies in the heap before the table.
+  bool recordsInTheHeap() const {
+    for (uint32_t i = 0; i < records; ++i) {
+      const uint8_t* r = bytes + 2 + 10 * i;
+      if ((le16(r) & kLocationMask) != 0) continue;
+      const uint64_t size = le32(r + 2), at = le32(r + 6);
+      if (at > offset || size > offset - at) return false;
+    }
+    return true;
   }
-  return length;
+};
+
+std::optional<RecordTable> tableAt(Cursor& c, uint64_t at) {
+  const uint8_t* p = c.seek(at) ? c.peek(2) : nullptr;
+  if (!p) return std::nullopt;
+  RecordTable table;
+  table.records = le16(p);
+  if (table.records == 0 || table.records > kMaxRecords) return std::nullopt;
+  table.length = 2 + 10 * table.records + 4;
+  if (!(table.bytes = c.peek(table.length))) return std::nullopt;
+  table.offset = le32(table.bytes + table.length - 4);
+  return table;
+}
+
+// Where the heaps of the heads a search passed close: the file's end on the
+// source, or 0 where it closes nowhere before the source's end.
+class CrwEnds {
+ public:
+  // What was noted of the head at `start`; forgets the heads before it.
+  std::optional<uint64_t> endOf(Source& source, uint64_t start) {
+    ends_.erase(ends_.begin(), ends_.lower_bound(start));
+    const auto head = ends_.find(start);
+    if (head == ends_.end()) return std::nullopt;
+    if (!head->second.end && head->second.ranOut) source.noteRanOut();
+    return head->second.end;
+  }
+  void note(uint64_t head, uint64_t end, bool ranOut) {
+    if (ends_.size() < kMostNotedHeads) ends_[head] = {end, ranOut};
+  }
+
+ private:
+  struct End {
+    uint64_t end;
+    bool ranOut;  // the search needed bytes past the source's end
+  };
+  std::map<uint64_t, End> ends_;
+};
+
+// The search from the head at the cursor's start, whose heap begins at
+// `heap`: the file's length, where its heap closes. The heads it passes
+// and where their heaps close are noted in `ends`, where the search could
+// read up to the source's end.
+uint64_t closeHeap(Cursor& c, uint64_t heap, CrwEnds& ends) {
+  Source& source = c.source();
+  const uint64_t start = c.origin();
+  const bool servesOthers = start + c.limit() >= source.size();
+  std::map<uint64_t, uint64_t> open;  // of the heads passed: heap on the source -> head
+  uint64_t end = 0;
+  for (uint64_t at = heap; at + 6 <= c.limit() && !end; ++at) {
+    size_t available = 0;
+    const uint8_t* h = servesOthers && c.seek(at) ? c.span(kCrwHeaderBytes, available) : nullptr;
+    if (const uint64_t otherHeap = h ? heapOf(h) : 0; otherHeap && open.size() < kMostNotedHeads)
+      open.emplace(start + at + otherHeap, start + at);
+    const std::optional<RecordTable> table = tableAt(c, at);
+    if (!table || table->offset > at) continue;
+    if (at - table->offset == heap) {
+      if (table->recordsInTheHeap()) end = at + table->length;
+    } else if (const auto head = open.find(start + at - table->offset);
+               head != open.end() && table->recordsInTheHeap()) {
+      ends.note(head->second, start + at + table->length, false);
+      open.erase(head);
+    }
+  }
+  if (!end && servesOthers) {
+    const bool ranOut = source.takeRanOut();
+    if (ranOut) source.noteRanOut();
+    for (const auto& [otherHeap, head] : open) ends.note(head, 0, ranOut);
+  }
+  return end;
 }
 
 }  // namespace
 
 Found ParseCrw(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(14);
-  if (!h || h[0] != 'I' || h[1] != 'I' || std::memcmp(h + 6, "HEAPCCDR", 8) != 0) return {};
-  const uint64_t heap = le32(h + 2);
-  if (heap < 14 || heap > 512) return {};
-  for (uint64_t table = 0; heap + table + 6 <= c.limit(); ++table)
-    if (uint64_t length = closingTable(c, heap, table)) return {heap + table + length, "CRW"};
-  return {};
+  const uint8_t* h = c.peek(kCrwHeaderBytes);
+  const uint64_t heap = h ? heapOf(h) : 0;
+  if (!heap) return {};
+  CrwEnds& ends = source.learned<CrwEnds>("crw");
+  if (const std::optional<uint64_t> end = ends.endOf(source, start))
+    return *end ? Found{*end - start, "CRW"} : Found{};
+  const uint64_t length = closeHeap(c, heap, ends);
+  return length ? Found{length, "CRW"} : Found{};
 }
 
 }  // namespace mennick

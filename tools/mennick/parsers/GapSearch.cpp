@@ -22,10 +22,10 @@ double ProcessSeconds() {
 }
 }  // namespace
 
-std::vector<uint64_t> FirstPieceEnds(const GapSearch& search) {
+std::vector<uint64_t> FirstPieceEnds(const GapSearch& search, const Grid& grid) {
   std::vector<uint64_t> ends;
-  for (uint64_t at = search.highest / kPieceStep * kPieceStep;
-       at > search.lowest && at > search.start; at -= kPieceStep)
+  for (uint64_t at = grid.atOrBelow(search.highest);
+       at != UINT64_MAX && at > search.lowest && at > search.start; at -= grid.unit)
     ends.push_back(at);
   return ends;
 }
@@ -84,42 +84,41 @@ class Tries {
   bool givenUp_ = false;
 };
 
-// Where the first piece may end, in the order tried: at the joints of the
-// source's ranges, then elsewhere.
-std::array<std::vector<uint64_t>, 2> OrderedEnds(const Source& source, const GapSearch& search) {
+// Where the first piece may end on `grid`, in the order tried: at the
+// joints of the source's ranges, then elsewhere.
+std::array<std::vector<uint64_t>, 2> OrderedEnds(const Source& source, const GapSearch& search,
+                                                 const Grid& grid) {
   const std::vector<uint64_t>& joints = source.joints();  // ascending
   std::vector<uint64_t> atJoints, elsewhere;
-  for (uint64_t at : FirstPieceEnds(search))
+  for (uint64_t at : FirstPieceEnds(search, grid))
     (std::binary_search(joints.begin(), joints.end(), at) ? atJoints : elsewhere).push_back(at);
   for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
-    if (*joint % kPieceStep == 0 && *joint > search.start && *joint <= search.lowest)
+    if (grid.holds(*joint) && *joint > search.start && *joint <= search.lowest)
       atJoints.push_back(*joint);
   return {std::move(atJoints), std::move(elsewhere)};
 }
 
-// What a step of a search (a gap length, or how far before the file's start
-// its second piece begins) is worth trying at all.
-enum class Step { kTry, kSkip, kBeyond };
+// The steps of a search (gap lengths, or how far before the file's start
+// its second piece begins), in the order tried: `next(step, lowestEnd)` is the first step past `step` worth
+// trying with ends down to `lowestEnd`, or kNoStep where none is.
+constexpr uint64_t kNoStep = UINT64_MAX;
+using NextStep = std::function<uint64_t(uint64_t step, uint64_t lowestEnd)>;
 
-// Each step from kPieceStep up, each end for each: the ends at the joints
-// of the source's ranges through all the steps first, then the others,
-// each list from the last end down. `stepFor(step, lowestEnd)` says what
-// the step is worth, `secondPiece(step, at)` is the second piece of a try
-// (none where its length is 0), and `check(joined, at, step)` the format's
-// check. Returns the file found, with its end and step in `at` and `step`.
-Found TryEachStep(const Source& source, const GapSearch& search, Tries& tries,
-                  const std::function<Step(uint64_t step, uint64_t lowestEnd)>& stepFor,
+// Each step, each end on `grid` for each: the ends at the joints of the
+// source's ranges through all the steps first, then the others, each list
+// from the last end down. `secondPiece(step, at)` is the second piece of a try (none
+// where its length is 0), and `check(joined, at, step)` the format's check.
+// Returns the file found, with its end and step in `at` and `step`.
+Found TryEachStep(const Source& source, const GapSearch& search, const Grid& grid, Tries& tries,
+                  const NextStep& next,
                   const std::function<Range(uint64_t step, uint64_t at)>& secondPiece,
                   const std::function<std::optional<Found>(Source&, uint64_t, uint64_t)>& check,
                   uint64_t& at, uint64_t& step) {
-  for (const std::vector<uint64_t>& ends : OrderedEnds(source, search)) {
+  for (const std::vector<uint64_t>& ends : OrderedEnds(source, search, grid)) {
     if (ends.empty()) continue;
     Found found;
-    for (step = kPieceStep; step <= search.maxGap; step += kPieceStep) {
-      const Step worth = stepFor(step, ends.back());
+    for (step = next(0, ends.back()); step != kNoStep; step = next(step, ends.back())) {
       if (tries.spent()) return {};
-      if (worth == Step::kBeyond) break;
-      if (worth == Step::kSkip) continue;
       for (uint64_t end : ends) {
         const Range second = secondPiece(step, end);
         if (!second.length) continue;
@@ -130,6 +129,7 @@ Found TryEachStep(const Source& source, const GapSearch& search, Tries& tries,
         if (outcome == Tries::kJoined) return found;
       }
     }
+    if (tries.spent()) return {};
   }
   return {};
 }
@@ -139,19 +139,26 @@ Found TryEachStep(const Source& source, const GapSearch& search, Tries& tries,
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap) {
   Tries tries(source, search, gap);
+  const Grid sectors;
+  const uint64_t unit = sectors.unit;
   std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
-  auto stepFor = [&](uint64_t length, uint64_t lowestEnd) {
-    if (lowestEnd + length >= source.size()) return Step::kBeyond;
-    const size_t index = length / kPieceStep - 1;
-    if (index >= fits.size()) fits.resize(index + 1, -1);
-    if (fits[index] < 0) fits[index] = lengthFits(tries.cached(), length) ? 1 : 0;
-    return fits[index] == 1 ? Step::kTry : Step::kSkip;
+  auto next = [&](uint64_t length, uint64_t lowestEnd) {
+    for (length += unit; length <= search.maxGap && lowestEnd + length < source.size();
+         length += unit) {
+      const size_t index = length / unit - 1;
+      if (index >= fits.size()) fits.resize(index + 1, -1);
+      if (fits[index] < 0) fits[index] = lengthFits(tries.cached(), length) ? 1 : 0;
+      if (fits[index] == 1) return length;
+      if (tries.spent()) break;
+    }
+    return kNoStep;
   };
   auto secondPiece = [&](uint64_t length, uint64_t at) {
     return at + length < source.size() ? Range{at + length, source.size() - at - length} : Range{};
   };
   uint64_t at = 0, length = 0;
-  const Found found = TryEachStep(source, search, tries, stepFor, secondPiece, tryJoin, at, length);
+  const Found found =
+      TryEachStep(source, search, sectors, tries, next, secondPiece, tryJoin, at, length);
   if (found.length) gap.at = at, gap.length = length;
   return found;
 }
@@ -160,15 +167,27 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
                       Gap& gap) {
   if (!source.passed() || source.passed()->from() >= search.start) return {};
   const PassedStretch& passed = *source.passed();
+  const Grid files = passed.grid();
+  const Grid grid = files.holds(search.start) ? files : Grid{};
   Tries tries(source, search, gap);
   // the second piece runs from `distance` before the file's start up to it,
   // or up to the first bytes a file found holds
   auto free = [&](uint64_t distance) {
     return passed.freeFrom(search.start - distance, search.start);
   };
-  auto stepFor = [&](uint64_t distance, uint64_t) {
-    if (distance > search.start - passed.from()) return Step::kBeyond;
-    return free(distance) ? Step::kTry : Step::kSkip;
+  // the places of the grid before the start, nearest first, past bytes held
+  // at once; each place looked at counts as a try, so that a volume of many
+  // files found costs a search no more than its tries
+  uint64_t looks = 0;
+  auto next = [&](uint64_t distance, uint64_t) {
+    uint64_t second = grid.atOrBelow(search.start - distance - 1);
+    while (second != UINT64_MAX && second >= passed.from() && ++looks <= search.maxTries) {
+      if (free(search.start - second)) return search.start - second;
+      const uint64_t held = passed.heldFrom(second);
+      if (held == 0) break;
+      second = grid.atOrBelow(held - 1);
+    }
+    return kNoStep;
   };
   auto secondPiece = [&](uint64_t distance, uint64_t) {
     return Range{search.start - distance, free(distance)};
@@ -177,7 +196,8 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
     return tryJoin(joined, at, search.start - distance);
   };
   uint64_t at = 0, distance = 0;
-  const Found found = TryEachStep(source, search, tries, stepFor, secondPiece, check, at, distance);
+  const Found found =
+      TryEachStep(source, search, grid, tries, next, secondPiece, check, at, distance);
   if (found.length) gap.at = at, gap.length = distance, gap.behind = true;
   return found;
 }

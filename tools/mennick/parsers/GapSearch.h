@@ -7,10 +7,13 @@
 // from the shortest up, each end from the last one down. The format's check
 // decides each try on the two pieces joined. Where no second piece follows,
 // one may lie before the file (FAT and NTFS put a file's later runs where
-// space was freed before its first): the same ends are tried with each
-// sector before the file's start, the nearest first, that the write runs
-// over the source have passed in its free ranges and no file found there
-// holds.
+// space was freed before its first, anywhere on the volume): the same ends
+// are tried with each place before the file's start, the nearest first,
+// that the write runs over the source have passed in its free ranges and no
+// file found there holds, as far back as they have passed. Where the files
+// found there agree on an allocation unit and the file starts on its grid,
+// both its pieces keep to that grid: the places tried are the unit's, not
+// every sector's, and a search reaches that many times further back.
 //
 // What a search costs is the bytes its tries and its look past each gap
 // read, and those its cache read from the source to serve them (so that
@@ -40,6 +43,7 @@
 //   over a volume of files all in pieces past twice the time without.
 #pragma once
 
+#include "../AllocationUnit.h"
 #include "Parser.h"
 
 #include <cstdint>
@@ -76,10 +80,11 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
 
 // The same search for a second piece that lies before the file's start, in
 // what the runs have passed (Source::passed) and no file found there holds:
-// each sector from the nearest to the start back, up to the start or the
-// bytes of the next file found; tryJoin(joined, at, second): `second` is
-// where the second piece begins on the source. The file found has `gap`
-// set with `behind`.
+// each place from the nearest to the start back to where the runs began
+// (`maxGap` does not bound it; the tries, the budget and places held do),
+// up to the start or the bytes of the next file found; tryJoin(joined, at,
+// second): `second` is where the second piece begins on the source. The
+// file found has `gap` set with `behind`.
 using GapBehindTry =
     std::function<std::optional<Found>(Source& joined, uint64_t at, uint64_t second)>;
 Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTry& tryJoin,
@@ -130,9 +135,10 @@ class SplitBudget {
   std::vector<std::pair<GapCarveFn, int>> misses_;  // in a row, per format
 };
 
-// The ends the first piece may have: the sector boundaries past `lowest`
-// (and past the file's start) up to `highest`, the last one first.
-std::vector<uint64_t> FirstPieceEnds(const GapSearch& search);
+// The ends the first piece may have: the places of `grid` (the source's
+// sectors unless the search knows better) past `lowest` (and past the
+// file's start) up to `highest`, the last one first.
+std::vector<uint64_t> FirstPieceEnds(const GapSearch& search, const Grid& grid = {});
 
 // For a file in three pieces whose second gap was found on its first two
 // pieces joined (`later`, offsets from the file's start at `start`): that

@@ -1,12 +1,15 @@
 // ISO base media (MP4, MOV, M4A, M4V, 3GP, 3G2, F4V): a walk over the top-level boxes,
 // each by its 32- or 64-bit size, while the boxes are of top-level kinds; a
-// movie box must be among them, holding the header box its kind requires
-// among its first children (a movie header in a movie box, a fragment
-// header in a fragment box): a bare "moov" with a plausible size in random
-// bytes is no movie. The brand in the file-type box names the format; a
-// QuickTime file without one is a MOV. HEIF and AV1 pictures (HEIC, AVIF)
-// use the same boxes, with a meta box in place of the movie box.
+// movie box must be among them. A movie, fragment or meta box is as long as
+// the walk of its children proves (IsoMediaBoxes.h): a bare "moov" with a
+// plausible size in random bytes is no movie, nor one whose header box
+// alone reads right. The brand in the file-type box names the format; a
+// QuickTime file without one is a MOV, and only a file's start has one
+// (inside another movie's span, a file that begins with it is a file of
+// its own). HEIF and AV1 pictures (HEIC, AVIF) use the same boxes, with a
+// meta box in place of the movie box.
 #include "ParserList.h"
+#include "IsoMediaBoxes.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -24,29 +27,6 @@ bool isIsoMediaTopLevelBox(std::string_view type) {
       "mfra", "sidx", "styp", "pnot", "junk", "udta", "prft", "emsg", "ssix"};
   for (std::string_view known : kTypes)
     if (type == known) return true;
-  return false;
-}
-
-constexpr size_t kFirstChildren = 4;  // the header box is looked for among these
-constexpr size_t kChildBytes = 4096;  // and within this many bytes of the box
-
-// Whether a movie or fragment box of `size` bytes, with `header` bytes of
-// its own header, at the cursor holds the header box its kind requires.
-bool holdsItsHeader(Cursor& c, std::string_view type, uint64_t size, size_t header) {
-  const std::string_view wanted = type == "moov" ? "mvhd" : type == "moof" ? "mfhd" : "";
-  if (wanted.empty()) return true;
-  size_t available = 0;
-  const uint8_t* box = c.span(header + 8, available);
-  if (!box) return false;
-  const uint64_t end = std::min<uint64_t>({size, available, kChildBytes});
-  uint64_t at = header;
-  for (size_t child = 0; child < kFirstChildren && at + 8 <= end; ++child) {
-    const uint64_t childSize = be32(box + at);
-    if (std::string_view(reinterpret_cast<const char*>(box + at + 4), 4) == wanted)
-      return wanted == "mvhd" ? childSize == 108 || childSize == 120 : childSize == 16;
-    if (childSize < 8 || childSize > size - at) return false;
-    at += childSize;
-  }
   return false;
 }
 
@@ -68,7 +48,7 @@ std::string_view formatByBrand(std::string_view brand) {
 Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   std::string_view format = "MOV";
-  bool sawMovie = false;
+  bool sawMovie = false, startsWithFileType = false;
   for (int boxes = 0;; ++boxes) {
     const uint8_t* h = c.peek(8);
     if (!h) break;
@@ -81,11 +61,16 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
       if (!(h = c.peek(16))) break;
       size = be64(h + 8);
     }
-    if (size < 8 || !holdsItsHeader(c, type, size, header) || !c.holds(c.pos(), size)) break;
+    if (size < 8 ||
+        !BoxHoldsItsChildren(c.source(), c.origin() + c.pos(), type, size, header,
+                             c.origin() + c.limit()) ||
+        !c.holds(c.pos(), size))
+      break;
     if (type == "ftyp") {
       if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
       format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
       if (format.empty()) return {};
+      startsWithFileType = true;
     } else if (boxes == 0 && type != "moov" && type != "wide" && type != "mdat" && type != "free" &&
                type != "skip") {
       return {};
@@ -94,7 +79,10 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
                 ((format == "HEIC" || format == "AVIF") && type == "meta");
     c.skip(size);
   }
-  return sawMovie ? Found{c.pos(), format, false} : Found{};
+  if (!sawMovie) return {};
+  Found found{c.pos(), format, false};
+  found.startsItsOwnFile = startsWithFileType;
+  return found;
 }
 
 }  // namespace mennick

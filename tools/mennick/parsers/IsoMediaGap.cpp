@@ -126,110 +126,167 @@ size_t firstBreak(Source& source, uint64_t start, const std::vector<NalSample>& 
   return low;
 }
 
-Found carve(const Split& file, Gap& gap) {
-  Source& source = file.source;
-  const std::vector<NalSample>& samples = file.samples;
-  const uint64_t start = file.start;
-  // the samples are walked on the source a sector at a time (their length
-  // fields lie far apart), and what that reads counts as the search's
-  CachedDevice sectors(source.device(), kPieceStep);
-  Source counted(sectors, kPieceStep, kPieceStep, nullptr);
-  uint64_t accounted = 0;
-  auto withinBudget = [&] {
-    gap.searched += sectors.cost() - accounted;
-    accounted = sectors.cost();
-    return gap.searched < gap.budget;
-  };
-  const size_t broken = firstBreak(counted, start, samples);
-  if (broken == samples.size() && !file.movieShift) {  // in one piece
+// The search for one file's second piece: where its samples break on the
+// first piece, which gap lengths the samples past the break allow, and
+// whether the pieces joined at each end tried read right.
+class MovieJoin {
+ public:
+  MovieJoin(const Split& file, Gap& gap)
+      : file_(file),
+        samples_(file.samples),
+        start_(file.start),
+        gap_(gap),
+        sectors_(file.source.device(), kPieceStep),
+        counted_(sectors_, kPieceStep, kPieceStep, nullptr) {}
+
+  Found carve() {
+    broken_ = firstBreak(counted_, start_, samples_);
+    if (broken_ == samples_.size() && !file_.movieShift) {  // in one piece
+      withinBudget();
+      return {};
+    }
+    boundTheFirstPiece();
+    readTheUnitAtTheJoint();
+    const GapSearch search{start_, start_ + checked_ - 1, start_ + failed_,
+                           file_.movieShift ? file_.movieShift : kMaxGap, kMaxGapTries};
+    const Found joined = SearchGap(
+        file_.source, search,
+        [this](Source& cached, uint64_t length) { return gapLengthFits(cached, length); },
+        [this](Source& pieces, uint64_t at, uint64_t length) { return join(pieces, at, length); },
+        gap_);
+    if (joined.length || file_.movieShift || !broken_ || broken_ == samples_.size()) return joined;
+    return cutAsItLies();
+  }
+
+ private:
+  // What the sample walks on the source read since last asked counts as
+  // the search's; whether its budget holds.
+  bool withinBudget() {
+    gap_.searched += sectors_.cost() - accounted_;
+    accounted_ = sectors_.cost();
+    return gap_.searched < gap_.budget;
+  }
+
+  // The first piece ends past the last byte that read right, and at most at
+  // the first that did not (or where the media data ends); the first sample
+  // wholly past that tells the gap lengths that may fit, and so does the
+  // rest of the sample broken, where its length field lies past the gap
+  // whole.
+  void boundTheFirstPiece() {
+    checked_ = file_.layout.dataStart;
+    breakAt_ = failed_ = file_.layout.dataEnd;
+    if (broken_) WalkNals(counted_, start_, samples_[broken_ - 1], checked_);
+    if (broken_ < samples_.size()) {
+      breakAt_ = WalkNals(counted_, start_, samples_[broken_], checked_);
+      failed_ = std::min(failed_, breakAt_ + samples_[broken_].lengthSize);
+    }
     withinBudget();
-    return {};
+    probe_ = std::lower_bound(
+        samples_.begin(), samples_.end(), failed_ + 1,
+        [](const NalSample& sample, uint64_t offset) { return sample.offset < offset; });
+    fieldPast_ = broken_ < samples_.size() &&
+                 (start_ + breakAt_) / kPieceStep == (start_ + failed_) / kPieceStep;
   }
-  // the first piece ends past the last byte that read right, and at most at
-  // the first that did not (or where the media data ends)
-  uint64_t checked = file.layout.dataStart;
-  uint64_t breakAt = file.layout.dataEnd, failed = breakAt;
-  if (broken) WalkNals(counted, start, samples[broken - 1], checked);
-  if (broken < samples.size()) {
-    breakAt = WalkNals(counted, start, samples[broken], checked);
-    failed = std::min(failed, breakAt + samples[broken].lengthSize);
-  }
-  withinBudget();
-  const uint64_t lowest = start + checked - 1, highest = start + failed;
+
   // The unit the first piece may end in, past its last length field read
   // right: no start code may lie in it, neither in the bytes before the
   // joint (as the first piece has them) nor in those past it (as the
   // second piece has them, past each gap length).
-  const auto holding = endingPast(samples, checked - 1);
-  const uint64_t unitEnd = checked > file.layout.dataStart && holding != samples.end()
-                               ? std::min(UnitEnd(counted, start, *holding, checked), breakAt)
-                               : checked;
-  const std::vector<uint64_t> codesBefore = StartCodeEnds(counted, start, checked, unitEnd);
-  const uint64_t firstCodeEnd = codesBefore.empty() ? UINT64_MAX : codesBefore.front();
-  // the first sample wholly past the break tells the gap lengths that may fit
-  const auto probe = std::lower_bound(
-      samples.begin(), samples.end(), failed + 1,
-      [](const NalSample& sample, uint64_t offset) { return sample.offset < offset; });
-  // and so does the rest of the sample broken, where its length field
-  // lies past the gap whole
-  const bool fieldPast =
-      broken < samples.size() && (start + breakAt) / kPieceStep == (start + failed) / kPieceStep;
-  auto pastFits = [&](Source& cached, uint64_t length) {
-    if (file.movieShift && length != file.movieShift) return false;
+  void readTheUnitAtTheJoint() {
+    const auto holding = endingPast(samples_, checked_ - 1);
+    unitEnd_ = checked_ > file_.layout.dataStart && holding != samples_.end()
+                   ? std::min(UnitEnd(counted_, start_, *holding, checked_), breakAt_)
+                   : checked_;
+    const std::vector<uint64_t> codes = StartCodeEnds(counted_, start_, checked_, unitEnd_);
+    firstCodeEnd_ = codes.empty() ? UINT64_MAX : codes.front();
+  }
+
+  // Whether a gap of `length` may fit, by the samples past the break read
+  // from `cached` past it.
+  bool gapLengthFits(Source& cached, uint64_t length) {
+    if (file_.movieShift && length != file_.movieShift) return false;
     uint64_t unused = 0;
-    if (fieldPast &&
-        WalkNalsFrom(cached, start + length, samples[broken], breakAt, unused) != kNalsAddUp)
+    if (fieldPast_ &&
+        WalkNalsFrom(cached, start_ + length, samples_[broken_], breakAt_, unused) != kNalsAddUp)
       return false;
-    return probe == samples.end() || WalkNals(cached, start + length, *probe, unused) == kNalsAddUp;
-  };
+    return probe_ == samples_.end() ||
+           WalkNals(cached, start_ + length, *probe_, unused) == kNalsAddUp;
+  }
+
   // Whether the samples from the probe on add up past a gap of `length`;
   // nothing where the budget is spent first.
-  auto restAddsUp = [&](uint64_t length) -> std::optional<bool> {
+  std::optional<bool> restAddsUp(uint64_t length) {
     uint64_t unused = 0;
-    for (auto sample = probe; sample != samples.end(); ++sample) {
-      if (WalkNals(counted, start + length, *sample, unused) != kNalsAddUp) return false;
-      if ((sample - probe) % kSamplesBetweenCounts == 0 && !withinBudget()) return std::nullopt;
+    for (auto sample = probe_; sample != samples_.end(); ++sample) {
+      if (WalkNals(counted_, start_ + length, *sample, unused) != kNalsAddUp) return false;
+      if ((sample - probe_) % kSamplesBetweenCounts == 0 && !withinBudget()) return std::nullopt;
     }
     return true;
-  };
+  }
+
+  // What the bytes past a gap of `length` tell, read once per length.
   struct PastGap {
     bool addsUp;             // the samples from the probe on
     uint64_t lastCodeStart;  // of the last start code in the unit, as the second piece has it
   };
-  std::map<uint64_t, PastGap> told;  // per gap length
-  auto joins = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
-    const uint64_t end = at - start;  // the first piece's, in the file
-    for (auto sample = endingPast(samples, end); sample < probe; ++sample) {
+  const PastGap* pastGap(uint64_t length) {
+    auto past = told_.find(length);
+    if (past != told_.end()) return &past->second;
+    const std::optional<bool> addsUp = restAddsUp(length);
+    const std::vector<uint64_t> codes =
+        StartCodeEnds(counted_, start_ + length, checked_, unitEnd_);
+    if (!addsUp || !withinBudget()) return nullptr;
+    return &told_.emplace(length, PastGap{*addsUp, codes.empty() ? 0 : codes.back() - 2})
+                .first->second;
+  }
+
+  // The movie on the pieces joined, its first piece ending at `at`: the
+  // samples across the joint add up, those past it too, no start code lies
+  // in the unit the joint cuts, and the boxes run on past the media data.
+  std::optional<Found> join(Source& joined, uint64_t at, uint64_t length) {
+    const uint64_t end = at - start_;  // the first piece's, in the file
+    for (auto sample = endingPast(samples_, end); sample < probe_; ++sample) {
       uint64_t unused = 0;
       if (WalkNals(joined, 0, *sample, unused) != kNalsAddUp) return Found{};
     }
-    auto past = told.find(length);
-    if (past == told.end()) {
-      const std::optional<bool> addsUp = restAddsUp(length);
-      const std::vector<uint64_t> codes = StartCodeEnds(counted, start + length, checked, unitEnd);
-      if (!addsUp || !withinBudget()) return std::nullopt;
-      past = told.emplace(length, PastGap{*addsUp, codes.empty() ? 0 : codes.back() - 2}).first;
-    }
-    if (!past->second.addsUp || firstCodeEnd < end ||
-        (past->second.lastCodeStart && past->second.lastCodeStart >= end))
+    const PastGap* past = pastGap(length);
+    if (!past) return std::nullopt;
+    if (!past->addsUp || firstCodeEnd_ < end || (past->lastCodeStart && past->lastCodeStart >= end))
       return Found{};
-    const Found boxes = ParseIsoMedia(joined, 0, std::min(file.maxLength, joined.size()));
+    const Found boxes = ParseIsoMedia(joined, 0, std::min(file_.maxLength, joined.size()));
     // the boxes run on past the media data (to the movie box after it)
-    const uint64_t least = file.layout.dataEnd + (file.movieShift ? 1 : 0);
+    const uint64_t least = file_.layout.dataEnd + (file_.movieShift ? 1 : 0);
     if (boxes.length < least) return Found{};
     return Found{boxes.length, boxes.format, false};
-  };
-  const GapSearch search{start, lowest, highest, file.movieShift ? file.movieShift : kMaxGap,
-                         kMaxGapTries};
-  const Found joined = SearchGap(source, search, pastFits, joins, gap);
-  if (joined.length || file.movieShift || !broken || broken == samples.size()) return joined;
-  // no gap fits a movie whose samples read right up to the break: it is
+  }
+
+  // No gap fits a movie whose samples read right up to the break: it is
   // written as its boxes give it, named cut (one whose first sample already
-  // breaks is no such movie)
-  Found asItLies = ParseIsoMedia(source, start, file.maxLength);
-  asItLies.cutShort = true;
-  return asItLies;
-}
+  // breaks is no such movie).
+  Found cutAsItLies() {
+    Found asItLies = ParseIsoMedia(file_.source, start_, file_.maxLength);
+    asItLies.cutShort = true;
+    return asItLies;
+  }
+
+  const Split file_;
+  const std::vector<NalSample>& samples_;
+  const uint64_t start_;
+  Gap& gap_;
+  // the samples are walked on the source a sector at a time (their length
+  // fields lie far apart), and what that reads counts as the search's
+  CachedDevice sectors_;
+  Source counted_;
+  uint64_t accounted_ = 0;
+  size_t broken_ = 0;  // the first sample that breaks
+  // in the file: past the last length field (and unit header) that read
+  // right, the length field that broke, and the first byte that read wrong
+  uint64_t checked_ = 0, breakAt_ = 0, failed_ = 0;
+  uint64_t unitEnd_ = 0, firstCodeEnd_ = UINT64_MAX;
+  std::vector<NalSample>::const_iterator probe_;
+  bool fieldPast_ = false;
+  std::map<uint64_t, PastGap> told_;  // per gap length
+};
 
 }  // namespace
 
@@ -245,7 +302,7 @@ Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength,
   if (!layout->movie.empty()) {
     const std::vector<NalSample> samples = samplesOf(*layout);
     if (samples.empty() || !readMovie(*layout)) return {};
-    return carve({source, start, maxLength, *layout, samples, 0}, gap);
+    return MovieJoin({source, start, maxLength, *layout, samples, 0}, gap).carve();
   }
   // the movie box after the media data: where that ends, or past a gap
   const uint64_t dataEnd = start + layout->dataEnd;
@@ -268,7 +325,8 @@ Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength,
     const std::vector<NalSample> samples = samplesOf(after);
     if (samples.empty()) continue;
     if (!readMovie(after)) return {};
-    const Found found = carve({source, start, maxLength, after, samples, at - dataEnd}, gap);
+    const Found found =
+        MovieJoin({source, start, maxLength, after, samples, at - dataEnd}, gap).carve();
     if (found.length) return found;
   }
   return {};

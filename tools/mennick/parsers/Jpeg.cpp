@@ -209,13 +209,17 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
   const uint64_t leastMcuBits = LeastMcuBits(broken.plan);
   // Whether the second piece at `from` on the source has room for the rest
   // of the scan, decoded from `state` with `firstBytes` of the first piece
-  // left; `until`: where the decoding may read to, on the source.
+  // left; `until`: where the decoding may read to, on the source. What it
+  // reads counts as the search's work.
   auto roomFor = [&](const ScanState& state, uint64_t firstBytes, uint64_t from, uint64_t until) {
     const uint64_t needed = (broken.plan.mcus - state.mcu) * leastMcuBits;
     const uint64_t inFirst = 8 * firstBytes + static_cast<uint64_t>(state.bitCount);
     if (needed <= inFirst) return true;
     const uint64_t reach = from + std::min((needed - inFirst + 7) / 8, kMostLookedThrough);
-    return dataEnds.firstEnd(from, std::min(reach, until)) >= reach;
+    const uint64_t readBefore = dataEnds.bytesRead();
+    const uint64_t end = dataEnds.firstEnd(from, std::min(reach, until));
+    gap.searched += dataEnds.bytesRead() - readBefore;
+    return end >= reach;
   };
   // `second`: where the second piece begins on the source
   auto scanDecodes = [&](Source& joined, uint64_t at, uint64_t second) -> std::optional<Found> {
@@ -224,7 +228,7 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
         std::upper_bound(broken.before.begin(), broken.before.end(), at - start,
                          [](uint64_t offset, const ScanState& s) { return offset < s.bytePos; });
     if (after == broken.before.begin()) return Found{};
-    const uint64_t limit = std::min(maxLength, joined.size());
+    const uint64_t limit = std::min(gap.mostBytes, joined.size());
     Cursor c(joined, 0, limit);
     ScanState state = *(after - 1);
     const uint64_t from = state.bytePos;

@@ -8,7 +8,11 @@
 // that ends it, or, when the scan's last MCU comes first, whether a marker
 // follows that MCU. States are remembered at the first MCU of each sector a
 // try enters, so that tries on one track share them and the memory stays
-// small however long the tracks are.
+// small however long the tracks are. A try that joins a known track leads
+// into it: its states up to there join the track too, so that the tries
+// from each sector further back through the same data (a search that walks
+// back through a file's own later piece) each decode one step more, not
+// the whole way again.
 #pragma once
 
 #include "JpegScan.h"
@@ -44,21 +48,26 @@ class JpegBreaks {
   struct KeyHash {
     size_t operator()(const Key& k) const { return k.at * 0x9E3779B97F4A7C15ull ^ k.packed; }
   };
+  // A track counts its MCUs as the try that broke on it did; a try that led
+  // into it later may have begun further back, at MCUs below 0.
   struct Track {
     // Known up to the start of this MCU: the one in which it broke off, or
     // the scan's end, where no marker followed.
-    uint64_t knownTo;
+    int64_t knownTo;
     bool brokeOff;
-    uint64_t until;                 // the bytes it read end before this offset on the source
-    std::vector<uint64_t> markers;  // MCUs at whose start a marker follows, ascending
+    uint64_t until;                // the bytes it read end before this offset on the source
+    std::vector<int64_t> markers;  // MCUs at whose start a marker follows, ascending
   };
   struct Place {
     uint32_t track;
-    uint64_t mcu;  // the MCU that starts in that state
+    int64_t mcu;  // the MCU that starts in that state
   };
   Key keyOf(const ScanState& state) const;
   // Whether a try at `state` on `track`, there at MCU `mcu`, ends Broken.
-  bool endsBroken(const ScanState& state, const Track& track, uint64_t mcu) const;
+  bool endsBroken(const ScanState& state, const Track& track, int64_t mcu) const;
+  // The try, at `state`, has joined the track at `place`: what it passed
+  // on the way joins the track.
+  void leadInto(const ScanState& state, const Place& place);
 
   const ScanPlan& plan_;
   std::unordered_map<Key, Place, KeyHash> known_;
@@ -66,8 +75,8 @@ class JpegBreaks {
   // this try
   uint64_t gapAt_ = 0, shift_ = 0, end_ = 0;
   uint64_t sector_ = 0;  // of its last remembered state
-  std::vector<std::pair<Key, uint64_t>> passed_;
-  std::vector<uint64_t> markers_;
+  std::vector<std::pair<Key, int64_t>> passed_;
+  std::vector<int64_t> markers_;
   bool decided_ = false;  // ended by a known track
 };
 

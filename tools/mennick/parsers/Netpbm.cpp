@@ -8,7 +8,7 @@
 namespace mennick {
 namespace {
 
-constexpr uint64_t kMaxSide = 1 << 20;
+constexpr uint64_t kNetpbmMaxSide = 1 << 20;
 
 bool isBlank(uint8_t b) {
   return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f';
@@ -47,7 +47,7 @@ Found ParseNetpbm(Source& source, uint64_t start, uint64_t maxLength) {
   if (!headerNumber(c, width) || !headerNumber(c, height) ||
       (kind != '4' && !headerNumber(c, maxValue)))
     return {};
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || maxValue == 0 ||
+  if (width == 0 || height == 0 || width > kNetpbmMaxSide || height > kNetpbmMaxSide || maxValue == 0 ||
       maxValue > 65535)
     return {};
   const uint64_t sampleBytes = maxValue < 256 ? 1 : 2;

@@ -43,6 +43,10 @@ struct Found {
   // in them can be another file: in write mode, where the span holds files
   // the scan checked, the file may lie in pieces around them.
   bool lengthInHeader = false;
+  // The walk began at a head that only a file's own start has (an ISO media
+  // file's file-type box): inside an unchecked carve of its family it is a
+  // file of its own, not a part of that carve read again.
+  bool startsItsOwnFile = false;
 };
 
 // start: the candidate's offset on the source; maxLength: the most bytes the
@@ -61,6 +65,10 @@ struct Gap {
   // The search's work: the bytes it read in its tries, and the most it may
   // (what the run's budget leaves, less where the format's own is less).
   uint64_t searched = 0, budget = UINT64_MAX;
+  // The most bytes the file may have (its format's limit): a file whose
+  // second piece lies before it may hold more than the source has past its
+  // start, where its first piece runs up to the source's end.
+  uint64_t mostBytes = UINT64_MAX;
 };
 // For a file split in two around other data (write mode only): the file
 // that starts at `start` when a gap is left out (or two, where the format's

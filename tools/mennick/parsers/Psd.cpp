@@ -13,8 +13,8 @@ namespace mennick {
 namespace {
 
 constexpr uint16_t kRaw = 0, kRle = 1;
-constexpr uint64_t kMaxSide = 300000;  // the largest width or height a document may have
-constexpr uint64_t kMaxRows = 56 * kMaxSide;
+constexpr uint64_t kPsdMaxSide = 300000;  // the largest width or height a document may have
+constexpr uint64_t kMaxRows = 56 * kPsdMaxSide;
 constexpr size_t kCountPiece = 8192;
 
 }  // namespace
@@ -27,7 +27,7 @@ Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t height = be32(h + 14), width = be32(h + 18);
   const bool large = version == 2;
   if ((version != 1 && !large) || channels == 0 || channels > 56 || height == 0 || width == 0 ||
-      height > kMaxSide || width > kMaxSide ||
+      height > kPsdMaxSide || width > kPsdMaxSide ||
       (depth != 1 && depth != 8 && depth != 16 && depth != 32) ||
       std::memcmp(h + 6, "\0\0\0\0\0\0", 6) != 0)
     return {};

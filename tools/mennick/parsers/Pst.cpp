@@ -11,7 +11,7 @@
 namespace mennick {
 namespace {
 
-constexpr size_t kHeader = 512, kCheckedFrom = 8, kChecked = 471;
+constexpr size_t kPstHeaderBytes = 512, kCheckedFrom = 8, kChecked = 471;
 constexpr uint16_t kLastAnsiVersion = 15, kFirstUnicodeVersion = 23;
 constexpr uint64_t kAnsiEnd = 0xA8, kUnicodeEnd = 0xB8;
 
@@ -29,7 +29,7 @@ uint32_t headerChecksum(const uint8_t* p, size_t n) {
 
 Found ParsePst(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kHeader);
+  const uint8_t* h = c.peek(kPstHeaderBytes);
   if (!h || std::memcmp(h, "!BDN", 4) != 0 || std::memcmp(h + 8, "SM", 2) != 0 ||
       headerChecksum(h + kCheckedFrom, kChecked) != le32(h + 4))
     return {};
@@ -39,7 +39,7 @@ Found ParsePst(Source& source, uint64_t start, uint64_t maxLength) {
     end = le32(h + kAnsiEnd);
   else if (version >= kFirstUnicodeVersion)
     end = le64(h + kUnicodeEnd);
-  if (end < kHeader || !c.holds(end)) return {};
+  if (end < kPstHeaderBytes || !c.holds(end)) return {};
   return {end, "PST", false};
 }
 

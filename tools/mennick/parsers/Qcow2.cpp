@@ -18,13 +18,13 @@ constexpr uint64_t kOffsetBits = 0x00FFFFFFFFFFFE00ull;
 constexpr uint64_t kCompressed = 1ull << 62;
 constexpr uint32_t kMaxL1Entries = 1u << 25, kMaxRefcountClusters = 1u << 16;
 
-struct Header {
+struct QcowHeader {
   unsigned clusterBits = 0, refcountBits = 16;
   uint64_t clusterSize = 0, l1At = 0, refcountTableAt = 0;
   uint32_t l1Entries = 0, refcountClusters = 0;
 };
 
-bool readHeader(Cursor& c, Header& h) {
+bool readQcowHeader(Cursor& c, QcowHeader& h) {
   const uint8_t* p = c.peek(104);
   if (!p || be32(p) != kQcowMagic) return false;
   const uint32_t version = be32(p + 4);
@@ -72,7 +72,7 @@ uint64_t readBe64(Cursor& c, uint64_t at) {
 
 // The number of clusters up to the last one in use, by the refcounts; 0 when
 // a refcount block cannot be read.
-uint64_t clustersInUse(Cursor& c, const Header& h) {
+uint64_t clustersInUse(Cursor& c, const QcowHeader& h) {
   const uint64_t perBlock = h.clusterSize * 8 / h.refcountBits;
   const uint64_t entries = uint64_t{h.refcountClusters} * h.clusterSize / 8;
   const unsigned bits = h.refcountBits;
@@ -103,7 +103,7 @@ uint64_t clustersInUse(Cursor& c, const Header& h) {
 
 // Walks the L1 and L2 tables: false when one lies past `end`; `compressedEnd`
 // gets the end of the last sector that holds compressed data.
-bool walkTables(Cursor& c, const Header& h, uint64_t end, uint64_t& compressedEnd) {
+bool walkTables(Cursor& c, const QcowHeader& h, uint64_t end, uint64_t& compressedEnd) {
   const unsigned sizeShift = 62 - (h.clusterBits - 8);
   if (h.l1At + 8ull * h.l1Entries > end) return false;
   uint64_t tablesRead = 0;
@@ -129,8 +129,8 @@ bool walkTables(Cursor& c, const Header& h, uint64_t end, uint64_t& compressedEn
 
 Found ParseQcow2(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  Header h;
-  if (!readHeader(c, h)) return {};
+  QcowHeader h;
+  if (!readQcowHeader(c, h)) return {};
   const uint64_t clusters = clustersInUse(c, h);
   if (clusters == 0 || clusters > uint64_t{1} << (63 - h.clusterBits)) return {};
   uint64_t end = clusters << h.clusterBits, compressedEnd = 0;

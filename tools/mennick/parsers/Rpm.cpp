@@ -20,12 +20,12 @@ constexpr uint32_t kTagSize = 1000, kTagLongSize = 270;
 constexpr uint16_t kInt32 = 4, kInt64 = 5;
 constexpr uint8_t kHeaderMagic[8] = {0x8E, 0xAD, 0xE8, 0x01, 0, 0, 0, 0};
 
-struct Header {
+struct RpmHeader {
   uint32_t entries = 0, store = 0;
   uint64_t length() const { return kHeaderStart + 16ull * entries + store; }
 };
 
-bool readHeader(Cursor& c, Header& h) {
+bool readRpmHeader(Cursor& c, RpmHeader& h) {
   const uint8_t* p = c.peek(kHeaderStart);
   if (!p || std::memcmp(p, kHeaderMagic, sizeof kHeaderMagic) != 0) return false;
   h.entries = be32(p + 8);
@@ -35,7 +35,7 @@ bool readHeader(Cursor& c, Header& h) {
 
 // The signature header's count of main-header and payload bytes; 0 when it
 // has none.
-uint64_t headerAndPayloadSize(Cursor& c, const Header& h) {
+uint64_t headerAndPayloadSize(Cursor& c, const RpmHeader& h) {
   const uint64_t index = c.pos() + kHeaderStart, store = index + 16ull * h.entries;
   for (uint32_t i = 0; i < h.entries; ++i) {
     if (!c.seek(index + 16ull * i)) return 0;
@@ -68,11 +68,11 @@ Found ParseRpm(Source& source, uint64_t start, uint64_t maxLength) {
   // the magic, a major version of 3 or 4, and a signature type of 5
   if (!lead || be32(lead) != 0xEDABEEDB || lead[4] < 3 || lead[4] > 4 || be16(lead + 78) != 5)
     return {};
-  Header signature, main;
-  if (!c.seek(kLead) || !readHeader(c, signature)) return {};
+  RpmHeader signature, main;
+  if (!c.seek(kLead) || !readRpmHeader(c, signature)) return {};
   const uint64_t declared = headerAndPayloadSize(c, signature);
   const uint64_t mainAt = kLead + (signature.length() + 7) / 8 * 8;
-  if (!c.seek(mainAt) || !readHeader(c, main)) return {};
+  if (!c.seek(mainAt) || !readRpmHeader(c, main)) return {};
   const uint64_t payloadAt = mainAt + main.length();
   if (!declared) {  // no size tag: the payload's own end
     const uint64_t payload =

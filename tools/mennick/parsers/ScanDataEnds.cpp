@@ -25,6 +25,7 @@ const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
   // source's end is the caller's bound; bytes that cannot be read end nothing)
   std::vector<uint8_t> bytes(kChunkSectors * kSector + 1);
   const uint64_t got = source_.read(from, bytes.data(), bytes.size());
+  bytesRead_ += got;
   for (uint64_t sector = 0; sector < kChunkSectors; ++sector) {
     const uint64_t begin = sector * kSector, end = std::min(begin + kSector, got);
     ends[sector] = static_cast<uint16_t>(kSector);

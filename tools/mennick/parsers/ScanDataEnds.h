@@ -26,6 +26,8 @@ class ScanDataEnds {
   // The first end at or after `from` (a sector boundary), or `until` when
   // none lies before it.
   uint64_t firstEnd(uint64_t from, uint64_t until);
+  // The bytes read from the source so far (a search counts them as its work).
+  uint64_t bytesRead() const { return bytesRead_; }
 
  private:
   static constexpr uint64_t kSector = 512;
@@ -36,6 +38,7 @@ class ScanDataEnds {
 
   Source& source_;
   std::unordered_map<uint64_t, Chunk> chunks_;
+  uint64_t bytesRead_ = 0;
 };
 
 }  // namespace mennick
