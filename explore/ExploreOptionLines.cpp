@@ -43,6 +43,11 @@ std::string FreeRangeOptionLine(const ExploreLineParts& parts, uint64_t start, u
          " " + typesAndCustom(parts);
 }
 
+std::string CatalogueOptionLine(const ExploreLineParts& parts) {
+  return "-z -x " + std::string(PellmarFunctions::kAllCategories) + " -e " + parts.media +
+         typesAndCustom(parts);
+}
+
 std::string PreviewOptionLine(const ExploreLineParts& parts, const FoundFile& file,
                               const std::string& tempFolder) {
   std::string line = "-o " + std::to_string(file.start) + " -b " + parts.blockSize + " -l " +

@@ -26,6 +26,9 @@ std::string WholeDeviceOptionLine(const ExploreLineParts& parts, uint64_t offset
 // "-v -o START -b BLOCK -l LENGTH -x MASK -e MEDIA -t SIZE  -a TOOLS/MennickTypes// [-c FILE//]"
 std::string FreeRangeOptionLine(const ExploreLineParts& parts, uint64_t start, uint64_t length,
                                 const std::string& mask);
+// "-z -x 11111 -e MEDIA -a TOOLS/MennickTypes// [-c FILE//]": only lists the
+// formats, so that the scanner loads the catalogue a preview line then uses.
+std::string CatalogueOptionLine(const ExploreLineParts& parts);
 // "-o START -b BLOCK -l LENGTH -h TYPE// -t SIZE  -x 11111 -e MEDIA -a TOOLS/MennickTypes// [-c
 // FILE//]
 //  [-u ] -w -s -p TEMP/789012347891//"; -u for an "mp3" file. `tempFolder` ends "/".

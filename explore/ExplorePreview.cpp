@@ -70,27 +70,42 @@ void ExplorePreview::Preview(size_t index) {
   shownName_ = T::kCaption_PreviewName(FileLabel(file->extension), file->type);
   report = {};
   awaitingSource_ = false;
+  running_ = true;
+  if (atPrompt_)
+    answerOptionPrompt();
+  else if (!scannerUp_)
+    startScanner();
+  // Otherwise the scanner is between two runs: its prompt comes next.
+}
+
+void ExplorePreview::Ready() {
+  if (!scannerUp_) startScanner();
+}
+
+void ExplorePreview::startScanner() {
   shell_.End(kPreviewShell);  // an idle shell's leftover queue too
   shell_.Queue(toolruns::ScannerCommand(true));
-  running_ = true;
+  scannerUp_ = true;
+  atPrompt_ = catalogueAsked_ = false;
   shell_.Start();
 }
 
 void ExplorePreview::gAuthenticatedShell2_GotLine(const std::string& line) {
-  if (!running_) return;
   const toolruns::ToolLineKind kind = toolruns::ClassifyToolLine(line);
+  if (kind == toolruns::ToolLineKind::OptionPrompt) atPrompt_ = true;
+  if (!running_) {
+    // The scanner waits for the next preview, its catalogue loaded first.
+    if (atPrompt_ && !catalogueAsked_) {
+      catalogueAsked_ = true;
+      atPrompt_ = false;
+      shell_.WriteLine(CatalogueOptionLine(ExploreLineParts::Current(host_.Device())));
+    }
+    return;
+  }
   if (report.Take(kind, line)) return;
   switch (kind) {
     case toolruns::ToolLineKind::OptionPrompt:
-      if (awaitingSource_) return fail(T::kText_ScannerRefused(report.lastError));
-      if (DastrelLines2.empty()) {
-        shell_.WriteLine("q");
-      } else {
-        LogModule::Application_Log(DastrelLines2.front());
-        shell_.WriteLine(DastrelLines2.front());
-        DastrelLines2.erase(DastrelLines2.begin());
-        awaitingSource_ = true;
-      }
+      answerOptionPrompt();
       break;
     case toolruns::ToolLineKind::SourcePrompt:
       awaitingSource_ = false;
@@ -115,14 +130,31 @@ void ExplorePreview::gAuthenticatedShell2_GotLine(const std::string& line) {
   }
 }
 
+void ExplorePreview::answerOptionPrompt() {
+  atPrompt_ = false;
+  catalogueAsked_ = true;
+  if (awaitingSource_) return fail(T::kText_ScannerRefused(report.lastError));
+  if (DastrelLines2.empty()) {
+    shell_.WriteLine("q");
+    return;
+  }
+  LogModule::Application_Log(DastrelLines2.front());
+  shell_.WriteLine(DastrelLines2.front());
+  DastrelLines2.erase(DastrelLines2.begin());
+  awaitingSource_ = true;
+}
+
 void ExplorePreview::gAuthenticatedShell2_Done() {
+  // The scanner has gone: the next preview starts another.
+  scannerUp_ = atPrompt_ = false;
   if (!running_ || shell_.Ending()) return;
   fail(T::kText_ToolEndedUnfinished());
 }
 
 void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
-  // Only the first file counts: the shell goes at once.
-  finish();
+  // The scanner has written its one file and closed it; it stays for the
+  // next preview, which its prompt will wait for.
+  running_ = false;
   const G::MaybeItem temp = G::FS_TempFolder();
   if (!temp || !temp->Exists()) return;
   fw::FolderItem file = temp->Child(PellmarFunctions::kPreviewFilePrefix);
@@ -139,11 +171,12 @@ void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {
 }
 
 void ExplorePreview::Abandon() {
-  if (running_) finish();
+  if (running_ || scannerUp_) finish();
 }
 
 void ExplorePreview::finish() {
   running_ = false;
+  scannerUp_ = atPrompt_ = false;
   shell_.End(kPreviewShell);
 }
 

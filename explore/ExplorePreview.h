@@ -3,9 +3,13 @@
 // private temporary folder as "789012347891", which then gets the file's
 // extension and goes to the previewer.
 //
-// One preview at a time: a new one ends the running one before its files
-// are removed (the scanner creates its file exclusively). The scanner is
-// answered only at its prompts. A preview keeps its own errors (a device
+// The scanner stays after a preview, waiting at its prompt, and the next
+// preview's line goes to it at once; Ready starts it ahead of the first
+// (the window does when a group of files is opened), and has it load its
+// catalogue while it waits. One preview at a time:
+// a new one ends the running one before its files are removed (the scanner
+// creates its file exclusively), and the next starts a scanner of its own.
+// The scanner is answered only at its prompts. A preview keeps its own errors (a device
 // that cannot be read, a refused line, a file not found) and reports them;
 // they do not touch a scan that runs beside it.
 #pragma once
@@ -34,6 +38,9 @@ class ExplorePreview {
 
   // One file row is selected alone: previews the file at that store index.
   void Preview(size_t index);
+  // Starts the scanner to wait at its prompt for the next preview; nothing
+  // when one runs already.
+  void Ready();
   // The Preview Shell's events.
   void gAuthenticatedShell2_GotLine(const std::string& line);
   void gAuthenticatedShell2_Done();
@@ -53,6 +60,8 @@ class ExplorePreview {
 
  private:
   void Process_FoundFilePreview(const std::string& extension);
+  void startScanner();
+  void answerOptionPrompt();
   void finish();
   void fail(const std::string& why);
 
@@ -61,6 +70,9 @@ class ExplorePreview {
   std::string shownName_;  // the running preview's found file, as the previewer names it
   bool running_ = false;
   bool awaitingSource_ = false;
+  bool scannerUp_ = false;  // started on the shell, and not ended since
+  bool atPrompt_ = false;   // its option prompt waits unanswered
+  bool catalogueAsked_ = false;  // it was given a line, and has its catalogue
 };
 
 }  // namespace explore

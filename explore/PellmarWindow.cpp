@@ -154,6 +154,12 @@ void PellmarWindow::CreateControls() {
 
   ListBox1->setFont(small);
   results.Configure();
+  // A file row can be clicked once its group is open: the preview's scanner
+  // starts then, to wait at its prompt for the click.
+  ListBox1->ExpandRow = [this](int row) {
+    results.ExpandRow(row);
+    preview.Ready();
+  };
   ListBox1->MouseDown = [this](int x, int y) { return ListBox1_MouseDown(x, y); };
   ListBox1->Change = [this] { ListBox1_Change(); };
   place(ListBox1, 0, 195, 800, 275, LockLeft | LockTop | LockRight | LockBottom);

@@ -29,17 +29,15 @@ bool launch(std::string_view bundle) {
                                                                : std::vector<std::string>());
 }
 
-// Writes the hand-over and launches the companion; true when both succeeded.
-bool handOver(const fw::FolderItem& item, std::string_view bundle,
-              std::string_view shownName = {}) {
-  const std::optional<fs::path> folder = temporaryFolder();
-  if (!folder) return false;
-  if (std::error_code error = handover::WritePath(*folder, item.POSIXPath(), shownName)) {
+// Writes the hand-over into the folder; true when written.
+bool writeHandOver(const fs::path& folder, const fw::FolderItem& item, std::string_view bundle,
+                   std::string_view shownName = {}) {
+  if (std::error_code error = handover::WritePath(folder, item.POSIXPath(), shownName)) {
     LogModule::Application_Log("Hand-over to " + std::string(bundle) +
                                " not written: " + error.message());
     return false;
   }
-  return launch(bundle);
+  return true;
 }
 
 std::string setAsideName(const fs::path& folder) {
@@ -64,10 +62,15 @@ bool isOurs(const std::string& name) {
 }  // namespace
 
 void Salvage_ShowPreview(const fw::FolderItem& file, const std::string& shownName) {
-  handOver(file, kPreviewerBundle, shownName);
+  const std::optional<fs::path> folder = temporaryFolder();
+  if (!folder || !writeHandOver(*folder, file, kPreviewerBundle, shownName)) return;
+  if (!handover::NudgePreviewer(*folder)) launch(kPreviewerBundle);
 }
 
-bool Salvage_RenameFiles(const fw::FolderItem& folder) { return handOver(folder, kRenamerBundle); }
+bool Salvage_RenameFiles(const fw::FolderItem& folder) {
+  const std::optional<fs::path> temp = temporaryFolder();
+  return temp && writeHandOver(*temp, folder, kRenamerBundle) && launch(kRenamerBundle);
+}
 
 bool Salvage_LaunchPreview() { return launch(kPreviewerBundle); }
 

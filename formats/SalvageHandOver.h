@@ -1,8 +1,9 @@
 // PellmarFunctions: handing work to the previewer Lumbrey and the renamer
-// Corvatch, and keeping the temporary folder clean. The program never talks
-// to them: it writes the item's path into "path.txt" in its private
-// temporary folder (companions/handover/HandOver.h) and launches the
-// companion with that folder. Preview files (names beginning
+// Corvatch, and keeping the temporary folder clean. The program writes the
+// item's path into "path.txt" in its private temporary folder
+// (companions/handover/HandOver.h) and launches the companion with that
+// folder; a previewer already running there is only told "show" on its
+// socket, which spares the launch. Preview files (names beginning
 // "789012347891") live in the same folder.
 #pragma once
 
@@ -17,7 +18,8 @@ inline constexpr std::string_view kPreviewFilePrefix = "789012347891";
 inline constexpr std::string_view kPreviewerBundle = "Lumbrey.app";
 inline constexpr std::string_view kRenamerBundle = "Corvatch.app";
 
-// Hands the extracted file to the previewer and launches it; the previewer
+// Hands the extracted file to the previewer, and tells the running one to
+// show it or else launches it; the previewer
 // shows it by `shownName` (the found file's name and type), not by its
 // temporary name. Nothing happens without a temporary folder or when the
 // hand-over file cannot be written.

@@ -19,51 +19,29 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "devices/DriveState.h"
+#include "ExploreBench.h"
 #include "formats/SalvageState.h"
 #include "framework/DialogSeam.h"
-#include "platform/BlockDevices.h"
 #include "explore/ExploreOptionLines.h"
 #include "explore/PellmarWindow.h"
-#include "shared/FileSystemHelpers.h"
-#include "shared/Globals.h"
-#include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
 #include "toolruns/ToolCommands.h"
 #include "toolruns/ToolLines.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-bool runEventsUntil(const std::function<bool()>& done, double limitSeconds = 600) {
-  const Clock::time_point began = Clock::now();
-  while (!done()) {
-    if (seconds(began) > limitSeconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using explore_bench::Clock;
+using explore_bench::Median;
+using explore_bench::RunEventsUntil;
+using explore_bench::SecondsSince;
 
 // `text` as one word for the shell.
 std::string quoted(const std::string& text) {
@@ -88,7 +66,7 @@ double scannerAlone(const std::filesystem::path& answers, bool onTerminal, size_
   if (!pipe || !std::fgets(count, sizeof count, pipe)) return -1;
   ::pclose(pipe);
   finds = std::strtoull(count, nullptr, 10);
-  return seconds(began);
+  return SecondsSince(began);
 }
 
 }  // namespace
@@ -101,38 +79,14 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::filesystem::path folder = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-  gVarnholtGlobals1::SetExecutableFile(std::filesystem::path(TOVRIN_BUNDLE_DIR) / "MacOS" /
-                                       "Tovrin");
-  gVarnholtGlobals1::gCDBuild = false;
-  Globals::Application_SetCLIPaths();
-  gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
-
-  const auto device = platform::FindByKernelName(platform::SystemPaths{}, argv[1]);
-  if (!device) {
-    std::fprintf(stderr, "explore_runs_bench: no device %s\n", argv[1]);
-    return 1;
-  }
-  gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-  auto record = std::make_shared<gTypeValueClass>(device->bsdName);
-  record->SetProperty("Size", std::to_string(device->sizeBytes));
-  record->SetProperty("Preferred Block Size", "512");
-  record->SetProperty("Drive Title", "Bench Disk");
-  gDriveFunctions::gDrives->AddItem(record);
-  std::string refusal;
-  const std::optional<explore::ExploreDevice> explored =
-      explore::ReadExploreDevice(device->bsdName, refusal);
-  const platform::ToolDevice node =
-      explored ? explore::ExploreToolDevice(*explored) : platform::ToolDevice{};
-  if (!explored || !node.usable()) {
-    std::fprintf(stderr, "explore_runs_bench: %s%s\n", refusal.c_str(), node.refusal.c_str());
-    return 1;
-  }
+  const std::optional<explore::ExploreDevice> explored = explore_bench::SetUpExploreDevice(argv[1]);
+  if (!explored) return 1;
   const std::string optionLine = explore::WholeDeviceOptionLine(
       explore::ExploreLineParts::Current(*explored), 0, explored->devsize,
       std::string(PellmarFunctions::kAllCategories));
 
   const std::filesystem::path answers = folder / "answers.txt";
-  std::ofstream(answers) << optionLine << "\n" << toolruns::SourceLine(node.path) << "\nq\n";
+  std::ofstream(answers) << optionLine << "\n" << toolruns::SourceLine(explore::ExploreToolDevice(*explored).path) << "\nq\n";
 
   fw::DialogSeam seam;
   std::vector<double> onPipe, alone, scans, saves, opens;
@@ -141,38 +95,30 @@ int main(int argc, char** argv) {
     onPipe.push_back(scannerAlone(answers, false, finds));
     alone.push_back(scannerAlone(answers, true, finds));
 
-    // The window is never shown: its opening would start the companions.
-    auto window = std::make_unique<explore::PellmarWindow>(*explored);
-    window->RadioButton1[1]->SetValue(true);  // the entire device
     bool finished = false;
-    window->gAuthenticatedShell1.OnGotLine([&](const std::string& line) {
-      window->scan.gAuthenticatedShell1_GotLine(line);
-      if (toolruns::ClassifyToolLine(line) == toolruns::ToolLineKind::Finished) finished = true;
-    });
-    seam.Queue(fw::DialogKind::Message, "Cancel");  // the offer to save
     Clock::time_point began = Clock::now();
-    window->PushButton3_Action();
-    if (!runEventsUntil([&] { return finished && window->store.size() >= finds; })) {
+    auto window = explore_bench::StartEntireDeviceScan(*explored, seam, finished);
+    if (!RunEventsUntil([&] { return finished && window->store.size() >= finds; })) {
       std::fprintf(stderr, "explore_runs_bench: the scan did not finish\n");
       return 1;
     }
-    scans.push_back(seconds(began));
-    runEventsUntil([&] { return !window->scan.Running(); });
+    scans.push_back(SecondsSince(began));
+    RunEventsUntil([&] { return !window->scan.Running(); });
     stored = window->store.size();
 
     const std::filesystem::path archive = folder / "results.dat";
     seam.Queue(fw::DialogKind::SaveAs, archive.string());
     began = Clock::now();
     window->SaveResults();
-    runEventsUntil([&] { return window->RunningJob() == explore::PellmarWindow::Job::None; });
-    saves.push_back(seconds(began));
+    RunEventsUntil([&] { return window->RunningJob() == explore::PellmarWindow::Job::None; });
+    saves.push_back(SecondsSince(began));
 
     seam.Queue(fw::DialogKind::OpenFile, archive.string());
     seam.Queue(fw::DialogKind::Message, "OK");  // the import's summary
     began = Clock::now();
     window->OpenFile();
-    runEventsUntil([&] { return window->RunningJob() == explore::PellmarWindow::Job::None; });
-    opens.push_back(seconds(began));
+    RunEventsUntil([&] { return window->RunningJob() == explore::PellmarWindow::Job::None; });
+    opens.push_back(SecondsSince(began));
     if (window->store.size() != stored) {
       std::fprintf(stderr, "explore_runs_bench: the import held %zu of %zu files\n",
                    window->store.size(), stored);
@@ -186,10 +132,10 @@ int main(int argc, char** argv) {
   std::printf(
       "explore scan: %zu finds, %zu stored; the scanner alone %.2f s through sudo on a terminal, "
       "%.2f s on a pipe; the window %.2f s\n",
-      finds, stored, median(alone), median(onPipe), median(scans));
-  std::printf("save: %.2f s, open: %.2f s\n", median(saves), median(opens));
-  std::printf("explore-scan ratio %.2f\n", median(scans) / median(alone));
-  std::printf("(over the scanner writing to a pipe: %.2f)\n", median(scans) / median(onPipe));
-  std::printf("save-results ratio %.2f\n", median(saves) / median(scans));
+      finds, stored, Median(alone), Median(onPipe), Median(scans));
+  std::printf("save: %.2f s, open: %.2f s\n", Median(saves), Median(opens));
+  std::printf("explore-scan ratio %.2f\n", Median(scans) / Median(alone));
+  std::printf("(over the scanner writing to a pipe: %.2f)\n", Median(scans) / Median(onPipe));
+  std::printf("save-results ratio %.2f\n", Median(saves) / Median(scans));
   return 0;
 }

@@ -6,6 +6,10 @@
 #   save-results ratio R   saving those results to an archive over a rescan
 #                          (goal: at most 0.25); the archive's import time is
 #                          printed beside it
+#   preview N s            the explore window's preview of a found 3 MB picture,
+#                          from the click on its row to the picture in the
+#                          previewer's window, the median of ROUNDS+2 clicks
+#                          (goal: at most 0.3 s)
 #   recover-ranges ratio R the Recover run of the quick-recovery window over a
 #                          FAT32 volume of 512 MiB whose 5,120 deleted pictures
 #                          lie in about 2,050 free ranges, over the block-map
@@ -19,7 +23,7 @@ rounds=${1:-3}
 [ "$(id -u)" = 0 ] || { echo "bench: run as root (loop devices and the real sudo)"; exit 1; }
 
 bash "$top/scripts/build.sh" >/dev/null
-cmake --build "$top/build" --target explore_runs_bench recover_run_bench >/dev/null
+cmake --build "$top/build" --target explore_runs_bench explore_preview_bench recover_run_bench >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/runs-bench.XXXXXX")
 loops=()
@@ -38,6 +42,18 @@ explore_runs() {
   cat "$work/finds.img" >/dev/null
   QT_QPA_PLATFORM=offscreen "$top/build/bench/exploreruns/explore_runs_bench" \
     "${loop#/dev/}" "$work" "$rounds"
+}
+
+# The explore window's preview of a picture: a click on its row until the
+# previewer shows it.
+explore_preview() {
+  local loop
+  QT_QPA_PLATFORM=offscreen "$top/build/bench/exploreruns/explore_preview_bench" --make-image \
+    "$work/preview.img" >/dev/null
+  loop=$(losetup -f --show -r "$work/preview.img")
+  loops+=("$loop")
+  QT_QPA_PLATFORM=offscreen "$top/build/bench/exploreruns/explore_preview_bench" \
+    "${loop#/dev/}" $((rounds + 2)) 2>/dev/null
 }
 
 # The quick-recovery window's Recover run beside Quorrel and Mennick alone,
@@ -90,4 +106,5 @@ recover_ranges() {
 }
 
 explore_runs
+explore_preview
 recover_ranges

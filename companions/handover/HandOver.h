@@ -39,6 +39,10 @@ namespace handover {
 inline constexpr std::string_view kFileName = "path.txt";
 inline constexpr std::string_view kFolderOption = "--handover";
 inline constexpr std::string_view kOwnerOption = "--owner";
+// The previewer serves the folder on this socket in it; a line "show" there
+// makes it read "path.txt" again and show that file.
+inline constexpr std::string_view kPreviewerSocket = "Lumbrey.socket";
+inline constexpr std::string_view kShowWord = "show\n";
 
 // What goes wrong beyond the system's own errors (which pass through as they
 // are: a missing "path.txt" reads as std::errc::no_such_file_or_directory).
@@ -80,6 +84,10 @@ std::error_code WritePath(const std::filesystem::path& folder, std::string_view 
 std::optional<Item> ReadItem(const std::filesystem::path& folder, std::error_code& error);
 // Only its path.
 std::optional<std::string> ReadPath(const std::filesystem::path& folder, std::error_code& error);
+
+// Says "show" to the previewer that serves the folder, without waiting;
+// false when none takes the call (the previewer then has to be launched).
+bool NudgePreviewer(const std::filesystem::path& folder);
 
 // The arguments that tell a companion the folder and the program that
 // launches it ("--handover", FOLDER, "--owner", this process's id).

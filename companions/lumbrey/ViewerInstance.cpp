@@ -19,7 +19,7 @@ constexpr int kConnectMilliseconds = 2000;
 ViewerInstance::ViewerInstance(std::filesystem::path folder, std::optional<int> owner)
     : folder_(std::move(folder)),
       owner_(owner),
-      socketPath_(QFile::decodeName((folder_ / "Lumbrey.socket").c_str())) {
+      socketPath_(QFile::decodeName((folder_ / handover::kPreviewerSocket).c_str())) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* caller = server_.nextPendingConnection()) {
@@ -34,7 +34,7 @@ bool ViewerInstance::Start() {
   QLocalSocket running;
   running.connectToServer(socketPath_);
   if (running.waitForConnected(kConnectMilliseconds)) {
-    running.write("show\n");
+    running.write(handover::kShowWord.data(), static_cast<qint64>(handover::kShowWord.size()));
     running.waitForBytesWritten(kConnectMilliseconds);
     running.disconnectFromServer();
     return false;

@@ -1,8 +1,9 @@
 // The previewer's one instance per hand-over folder. The first launch
 // listens on the socket "Lumbrey.socket" in the folder (private, so only
 // the user's own processes reach it); a later launch finds it there, says
-// "show" and ends, and the running one reads "path.txt" again and shows the
-// new file in its window. Launched ahead of time, with no "path.txt", the
+// "show" and ends (the program says it there itself when it can,
+// handover::NudgePreviewer), and the running one reads "path.txt" again and
+// shows the new file in its window. Launched ahead of time, with no "path.txt", the
 // instance shows no window until it is handed a file, and it ends with the
 // program (its folder goes, or its process) while no window is open.
 #pragma once

@@ -25,6 +25,27 @@ QString sizeText(qint64 size) {
   return QString::fromStdString(gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(size)));
 }
 
+// The picture's size as it is shown, turned as its own orientation says;
+// invalid when the reader cannot tell.
+QSize upright(const QImageReader& reader) {
+  const QSize stored = reader.size();
+  return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
+                                                                          : stored;
+}
+
+// Reads the picture no larger than it takes to fill `room`: a large JPEG is
+// then decoded at a fraction of its size, in a fraction of the time.
+QImage readToFit(QImageReader& reader, const QSize& room) {
+  const QSize whole = upright(reader);
+  if (whole.isValid() && !room.isEmpty() &&
+      (whole.width() > room.width() || whole.height() > room.height())) {
+    const QSize fitted = whole.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    reader.setScaledSize(turned ? fitted.transposed() : fitted);
+  }
+  return reader.read();
+}
+
 }  // namespace
 
 ViewerWindow::ViewerWindow()
@@ -69,6 +90,7 @@ void ViewerWindow::ShowFile(const FileSummary& file, const QString& shownName) {
                                                : file.type + "  \u2014  " + sizeText(file.size));
   note_->setVisible(false);
   image_ = QImage();
+  picturePath_.clear();
   switch (file.view) {
     case View::Picture:
       return showPicture(file);
@@ -98,6 +120,7 @@ void ViewerWindow::ShowProblem(const QString& problem) {
   details_->clear();
   note_->setVisible(false);
   image_ = QImage();
+  picturePath_.clear();
   shownView_ = View::Refused;
   showMessage(problem);
 }
@@ -120,12 +143,15 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
 void ViewerWindow::showPicture(const FileSummary& file) {
   QImageReader reader(file.path);
   reader.setAutoTransform(true);
-  const QImage image = reader.read();
+  const QSize whole = upright(reader);
+  const QImage image = readToFit(reader, pictureRoom());
   if (image.isNull())
     return showBytes(file, "The picture could not be decoded (" + reader.errorString() +
                                "); its bytes are shown.");
   shownView_ = View::Picture;
-  showImage(image, QString("%1 \u00d7 %2 pixels").arg(image.width()).arg(image.height()));
+  picturePath_ = file.path;
+  pictureSize_ = whole.isValid() ? whole : image.size();
+  showImage(image, QString("%1 \u00d7 %2 pixels").arg(pictureSize_.width()).arg(pictureSize_.height()));
 }
 
 void ViewerWindow::showPdf(const FileSummary& file) {
@@ -196,9 +222,24 @@ void ViewerWindow::showMessage(const QString& message) {
   pages_->setCurrentWidget(message_);
 }
 
+QSize ViewerWindow::pictureRoom() {
+  // Before the window was first shown its layout has not placed the view.
+  if (!isVisible()) centralWidget()->layout()->activate();
+  return pages_->size();
+}
+
 void ViewerWindow::fitPicture() {
   if (image_.isNull()) return;
   const QSize room = pages_->size();
+  // A picture read smaller than it is, for a smaller window, is read again
+  // for a larger one while its file is still there.
+  if (!picturePath_.isEmpty() && image_.size() != pictureSize_ &&
+      (room.width() > image_.width() && room.height() > image_.height())) {
+    QImageReader reader(picturePath_);
+    reader.setAutoTransform(true);
+    const QImage again = readToFit(reader, room);
+    if (!again.isNull()) image_ = again;
+  }
   // A small picture keeps its size; a large one is scaled down to fit.
   const QImage shown = image_.width() > room.width() || image_.height() > room.height()
                            ? image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)

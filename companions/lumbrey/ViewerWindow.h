@@ -29,7 +29,8 @@ class ViewerWindow : public QMainWindow {
   View ShownView() const { return shownView_; }
   QString HeaderText() const;
   QString ViewText() const;
-  QImage ShownPicture() const { return image_; }  // a picture, page or thumbnail; null for none
+  // A picture (as read for the window's size), page or thumbnail; null for none.
+  QImage ShownPicture() const { return image_; }
   QString NoteText() const;                       // the line below the view; "" when hidden
 
  protected:
@@ -45,6 +46,8 @@ class ViewerWindow : public QMainWindow {
   void showBytes(const FileSummary& file, const QString& note);
   void showMessage(const QString& message);
   void fitPicture();
+  // The view's size as the window lays it out now.
+  QSize pictureRoom();
 
   QLabel* name_;
   QLabel* details_;
@@ -54,6 +57,8 @@ class ViewerWindow : public QMainWindow {
   QPlainTextEdit* text_;
   QLabel* message_;
   QImage image_;
+  QString picturePath_;  // the picture shown, to read again larger; empty for other views
+  QSize pictureSize_;    // its own size, upright
   View shownView_ = View::Refused;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "devices/DriveTexts.h"
 #include "explore/ExplorePreview.h"
@@ -44,11 +45,16 @@ struct PreviewRig {
 };
 
 struct PreviewStep {
-  std::string in;  // a tool line, <preview N>, or <file> (the scanner writes its file)
+  // a tool line, <preview N>, <ready> (the window gets the scanner ready), or
+  // <file> (the scanner writes its file)
+  std::string in;
   std::vector<std::string> writes;
   bool running;
   std::string message = {};
   std::function<void(PreviewRig&)> check = {};
+  // The scanner runs on the shell: while a preview runs, and after one that
+  // handed its file over, waiting for the next.
+  std::optional<bool> scannerUp = {};
 };
 
 class ExplorePreviewTranscript : public JobFixture {
@@ -64,6 +70,11 @@ class ExplorePreviewTranscript : public JobFixture {
           [&] {
             if (step.in.rfind("<preview ", 0) == 0) {
               rig.preview.Preview(std::stoul(step.in.substr(9)));
+            } else if (step.in == "<ready>") {
+              rig.preview.Ready();
+            } else if (step.in == "<scanner ends>") {
+              rig.tool.started = false;
+              rig.preview.gAuthenticatedShell2_Done();
             } else if (step.in == "<file>") {
               fs::create_directories(temp());
               std::ofstream(temp() / "789012347891") << "picture";
@@ -74,7 +85,7 @@ class ExplorePreviewTranscript : public JobFixture {
           },
           step.writes, step.message);
       EXPECT_EQ(rig.preview.Running(), step.running);
-      EXPECT_EQ(rig.tool.started, step.running);
+      EXPECT_EQ(rig.tool.started, step.scannerUp.value_or(step.running));
       if (step.check) step.check(rig);
     }
   }
@@ -119,12 +130,64 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          false,
          {},
-         handed({"789012347891.jpg as File.jpg (JPEG)"})},
+         handed({"789012347891.jpg as File.jpg (JPEG)"}),
+         true},
         {FoundLine(9000, 2048, "/dev/sdb1"),
          {},
          false,
          {},
-         handed({"789012347891.jpg as File.jpg (JPEG)"})}}},
+         handed({"789012347891.jpg as File.jpg (JPEG)"}),
+         true},
+        // The scanner waits at its prompt; the next preview's line goes to it
+        // at once, with no new scanner and the first file removed.
+        {"Dastrel,prompt:", {}, false, {}, {}, true},
+        {"<preview 1>",
+         {"-o 8192 *"},
+         true,
+         {},
+         [this](PreviewRig& r) {
+           EXPECT_EQ(r.tool.ends, 1) << "the scanner of the first preview stays";
+           EXPECT_TRUE(r.tool.queued.size() == 1u) << "one scanner command";
+           EXPECT_FALSE(fs::exists(temp() / "789012347891.jpg"));
+         }},
+        {"Dastrel,SourceFile,prompt:", {source}, true}}},
+      {"a scanner made ready loads its catalogue and waits for the first preview",
+       {{"<ready>",
+         {},
+         false,
+         {},
+         [](PreviewRig& r) {
+           EXPECT_EQ(r.tool.queued, std::vector<std::string>{
+                                        "sudo -p Password: nice -n -10 /bundle/Mennick;sudo -k"});
+         },
+         true},
+        // Its first prompt has it load its catalogue, as the preview will name it.
+        {"Dastrel,prompt:",
+         {"-z -x 11111 -e disk  -a /bundle/MennickTypes//" + custom},
+         false,
+         {},
+         {},
+         true},
+        {"Dastrel,0,TypesList,Start", {}, false, {}, {}, true},
+        {"Dastrel,prompt:", {}, false, {}, {}, true},
+        {"<ready>", {}, false, {}, [](PreviewRig& r) { EXPECT_EQ(r.tool.ends, 1); }, true},
+        {"<preview 0>", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true}}},
+      {"a preview asked for between two runs of the scanner waits for its prompt",
+       {{"<ready>", {}, false, {}, {}, true},
+        {"<preview 0>", {}, true, {}, [](PreviewRig& r) { EXPECT_EQ(r.tool.ends, 1); }},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true}}},
+      {"a waiting scanner that ends says nothing, and the next preview starts another",
+       {{"<ready>", {}, false, {}, {}, true},
+        {"Dastrel,prompt:", {"-z *"}, false, {}, {}, true},
+        {"Dastrel,prompt:", {}, false, {}, {}, true},
+        {"<scanner ends>", {}, false},
+        {"<preview 0>",
+         {},
+         true,
+         {},
+         [](PreviewRig& r) { EXPECT_EQ(r.tool.queued.size(), 1u) << "a new scanner"; }},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true}}},
       {"an mp3 file, in any letter case, gets -u",
        {{"<preview 1>", {}, true},
         {"Dastrel,prompt:",
@@ -138,7 +201,8 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          {},
          false,
          {},
-         handed({"789012347891.Mp3 as File.Mp3 (MP3)"})}}},
+         handed({"789012347891.Mp3 as File.Mp3 (MP3)"}),
+         true}}},
       {"exactly 10 MiB is previewed, one byte more is not",
        {{"<preview 2>", {}, true},
         {"<preview 3>",

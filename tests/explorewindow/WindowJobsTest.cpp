@@ -382,6 +382,20 @@ TEST_F(ExplorePreviewWindow, OneFileRowAloneIsPreviewed) {
   EXPECT_EQ(fs::path(shown[0]).filename(), "789012347891.bmp");
   EXPECT_EQ(ReadWholeFile(shown[0]), wanted.bytes);
   EXPECT_TRUE(messages().empty()) << messages()[0];
+
+  // The scanner waited for the next click: another file, its own bytes.
+  const CardPicture& next = pictures[4];
+  w.ListBox1->SetListIndex(fileRow(w, next.start));
+  ASSERT_TRUE(w.preview.Running());
+  ASSERT_TRUE(runEventsUntil([&] { return !w.preview.Running(); }, kToolLimitMs));
+  ASSERT_EQ(shown.size(), 2u) << (messages().empty() ? "" : messages().back());
+  EXPECT_EQ(ReadWholeFile(shown[1]), next.bytes);
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+  // It goes with the window.
+  seam->Queue(fw::DialogKind::Message, "Don't Save");
+  window->Close();
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs))
+      << toolProcesses().front();
 }
 
 TEST_F(ExploreSalvageWindow, TheSelectedRowsAreWrittenByteExact) {

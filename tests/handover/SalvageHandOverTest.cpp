@@ -3,12 +3,16 @@
 // clean-up removes from the temporary folder. The companions are stand-in
 // scripts that note their arguments and what the folder held at launch.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "HandOver.h"
+#include "base/UniqueFd.h"
 #include "formats/SalvageHandOver.h"
 #include "shared/FileSystemHelpers.h"
 #include "tests/framework/TempFolder.h"
@@ -93,6 +97,36 @@ TEST_F(HandOverProgram, EachPreviewReplacesTheHandOverWithItsFileAndName) {
   EXPECT_EQ(item->shownName, "File.txt\r\n(Text)");
   const std::string written = ReadWholeFile(temp / handover::kFileName);
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "the path and the name";
+}
+
+// A previewer that listens in the folder is told "show" on its socket and
+// none is launched; a socket that nobody listens on any more (a previewer
+// that ended) leaves the launch to start one.
+TEST_F(HandOverProgram, ARunningPreviewerIsToldToShowAndNoneIsLaunched) {
+  const fs::path previewer = addCompanion("Lumbrey");
+  const std::string socketPath = (temp / handover::kPreviewerSocket).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  tovrin::UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening.get(), 4), 0);
+
+  Salvage_ShowPreview(fw::FolderItem(temp / "789012347891.jpg"), "File.jpg (JPEG)");
+  const tovrin::UniqueFd caller(::accept(listening.get(), nullptr, nullptr));
+  ASSERT_TRUE(caller.isOpen());
+  char said[16] = {};
+  EXPECT_EQ(::recv(caller.get(), said, sizeof said - 1, MSG_WAITALL), 5);
+  EXPECT_EQ(std::string(said), "show\n");
+  EXPECT_EQ(handedOver(), (temp / "789012347891.jpg").string());
+  runEventsUntil([] { return false; }, 300);
+  EXPECT_FALSE(fs::exists(previewer.string() + ".args")) << "a previewer was launched";
+
+  listening.reset();  // the previewer ended; its socket stays
+  Salvage_ShowPreview(fw::FolderItem(temp / "789012347891.png"), "File.png (PNG)");
+  EXPECT_EQ(launchedWith(previewer), launchArguments());
+  EXPECT_EQ(handedOver(), (temp / "789012347891.png").string());
 }
 
 TEST_F(HandOverProgram, PrelaunchStartsBothWithoutAHandOverInPlace) {

@@ -188,6 +188,35 @@ TEST_F(Lumbrey, AFoundFileIsNamedAsTheProgramNamesIt) {
   EXPECT_EQ(instance.Window().ShownView(), View::Picture);
 }
 
+// A picture larger than the window is read only as large as the window
+// shows it, and says its own size; a window made larger reads it again
+// larger, and a picture that fits is read whole.
+TEST_F(Lumbrey, ALargePictureIsReadForTheWindowAndItsOwnSizeIsSaid) {
+  QImage large(3000, 2000, QImage::Format_RGB32);
+  large.fill(QColor(40, 150, 60));
+  ASSERT_TRUE(large.save(QString::fromStdString((folder / "large.jpg").string()), "JPEG"));
+  writePicture(folder / "small.png", "PNG");
+  lumbrey::ViewerInstance instance(handOverFolder);
+
+  show(instance, folder / "large.jpg");
+  lumbrey::ViewerWindow& window = instance.Window();
+  EXPECT_TRUE(window.HeaderText().contains("3000 \u00d7 2000 pixels"))
+      << window.HeaderText().toStdString();
+  const QSize first = window.ShownPicture().size();
+  EXPECT_LE(first.width(), window.width());
+  EXPECT_LE(first.height(), window.height());
+  EXPECT_NEAR(first.width() * 2.0 / 3.0, first.height(), 2.0) << "its shape is kept";
+  EXPECT_GT(shareOf(window.ShownPicture(), QColor(40, 150, 60)), 0.9);
+
+  window.resize(window.width() * 2, window.height() * 2);
+  EXPECT_TRUE(runEventsUntil([&] { return window.ShownPicture().width() > first.width(); }));
+  EXPECT_LT(window.ShownPicture().width(), 3000);
+
+  show(instance, folder / "small.png");
+  EXPECT_EQ(window.ShownPicture().size(), QSize(480, 320));
+  EXPECT_TRUE(window.HeaderText().contains("480 \u00d7 320 pixels"));
+}
+
 TEST_F(Lumbrey, APdfShowsItsFirstPage) {
   writePdf(folder / "789012347891.pdf");
   lumbrey::ViewerInstance instance(handOverFolder);
