@@ -1,9 +1,10 @@
 // gDriveArbiter: the device watcher. On each tick, while the application is
 // in front and no build runs, it counts the raw device nodes ("ls /dev/rdisk*"
 // split at "/dev/") and the mount table's lines ("mount" split at CR); when
-// either count differs from the stored one, or the stored device count is
-// -1, it stores both and raises BuildDriveList. Every tick then sets the
-// period to 3000 ms and raises Poll.
+// either count or either listing differs from the stored one, or the stored
+// device count is -1, it stores them and raises BuildDriveList (a device
+// that goes while another comes changes the listing, not the count). Every
+// tick then sets the period to 3000 ms and raises Poll.
 #pragma once
 
 #include <cstdint>

@@ -23,5 +23,9 @@ inline bool gDriveBuildDriveListInProgress = false;
 // (the drive count) make its next tick ask for a build.
 inline int32_t gDriveOldDeviceCount = 0;
 inline int32_t gDriveOldDriveCount = 0;
+// What the two listings said at that tick: a device that goes while another
+// comes leaves both counts as they were, but not the listing.
+inline std::string gDriveOldDeviceListing;
+inline std::string gDriveOldMountListing;
 
 }  // namespace gDriveFunctions

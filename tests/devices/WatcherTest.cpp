@@ -47,13 +47,13 @@ TEST(DriveArbiter, TickTable) {
        },
        false, 0},
       {22000, "the build ended", [] { gDriveBuildDriveListInProgress = false; }, true, 2},
-      {25000, "one device gone, another come: same counts",
+      {25000, "one device gone, another come: same counts, another listing",
        [&] {
          std::filesystem::remove_all(machine.system.root() + "/sys/block/loop0");
          machine.system.addDisk("sdc", 20, "8:32", 1000, true, false);
          machine.system.addPartition("sdc", "sdc1", 1, "8:33", 8, 900);
        },
-       false, 2},
+       true, 2},
       {28000, "a device gone",
        [&] { std::filesystem::remove_all(machine.system.root() + "/sys/block/sdc"); }, true, 2},
       {28001, "rescan (device count -1, period 1 ms): the tick comes at once",

@@ -294,9 +294,6 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
 // stay keep their order, every list is in the order of the kernel's nodes,
 // and nothing the user reads names a device by the program's own names.
 TEST_F(MainWindowOnRealDevices, TheSelectionAndTheRowsStayPutWhileImagesComeAndGo) {
-  GTEST_SKIP() << "after the quit and full-disk changes joined the device-query ones, the list "
-                  "no longer shows an image attached while another is detached within the "
-                  "time allowed; open until that is found";
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   // The test's loop devices are detached however it ends.
   struct Loops : std::vector<std::string> {
