@@ -178,6 +178,7 @@ void PellmarWindow::AddMenuHandlers() {
 
 void PellmarWindow::Event_Open() {
   PellmarFunctions::Salvage_PrelaunchVarnApps();
+  scan.Ready();
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
   if (const gVarnholtGlobals1::MaybeItem volume =
           gVarnholtGlobals1::FS_FindVolume(device.thedevice))
