@@ -19,6 +19,7 @@
 #include "framework/OffThread.h"
 #include "base/Text.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/MediaFacts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -66,6 +67,8 @@ void gDriveBuildDriveListClass::Event_Run() {
   if (Start) Start();
   {
     const BuildInProgress flag;
+    // One build asks about every device several times; each is probed once.
+    const platform::OneLookAtTheMedia oneLook;
     BuildList_MacOS();
   }
   if (Complete) Complete();

@@ -3,8 +3,9 @@
 // read (another run going through a slow card) answers only once the reads
 // queued before it are done, and a failing one may not answer for minutes.
 //
-// Each key (a device node) keeps its last answer. Ask starts a read of the
-// key and waits for it: briefly where an earlier answer can stand in, longer
+// Each key (a device node) keeps its last answer. An answer read a moment
+// ago is given again (one listing asks of every device several times);
+// otherwise Ask starts a read of the key and waits for it: briefly where an earlier answer can stand in, longer
 // for a key never answered. Past that wait the earlier answer stands in (or
 // none), and the read goes on by itself. Until it ends, the keys of its group
 // (the nodes of one disk) start no read and are answered at once from what
@@ -43,6 +44,7 @@ class BoundedProbes {
   struct Waits {
     std::chrono::milliseconds withEarlierAnswer;
     std::chrono::milliseconds firstTime;
+    std::chrono::milliseconds freshFor;  // an answer this young is not read again
   };
   struct Result {
     Answer answer;
@@ -56,6 +58,8 @@ class BoundedProbes {
     Shared& shared = *shared_;
     std::unique_lock<std::mutex> lock(shared.mutex);
     Entry& entry = shared.entries[key];
+    if (!entry.reading && entry.last && Clock::now() - entry.readAt < waits_.freshFor)
+      return {*entry.last, ProbeSource::Read};
     if (entry.stalled || shared.stalledInGroup[group] > 0) return known(entry);
     if (!entry.reading) {
       entry.group = group;
@@ -73,8 +77,10 @@ class BoundedProbes {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct Entry {
     std::optional<Answer> last;
+    Clock::time_point readAt;
     bool reading = false;
     bool stalled = false;  // reading past the wait of the one who asked
     std::string group;
@@ -102,6 +108,7 @@ class BoundedProbes {
         Answer answer = shared->reader(key);
         const std::lock_guard<std::mutex> lock(shared->mutex);
         entry.last = std::move(answer);
+        entry.readAt = Clock::now();
         entry.reading = false;
         if (entry.stalled) {
           entry.stalled = false;

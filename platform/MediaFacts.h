@@ -37,6 +37,19 @@ struct MediaFacts {
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                          const std::vector<BlockDevice>& devices);
 
+// While one of these lives, DescribeMedia describes each device (the same
+// node, attachment, size and backing file) once and then repeats that
+// answer: a burst of queries, such as one build of the drive list, which asks
+// about every device several times, probes each device once. The answers are
+// forgotten when the last one ends.
+class OneLookAtTheMedia {
+ public:
+  OneLookAtTheMedia();
+  ~OneLookAtTheMedia();
+  OneLookAtTheMedia(const OneLookAtTheMedia&) = delete;
+  OneLookAtTheMedia& operator=(const OneLookAtTheMedia&) = delete;
+};
+
 // Device text limited to letters, digits, bytes above ASCII and a few
 // punctuation marks; everything else becomes a blank, runs of blanks one.
 std::string CleanDeviceText(const std::string& text);

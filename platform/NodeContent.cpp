@@ -42,7 +42,8 @@ NodeContent ReadNodeContent(const std::string& node) {
 
 ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode) {
   using std::chrono::milliseconds;
-  static BoundedProbes<NodeContent> probes(ReadNodeContent, {milliseconds(250), milliseconds(3000)});
+  static BoundedProbes<NodeContent> probes(ReadNodeContent,
+                                           {milliseconds(250), milliseconds(3000), milliseconds(1000)});
   auto probed = probes.Ask(node, diskNode);
   return {std::move(probed.answer), probed.source};
 }

@@ -4,7 +4,7 @@
 // (BoundedProbes.h): a node busy with another run's reads, or one that hangs,
 // keeps no caller waiting. A quarter of a second where the node answered
 // before (its last answer then stands in), three seconds for a node never
-// read.
+// read; an answer read within the last second is given again unread.
 #pragma once
 
 #include <optional>

@@ -74,8 +74,8 @@ class BoundedProbes : public ::testing::Test {
 
   // Shared with the read threads, which may end after the test.
   std::shared_ptr<HeldDevice> device_ = std::make_shared<HeldDevice>();
-  Probes probes_{[device = device_](const std::string& key) { return device->Read(key); },
-                 {milliseconds(20), milliseconds(100)}};
+  Probes::Reader reader_ = [device = device_](const std::string& key) { return device->Read(key); };
+  Probes probes_{reader_, {milliseconds(20), milliseconds(100), milliseconds(0)}};
 };
 
 TEST_F(BoundedProbes, ADeviceNeverReadThatHoldsItsReadIsAnsweredAsUnknownAndReadOnce) {
@@ -136,6 +136,16 @@ TEST_F(BoundedProbes, WhileOneNodeOfADiskHoldsItsReadTheDisksOtherNodesAreNotRea
 
   device_->Release();
   EXPECT_EQ(askOnceRead("/dev/sdb2", "/dev/sdb").answer, "exfat");
+}
+
+TEST_F(BoundedProbes, AnAnswerReadAMomentAgoIsGivenAgainUnread) {
+  Probes fresh(reader_, {milliseconds(20), milliseconds(100), std::chrono::hours(1)});
+  EXPECT_EQ(fresh.Ask("/dev/sde", "/dev/sde").source, ProbeSource::Read);
+  device_->Hold("hfsplus");
+  const Probes::Result again = fresh.Ask("/dev/sde", "/dev/sde");
+  EXPECT_EQ(again.source, ProbeSource::Read);
+  EXPECT_EQ(again.answer, "");
+  EXPECT_EQ(device_->Reads("/dev/sde"), 1);
 }
 
 TEST_F(BoundedProbes, ManyAskingAtOnceStartOneRead) {

@@ -341,7 +341,6 @@ TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
   EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); }, 30000));
   if (largest >= 25)
     GTEST_SKIP() << "the loop stood still for " << largest * kPeriod
-                 << " ms, above the goal of 25 turns (500 ms): opening a work window asks the "
-                    "device queries on the event loop, each describing every device, and a "
-                    "device never read before is waited for 3 s";
+                 << " ms, above the goal of 25 turns (500 ms): opening the Expert window asks "
+                    "its device queries on the event loop, and each describes every device";
 }
