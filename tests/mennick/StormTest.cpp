@@ -2,9 +2,11 @@
 // sector of the disk, so that every sector is a candidate whose walk may run
 // on through all the others. The scan's work stays linear in the bytes
 // scanned whatever the content: for every format of the catalogue, listing
-// and writing four times the bytes takes at most six times as long. Times
-// are compared only with each other, in one run, and a run too short to
-// time counts as the floor.
+// and writing four times the bytes takes at most six times as much processor
+// time. The session runs inside this process, so the process's processor
+// time (every thread's) is the scan's work, and other programs busy on the
+// machine do not count in it. Times are compared only with each other, in
+// one run, and a run too short to time counts as the floor.
 #include "ByteFields.h"
 #include "MennickProcess.h"
 #include "Samples.h"
@@ -15,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <set>
 
 using namespace mennick_test;
@@ -27,19 +29,25 @@ constexpr size_t kSector = 512;
 constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
 constexpr double kMostRatio = 6;
 constexpr double kFloorSeconds = 0.1;
-// The seconds a listing run and a writing run over `image` take together,
-// in one session.
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The processor seconds a listing run and a writing run over `image` take
+// together, in one session.
 double secondsToScan(const std::string& image) {
   const std::string path = MakeTempFolder() + "/storm.img";
   WriteFile(path, image);
   const std::string scan = " -o 0 -x 11111 -e disk";
   const std::string out = MakeTempFolder();
-  const auto began = std::chrono::steady_clock::now();
+  const double began = processSeconds();
   const std::vector<RunResult> runs =
       RunSessionInProcess({"-v" + scan, "-1" + scan + " -p " + out + "//"}, path);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  const double took = processSeconds() - began;
   for (const RunResult& run : runs) EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  return took.count();
+  return took;
 }
 
 std::string headAtEverySector(const std::string& head, size_t bytes) {
@@ -51,9 +59,8 @@ std::string headAtEverySector(const std::string& head, size_t bytes) {
 
 // `head` (a sector) at every sector of 1 MiB and of 4 MiB: the larger
 // takes at most six times as long. A ratio over the bound is measured up to
-// twice more, each size at its best: a busy machine may slow one run (with
-// the other suites of the scanner beside it, about one row in thirty went
-// over the bound twice, at ratios of 6 to 8, and under it alone).
+// twice more, each size at its best: even processor time grows on a busy
+// machine, whose other programs share the caches.
 void ExpectLinear(const std::string& head) {
   const std::string smallImage = headAtEverySector(head, kSmall),
                     largeImage = headAtEverySector(head, kLarge);
