@@ -4,6 +4,8 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "devices/DeviceCommands.h"
 #include "devices/DriveNames.h"
@@ -14,8 +16,10 @@
 #include "devices/DriveVolume.h"
 #include "devices/RegistryQueries.h"
 #include "devices/RegistryText.h"
+#include "framework/OffThread.h"
 #include "base/Text.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/MediaFacts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -63,6 +67,8 @@ void gDriveBuildDriveListClass::Event_Run() {
   if (Start) Start();
   {
     const BuildInProgress flag;
+    // One build asks about every device several times; each is probed once.
+    const platform::OneLookAtTheMedia oneLook;
     BuildList_MacOS();
   }
   if (Complete) Complete();
@@ -208,8 +214,13 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
 }
 
 void gDriveBuildDriveListClass::applyIdentities() {
-  const std::map<std::string, platform::DeviceIdentity> identities =
-      platform::IdentifyDevices(platform::SystemPaths::FromEnvironment());
+  // Labels are read from the devices themselves where udev keeps no record:
+  // off the event loop, as a device busy with a run answers late.
+  const auto read = std::make_shared<std::map<std::string, platform::DeviceIdentity>>();
+  fw::WaitOffThread([read, paths = platform::SystemPaths::FromEnvironment()] {
+    *read = platform::IdentifyDevices(paths);
+  });
+  const std::map<std::string, platform::DeviceIdentity>& identities = *read;
   for (int32_t j = 0; j <= gDrives->GetItemCount(); ++j) {
     const gTypeValuePtr record = gDrives->GetItemByIndex(j);
     const auto found = identities.find(record->name);

@@ -122,17 +122,20 @@ std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all,
 }
 
 // sysfs writes "/" in a node's name as "!" (cciss!c0d0 is /dev/cciss/c0d0).
-static std::string nodeName(const BlockDevice& device) {
-  std::string node = device.kernelName;
-  std::replace(node.begin(), node.end(), '!', '/');
-  return node;
+static std::string nodeName(std::string kernelName) {
+  std::replace(kernelName.begin(), kernelName.end(), '!', '/');
+  return kernelName;
 }
 
 std::string DeviceNodePath(const SystemPaths& paths, const BlockDevice& device) {
-  return paths.devRoot + "/" + nodeName(device);
+  return paths.devRoot + "/" + nodeName(device.kernelName);
 }
 
-std::string KernelNodePath(const BlockDevice& device) { return "/dev/" + nodeName(device); }
+std::string DiskNodePath(const SystemPaths& paths, const BlockDevice& device) {
+  return paths.devRoot + "/" + nodeName(device.diskKernelName);
+}
+
+std::string KernelNodePath(const BlockDevice& device) { return "/dev/" + nodeName(device.kernelName); }
 
 std::string RawDevicePath(const SystemPaths& paths, std::string_view bsdName) {
   const auto device = FindByBsdName(paths, bsdName);

@@ -53,6 +53,8 @@ std::vector<BlockDevice> PartitionsOf(const std::vector<BlockDevice>& all, const
 
 // The Linux device node of a device ("/dev/sdb2"), under the paths' device folder.
 std::string DeviceNodePath(const SystemPaths& paths, const BlockDevice& device);
+// The node of the whole disk the device lies on (its own for a whole disk).
+std::string DiskNodePath(const SystemPaths& paths, const BlockDevice& device);
 // The node as the kernel names it to the user, always under "/dev".
 std::string KernelNodePath(const BlockDevice& device);
 

@@ -153,6 +153,7 @@ std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsd
   if (!PartitionsOf(devices, *disk).empty()) return true;
   const MediaFacts facts = DescribeMedia(paths, *disk, devices);
   if (!facts.content.empty() || !facts.fsType.empty()) return true;
+  if (facts.unanswered) return std::nullopt;
   const bool looked = !ReadUdevProperties(paths, disk->major, disk->minor).empty() ||
                       CanRead(DeviceNodePath(paths, *disk));
   return looked ? std::optional<bool>(false) : std::nullopt;

@@ -37,7 +37,7 @@ std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::strin
 
 // Whether an attached disk holds anything a volume is made of: a partition
 // table or a file system. nullopt when that cannot be told (the disk cannot
-// be read and udev keeps no record of it).
+// be read, or has not answered yet, and udev keeps no record of it).
 std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsdName);
 
 struct DetachResult {

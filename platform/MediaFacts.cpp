@@ -1,8 +1,8 @@
 #include "platform/MediaFacts.h"
 
-#include "platform/DiskProbe.h"
 #include "platform/FileReading.h"
 #include "platform/MountTable.h"
+#include "platform/NodeContent.h"
 #include "platform/UdevDatabase.h"
 
 #include "base/Text.h"
@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -132,15 +135,17 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
     type = property(udev, "ID_PART_ENTRY_TYPE");
     if (scheme == "gpt") facts.partitionUuid = fw::Uppercase(property(udev, "ID_PART_ENTRY_UUID"));
   } else {
-    if (const auto kind = ProbeFileSystem(DeviceNodePath(paths, device))) {
+    const std::string diskNode = DeviceNodePath(paths, disk);
+    const ProbedContent own = ProbeNodeContent(DeviceNodePath(paths, device), diskNode);
+    if (const auto& kind = own.content.fileSystem) {
       facts.fsType = kind->type;
       facts.fsVersion = kind->version;
       facts.label = CleanDeviceText(kind->label);
     }
+    const ProbedContent ofDisk = device.isWhole() ? own : ProbeNodeContent(diskNode, diskNode);
+    facts.unanswered = own.source == ProbeSource::None || ofDisk.source == ProbeSource::None;
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
-    const auto table =
-        unpartitioned ? std::nullopt : ReadPartitionTable(DeviceNodePath(paths, disk));
-    if (table) {
+    if (const auto& table = ofDisk.content.table; table && !unpartitioned) {
       scheme = table->scheme;
       for (const PartitionEntry& entry : table->entries) {
         if (entry.number != device.partition) continue;
@@ -159,8 +164,30 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
 
 }  // namespace
 
-MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
-                         const std::vector<BlockDevice>& devices) {
+namespace {
+
+// The answers kept while a OneLookAtTheMedia lives, by what names one device
+// on one system: a device detached and another attached gets a new sequence
+// number, so a new key.
+struct KeptAnswers {
+  std::mutex mutex;
+  int looks = 0;
+  std::map<std::string, MediaFacts> facts;
+};
+
+KeptAnswers& keptAnswers() {
+  static KeptAnswers kept;
+  return kept;
+}
+
+std::string answerKey(const SystemPaths& paths, const BlockDevice& device) {
+  return paths.sysfsRoot + '\n' + paths.devRoot + '\n' + paths.udevData + '\n' + paths.mountInfo +
+         '\n' + device.kernelName + '\n' + device.bsdName + '\n' + std::to_string(device.sizeBytes) +
+         '\n' + device.loopBackingFile;
+}
+
+MediaFacts describeNow(const SystemPaths& paths, const BlockDevice& device,
+                       const std::vector<BlockDevice>& devices) {
   MediaFacts facts;
   const BlockDevice& disk = diskOf(device, devices);
   describeDisk(disk, ReadUdevProperties(paths, disk.major, disk.minor), facts);
@@ -168,6 +195,38 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                   facts);
   if (facts.fsType.empty()) {
     if (const auto mount = FirstMountOf(paths, device, devices)) facts.fsType = mount->fsType;
+  }
+  return facts;
+}
+
+}  // namespace
+
+OneLookAtTheMedia::OneLookAtTheMedia() {
+  const std::lock_guard lock(keptAnswers().mutex);
+  ++keptAnswers().looks;
+}
+
+OneLookAtTheMedia::~OneLookAtTheMedia() {
+  const std::lock_guard lock(keptAnswers().mutex);
+  if (--keptAnswers().looks == 0) keptAnswers().facts.clear();
+}
+
+MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
+                         const std::vector<BlockDevice>& devices) {
+  KeptAnswers& kept = keptAnswers();
+  std::optional<std::string> key;
+  {
+    const std::lock_guard lock(kept.mutex);
+    if (kept.looks > 0) {
+      key = answerKey(paths, device);
+      if (const auto found = kept.facts.find(*key); found != kept.facts.end()) return found->second;
+    }
+  }
+  MediaFacts facts = describeNow(paths, device, devices);
+  // A device that did not answer in time is asked again at the next question.
+  if (key && !facts.unanswered) {
+    const std::lock_guard lock(kept.mutex);
+    if (kept.looks > 0) kept.facts.emplace(*key, facts);
   }
   return facts;
 }

@@ -1,8 +1,9 @@
 // What the system knows about one listed device, gathered from sysfs, the
 // udev database (when udev keeps a record of the device), else the device's
-// own partition table and superblock, and finally the mount table. Texts that
-// come from the device (model, serial, label) are cleaned to a safe set of
-// characters before anything prints them.
+// own partition table and superblock (platform/NodeContent.h: read within a
+// bound, a busy device's last answer standing in), and finally the mount
+// table. Texts that come from the device (model, serial, label) are cleaned
+// to a safe set of characters before anything prints them.
 #pragma once
 
 #include "platform/BlockDevices.h"
@@ -27,10 +28,27 @@ struct MediaFacts {
   bool optical = false;
   bool external = false;
   std::string icon;  // "Internal.icns", "External.icns", "Removable.icns", "CD.icns"
+  // What the device holds could not be read in time and was never read
+  // before (the device is busy with another run's reads): content, file
+  // system and label are not known, not absent.
+  bool unanswered = false;
 };
 
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                          const std::vector<BlockDevice>& devices);
+
+// While one of these lives, DescribeMedia describes each device (the same
+// node, attachment, size and backing file) once and then repeats that
+// answer: a burst of queries, such as one build of the drive list, which asks
+// about every device several times, probes each device once. The answers are
+// forgotten when the last one ends.
+class OneLookAtTheMedia {
+ public:
+  OneLookAtTheMedia();
+  ~OneLookAtTheMedia();
+  OneLookAtTheMedia(const OneLookAtTheMedia&) = delete;
+  OneLookAtTheMedia& operator=(const OneLookAtTheMedia&) = delete;
+};
 
 // Device text limited to letters, digits, bytes above ASCII and a few
 // punctuation marks; everything else becomes a blank, runs of blanks one.

@@ -1,7 +1,10 @@
 #include "shared/ProgramShells.h"
 
 #include <cstdlib>
+#include <exception>
+#include <memory>
 
+#include "framework/OffThread.h"
 #include "framework/ShellEnvironment.h"
 #include "platform/DeviceQueries.h"
 #include "platform/ShellSetup.h"
@@ -11,9 +14,18 @@ namespace Globals {
 fw::Shell::CommandInterceptor DeviceQueryInterceptor(const std::string& standInFolder) {
   return [standInFolder](std::string_view command, const fw::ShellEnvironment& environment)
              -> std::optional<fw::Shell::CommandAnswer> {
-    auto answer = platform::AnswerDeviceQuery(command, environment.Variables(), standInFolder);
-    if (!answer) return std::nullopt;
-    return fw::Shell::CommandAnswer(std::move(answer->output), answer->exitCode);
+    // An answer may read a device, which a run keeps busy: off the event loop.
+    const auto answer = std::make_shared<std::optional<platform::QueryAnswer>>();
+    fw::WaitOffThread([answer, line = std::string(command), variables = environment.Variables(),
+                       standInFolder] {
+      try {
+        *answer = platform::AnswerDeviceQuery(line, variables, standInFolder);
+      } catch (const std::exception&) {
+        // not answered: the shell runs the line
+      }
+    });
+    if (!*answer) return std::nullopt;
+    return fw::Shell::CommandAnswer(std::move((*answer)->output), (*answer)->exitCode);
   };
 }
 

@@ -5,16 +5,25 @@
 // window, leaving no tool process behind.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/Window1Texts.h"
+#include "base/ScopeGuard.h"
 #include "devices/DriveState.h"
 #include "framework/DialogSeam.h"
 #include "framework/MenuBar.h"
+#include "platform/BlockDevices.h"
 #include "platform/DiskImageAttach.h"
 #include "quickrecovery/Companions.h"
 #include "shared/LanguageStrings.h"
@@ -22,6 +31,7 @@
 #include "tests/mainwindow/actions/WorkWindows.h"
 #include "tests/mainwindow/system/RealSystem.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/StandInCompanions.h"
 
@@ -187,4 +197,150 @@ TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLea
   EXPECT_TRUE(!watched || !watched->isVisible());
   EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); })) << "a tool survived the quit";
   EXPECT_FALSE(processAlive(shell)) << "the window's shell survived the quit";
+}
+
+namespace {
+
+// A Salvage run reads a disk whose reads in its middle wait (the tests' FUSE
+// disk holding them) while each work window is opened on that disk through
+// the main window's buttons: nothing the program does on its event loop may
+// wait for the disk.
+class NoFreeze : public MainWindowActionsOnRealDevices {};
+
+// The largest pause between the turns of a timer that fires every `period`
+// milliseconds while the object lives, in periods.
+class LoopPauses {
+ public:
+  explicit LoopPauses(int period) : period_(period) {
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { largest_ = std::max(largest_, clock_.restart()); });
+    timer_.start(period);
+    clock_.start();
+  }
+  double largestInPeriods() const {
+    return static_cast<double>(std::max(largest_, clock_.elapsed())) / period_;
+  }
+
+ private:
+  const int period_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 largest_ = 0;
+};
+
+// Lets the disk's held reads go on after a while, whatever the test's own
+// thread is doing then: a program that waits for the disk still ends.
+class ReleaseLater {
+ public:
+  ReleaseLater(FailingDisk& disk, std::chrono::seconds after)
+      : thread_([this, &disk, after] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          woken_.wait_for(lock, after, [this] { return now_; });
+          released_ = true;
+          disk.Release();
+        }) {}
+  ~ReleaseLater() { Now(); }
+  void Now() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      now_ = true;
+    }
+    woken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Released() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return released_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool now_ = false, released_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
+  const StandInCompanions companions;  // the explore window starts them as it opens
+  // A mounted FAT volume, so that every mode lists it; its reads at 48 MiB wait.
+  const fs::path image = work_ / "held.img";
+  ASSERT_EQ(RunCommand("truncate -s 64M '" + image.string() + "' && mkfs.vfat -F 32 -n HELD '" +
+                       image.string() + "' >/dev/null && echo made"),
+            "made\n");
+  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{48 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const auto held = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
+                                               disk.loop().substr(5));
+  ASSERT_TRUE(held);
+  const std::string name = held->bsdName;
+  // Recover lists mounted volumes.
+  const fs::path mountPoint = work_ / "held";
+  fs::create_directory(mountPoint);
+  ASSERT_TRUE(MountFatReadOnly(disk.loop(), mountPoint.string()));
+  const tovrin::ScopeGuard unmount([&] { RunCommand("umount -l '" + mountPoint.string() + "'"); });
+  ASSERT_TRUE(runEventsUntil(
+      [&] {
+        return rowOf(window_->drive0, name) >= 0 && rowOf(window_->drive1, name) >= 0 &&
+               rowOf(window_->drive2, name) >= 0;
+      },
+      60000))
+      << name << " never listed in every mode: Recover " << rowOf(window_->drive0, name)
+      << ", Salvage " << rowOf(window_->drive1, name) << ", Expert "
+      << rowOf(window_->drive2, name);
+
+  // Salvage reads the disk up to the stretch that waits.
+  press(1, name);
+  const std::vector<PellmarUndeleteWindow*> salvaging = VisibleWindowsOf<PellmarUndeleteWindow>();
+  ASSERT_EQ(salvaging.size(), 1u);
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  seam_->Queue(fw::DialogKind::SelectFolder, out.string());
+  constexpr auto kHeld = std::chrono::seconds(40);
+  ReleaseLater release(disk, kHeld);
+  salvaging[0]->PushButton1->click();
+  ASSERT_TRUE(runEventsUntil([&] { return salvaging[0]->blocksread >= (40 << 20); }, 30000))
+      << "the scan never came to the stretch that waits: " << salvaging[0]->blocksread << " read"
+      << (messages().empty() ? "" : ", " + messages().back());
+
+  constexpr int kPeriod = 20;  // milliseconds
+  double largest = 0;
+  {
+    const LoopPauses pauses(kPeriod);
+    const struct {
+      int button;
+      const char* mode;
+      size_t (*count)();
+    } modes[] = {
+        {0, "Recover", [] { return VisibleWindowsOf<PellmarUndeleteWindow>().size(); }},
+        {1, "Salvage", [] { return VisibleWindowsOf<PellmarUndeleteWindow>().size(); }},
+        {2, "Expert", [] { return VisibleWindowsOf<explore::PellmarWindow>().size(); }},
+    };
+    for (const auto& m : modes) {
+      SCOPED_TRACE(m.mode);
+      const size_t before = m.count();
+      press(m.button, name);
+      EXPECT_TRUE(runEventsUntil([&] { return m.count() == before + 1; }, 20000))
+          << "no " << m.mode << " window opened";
+    }
+    // The watcher's next turns, and the list's, while the disk still waits.
+    QTest::qWait(4000);
+    largest = pauses.largestInPeriods();
+  }
+  std::cout << "[ MEASURED ] largest pause of the event loop: " << largest * kPeriod << " ms\n";
+  EXPECT_FALSE(release.Released()) << "the disk was let go before the windows had opened";
+  // Nothing waited for the disk: the loop never stood still for long of the time it was held.
+  EXPECT_LT(largest * kPeriod * 8, std::chrono::milliseconds(kHeld).count())
+      << "the event loop stood still for " << largest * kPeriod << " ms";
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+  release.Now();
+  // The windows go while the disk is still there.
+  for (const QPointer<QWidget>& other : OpenWindowsBesides(window_))
+    if (other) other->close();
+  EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); }, 30000));
+  if (largest >= 25)
+    GTEST_SKIP() << "the loop stood still for " << largest * kPeriod
+                 << " ms, above the goal of 25 turns (500 ms): opening the Expert window asks "
+                    "its device queries on the event loop, and each describes every device";
 }

@@ -51,13 +51,17 @@ MountedFatImage::MountedFatImage(const QString& folder)
   if (!made) return;
   loop = RunSystemProgram("losetup", {"-r", "-f", "--show", image});
   if (loop.empty()) return;
+  mounted = MountFatReadOnly(loop, mountPoint);
+}
+
+bool MountFatReadOnly(const std::string& loop, const std::string& mountPoint) {
   // The kernel's FAT driver where there is one, else FAT through FUSE, named
   // after the loop device so that the mount table shows which disk it is.
-  mounted = platform::RunProgram(*platform::FindSystemProgram("mount"),
-                                 {"-o", "ro", "-t", "vfat", loop, mountPoint})
-                    .exitCode == 0 ||
-            RunBash("fusefat -o ro,fsname='" + loop + "' '" + loop + "' '" + mountPoint +
-                    "' >/dev/null 2>&1 && echo ok") == "ok\n";
+  return platform::RunProgram(*platform::FindSystemProgram("mount"),
+                              {"-o", "ro", "-t", "vfat", loop, mountPoint})
+                 .exitCode == 0 ||
+         RunBash("fusefat -o ro,fsname='" + loop + "' '" + loop + "' '" + mountPoint +
+                 "' >/dev/null 2>&1 && echo ok") == "ok\n";
 }
 
 MountedFatImage::~MountedFatImage() {

@@ -21,6 +21,10 @@ struct MountedFatImage {
   bool made = false, mounted = false;
 };
 
+// Mounts the FAT volume of the loop device read-only at the folder; false
+// when it could not. Needs root.
+bool MountFatReadOnly(const std::string& loop, const std::string& mountPoint);
+
 class Window1;
 
 // A main window as the program opens it, shown in front on the screen, with

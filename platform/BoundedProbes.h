@@ -1,0 +1,130 @@
+// Answers read from devices, each on a thread of its own, so that the thread
+// that asks waits for a device a bounded time only. A device busy with a long
+// read (another run going through a slow card) answers only once the reads
+// queued before it are done, and a failing one may not answer for minutes.
+//
+// Each key (a device node) keeps its last answer. An answer read a moment
+// ago is given again (one listing asks of every device several times);
+// otherwise Ask starts a read of the key and waits for it: briefly where an earlier answer can stand in, longer
+// for a key never answered. Past that wait the earlier answer stands in (or
+// none), and the read goes on by itself. Until it ends, the keys of its group
+// (the nodes of one disk) start no read and are answered at once from what
+// is known: a device that keeps one read waiting would keep the next waiting
+// too. A read that ends keeps its answer for the next Ask, which reads again.
+//
+// The reader must not throw; it runs on threads that may outlive the object
+// (a program may end while a device still holds a read).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+// Where an answer came from.
+enum class ProbeSource {
+  Read,     // read now
+  Earlier,  // the device did not answer in time: its last answer
+  None,     // the device did not answer in time and never has: a default answer
+};
+
+template <class Answer>
+class BoundedProbes {
+ public:
+  using Reader = std::function<Answer(const std::string& key)>;
+  struct Waits {
+    std::chrono::milliseconds withEarlierAnswer;
+    std::chrono::milliseconds firstTime;
+    std::chrono::milliseconds freshFor;  // an answer this young is not read again
+  };
+  struct Result {
+    Answer answer;
+    ProbeSource source;
+  };
+
+  BoundedProbes(Reader reader, Waits waits)
+      : shared_(std::make_shared<Shared>(std::move(reader))), waits_(waits) {}
+
+  Result Ask(const std::string& key, const std::string& group) {
+    Shared& shared = *shared_;
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    Entry& entry = shared.entries[key];
+    if (!entry.reading && entry.last && Clock::now() - entry.readAt < waits_.freshFor)
+      return {*entry.last, ProbeSource::Read};
+    if (entry.stalled || shared.stalledInGroup[group] > 0) return known(entry);
+    if (!entry.reading) {
+      entry.group = group;
+      if (!startRead(key, entry)) return known(entry);
+    }
+    const auto wait = entry.last ? waits_.withEarlierAnswer : waits_.firstTime;
+    if (!shared.ended.wait_for(lock, wait, [&entry] { return !entry.reading; })) {
+      if (!entry.stalled) {
+        entry.stalled = true;
+        ++shared.stalledInGroup[entry.group];
+      }
+      return known(entry);
+    }
+    return {*entry.last, ProbeSource::Read};
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    std::optional<Answer> last;
+    Clock::time_point readAt;
+    bool reading = false;
+    bool stalled = false;  // reading past the wait of the one who asked
+    std::string group;
+  };
+  // Outlives the object while a read is under way.
+  struct Shared {
+    explicit Shared(Reader r) : reader(std::move(r)) {}
+    const Reader reader;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::map<std::string, Entry> entries;  // map entries stay where they are
+    std::map<std::string, int> stalledInGroup;
+  };
+
+  static Result known(const Entry& entry) {
+    if (entry.last) return {*entry.last, ProbeSource::Earlier};
+    return {Answer{}, ProbeSource::None};
+  }
+
+  // False when no thread could be started.
+  bool startRead(const std::string& key, Entry& entry) {
+    entry.reading = true;
+    try {
+      std::thread([shared = shared_, key, &entry] {
+        Answer answer = shared->reader(key);
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        entry.last = std::move(answer);
+        entry.readAt = Clock::now();
+        entry.reading = false;
+        if (entry.stalled) {
+          entry.stalled = false;
+          --shared->stalledInGroup[entry.group];
+        }
+        shared->ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      entry.reading = false;
+      return false;
+    }
+    return true;
+  }
+
+  std::shared_ptr<Shared> shared_;
+  Waits waits_;
+};
+
+}  // namespace platform
