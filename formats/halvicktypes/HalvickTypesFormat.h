@@ -6,10 +6,12 @@
 // one more CR. The key text is part of the file format, the same on both
 // sides; it keeps the file from casual reading and protects no secret. An
 // empty file is the empty text: no custom formats.
+//
+// This header holds the file's limits and its name rules, which need no
+// cipher; HalvickTypesCodec.h encodes and decodes the file (on libcrypto).
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,17 +23,6 @@ inline constexpr std::string_view kEntrySeparator = "filetype:\rname:";
 inline constexpr size_t kMaxFileSize = 1024 * 1024;
 inline constexpr size_t kMaxEntries = 256;
 inline constexpr size_t kMaxNameLength = 64;
-
-// Why a text has no file: the scanner would refuse it, or the cipher failed.
-// The program words each for the user.
-enum class EncodeRefusal { TooManyEntries, TooLarge, CipherFailed };
-// The file's bytes for the text; nothing, with the reason, when the scanner
-// would refuse them (more than kMaxEntries entries, larger than kMaxFileSize)
-// or the cipher fails.
-std::optional<std::string> EncodeText(std::string_view text, EncodeRefusal& refusal);
-// The text of the file's bytes (the empty file gives the empty text); nothing
-// when they do not decode or decode to a text without any entry.
-std::optional<std::string> DecodeFile(std::string_view bytes);
 
 // The one name rule of custom formats, for the program when it stores a name
 // and for the scanner when it reads one: the name becomes one safe path

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "HalvickTypesFormat.h"
+#include "HalvickTypesCodec.h"
 #include "ScanRun.h"
 #include "formats/CustomTypesFile.h"
 #include "formats/SalvageState.h"

@@ -1,5 +1,6 @@
 #include "CustomFormatFile.h"
 
+#include "CodecLoader.h"
 #include "HalvickTypesFormat.h"
 #include "base/UniqueFd.h"
 
@@ -31,12 +32,18 @@ bool ReadCustomFormatFile(const std::string& path, std::string& text, std::strin
     error = "the custom-format file " + path + " is not a readable regular file of at most 1 MiB";
     return false;
   }
-  std::optional<std::string> decoded = halvicktypes::DecodeFile(bytes);
-  if (!decoded) {
+  // The empty file is the empty text: reading it loads no cipher.
+  if (bytes.empty()) return true;
+  const DecodeEntry decode = LoadedDecoder(error);
+  if (!decode) return false;
+  text.resize(bytes.size());
+  size_t length = 0;
+  if (!decode(bytes.data(), bytes.size(), text.data(), &length)) {
+    text.clear();
     error = "the custom-format file " + path + " does not decode";
     return false;
   }
-  text = std::move(*decoded);
+  text.resize(length);
   return true;
 }
 

@@ -15,7 +15,7 @@ namespace mennick {
 namespace {
 
 constexpr uint64_t kBlock = 512, kRecord = 20 * kBlock;
-constexpr uint64_t kMaxEntries = 1u << 24;
+constexpr uint64_t kTarMaxEntries = 1u << 24;
 bool allZero(const uint8_t* p, size_t n) {
   return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
 }
@@ -53,7 +53,7 @@ namespace {
 // Walks the archive's headers from the cursor's start; those it passed
 // after the first go into `passed`. Nothing where the walk breaks.
 Found walkTar(Cursor& c, std::vector<PassedHead>& passed) {
-  for (uint64_t entries = 0; entries < kMaxEntries; ++entries) {
+  for (uint64_t entries = 0; entries < kTarMaxEntries; ++entries) {
     const uint8_t* h = c.peek(kBlock);
     if (!h) return {};
     if (allZero(h, kBlock)) {

@@ -15,7 +15,7 @@ namespace mennick {
 namespace {
 
 constexpr uint64_t kHeader = 40;
-constexpr uint32_t kMaxEntries = 1024;
+constexpr uint32_t kX3fMaxEntries = 1024;
 constexpr int kMaxDirectoryTries = 64;
 
 // Whether the directory at `at` (from the file's start) is the file's; its
@@ -24,7 +24,7 @@ uint64_t directoryEnd(Cursor& c, uint64_t at) {
   const uint8_t* d = c.seek(at) ? c.peek(12) : nullptr;
   if (!d) return 0;
   const uint32_t entries = le32(d + 8);
-  if (entries == 0 || entries > kMaxEntries || !c.skip(12)) return 0;
+  if (entries == 0 || entries > kX3fMaxEntries || !c.skip(12)) return 0;
   for (uint32_t i = 0; i < entries; ++i) {
     const uint8_t* e = c.peek(12);
     if (!e) return 0;
