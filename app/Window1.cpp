@@ -97,8 +97,11 @@ void Window1::CreateControls() {
   Thread1.OnRun([this] { Thread1_Run(); });
   ExploreOpener.OnRun([this] { ExploreOpener_Run(); });
 
+  // Busy only while a search runs (the builder's Start): a busy bar is drawn
+  // again many times a second, and the watcher starts no search while the
+  // program is not in front.
   progress = new fw::ProgressBar;
-  progress->SetMaximum(0);
+  progress->SetMaximum(100);
   place(progress, 380, 570, 490, 12);
 
   Canvas2 = new fw::Canvas;

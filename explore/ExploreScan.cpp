@@ -53,6 +53,10 @@ void ExploreScan::PushButton3_Action(Mode mode, bool byteByByte) {
   Setup_StartFullScan(mode, byteByByte);
 }
 
+void ExploreScan::Ready() {
+  if (!running_) shell_.SignIn();
+}
+
 bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   const ExploreDevice& device = host_.Device();
   device_.Forget();
@@ -77,8 +81,9 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
     scanCovered = 0;
   }
 
-  // Nothing of an earlier job may reach this one.
-  shell_.End(kScanShell);
+  // Nothing of an earlier job may reach this one; a shell signed in ahead
+  // has run nothing yet.
+  if (!shell_.SignedIn()) shell_.End(kScanShell);
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   work.Reset();
   mode_ = mode;

@@ -47,6 +47,9 @@ class ExploreScan {
 
   // "Start a new scan": starts nothing while the window runs a job.
   void PushButton3_Action(Mode mode, bool byteByByte);
+  // Signs the Scan Shell in ahead of the scan (the window opens), so that
+  // the scan's tools start at once; nothing while a scan runs.
+  void Ready();
   // The Scan Shell's events.
   void gAuthenticatedShell1_GotLine(const std::string& line);
   void gAuthenticatedShell1_Done();

@@ -49,7 +49,9 @@ PellmarWindow* PellmarWindow::Open(const std::optional<ExploreDevice>& device,
 }
 
 PellmarWindow::PellmarWindow(const ExploreDevice& device)
-    : device(device), SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))) {
+    : device(device),
+      SalvageID(Globals::Database_AddSalvage(DescribeForRecord(device.thedevice))),
+      archivedDevice_(identify(device)) {
   setWindowTitle(
       fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), device.driveTitle)));
   setContentSize(kWidth, kHeight);
@@ -181,6 +183,7 @@ void PellmarWindow::AddMenuHandlers() {
 
 void PellmarWindow::Event_Open() {
   PellmarFunctions::Salvage_PrelaunchVarnApps();
+  scan.Ready();
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
   if (const gVarnholtGlobals1::MaybeItem volume =
           gVarnholtGlobals1::FS_FindVolume(device.thedevice))

@@ -174,8 +174,10 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // or it has nothing more to do, and the window closes.
   void keepOpenAfterSave();
   void closeOnceSaved();
-  // The device the results are saved as made from: this window's, as it is now.
-  ArchiveDevice ArchivedDevice();
+  // This window's device as an archive records it, identified as the window
+  // opens: a save then reads nothing of a device that may not answer (a
+  // failing disk, a stopped scan's read that has not yet returned).
+  static ArchiveDevice identify(const ExploreDevice& device);
   // Whether the archive may replace the results: it is one, the window's
   // device can be read, and the archive was made from it. The user is told
   // why not, or that the device cannot be checked.
@@ -190,6 +192,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // The windows that belong to this one and stand in front of it.
   std::vector<QWidget*> ownedWindows() const;
 
+  const ArchiveDevice archivedDevice_;  // the device the results are saved as made from
   Job job_ = Job::None;
   fw::Timer countsTimer_;  // once, a moment after a file that the counts do not show yet
   bool unsavedResults_ = false;

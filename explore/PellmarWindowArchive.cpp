@@ -97,8 +97,8 @@ void PellmarWindow::closeOnceSaved() {
       Qt::QueuedConnection);
 }
 
-ArchiveDevice PellmarWindow::ArchivedDevice() {
-  const platform::ToolDevice node = ToolDevice();
+ArchiveDevice PellmarWindow::identify(const ExploreDevice& device) {
+  const platform::ToolDevice node = ExploreToolDevice(device);
   if (!node.usable()) return {device.thedevice, device.devsize, {}};
   return IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
 }
@@ -120,7 +120,7 @@ void PellmarWindow::SaveThread_Run() {
         T::kText_NotSaved(quoted(archive), replacement.Error().message()));
     return;
   }
-  const std::string deviceRecords = ArchiveDeviceRecords(ArchivedDevice());
+  const std::string deviceRecords = ArchiveDeviceRecords(archivedDevice_);
   const uint64_t total = store.size();
   pProgress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Save()), false,
                                                          total - 1, "", "");

@@ -25,6 +25,24 @@ namespace globals = gVarnholtGlobals1;
 
 constexpr std::string_view kFileName = "HalvickTypes";
 
+// The largest file the scanner reads, as the user reads sizes.
+std::string fileSizeLimit() {
+  return globals::Str_FormatByteCount(static_cast<double>(halvicktypes::kMaxFileSize));
+}
+
+// Why the custom formats have no file, for the user.
+std::string refusalText(halvicktypes::EncodeRefusal refusal) {
+  switch (refusal) {
+    case halvicktypes::EncodeRefusal::TooManyEntries:
+      return FormatTexts::kText_TooManyCustomFormats(halvicktypes::kMaxEntries);
+    case halvicktypes::EncodeRefusal::TooLarge:
+      return FormatTexts::kText_CustomFormatsTooLarge(fileSizeLimit());
+    case halvicktypes::EncodeRefusal::CipherFailed:
+      break;
+  }
+  return FormatTexts::kText_CustomFormatsNotEncrypted();
+}
+
 // The file's bytes and text, or why it may not be touched.
 struct Reading {
   std::string bytes;
@@ -38,9 +56,7 @@ Reading readFile(const fw::FolderItem& file) {
       SafeFile::ReadWholeFile(file.Path(), halvicktypes::kMaxFileSize, error);
   if (!bytes && error == std::errc::no_such_file_or_directory) return {{}, std::string(), {}};
   if (!bytes && error == std::errc::file_too_large)
-    return {{}, std::nullopt,
-            FormatTexts::kText_FileTooLarge(gVarnholtGlobals1::Str_FormatByteCount(
-                static_cast<double>(halvicktypes::kMaxFileSize)))};
+    return {{}, std::nullopt, FormatTexts::kText_FileTooLarge(fileSizeLimit())};
   if (!bytes) return {{}, std::nullopt, error.message()};
   std::optional<std::string> text = halvicktypes::DecodeFile(*bytes);
   if (!text) return {{}, std::nullopt, FormatTexts::kText_FileDoesNotDecode()};
@@ -139,9 +155,9 @@ void Salvage_GetCustomTypesData() {
 }
 
 bool Salvage_PutCustomTypesData() {
-  std::string error;
-  const std::optional<std::string> bytes = halvicktypes::EncodeText(plainText(), error);
-  if (!bytes) return notSaved(error);
+  halvicktypes::EncodeRefusal refusal{};
+  const std::optional<std::string> bytes = halvicktypes::EncodeText(plainText(), refusal);
+  if (!bytes) return notSaved(refusalText(refusal));
   const globals::MaybeItem file = FS_GetPatternTypes();
   if (!file) return notSaved(FormatTexts::kText_NoDataFolder());
   const Reading present = readFile(*file);

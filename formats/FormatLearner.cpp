@@ -225,7 +225,9 @@ void PellmarFormatsWindow::Shell1_Completed() {
   runExamples_.clear();
   refreshExamples();
   // a format whose files end at a size limit says it
-  if (added && sizeLimit) StaticText2->SetText(FormatTexts::kText_LearnedSizeLimit(*sizeLimit));
+  if (added && sizeLimit)
+    StaticText2->SetText(FormatTexts::kText_LearnedSizeLimit(
+        gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(*sizeLimit) * 1024 * 1024)));
   SaveData();
 }
 

@@ -35,6 +35,15 @@ std::string kText_FileTooLarge(const std::string& limit) {
 std::string kText_FileDoesNotDecode() {
   return text("kText_FileDoesNotDecode", "it does not decode as a custom-format file");
 }
+std::string kText_TooManyCustomFormats(size_t most) {
+  return text("kText_TooManyCustomFormats", "more than %1 custom formats", {std::to_string(most)});
+}
+std::string kText_CustomFormatsTooLarge(const std::string& limit) {
+  return text("kText_CustomFormatsTooLarge", "the custom formats take more than %1", {limit});
+}
+std::string kText_CustomFormatsNotEncrypted() {
+  return text("kText_CustomFormatsNotEncrypted", "the custom formats could not be encrypted");
+}
 std::string kText_ListsNotRead(const std::string& path) {
   return text("kText_ListsNotRead",
               "the formats to save were not read from \"%1\" first, so saving them would lose "
@@ -73,10 +82,12 @@ std::string kText_AdminShellEnded() {
   return text("kText_AdminShellEnded", "the administrator shell ended");
 }
 
-std::string kText_LearnedSizeLimit(int sizeLimitMiB) {
+std::string kText_LearnedSizeLimit(const std::string& limit) {
   // one line: it stands under the examples' count
-  return text("kText_LearnedSizeLimit", "Its files end at %1 MiB at most.",
-              {std::to_string(sizeLimitMiB)});
+  return text("kText_LearnedSizeLimit", "Its files end at %1 at most.", {limit});
+}
+std::string kText_ExampleTooLarge(const std::string& path, const std::string& limit) {
+  return text("kText_ExampleTooLarge", "example left out: %1 is larger than %2", {path, limit});
 }
 std::string kText_NoCommonPattern() {
   return text("kText_NoCommonPattern", "no pattern common to the examples was found");

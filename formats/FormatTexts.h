@@ -3,6 +3,7 @@
 // the function's name). "%1", "%2" in a text stand for the arguments in order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace FormatTexts {
@@ -16,6 +17,12 @@ std::string kText_NoDataFolder();
 // `limit`: the largest size the file may have, as a size text.
 std::string kText_FileTooLarge(const std::string& limit);
 std::string kText_FileDoesNotDecode();
+// Why the custom formats cannot be written: more formats than the scanner
+// takes (`most` of them), a file larger than it reads (`limit`, a size
+// text), or the cipher failed.
+std::string kText_TooManyCustomFormats(size_t most);
+std::string kText_CustomFormatsTooLarge(const std::string& limit);
+std::string kText_CustomFormatsNotEncrypted();
 std::string kText_ListsNotRead(const std::string& path);
 std::string kText_FileChangedSinceRead(const std::string& path);
 
@@ -29,13 +36,16 @@ std::string kText_AdminShellEndedBeforeScanner();
 std::string kText_AdminShellEnded();
 
 // What the learner made of the examples.
-std::string kText_LearnedSizeLimit(int sizeLimitMiB);
+// `limit`: the size its files end at, as a size text.
+std::string kText_LearnedSizeLimit(const std::string& limit);
 std::string kText_NoCommonPattern();
 std::string kText_OnlyEndIdentifiers();
 std::string kText_TooManyIdentifiers();
 std::string kText_UnusableStartIdentifier();
 std::string kText_UnusableEndIdentifier();
 std::string kText_LearnFailureWhy(const std::string& why);
+// An example left out for its size; `limit` as a size text.
+std::string kText_ExampleTooLarge(const std::string& path, const std::string& limit);
 std::string kText_ExamplesUsed(int used, int given);
 std::string kText_ExamplesUsedUnknown();
 std::string kText_MoreExamplesLeftOut(size_t count);

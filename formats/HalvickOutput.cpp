@@ -3,14 +3,17 @@
 #include <charconv>
 
 #include "base/Text.h"
+#include "formats/FormatTexts.h"
+#include "shared/StringHelpers.h"
 
 namespace PellmarFunctions {
 
 namespace {
 
-// The decimal value at the start of the field, as a 32-bit number; 0 when there is none.
-int32_t leadingNumber(std::string_view field) {
-  int32_t value = 0;
+// The decimal value at the start of the field; 0 when there is none.
+template <typename Number = int32_t>
+Number leadingNumber(std::string_view field) {
+  Number value = 0;
   std::from_chars(field.data(), field.data() + field.size(), value);
   return value;
 }
@@ -51,6 +54,13 @@ void HalvickOutput::readLine(const std::string& raw) {
   } else if (fw::eqNoCase(kind, "Examples")) {
     report_.used = leadingNumber(fw::NthField(line, ",", 3));
     report_.given = leadingNumber(fw::NthField(line, ",", 4));
+  } else if (fw::eqNoCase(kind, "TooLarge")) {
+    const std::string rest = line.substr(line.find(',', line.find(',') + 1) + 1);
+    const size_t comma = rest.find(',');
+    const auto limit = leadingNumber<uint64_t>(rest.substr(0, comma));
+    report_.errors.push_back(FormatTexts::kText_ExampleTooLarge(
+        comma == std::string::npos ? rest : rest.substr(comma + 1),
+        gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(limit))));
   } else if (fw::eqNoCase(kind, "Error")) {
     report_.errors.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
   } else if (fw::eqNoCase(kind, "Failed")) {

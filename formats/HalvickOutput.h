@@ -8,6 +8,7 @@
 //   SizeLimit,<MiB>,<bytes of the largest example>
 //   Examples,<used>,<given>
 //   Error,<why an example was left out>
+//   TooLarge,<limit in bytes>,<path>   (an example left out: worded as Error's reasons are)
 //   Failed,<why no pattern was learned>
 //   Finished
 #pragma once

@@ -1,5 +1,7 @@
 #include "framework/Containers.h"
 
+#include <QAbstractAnimation>
+
 #include "framework/TextControls.h"
 
 namespace fw {
@@ -47,5 +49,14 @@ void ProgressBar::SetMaximum(int maximum) {
 }
 
 void ProgressBar::SetValue(int value) { setValue(std::clamp(value, 0, std::max(0, maximum()))); }
+
+void ProgressBar::paintEvent(QPaintEvent* event) {
+  QProgressBar::paintEvent(event);
+  if (Indeterminate()) return;
+  // The style keeps its animations as children of the widget they move.
+  for (QAbstractAnimation* animation :
+       findChildren<QAbstractAnimation*>(Qt::FindDirectChildrenOnly))
+    animation->stop();
+}
 
 }  // namespace fw

@@ -46,7 +46,10 @@ class Separator : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 };
 
-// Maximum 0 shows the bar as busy (indeterminate).
+// Maximum 0 shows the bar as busy (indeterminate), and only a busy bar moves
+// by itself: the style's own animation of any other bar (stripes running over
+// a bar that is not full, even an empty one) is stopped at each paint, so the
+// bar is drawn again when its value changes and not many times a second.
 class ProgressBar : public QProgressBar {
  public:
   explicit ProgressBar(QWidget* parent = nullptr);
@@ -55,6 +58,9 @@ class ProgressBar : public QProgressBar {
   int Value() const { return value(); }
   void SetValue(int value);
   bool Indeterminate() const { return maximum() == 0; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace fw

@@ -47,9 +47,17 @@ static std::optional<BlockDevice> readWholeDisk(const SystemPaths& paths,
   return disk;
 }
 
+// The kernel names a disk's partitions after it ("sdb2", "loop0p1"); the
+// disk's other entries (queue, holders, stat, ...) are never read, which keeps
+// a listing from opening two files for each of them.
+static bool isPartitionName(const std::string& entry, const BlockDevice& disk) {
+  return entry.size() > disk.kernelName.size() && entry.rfind(disk.kernelName, 0) == 0;
+}
+
 static std::vector<BlockDevice> readPartitions(const BlockDevice& disk) {
   std::vector<BlockDevice> partitions;
   for (const std::string& entry : tovrin::ListFolder(disk.sysfsFolder)) {
+    if (!isPartitionName(entry, disk)) continue;
     const std::string folder = disk.sysfsFolder + "/" + entry;
     const auto number = ReadNumber(folder + "/partition");
     const auto sectors = ReadNumber(folder + "/size");

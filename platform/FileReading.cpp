@@ -1,25 +1,28 @@
 #include "platform/FileReading.h"
 
 #include "base/Text.h"
+#include "base/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 namespace platform {
 
+// Plain descriptor reads: the device watcher reads a few hundred small sysfs
+// files at every tick, and a stream's set-up costs more than the read.
 std::optional<std::string> ReadTextFile(const std::string& path, size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const tovrin::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.isOpen()) return std::nullopt;
   std::string text;
   char buffer[8192];
   while (text.size() < limit) {
-    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - text.size())));
-    const std::streamsize got = in.gcount();
+    const ssize_t got = read(file.get(), buffer, std::min(sizeof buffer, limit - text.size()));
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text.append(buffer, static_cast<size_t>(got));
   }

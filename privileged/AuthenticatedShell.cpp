@@ -36,6 +36,10 @@ std::string gAuthenticatedShell::ProbeLine() {
 }
 
 void gAuthenticatedShell::Initialise() {
+  if (SignedInIdle()) {
+    if (!commandslist.empty()) sendNextCommand();
+    return;
+  }
   if (!IsRunning() && !Execute("bash")) {
     LogModule::Application_Log("The administrator shell could not start bash");
     raiseDone();
@@ -53,6 +57,7 @@ bool gAuthenticatedShell::CheckLine(std::string_view line, std::string_view mark
 void gAuthenticatedShell::Tickle() { Send("echo DONEXT\n"); }
 
 bool gAuthenticatedShell::WriteLine(std::string_view text) {
+  signedInIdle_ = false;
   if (!privileged::FitsTerminalLine(text)) {
     LogModule::Application_Log(
         "A line for the tool was not written: it holds a control byte or "
@@ -73,6 +78,7 @@ bool gAuthenticatedShell::askForPassword() {
 void gAuthenticatedShell::Event_DataAvailable() { ProcessData(); }
 
 void gAuthenticatedShell::Event_Completed() {
+  signedInIdle_ = false;
   const auto witness = Watch();
   ProcessData();
   if (witness.Alive()) raiseDone();
@@ -113,10 +119,12 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
     if (!gDoQuit && requestPassword("Internal No Pass")) Send(ProbeLine() + "\n");
   } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
-    if (!commandslist.empty())
+    if (!commandslist.empty()) {
       sendNextCommand();
-    else
+    } else {
+      signedInIdle_ = true;
       fw::CallHandler(readyToStart_);
+    }
   } else if (CheckLine(line, kDoNext) || fw::endsWithNoCase(line, "$ DONEXT")) {
     if (!commandslist.empty())
       sendNextCommand();
@@ -165,6 +173,7 @@ bool gAuthenticatedShell::requestPassword(const std::string& reason) {
 }
 
 void gAuthenticatedShell::sendNextCommand() {
+  signedInIdle_ = false;
   const std::string command = commandslist.front() + ";echo DONEXT";
   commandslist.erase(commandslist.begin());
   if (!privileged::FitsTerminalLine(command)) {
@@ -195,6 +204,7 @@ void gAuthenticatedShell::quitWhenAsked() {
 
 void gAuthenticatedShell::KillYourself(const std::string& reason) {
   LogModule::Application_Log("Trying to kill " + reason);
+  signedInIdle_ = false;
   if (!killing) {
     killing = true;
     // SIGTERM to the terminal's foreground job (sudo passes it on to its

@@ -16,7 +16,8 @@
 // Events: GotLine(line) with the line's white space trimmed at both ends;
 // Done when the queue has run out (the closing line was sent), when bash has
 // ended or when the shell was killed; ReadyToStart when sudo accepted the
-// password and nothing was queued.
+// password and nothing was queued (the shell then stays signed in, idle,
+// until a line is written or a queue is started).
 #pragma once
 
 #include <functional>
@@ -45,8 +46,13 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   // A password window opened by this shell is showing; output is held back meanwhile.
   bool opendialog = false;
 
-  // Starts bash when it is not running, then writes the empty prompt and the probe.
+  // Starts bash when it is not running, then writes the empty prompt and the
+  // probe. A shell signed in and idle (SignedInIdle) sends its first queued
+  // command at once instead: sudo accepted the password a moment ago.
   void Initialise();
+  // sudo accepted the password, nothing was queued, and nothing has been
+  // written or run since: bash waits for a command.
+  bool SignedInIdle() const { return signedInIdle_ && IsRunning() && !killing; }
   // True when the first occurrence of `marker` in `line` begins at its first
   // or second byte (the second admits the line feed of a CR LF line end).
   static bool CheckLine(std::string_view line, std::string_view marker);
@@ -91,6 +97,7 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void raiseDone();
 
   privileged::ShellOutputLines buffer_;
+  bool signedInIdle_ = false;
   std::function<void(const std::string&)> gotLine_;
   std::function<void()> done_;
   std::function<void()> readyToStart_;

@@ -18,8 +18,14 @@ class JobShell {
   virtual ~JobShell() = default;
   // Appends a command line; the shell runs it after those before it.
   virtual void Queue(const std::string& command) = 0;
-  // Starts the shell (authenticating first), which then runs the queue.
+  // Starts the shell (authenticating first), which then runs the queue; a
+  // shell signed in already runs it at once.
   virtual void Start() = 0;
+  // Authenticates ahead of the job, so that its Start need not wait for it;
+  // nothing when the shell runs already.
+  virtual void SignIn() = 0;
+  // Signed in and idle: nothing of an earlier job runs on the shell.
+  virtual bool SignedIn() const = 0;
   // One line to the tool that reads; only ever in answer to its prompt.
   virtual void WriteLine(const std::string& text) = 0;
   // Ends whatever runs and empties the queue, so that nothing of this job
@@ -34,6 +40,10 @@ class AuthenticatedJobShell : public JobShell {
   explicit AuthenticatedJobShell(gAuthenticatedShell& shell) : shell_(shell) {}
   void Queue(const std::string& command) override { shell_.commandslist.push_back(command); }
   void Start() override { shell_.Initialise(); }
+  void SignIn() override {
+    if (!shell_.IsRunning()) shell_.Initialise();
+  }
+  bool SignedIn() const override { return shell_.SignedInIdle(); }
   // A line the terminal could not take as written ends the tool: nothing
   // waits for an answer that never comes.
   void WriteLine(const std::string& text) override {

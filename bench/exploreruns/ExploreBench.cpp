@@ -66,7 +66,7 @@ std::optional<explore::ExploreDevice> SetUpExploreDevice(const std::string& kern
   return explored;
 }
 
-std::unique_ptr<explore::PellmarWindow> StartEntireDeviceScan(
+std::unique_ptr<explore::PellmarWindow> OpenForEntireDeviceScan(
     const explore::ExploreDevice& device, fw::DialogSeam& seam, bool& finished) {
   auto window = std::make_unique<explore::PellmarWindow>(device);
   window->RadioButton1[1]->SetValue(true);  // the entire device
@@ -77,7 +77,8 @@ std::unique_ptr<explore::PellmarWindow> StartEntireDeviceScan(
     if (toolruns::ClassifyToolLine(line) == toolruns::ToolLineKind::Finished) finished = true;
   });
   seam.Queue(fw::DialogKind::Message, "Cancel");  // the offer to save
-  window->PushButton3_Action();
+  window->scan.Ready();
+  RunEventsUntil([] { return false; }, 1.0);
   return window;
 }
 

@@ -30,9 +30,11 @@ double Median(std::vector<double> values);
 std::optional<explore::ExploreDevice> SetUpExploreDevice(const std::string& kernelName);
 
 // A window for the device, never shown (its opening would start the
-// companions), whose entire-device scan has been started; `finished` is set
-// once the scanner said "Finished". The offer to save at the end is declined.
-std::unique_ptr<explore::PellmarWindow> StartEntireDeviceScan(
+// companions), set for an entire-device scan and left a second, as a user
+// leaves it before pressing Start, after what its opening does for the scan
+// (the Scan Shell signs in); `finished` is set once the scanner said
+// "Finished". The offer to save at the end is declined.
+std::unique_ptr<explore::PellmarWindow> OpenForEntireDeviceScan(
     const explore::ExploreDevice& device, fw::DialogSeam& seam, bool& finished);
 
 }  // namespace explore_bench

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
 
   fw::DialogSeam seam;
   bool finished = false;
-  auto window = explore_bench::StartEntireDeviceScan(*explored, seam, finished);
+  auto window = explore_bench::OpenForEntireDeviceScan(*explored, seam, finished);
+  window->PushButton3_Action();
   if (!RunEventsUntil([&] { return finished && !window->scan.Running(); }, 120) ||
       window->store.empty()) {
     std::fprintf(stderr, "explore_preview_bench: the scan found no picture\n");

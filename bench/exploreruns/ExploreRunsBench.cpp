@@ -2,7 +2,8 @@
 // import of its results, each timed beside what it is measured against in
 // the same run:
 //   explore-scan  the window's entire-device scan, through the real sudo and
-//                 the Scan Shell, from "Start a new scan" until every find is
+//                 the Scan Shell (signed in as the window's opening signs it
+//                 in), from "Start a new scan" until every find is
 //                 in the store and the scanner's "Finished" was taken (the
 //                 window's fixed pause before its completion notice aside),
 //                 over the scanner run alone as the window runs it: the same
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     alone.push_back(scannerAlone(answers, true, finds));
 
     bool finished = false;
+    auto window = explore_bench::OpenForEntireDeviceScan(*explored, seam, finished);
     Clock::time_point began = Clock::now();
-    auto window = explore_bench::StartEntireDeviceScan(*explored, seam, finished);
+    window->PushButton3_Action();
     if (!RunEventsUntil([&] { return finished && window->store.size() >= finds; })) {
       std::fprintf(stderr, "explore_runs_bench: the scan did not finish\n");
       return 1;

@@ -11,6 +11,8 @@
 #   cpu at rest N %
 #   repaints at rest N
 #   process starts at rest N
+# The times come from an untraced run; the process starts from a second run
+# whose execve calls are traced.
 # Goal: the device list at most 1 s after the main window, no process
 # started for a device query, and nothing at rest. The images, their loop
 # devices and every process the program left are removed however the run
@@ -35,13 +37,18 @@ cmake --build "$top/build" --target startup_bench -j4 >/dev/null
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/startup-bench.XXXXXX")
 loops=()
 cleanup() {
-  # Whatever the traced program started and left running (its pids are in
-  # the trace), then the loop devices and the images.
-  if [ -f "$work/starts.log" ]; then
-    for pid in $(awk '{print $1}' "$work/starts.log" | sort -un); do
-      kill -KILL "$pid" 2>/dev/null || true
-    done
-  fi
+  # Whatever the program started and left running: the processes with this
+  # run's home folder, and those the trace saw; then the loop devices and
+  # the images.
+  local pids=()
+  for environ in /proc/[0-9]*/environ; do
+    tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "HOME=$work/home" &&
+      pids+=("$(basename "$(dirname "$environ")")")
+  done
+  [ -f "$work/starts.log" ] && pids+=($(awk '{print $1}' "$work/starts.log" | sort -un))
+  for pid in "${pids[@]}"; do
+    [ "$pid" != $$ ] && kill -KILL "$pid" 2>/dev/null || true
+  done
   for loop in "${loops[@]}"; do losetup -d "$loop" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -60,42 +67,48 @@ done
 # The program's preferences and logs go to folders of this run.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-# Only the starts of programs are traced (seccomp filter): the program runs at
-# its own pace.
-status=0
-timeout -k 5 $((limit + rest + 10)) xvfb-run -a -s "-screen 0 1280x1024x24" \
-  strace -f --seccomp-bpf -qq -ttt -e trace=execve -o "$work/starts.log" \
-  "$top/build/bench/startup/startup_bench" "$rest" "${disks[@]}" >"$work/out.txt" &
-program=$!
-# The device list within the limit, or the run ends here.
-for _ in $(seq 1 $((limit * 10))); do
-  grep -q '^listed at' "$work/out.txt" && break
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q '^listed at' "$work/out.txt"; then
-  kill -TERM "$program" 2>/dev/null || true
-  wait "$program" || true
-  grep -v '^listed at' "$work/out.txt" || true
-  echo "startup bench: the device lists did not hold all $images images within $limit s" >&2
-  echo "  (a device whose reads hang, such as another run's failing disk, holds up every probe):" >&2
-  losetup -l -O NAME,BACK-FILE | sed 's/^/  /' >&2
-  exit 1
-fi
-wait "$program" || status=$?
+# Runs the program with REST seconds at rest into FILE (with "trace", only
+# its starts of programs are traced, with a seccomp filter, into starts.log);
+# fails when it does not list every image within the limit.
+run_program() {
+  local out=$1 rest_seconds=$2 trace=${3:-}
+  local tracer=()
+  [ -n "$trace" ] && tracer=(strace -f --seccomp-bpf -qq -ttt -e trace=execve -o "$work/starts.log")
+  timeout -k 5 $((limit + rest_seconds + 10)) xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "${tracer[@]}" "$top/build/bench/startup/startup_bench" "$rest_seconds" "${disks[@]}" \
+    >"$out" 2>"$work/errors.txt" &
+  local program=$!
+  for _ in $(seq 1 $((limit * 10))); do
+    grep -q '^listed at' "$out" && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^listed at' "$out"; then
+    kill -TERM "$program" 2>/dev/null || true
+    wait "$program" || true
+    grep -v '^listed at' "$out" || true
+    echo "startup bench: the device lists did not hold all $images images within $limit s" >&2
+    echo "  (a device whose reads hang, such as another run's failing disk, holds up every probe):" >&2
+    losetup -l -O NAME,BACK-FILE | sed 's/^/  /' >&2
+    exit 1
+  fi
+  wait "$program"
+}
+
+# The times untraced (tracing slows every thread the program starts), then
+# the process starts in a second, traced run.
+run_program "$work/out.txt" "$rest"
 grep -v -e '^listed at' -e '^at rest from' "$work/out.txt"
+run_program "$work/traced.txt" "$rest" trace
 
 # Process starts: every execve after the program's own (a failed one is a
 # search along PATH, not a start).
 starts() {
   awk -v from="$1" -v to="$2" '/execve\(/ && !/= -1 / && $2 >= from && $2 < to' "$work/starts.log"
 }
-listed=$(awk '/^listed at/ {print $3}' "$work/out.txt")
+listed=$(awk '/^listed at/ {print $3}' "$work/traced.txt")
 echo "process starts $(($(starts 0 "$listed" | wc -l) - 1))"
 starts 0 "$listed" | sed 1d | sed -E 's/.*execve\("([^"]*)".*/  \1/' | sort | uniq -c | sort -rn
-if grep -q '^at rest from' "$work/out.txt"; then
-  rest_from=$(awk '/^at rest from/ {print $4}' "$work/out.txt")
-  rest_to=$(awk '/^at rest from/ {print $6}' "$work/out.txt")
-  echo "process starts at rest $(starts "$rest_from" "$rest_to" | wc -l)"
-fi
-exit "$status"
+rest_from=$(awk '/^at rest from/ {print $4}' "$work/traced.txt")
+rest_to=$(awk '/^at rest from/ {print $6}' "$work/traced.txt")
+echo "process starts at rest $(starts "$rest_from" "$rest_to" | wc -l)"

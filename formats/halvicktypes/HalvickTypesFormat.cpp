@@ -19,18 +19,18 @@ size_t countEntries(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> EncodeText(std::string_view text, std::string& error) {
+std::optional<std::string> EncodeText(std::string_view text, EncodeRefusal& refusal) {
   if (countEntries(text) > kMaxEntries) {
-    error = "more than " + std::to_string(kMaxEntries) + " custom formats";
+    refusal = EncodeRefusal::TooManyEntries;
     return std::nullopt;
   }
   std::optional<std::string> bytes = AESEncode(text, kKeyText);
   if (!bytes) {
-    error = "the custom formats could not be encrypted";
+    refusal = EncodeRefusal::CipherFailed;
     return std::nullopt;
   }
   if (bytes->size() > kMaxFileSize) {
-    error = "the custom formats take more than 1 MiB";
+    refusal = EncodeRefusal::TooLarge;
     return std::nullopt;
   }
   return bytes;

@@ -22,10 +22,13 @@ inline constexpr size_t kMaxFileSize = 1024 * 1024;
 inline constexpr size_t kMaxEntries = 256;
 inline constexpr size_t kMaxNameLength = 64;
 
+// Why a text has no file: the scanner would refuse it, or the cipher failed.
+// The program words each for the user.
+enum class EncodeRefusal { TooManyEntries, TooLarge, CipherFailed };
 // The file's bytes for the text; nothing, with the reason, when the scanner
-// would refuse them (larger than kMaxFileSize, more than kMaxEntries entries)
+// would refuse them (more than kMaxEntries entries, larger than kMaxFileSize)
 // or the cipher fails.
-std::optional<std::string> EncodeText(std::string_view text, std::string& error);
+std::optional<std::string> EncodeText(std::string_view text, EncodeRefusal& refusal);
 // The text of the file's bytes (the empty file gives the empty text); nothing
 // when they do not decode or decode to a text without any entry.
 std::optional<std::string> DecodeFile(std::string_view bytes);

@@ -214,7 +214,7 @@ TEST_F(CatalogueStateFile, TextTheScannerWouldRefuseIsNotWritten) {
   EXPECT_EQ(ReadWholeFile(dataFile()), before);
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_NE(dialogs.messages[0].find("more than 256"), std::string::npos) << dialogs.messages[0];
-  EXPECT_NE(dialogs.messages[1].find("more than 1 MiB"), std::string::npos) << dialogs.messages[1];
+  EXPECT_NE(dialogs.messages[1].find("more than 1.0 MB"), std::string::npos) << dialogs.messages[1];
 }
 
 // Whatever the caller did with the lists, the file is replaced only by lists

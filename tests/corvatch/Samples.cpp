@@ -61,9 +61,8 @@ const fs::path& fixtureRoot() {
   static const fs::path root = [] {
     const fs::path tagged = kFixtures / "corvatch/make_tagged.py",
                    scanner = kFixtures / "mennick/make_samples.py";
-    const size_t version =
-        std::hash<std::string>()(ReadWholeFile(tagged) + ReadWholeFile(scanner) +
-                                 ReadWholeFile(kFixtures / "mennick/documents.py"));
+    const size_t version = std::hash<std::string>()(ReadWholeFile(tagged) +
+                                                    FolderText(kFixtures / "mennick", ".py"));
     const fs::path folder =
         fs::path(TOVRIN_BINARY_DIR) / "tests/corvatch" / ("fixture-" + std::to_string(version));
     fs::create_directories(folder);

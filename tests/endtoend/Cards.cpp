@@ -28,8 +28,8 @@ Cards build() {
   const std::string fixtures = std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/";
   const std::string script = fixtures + "endtoend/make_cards.py";
   const size_t version = std::hash<std::string>()(
-      ReadWholeFile(script) + ReadWholeFile(fixtures + "mennick/make_samples.py") +
-      ReadWholeFile(fixtures + "mennick/make_images.py") +
+      ReadWholeFile(script) + FolderText(fixtures + "mennick", ".py") +
+      FolderText(std::string(TOVRIN_SOURCE_DIR) + "/tools/mennick/MennickTypes", ".type") +
       ReadWholeFile(std::string(TOVRIN_SOURCE_DIR) + "/bench/mennick/vfat_recovery.py"));
   const std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend";
   fs::create_directories(parent);

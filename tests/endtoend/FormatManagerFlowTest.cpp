@@ -112,9 +112,9 @@ std::string saveCustomFormats(const ThrowawayAccount& account) {
   std::string text;
   for (const auto& [name, definition] : kSavedFormats)
     text += std::string(halvicktypes::kEntrySeparator) + name + "\r" + definition + "\r";
-  std::string error;
-  const std::optional<std::string> bytes = halvicktypes::EncodeText(text, error);
-  EXPECT_TRUE(bytes) << error;
+  halvicktypes::EncodeRefusal refusal{};
+  const std::optional<std::string> bytes = halvicktypes::EncodeText(text, refusal);
+  EXPECT_TRUE(bytes) << "refused: " << static_cast<int>(refusal);
   const std::string folder = account.home() + "/.local/share/Tovrin";
   fs::create_directories(folder);
   const std::string file = folder + "/HalvickTypes";

@@ -11,22 +11,27 @@
 // its last deleted file waits, so that a scan or a copy is still running
 // when the quit comes, however fast the machine. The disk answers again
 // once the quit has been answered; a tool that waited there must then end.
-// Opening an archive and learning a format are no rows: they read files of
-// their own, not the card, and end in a moment here, so nothing holds them
-// running when a quit could come.
+// Opening an archive is held running by its size: an archive of a million
+// files of the card, which takes the import many seconds.
+// Learning a format is no row: it reads example files of its own, not the
+// card, and ends in a moment here, so nothing holds it running when a quit
+// could come.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <iostream>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "explore/ArchiveDevice.h"
+#include "explore/ResultArchive.h"
+#include "platform/BlockDevices.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/EndToEndFixture.h"
 #include "tests/endtoend/RecoveredFiles.h"
@@ -40,6 +45,7 @@ namespace {
 const std::string kScanProgress = "^Scanning ";
 const std::string kSalvageProgress = "^Salvage .*/dev/";  // the device as the user knows it
 const std::string kRecoverSheet = "^Salvage$";
+const std::string kImportProgress = "^Open - ";
 const std::string kRenamer = "^Corvatch$";
 // The File menu's title in a window's menu bar.
 constexpr Place kFileMenu = {18, 10};
@@ -55,6 +61,24 @@ std::pair<uint64_t, uint64_t> lastDeletedFile(const Cards& cards) {
     if (state == "deleted" && std::stoull(offset) >= last.first)
       last = {std::stoull(offset), std::stoull(length)};
   return last;
+}
+
+// An archive of the card's results that takes an import many seconds:
+// `files` made-up found files, and the card's device records, as a save of
+// the card's explore window writes them.
+void writeLongArchive(const std::string& path, const std::string& cardNode, size_t files) {
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+  const std::optional<platform::BlockDevice> card =
+      platform::FindByKernelName(paths, fs::path(cardNode).filename().string());
+  ASSERT_TRUE(card) << cardNode << " is not listed";
+  std::string bytes;
+  for (size_t i = 0; i < files; ++i) {
+    // Each file a start of its own on the card, so that none is a duplicate.
+    bytes += explore::ArchiveRecords({"jpg", "JPEG", i * 32, 512, "/dev/" + card->bsdName});
+    if (i == 0)
+      bytes += explore::ArchiveDeviceRecords(explore::IdentifyDevice(paths, card->bsdName, cardNode));
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 mode_t modeOf(const std::string& path) {
@@ -150,7 +174,8 @@ class QuitInEveryState : public EndToEnd {
 TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalledComplete) {
   begin();
   std::string whyNot;
-  session_->insertHeldCard(TheCards().card, CardName(), lastDeletedFile(TheCards()), whyNot);
+  const std::string card =
+      session_->insertHeldCard(TheCards().card, CardName(), lastDeletedFile(TheCards()), whyNot);
   if (!whyNot.empty()) GTEST_SKIP() << "no slow card: " << whyNot;
   const std::string archives = session_->outputFolder("Archives");
 
@@ -158,8 +183,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
     const char* window;
     const char* doing;
     std::function<void()> quit;  // reaches the state, quits and answers
-    // Why the row does not run yet; it stays to be mended, its reason shown.
-    const char* notYet = nullptr;
   };
   // Each row is one start of the program; a question answered Cancel keeps
   // the program and its work, so a row goes on from there.
@@ -208,10 +231,10 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
              << "the scan did not end";
          answer(question, "Return");
          answerDontSave(main);
-       },
-       "on the joined tree its results question comes and goes before it is answered, and the "
-       "program stays; it passed alone"},
-      {"explore window", "scanning: File > Quit, Save; the quit goes on once saved",
+       }},
+      {"explore window",
+       "scanning: File > Quit, Save while the stopped scan's read still waits on the card; "
+       "the quit goes on once saved",
        [&] {
          const std::string main = start();
          const std::string explore = openExplore(main);
@@ -220,8 +243,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          quitSavingAs(main, explore, archive);
          EXPECT_GT(fs::exists(archive) ? fs::file_size(archive) : 0, 0u)
              << "the files found so far were not saved";
-       },
-       "on the joined tree the save dialog at times keeps no typed name, and nothing is saved"},
+       }},
       {"previewer (Lumbrey) over the explore window",
        "previewing, results unsaved: File > Quit, Save; the quit goes on once saved",
        [&] {
@@ -233,6 +255,25 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          const std::string archive = archives + "/Card results.dat";
          quitSavingAs(main, explore, archive);
          EXPECT_TRUE(fs::exists(archive)) << "the results were not saved";
+       }},
+      {"the import's progress window",
+       "opening an archive: Ctrl+Q; the stopped import says nothing of files read",
+       [&] {
+         // In the account's home: larger than the output disk holds.
+         const std::string archive = session_->account().home() + "/Long scan.dat";
+         ASSERT_NO_FATAL_FAILURE(writeLongArchive(archive, card, 1000000));
+         const std::string main = start();
+         const std::string explore = openExplore(main);
+         ASSERT_FALSE(explore.empty());
+         desktop().focus(explore);
+         desktop().click(explore, kImportButton.x, kImportButton.y);
+         ASSERT_TRUE(nameInFileDialog(kOpenDialog, archive, "open-archive"));
+         // Its counts change as it reads: it is not waited for to settle.
+         const std::string progress = desktop().waitForWindow(kImportProgress);
+         ASSERT_FALSE(progress.empty()) << "the import did not start";
+         desktop().screenshot("opening");
+         quitWithKey(progress);
+         answerNext(main, "Return", "quit-question");
        }},
       {"progress window", "copying out of the explore window: Ctrl+Q, Don't Save",
        [&] {
@@ -287,10 +328,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.window) + " / " + row.doing;
-    if (row.notYet) {
-      std::cout << "[  SKIPPED ] " << name << ": " << row.notYet << std::endl;
-      continue;
-    }
     SCOPED_TRACE(name);
     session_->HoldCard();
     row.quit();

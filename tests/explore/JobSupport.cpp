@@ -66,7 +66,14 @@ void ScriptedTool::toolSays(const std::string& line) {
                    kind == toolruns::ToolLineKind::Question;
 }
 
+void ScriptedTool::SignIn() {
+  if (started || signedIn) return;
+  ++signIns;
+  signedIn = true;
+}
+
 void ScriptedTool::WriteLine(const std::string& text) {
+  signedIn = false;
   if (!promptWaiting_) ADD_FAILURE() << "\"" << text << "\" written while no prompt waits";
   promptWaiting_ = false;
   written.push_back(text);
@@ -74,7 +81,7 @@ void ScriptedTool::WriteLine(const std::string& text) {
 
 void ScriptedTool::End(const std::string&) {
   queued.clear();
-  started = false;
+  started = signedIn = false;
   promptWaiting_ = false;
   ++ends;
   ending_ = true;

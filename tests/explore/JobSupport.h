@@ -56,12 +56,19 @@ class ScriptedTool : public toolruns::JobShell {
   std::vector<std::string> written;  // answers, in order
   bool started = false;
   int ends = 0;
+  int signIns = 0;        // shells signed in ahead
+  bool signedIn = false;  // signed in and idle
 
   // A line of the tool reaches the job: prompts open a waiting answer.
   void toolSays(const std::string& line);
 
   void Queue(const std::string& command) override { queued.push_back(command); }
-  void Start() override { started = true; }
+  void Start() override {
+    started = true;
+    signedIn = false;
+  }
+  void SignIn() override;
+  bool SignedIn() const override { return signedIn; }
   void WriteLine(const std::string& text) override;
   void End(const std::string& reason) override;
   bool Ending() const override { return ending_; }

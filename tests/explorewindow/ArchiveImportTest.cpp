@@ -1,7 +1,8 @@
 // Importing a result archive through the explore window: a long stretch of
 // records it skips keeps the window live and Stop is heard, a FIFO is
 // refused at once, files in descending order go in, and an archive lists its
-// files only on the device it was made from (real loop devices, as root).
+// files only on the device it was made from and names it however the device
+// has fared since the window opened (real loop devices, as root).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -138,6 +139,13 @@ class ArchiveImport : public TempFolder {
     w.OpenFile();
     ASSERT_TRUE(waitForIdle(w));
   }
+  // Saves the window's results into `archive`; the device the archive names.
+  std::optional<explore::ArchiveDevice> saveInto(PellmarWindow& w, const fs::path& archive) {
+    seam->Queue(fw::DialogKind::SaveAs, archive.string());
+    w.SaveResults();
+    EXPECT_TRUE(waitForIdle(w));
+    return explore::ArchiveReader(archive).Device();
+  }
   fs::path writeArchive(const std::string& bytes, const std::string& name) {
     const fs::path path = folder / name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -267,10 +275,7 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
   PellmarWindow& fromA = open(deviceA);
   fromA.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
   const fs::path archive = folder / "card.dat";
-  seam->Queue(fw::DialogKind::SaveAs, archive.string());
-  fromA.SaveResults();
-  ASSERT_TRUE(waitForIdle(fromA));
-  const std::optional<explore::ArchiveDevice> recorded = explore::ArchiveReader(archive).Device();
+  const std::optional<explore::ArchiveDevice> recorded = saveInto(fromA, archive);
   ASSERT_TRUE(recorded);
   EXPECT_EQ(recorded->size, kArchivedCardBytes);
   EXPECT_EQ(recorded->identity, "uuid:1A2B-3C4D");
@@ -329,6 +334,22 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
   EXPECT_EQ(again.store.size(), 0u);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_TRUE(contains(messages()[0], "not from this window's device")) << messages()[0];
+}
+
+// The device is known as the window opens: results saved once it has gone
+// (or while it does not answer, a scan's read still waiting on it) still
+// name it, and the save reads nothing of it.
+TEST_F(ArchiveImport, ResultsSavedAfterTheDeviceWentStillNameIt) {
+  if (!useRealMachine()) GTEST_SKIP() << "needs root, losetup and mkfs.vfat";
+  const std::string device = attach(makeCard("a.img", "1A2B3C4D"));
+  ASSERT_FALSE(device.empty());
+  PellmarWindow& w = open(device);
+  w.Process_FoundFile({"jpg", "JPEG", 4096, 100, ""});
+  detach(loops.back());
+  const std::optional<explore::ArchiveDevice> recorded = saveInto(w, folder / "card.dat");
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->size, kArchivedCardBytes);
+  EXPECT_EQ(recorded->identity, "uuid:1A2B-3C4D");
 }
 
 }  // namespace

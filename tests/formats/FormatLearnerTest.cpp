@@ -282,6 +282,24 @@ TEST_F(FormatLearner, UnrelatedExamplesGiveNoFormatAndSayWhyAndHowManyWereUsed) 
   EXPECT_TRUE(w.PushButton2->isEnabled());
 }
 
+// Examples that share their start and no end: the format's files end at a
+// size limit, twice the largest example in whole MiB, and the window says it
+// as every size is written (1024-based, "MB").
+TEST_F(FormatLearner, AFormatWithoutAnEndSaysItsSizeLimitAsSizesAreWritten) {
+  PellmarFormatsWindow& w = open();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i)
+    paths.push_back(file("open" + std::to_string(i) + ".opn",
+                         "OPNFMT\x01\x02" + mennick_test::RandomBytes(3000 + 41 * i, 80 + i)));
+  drop(paths);
+  process();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(Salvage_CustomTypesName.size(), 1u);
+  EXPECT_NE(Salvage_CustomTypesData[0].find("\rmax:1\r"), std::string::npos)
+      << Salvage_CustomTypesData[0];
+  EXPECT_EQ(w.StaticText2->Text(), "Its files end at 1.0 MB at most.");
+}
+
 TEST(FormatLearnerOutput, LinesAreReadOnceWhateverTheChunks) {
   const std::string output =
       "Halvick,progress,40\r\nHalvick,Error,example left out: /x/y is not a regular file\r\n"

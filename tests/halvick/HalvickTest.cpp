@@ -122,9 +122,10 @@ TEST_F(HalvickRun, SaysTheSizeLimitAndLeavesOutExamplesOver256MiB) {
   lines = run(inputFor(paths));
   EXPECT_EQ(LinesOfKind(lines, "SizeLimit"),
             (std::vector<std::string>{"Halvick,SizeLimit,6," + std::to_string(3 << 20)}));
-  const auto errors = LinesOfKind(lines, "Error");
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("huge.tvr: larger than 256 MiB"), std::string::npos) << errors[0];
+  // The program words the size as it writes every size.
+  EXPECT_TRUE(LinesOfKind(lines, "Error").empty());
+  EXPECT_EQ(LinesOfKind(lines, "TooLarge"),
+            (std::vector<std::string>{"Halvick,TooLarge," + std::to_string(256ull << 20) + "," + huge}));
   EXPECT_EQ(LinesOfKind(lines, "Examples"), (std::vector<std::string>{"Halvick,Examples,11,12"}));
 }
 

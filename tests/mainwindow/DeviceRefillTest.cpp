@@ -70,6 +70,15 @@ TEST_F(MainWindowFixture, TheFirstRefillSelectsNothing) {
   }
 }
 
+TEST_F(MainWindowFixture, TheBarIsBusyOnlyWhileASearchRuns) {
+  EXPECT_EQ(window->progress->maximum(), 100) << "busy before any search started";
+  window->gDriveBuildDriveListClass1_Start();
+  EXPECT_EQ(window->progress->maximum(), 0) << "a search runs and the bar does not show it";
+  setDrives({"disk90"});
+  completeBuild();
+  EXPECT_EQ(window->progress->maximum(), 100) << "the bar stays busy after the search";
+}
+
 TEST_F(MainWindowFixture, ABuildThatCompletesDuringARefillGetsARefillOfItsOwn) {
   setDrives({"disk90", "disk91"});
   const HeldMount mount;

@@ -96,3 +96,37 @@ TEST(MennickAroundRecovered, APictureIsJoinedAcrossFreeRangesPastLiveDataAndReco
                                                "GIF:" + gif};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
 }
+
+// In free space, a picture in ten pieces over five free ranges, a deleted
+// file the scan recovers before each piece: it is walked again as the files
+// within what its last walk read are found, and at the end of each range
+// its last walk ran to the end of, not at every file found, and is joined
+// past all of them.
+TEST(MennickAroundRecovered, APictureInTenPiecesOverFiveFreeRangesIsJoined) {
+  const std::string jpeg = SampleLongerThan("JPEG", 9 * kCluster);
+  const std::string gif = ReadWholeFile(SamplePath("GIF")), png = ReadWholeFile(SamplePath("PNG"));
+  ASSERT_FALSE(jpeg.empty()) << "no sample to split in ten";
+  const size_t pieces = 10, piece = jpeg.size() / pieces / kCluster * kCluster;
+  FreeRanges ranges;
+  std::string image = RandomBytes(16 * kCluster, 131);
+  std::multiset<std::string> expected = {"JPEG:" + jpeg, "PNG:" + png};
+  ranges.push_back({image.size(), 0});
+  image += clusters(png, 132) + RandomBytes(kCluster, 133);
+  for (size_t i = 0; i < pieces; ++i) {
+    if (i % 2 == 0 && i) {  // live data, then the next range
+      ranges.back().second = image.size() - ranges.back().first;
+      image += RandomBytes(3 * kCluster, 134 + static_cast<uint32_t>(i));
+      ranges.push_back({image.size(), 0});
+    }
+    if (i) {
+      image += clusters(gif, 150 + static_cast<uint32_t>(i));
+      expected.insert("GIF:" + gif);
+    }
+    image += i + 1 < pieces ? jpeg.substr(i * piece, piece) : clusters(jpeg.substr(i * piece), 161);
+  }
+  image += RandomBytes(8 * kCluster, 162);
+  ranges.back().second = image.size() - ranges.back().first;
+  image += RandomBytes(1 << 20, 163);
+  const std::multiset<std::string> written = WrittenFromImage(image, ranges);
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}

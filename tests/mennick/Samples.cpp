@@ -21,19 +21,6 @@ constexpr int kVariants = 2;
 
 std::string fixturesFolder() { return std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/mennick"; }
 
-// Every file of a folder whose name ends with `suffix`, name and text, in name order.
-std::string folderText(const std::string& folder, const std::string& suffix) {
-  std::vector<std::string> names;
-  for (const std::string& name : FilesIn(folder))
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      names.push_back(name);
-  std::sort(names.begin(), names.end());
-  std::string text;
-  for (const std::string& name : names) text += name + "\n" + ReadWholeFile(folder + "/" + name);
-  return text;
-}
-
 }  // namespace
 
 // Every test case runs in a process of its own: the samples are built once
@@ -41,8 +28,8 @@ std::string folderText(const std::string& folder, const std::string& suffix) {
 const Fixture& Samples() {
   static const Fixture fixture = [] {
     const std::string arguments = "--variants " + std::to_string(kVariants);
-    size_t version = std::hash<std::string>()(folderText(fixturesFolder(), ".py") +
-                                              folderText(TypesFolder(), ".type") + arguments);
+    size_t version = std::hash<std::string>()(FolderText(fixturesFolder(), ".py") +
+                                              FolderText(TypesFolder(), ".type") + arguments);
     std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick";
     std::string root = parent + "/fixture-" + std::to_string(version);
     Fixture f{root + "/samples", root + "/images"};

@@ -2,9 +2,12 @@
 // sector of the disk, so that every sector is a candidate whose walk may run
 // on through all the others. The scan's work stays linear in the bytes
 // scanned whatever the content: for every format of the catalogue, listing
-// and writing four times the bytes takes at most six times as long. Times
-// are compared only with each other, in one run, and a run too short to
-// time counts as the floor.
+// and writing four times the bytes takes at most six times as much processor
+// time. The session runs inside this process, so the process's processor
+// time (every thread's) is the scan's work, and other programs busy on the
+// machine do not count in it. Times are compared only with each other, in
+// one run, and a run too short to time counts as the floor.
+#include "ByteFields.h"
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "ScanRun.h"
@@ -14,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <set>
 
 using namespace mennick_test;
@@ -26,26 +29,25 @@ constexpr size_t kSector = 512;
 constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
 constexpr double kMostRatio = 6;
 constexpr double kFloorSeconds = 0.1;
-// Not linear yet: a ZIP's walk follows the chain of local headers after its
-// own (about 7 times for 4 times the bytes). What one head's walk read does
-// not yet serve the heads after it.
-const std::set<std::string> kNotYetLinear = {"APK", "DOCX", "EPUB", "JAR",  "ODB",
-                                             "ODC", "ODF",  "ODG",  "ODP",  "ODS",
-                                             "ODT", "PPTX", "XLSX", "ZIP"};
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
-// The seconds a listing run and a writing run over `image` take together,
-// in one session.
+// The processor seconds a listing run and a writing run over `image` take
+// together, in one session.
 double secondsToScan(const std::string& image) {
   const std::string path = MakeTempFolder() + "/storm.img";
   WriteFile(path, image);
   const std::string scan = " -o 0 -x 11111 -e disk";
   const std::string out = MakeTempFolder();
-  const auto began = std::chrono::steady_clock::now();
+  const double began = processSeconds();
   const std::vector<RunResult> runs =
       RunSessionInProcess({"-v" + scan, "-1" + scan + " -p " + out + "//"}, path);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  const double took = processSeconds() - began;
   for (const RunResult& run : runs) EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-  return took.count();
+  return took;
 }
 
 std::string headAtEverySector(const std::string& head, size_t bytes) {
@@ -55,26 +57,31 @@ std::string headAtEverySector(const std::string& head, size_t bytes) {
   return image;
 }
 
+// `head` (a sector) at every sector of 1 MiB and of 4 MiB: the larger
+// takes at most six times as long. A ratio over the bound is measured up to
+// twice more, each size at its best: even processor time grows on a busy
+// machine, whose other programs share the caches.
+void ExpectLinear(const std::string& head) {
+  const std::string smallImage = headAtEverySector(head, kSmall),
+                    largeImage = headAtEverySector(head, kLarge);
+  double small = HUGE_VAL, large = HUGE_VAL;
+  for (int tries = 0; tries < 3 && !(large / small <= kMostRatio); ++tries) {
+    small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
+    large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
+  }
+  ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
+  ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
+  EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+}
+
 }  // namespace
 
 class Storm : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Storm, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
-  if (kNotYetLinear.count(GetParam())) GTEST_SKIP() << "not linear yet";
   std::string head = ReadWholeFile(SamplePath(GetParam())).substr(0, kSector);
   head.resize(kSector, '\0');
-  const std::string smallImage = headAtEverySector(head, kSmall),
-                    largeImage = headAtEverySector(head, kLarge);
-  // a ratio over the bound is measured once more, each size at its best: a
-  // busy machine may slow one run
-  double small = HUGE_VAL, large = HUGE_VAL;
-  for (int tries = 0; tries < 2 && !(large / small <= kMostRatio); ++tries) {
-    small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
-    large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
-  }
-  RecordProperty("seconds1MiB", std::to_string(small));
-  RecordProperty("seconds4MiB", std::to_string(large));
-  EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+  ExpectLinear(head);
 }
 
 INSTANTIATE_TEST_SUITE_P(MennickStorm, Storm, ::testing::ValuesIn(CatalogueNames()),
@@ -105,4 +112,18 @@ TEST(MennickStorm, CrwHeadsAnEarlierSearchPassedEndWhereTheirOwnHeapCloses) {
         AsFinds(RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk", path).found);
     EXPECT_TRUE(found == expected) << Difference(found, expected);
   }
+}
+
+// A ZIP's local records chained through every sector: each head's walk
+// would follow the chain to the end of the disk. The walk from the first
+// notes for the heads it passes where their walks break and what each
+// keeps, so the scan stays linear.
+TEST(MennickStorm, ZipRecordsChainedThroughEverySectorAreWalkedOnce) {
+  const std::string name = "a.txt", data(kSector - 30 - name.size(), 'x');
+  const auto size = static_cast<uint32_t>(data.size());
+  const std::string head = "PK\x03\x04" + le16(10) + le16(0) + le16(0) + le32(0) + le32(0) +
+                           le32(size) + le32(size) + le16(static_cast<uint16_t>(name.size())) +
+                           le16(0) + name + data;
+  ASSERT_EQ(head.size(), kSector);
+  ExpectLinear(head);
 }

@@ -359,6 +359,36 @@ TEST_F(ShellRuns, BootCdRunProbesWithoutSudoAndClosesWithoutDroppingATicket) {
   EXPECT_FALSE(FakeSudo::instance().prompted());
 }
 
+// Signed in ahead with nothing queued, the shell waits; a queue started then
+// runs at once on the same bash, with no second probe. A line written to it
+// (a command of the owner's own) or a kill ends the idle state.
+TEST_F(ShellRuns, ASignedInIdleShellRunsItsQueueAtOnceWithoutProbingAgain) {
+  start("nopassword", {});
+  ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 1; }));
+  EXPECT_TRUE(shell.SignedInIdle());
+  const pid_t bash = shell.PID();
+  const size_t probed = shell.sent.size();
+
+  shell.commandslist = {"echo first run"};
+  shell.Initialise();
+  EXPECT_FALSE(shell.SignedInIdle());
+  ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
+  EXPECT_EQ(shell.PID(), bash);
+  EXPECT_TRUE(contains(owner.lines, "first run"));
+  ASSERT_GT(shell.sent.size(), probed);
+  EXPECT_EQ(shell.sent[probed], "echo first run;echo DONEXT\n") << "no probe before it";
+  EXPECT_EQ(std::count(shell.sent.begin(), shell.sent.end(), expand("PROBE")), 1);
+
+  shell.KillYourself("Test");
+  start("nopassword", {});
+  ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 2; }));
+  EXPECT_TRUE(shell.SignedInIdle());
+  shell.WriteLine("echo the owner's own");
+  EXPECT_FALSE(shell.SignedInIdle());
+  shell.KillYourself("Test");
+  EXPECT_FALSE(shell.SignedInIdle());
+}
+
 TEST_F(ShellRuns, APromptItDoesNotKnowIsNeverAnswered) {
   gVarnholtGlobals1::gRootPass = kRight;
   start("debian", {kTool});  // ignores -p and asks "[sudo] password for USER: "

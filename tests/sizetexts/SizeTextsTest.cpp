@@ -1,7 +1,8 @@
 // Every size the program and its previewer show is written by the one
 // formatter, 1024-based with "KB", "MB" and "GB": a table of sizes through the
-// formatter itself, the explore window's results list, a device's size text
-// and the previewer's header.
+// formatter itself, the explore window's results list, a device's size text,
+// the previewer's header and the learner's word on an example it left out
+// for its size (the learner tool gives the limit in bytes).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "devices/TypeValue.h"
 #include "explore/FoundFileStore.h"
 #include "explore/ResultsList.h"
+#include "formats/HalvickOutput.h"
 #include "framework/ListBox.h"
 #include "shared/StringHelpers.h"
 #include "tests/framework/TempFolder.h"
@@ -83,5 +85,17 @@ TEST_F(SizeTexts, ThePreviewerShowsTheFormattersText) {
     const QString header = instance.Window().HeaderText();
     EXPECT_TRUE(header.contains(QString::fromStdString(c.text))) << header.toStdString();
     EXPECT_FALSE(header.contains("KiB") || header.contains("MiB")) << header.toStdString();
+  }
+}
+
+TEST_F(SizeTexts, TheLearnersWordOnATooLargeExampleShowsTheFormattersText) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(c.text);
+    PellmarFunctions::HalvickOutput reader;
+    reader.Append("Halvick,TooLarge," + std::to_string(c.bytes) + ",/examples/huge, 2.tvr\n");
+    reader.Finish();
+    EXPECT_EQ(reader.report().errors,
+              (std::vector<std::string>{"example left out: /examples/huge, 2.tvr is larger than " +
+                                        c.text}));
   }
 }

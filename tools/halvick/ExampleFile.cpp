@@ -14,19 +14,19 @@ constexpr size_t kSearchWindow = 1 << 20;
 
 }  // namespace
 
-std::optional<ExampleFile> ExampleFile::Open(const std::string& path, std::string& error) {
+std::optional<ExampleFile> ExampleFile::Open(const std::string& path, LeftOut& leftOut) {
   tovrin::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.isOpen()) {
-    error = path + ": " + std::strerror(errno);
+    leftOut.why = path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = path + ": not a regular file";
+    leftOut.why = path + ": not a regular file";
     return std::nullopt;
   }
   if (static_cast<uint64_t>(info.st_size) > kMaxExampleSize) {
-    error = path + ": larger than 256 MiB; an example that large is left out";
+    leftOut.tooLarge = true;
     return std::nullopt;
   }
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -35,7 +35,7 @@ std::optional<ExampleFile> ExampleFile::Open(const std::string& path, std::strin
   const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kTailSize));
   if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, kHeadSize)), file.head_) ||
       !file.readAt(size - tail, tail, file.tail_)) {
-    error = path + ": cannot be read";
+    leftOut.why = path + ": cannot be read";
     return std::nullopt;
   }
   return file;

@@ -21,10 +21,17 @@ inline constexpr size_t kHeadSize = 4096 + 64;
 inline constexpr size_t kTailSize = 4096;
 inline constexpr uint64_t kMaxExampleSize = 256ull << 20;
 
+// Why an example was left out: larger than kMaxExampleSize (the program
+// words the size), else the message in `why`.
+struct LeftOut {
+  bool tooLarge = false;
+  std::string why;
+};
+
 class ExampleFile {
  public:
-  // Opens and reads `path`; on failure `error` says why and the result is empty.
-  static std::optional<ExampleFile> Open(const std::string& path, std::string& error);
+  // Opens and reads `path`; on failure `leftOut` says why and the result is empty.
+  static std::optional<ExampleFile> Open(const std::string& path, LeftOut& leftOut);
 
   ExampleFile(ExampleFile&& other) noexcept = default;
   ExampleFile& operator=(ExampleFile&&) = delete;

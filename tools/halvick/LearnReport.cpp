@@ -32,6 +32,10 @@ std::string ErrorLine(const std::string& message) {
   return "Halvick,Error," + oneField(message) + "\n";
 }
 
+std::string TooLargeLine(const std::string& path) {
+  return "Halvick,TooLarge," + std::to_string(kMaxExampleSize) + "," + oneField(path) + "\n";
+}
+
 std::string ExamplesLine(size_t used, size_t given) {
   return "Halvick,Examples," + std::to_string(used) + "," + std::to_string(given) + "\n";
 }

@@ -1,6 +1,7 @@
 // The lines Halvick prints, each "Halvick," then its kind:
 //   Halvick,progress,<percent>
 //   Halvick,Error,<message>                      an example left out, and why
+//   Halvick,TooLarge,<limit in bytes>,<path>     an example left out: larger than the limit
 //   Halvick,Examples,<used>,<given>
 //   Halvick,SOFIdentifier,<n>,<offset>,<length>,<hex bytes>
 //   Halvick,EOFIdentifier,<n>,<extra>,<length>,<hex bytes>
@@ -21,6 +22,7 @@ namespace halvick {
 std::string HexBytes(const std::vector<uint8_t>& bytes);  // "FFD8", upper case, no blanks
 std::string ProgressLine(int percent);
 std::string ErrorLine(const std::string& message);
+std::string TooLargeLine(const std::string& path);
 std::string ExamplesLine(size_t used, size_t given);
 // The identifier lines, or the failure line, of a learned result.
 std::string ResultLines(const Learned& learned);

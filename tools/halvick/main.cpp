@@ -23,11 +23,13 @@ int main() {
   for (const std::string& problem : list.problems) print(halvick::ErrorLine(problem));
   std::vector<halvick::ExampleFile> examples;
   for (size_t i = 0; i < list.paths.size(); ++i) {
-    std::string error;
-    if (auto file = halvick::ExampleFile::Open(list.paths[i], error))
+    halvick::LeftOut leftOut;
+    if (auto file = halvick::ExampleFile::Open(list.paths[i], leftOut))
       examples.push_back(std::move(*file));
+    else if (leftOut.tooLarge)
+      print(halvick::TooLargeLine(list.paths[i]));
     else
-      print(halvick::ErrorLine("example left out: " + error));
+      print(halvick::ErrorLine("example left out: " + leftOut.why));
   }
   print(halvick::ExamplesLine(examples.size(), list.paths.size()));
   int shown = -1;

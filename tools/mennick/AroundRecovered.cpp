@@ -9,9 +9,10 @@ namespace {
 
 constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
 constexpr size_t kMostBroken = 16;              // candidates kept for walking again
-constexpr int kMostWalks = 8;                   // walks of one candidate
+constexpr int kMostWalks = 16;                  // walks of one candidate
 constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
-constexpr size_t kViewWindow = 1024 * 1024;
+// the window of a walk again: what it reads past where it breaks counts as its work
+constexpr size_t kViewWindow = 64 * 1024;
 
 bool byStart(const Range& a, const Range& b) { return a.start < b.start; }
 
@@ -97,6 +98,7 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   const Found again =
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());
+  broken.readTo = cached.readTo();
   if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
   uint64_t left = again.length;
   for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
@@ -127,16 +129,11 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
     held = held_.erase(held);
   }
   for (auto broken = broken_.begin(); broken != broken_.end();) {
-    const auto from =
-        std::upper_bound(files_.begin(), files_.end(), Range{broken->start, 0}, byStart);
-    const auto inReach = static_cast<size_t>(
-        std::lower_bound(from, files_.end(), Range{broken->reach, 0}, byStart) - from);
     std::optional<FoundFile> joined;
-    if ((inReach > broken->foundSeen || ranges_.size() > broken->rangesSeen) &&
-        broken->walks < kMostWalks && splits.left()) {
-      broken->foundSeen = inReach;
-      broken->rangesSeen = ranges_.size();
+    if (worthWalking(*broken, runEnds) && broken->walks < kMostWalks && splits.left()) {
       joined = walkAgain(source, catalog, *broken, splits);
+      broken->foundSeen = foundInRead(*broken);
+      broken->rangesSeen = ranges_.size();
     }
     if (joined) {
       found(*joined);
@@ -149,6 +146,19 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
   }
   forget(pos);
   return decided;
+}
+
+size_t AroundRecovered::foundInRead(const Broken& broken) const {
+  const auto from = std::upper_bound(files_.begin(), files_.end(), Range{broken.start, 0}, byStart);
+  const Range to{std::min(broken.reach, broken.readTo), 0};
+  return static_cast<size_t>(std::lower_bound(from, files_.end(), to, byStart) - from);
+}
+
+bool AroundRecovered::worthWalking(const Broken& broken, bool rangeEnds) const {
+  if (foundInRead(broken) > broken.foundSeen || !broken.rangesSeen) return true;
+  // a range scanned past those its last walk read to the end of
+  return rangeEnds && ranges_.size() > broken.rangesSeen &&
+         broken.readTo >= ranges_[broken.rangesSeen - 1].end();
 }
 
 void AroundRecovered::forget(uint64_t pos) {

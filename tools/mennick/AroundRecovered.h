@@ -9,10 +9,13 @@
 //   on, where no file of its own begins there, and is written again in those
 //   pieces; otherwise it stays as it was written.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
-//   whole file) is walked again each time the scan finds a file within its
-//   reach, with the files found since its start left out (unchecked ones
-//   too: its own check decides). Those walks count against the split
-//   budget.
+//   whole file) is walked again each time the scan finds a file within what
+//   its last walk read, with the files found since its start left out
+//   (unchecked ones too: its own check decides), and at the end of each
+//   range scanned where its last walk ran to the end of the ranges known
+//   (the files of the range found by then): a file found past where a walk
+//   broke changes nothing of it, and a file over many ranges is walked
+//   about once per range. Those walks count against the split budget.
 // The allocation unit is that of the checked files found (AllocationUnit).
 // Where a recovery goes range by range over a volume's free space, what is
 // known lasts for all its ranges: a file's pieces go on past the live data
@@ -60,10 +63,19 @@ class AroundRecovered {
     uint64_t start;
     Format family;   // a copy: the catalogue it came from may not outlive the run
     uint64_t reach;  // on the source
-    // the files found in its reach and the ranges known when it was last walked
+    // where the bytes its last walk read end, on the source (none walked yet:
+    // its whole reach)
+    uint64_t readTo = UINT64_MAX;
+    // the files found in what it read and the ranges known when it was last walked
     size_t foundSeen = 0, rangesSeen = 0;
     int walks = 0;
   };
+  // The files found past a broken file's start that begin before what its
+  // last walk read ends.
+  size_t foundInRead(const Broken& broken) const;
+  // Whether a walk of it again may go further than the last one did (at
+  // the end of a range: `rangeEnds`).
+  bool worthWalking(const Broken& broken, bool rangeEnds) const;
   // A walk of a broken file again, with the found files left out.
   std::optional<FoundFile> walkAgain(Source& source, const Catalog& catalog, Broken& broken,
                                      SplitBudget& splits);

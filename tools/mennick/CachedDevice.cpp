@@ -35,6 +35,7 @@ ssize_t CachedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
   if (offset >= size()) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, size() - offset));
   served_ += n;
+  readTo_ = std::max(readTo_, offset + n);
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < n) {

@@ -23,6 +23,8 @@ class CachedDevice final : public Device {
   // What reading through it has cost so far: the bytes it served, and
   // those it read from the device to serve them (whole blocks).
   uint64_t cost() const { return served_ + fetched_; }
+  // Where the furthest bytes read through it end.
+  uint64_t readTo() const { return readTo_; }
 
  private:
   static constexpr uint64_t kBlockBytes = 64 * 1024;
@@ -41,6 +43,7 @@ class CachedDevice final : public Device {
   std::vector<Block> blocks_;
   uint64_t uses_ = 0;
   uint64_t served_ = 0, fetched_ = 0;
+  uint64_t readTo_ = 0;
 };
 
 }  // namespace mennick

@@ -11,12 +11,14 @@
 // closes, or that it closes nowhere before the source's end; a later
 // candidate at such a head takes what was noted.
 #include "ParserList.h"
+#include "BrokenWalks.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <cstring>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace mennick {
 namespace {
@@ -24,7 +26,7 @@ namespace {
 constexpr uint32_t kMaxRecords = 1024;
 constexpr uint16_t kLocationMask = 0xC000;  // 0: the record's data lies in the heap
 constexpr size_t kCrwHeaderBytes = 14;
-constexpr size_t kMostNotedHeads = 1u << 20;  // 8 bytes each and the map's own
+constexpr size_t kMostOpenHeads = 1u << 20;  // 16 bytes each and the map's own
 
 // The heap's offset that the CRW header at `h` gives; 0 where it is none.
 uint64_t heapOf(const uint8_t* h) {
@@ -66,44 +68,20 @@ std::optional<RecordTable> tableAt(Cursor& c, uint64_t at) {
   return table;
 }
 
-// Where the heaps of the heads a search passed close: the file's end on the
-// source, or 0 where it closes nowhere before the source's end.
-class CrwEnds {
- public:
-  // What was noted of the head at `start`; forgets the heads before it.
-  std::optional<uint64_t> endOf(Source& source, uint64_t start) {
-    ends_.erase(ends_.begin(), ends_.lower_bound(start));
-    const auto head = ends_.find(start);
-    if (head == ends_.end()) return std::nullopt;
-    if (!head->second.end && head->second.ranOut) source.noteRanOut();
-    return head->second.end;
-  }
-  void note(uint64_t head, uint64_t end, bool ranOut) {
-    if (ends_.size() < kMostNotedHeads) ends_[head] = {end, ranOut};
-  }
-
- private:
-  struct End {
-    uint64_t end;
-    bool ranOut;  // the search needed bytes past the source's end
-  };
-  std::map<uint64_t, End> ends_;
-};
-
 // The search from the head at the cursor's start, whose heap begins at
-// `heap`: the file's length, where its heap closes. The heads it passes
-// and where their heaps close are noted in `ends`, where the search could
-// read up to the source's end.
-uint64_t closeHeap(Cursor& c, uint64_t heap, CrwEnds& ends) {
-  Source& source = c.source();
+// `heap`: the file's length, where its heap closes. Where the search could
+// read up to the source's end, the heads it passes go into `passed`, each
+// with where its heap closes, or (where none closed before the source's
+// end) with nothing.
+uint64_t closeHeap(Cursor& c, uint64_t heap, std::vector<PassedHead>& passed) {
   const uint64_t start = c.origin();
-  const bool servesOthers = start + c.limit() >= source.size();
+  const bool servesOthers = start + c.limit() >= c.source().size();
   std::map<uint64_t, uint64_t> open;  // of the heads passed: heap on the source -> head
   uint64_t end = 0;
   for (uint64_t at = heap; at + 6 <= c.limit() && !end; ++at) {
     size_t available = 0;
     const uint8_t* h = servesOthers && c.seek(at) ? c.span(kCrwHeaderBytes, available) : nullptr;
-    if (const uint64_t otherHeap = h ? heapOf(h) : 0; otherHeap && open.size() < kMostNotedHeads)
+    if (const uint64_t otherHeap = h ? heapOf(h) : 0; otherHeap && open.size() < kMostOpenHeads)
       open.emplace(start + at + otherHeap, start + at);
     const std::optional<RecordTable> table = tableAt(c, at);
     if (!table || table->offset > at) continue;
@@ -111,15 +89,12 @@ uint64_t closeHeap(Cursor& c, uint64_t heap, CrwEnds& ends) {
       if (table->recordsInTheHeap()) end = at + table->length;
     } else if (const auto head = open.find(start + at - table->offset);
                head != open.end() && table->recordsInTheHeap()) {
-      ends.note(head->second, start + at + table->length, false);
+      passed.push_back({head->second, start + at + table->length, "CRW", false});
       open.erase(head);
     }
   }
-  if (!end && servesOthers) {
-    const bool ranOut = source.takeRanOut();
-    if (ranOut) source.noteRanOut();
-    for (const auto& [otherHeap, head] : open) ends.note(head, 0, ranOut);
-  }
+  if (!end)
+    for (const auto& [otherHeap, head] : open) passed.push_back({head, 0, {}, false});
   return end;
 }
 
@@ -130,10 +105,14 @@ Found ParseCrw(Source& source, uint64_t start, uint64_t maxLength) {
   const uint8_t* h = c.peek(kCrwHeaderBytes);
   const uint64_t heap = h ? heapOf(h) : 0;
   if (!heap) return {};
-  CrwEnds& ends = source.learned<CrwEnds>("crw");
-  if (const std::optional<uint64_t> end = ends.endOf(source, start))
-    return *end ? Found{*end - start, "CRW"} : Found{};
-  const uint64_t length = closeHeap(c, heap, ends);
+  BrokenWalks& ends = source.learned<BrokenWalks>("crw");
+  if (const std::optional<Found> known = ends.walkFrom(source, start)) return *known;
+  std::vector<PassedHead> passed;
+  const bool ranOutBefore = source.takeRanOut();
+  const uint64_t length = closeHeap(c, heap, passed);
+  const bool ranOut = source.takeRanOut();
+  if (ranOut || ranOutBefore) source.noteRanOut();
+  ends.keep(source, start + c.limit(), passed, ranOut);
   return length ? Found{length, "CRW"} : Found{};
 }
 

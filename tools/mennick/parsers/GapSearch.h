@@ -26,10 +26,12 @@
 //   behind the file goes on with what the search ahead left of both, and
 //   counts as one search with it;
 // - all the searches of a run together read at most half as many bytes as
-//   the run has read of its source so far, plus a small fixed allowance
+//   the run has read of its source so far, plus a fixed allowance of 32 MiB
 //   (on a disk the scan waits for, a search gets through its bytes at
-//   about half the speed of the scan): each search is given what is left
-//   (SplitBudget) and ends as one that found nothing when that is spent;
+//   about half the speed of the scan; the allowance reads in well under a
+//   second, and lets the free space of a small volume, where most deleted
+//   pictures lie in pieces, have its joins): each search is given what is
+//   left (SplitBudget) and ends as one that found nothing when that is spent;
 // - a format whose searches found nothing eight times in a row searches no
 //   more for the rest of the range: on a volume whose files lie in many
 //   pieces, joins that cannot be made stop costing time;
@@ -93,7 +95,7 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
 // The split searches of a run and their budget, as the opening comment says.
 class SplitBudget {
  public:
-  static constexpr uint64_t kAllowance = 4ull << 20;
+  static constexpr uint64_t kAllowance = 32ull << 20;
   static constexpr int kMissesInARow = 8;
   // the searches' processor time: at most the rest's over kTimeShare, and
   // kTimeAllowance seconds

@@ -39,7 +39,7 @@ bool skipControl(Cursor& c) {
 // Walks the groups from the cursor's start up to the one that closes the
 // first; the groups still open where the walk breaks that open as a file
 // does ("{\rtf1") go into `heads`: a walk from one of them never closes.
-Found walkRtf(Cursor& c, std::vector<uint64_t>& heads) {
+Found walkRtf(Cursor& c, std::vector<PassedHead>& heads) {
   struct Open {
     uint64_t at;  // on the source
     int depth;    // before it
@@ -62,7 +62,7 @@ Found walkRtf(Cursor& c, std::vector<uint64_t>& heads) {
       break;
     }
   }
-  for (const Open& group : open) heads.push_back(group.at);
+  for (const Open& group : open) heads.push_back({group.at, 0, {}, false});
   return {};
 }
 

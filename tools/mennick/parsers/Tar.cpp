@@ -52,7 +52,7 @@ namespace {
 
 // Walks the archive's headers from the cursor's start; those it passed
 // after the first go into `passed`. Nothing where the walk breaks.
-Found walkTar(Cursor& c, std::vector<uint64_t>& passed) {
+Found walkTar(Cursor& c, std::vector<PassedHead>& passed) {
   for (uint64_t entries = 0; entries < kMaxEntries; ++entries) {
     const uint8_t* h = c.peek(kBlock);
     if (!h) return {};
@@ -73,7 +73,7 @@ Found walkTar(Cursor& c, std::vector<uint64_t>& passed) {
     const uint8_t type = h[156];
     if (type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6')
       size = 0;
-    if (c.pos() > 0) passed.push_back(c.origin() + c.pos());
+    if (c.pos() > 0) passed.push_back({c.origin() + c.pos(), 0, {}, false});
     if (size > c.limit() || !c.skip(kBlock + (size + kBlock - 1) / kBlock * kBlock)) return {};
   }
   passed.clear();  // (a walk stopped by its count of entries is no break)

@@ -6,6 +6,7 @@
 // archives by theirs). Checked: each local entry and directory record where
 // the one before it ends.
 #include "ParserList.h"
+#include "BrokenWalks.h"
 #include "Crc32.h"
 #include "GapSearch.h"
 #include "Inflate.h"
@@ -53,12 +54,31 @@ struct Kind {
     androidManifest |= entry == "AndroidManifest.xml";
     javaManifest |= entry == "META-INF/MANIFEST.MF";
   }
+  // What `other`'s entries tell besides (its media type is its first entry's own).
+  void include(const Kind& other) {
+    contentTypes |= other.contentTypes;
+    word |= other.word;
+    excel |= other.excel;
+    powerpoint |= other.powerpoint;
+    androidManifest |= other.androidManifest;
+    javaManifest |= other.javaManifest;
+  }
+};
+
+// A local record the walk reached (from the cursor's start), and what its
+// entry's name tells (where the walk read it): the kind, and the media type
+// where it is a stored "mimetype" entry.
+struct ReachedRecord {
+  uint64_t at = 0;
+  bool named = false;
+  Kind kind;
 };
 
 // Finds the data descriptor that closes an entry whose sizes follow its data:
 // the first descriptor signature whose compressed size matches the distance.
-bool skipToDescriptorEnd(Source& source, uint64_t start, Cursor& c, uint64_t dataStart) {
-  ForwardSearch& descriptors = source.search("PK\x07\x08");
+bool skipToDescriptorEnd(Cursor& c, uint64_t dataStart) {
+  const uint64_t start = c.origin();
+  ForwardSearch& descriptors = c.source().search("PK\x07\x08");
   for (uint64_t from = start + c.pos();;) {
     const uint64_t at = descriptors.next(from, start + c.limit());
     if (at == ForwardSearch::kNone || !c.seek(at - start)) return false;
@@ -100,23 +120,53 @@ struct Walked {
   std::string_view kind;
 };
 
-Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked);
+// The walk from the cursor's start; the local records it reaches go into
+// `reached` where it is given.
+Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached = nullptr);
 
-}  // namespace
+// The local records after the first that a broken walk reached are heads of
+// archives whose walks break where it did: each keeps the part up to where
+// the records stop chaining (`chainedEnd`, from the cursor's start), where
+// that lies past it, named by its entries and those after it.
+void passedHeads(const Cursor& c, uint64_t chainedEnd, const std::vector<ReachedRecord>& reached,
+                 std::vector<PassedHead>& heads) {
+  Kind after;  // the entries from the record in hand on
+  bool laterNamed = false;
+  for (auto record = reached.rbegin(); record != reached.rend(); ++record) {
+    after.include(record->kind);
+    if (record->at > 0) {
+      Kind own = after;
+      // (its media type names the archive once a later entry is read)
+      if (laterNamed) own.openDocument = record->kind.openDocument;
+      heads.push_back({c.origin() + record->at,
+                       chainedEnd > record->at ? c.origin() + chainedEnd : 0, own.name(), true});
+    }
+    laterNamed |= record->named;
+  }
+}
 
 // An archive whose walk breaks is cut where its local records stop
 // chaining: the members before hold up, what follows is not known to be its.
-Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
+Found walkKeepingHeads(Cursor& c, std::vector<PassedHead>& heads) {
   Walked walked;
-  const Found found = walkZip(source, start, maxLength, walked);
-  if (found.length || !walked.chainedEnd) return found;
+  std::vector<ReachedRecord> reached;
+  const Found found = walkZip(c, walked, &reached);
+  if (found.length) return found;
+  if (reached.size() <= kZipMaxEntries)  // (a walk stopped by its count of entries is no break)
+    passedHeads(c, walked.chainedEnd, reached, heads);
+  if (!walked.chainedEnd) return {};
   return {walked.chainedEnd, walked.kind, false, 0, true};
+}
+
+}  // namespace
+
+Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
+  return WalkUnlessBroken(source, "zip", start, maxLength, walkKeepingHeads);
 }
 
 namespace {
 
-Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked) {
-  Cursor c(source, start, maxLength);
+Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
   Kind kind;
   uint32_t entries = 0;
   for (;; ++entries) {
@@ -125,6 +175,7 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
     if (entries > 0 && h && (le32(h) == kLocal || le32(h) == kCentral)) walked.chainedEnd = c.pos();
     if (!h || entries > kZipMaxEntries) return {};
     if (le32(h) != kLocal) break;
+    if (reached) reached->push_back({c.pos(), false, {}});
     uint16_t flags = le16(h + 6), method = le16(h + 8);
     uint32_t crc = le32(h + 14), size32 = le32(h + 18), usize32 = le32(h + 22);
     uint16_t nameLength = le16(h + 26), extraLength = le16(h + 28);
@@ -140,14 +191,21 @@ Found walkZip(Source& source, uint64_t start, uint64_t maxLength, Walked& walked
     c.skip(nameLength + extraLength);
     uint64_t dataStart = c.pos();
     walked = {dataStart, size, crc, method, (flags & 8) != 0, 0, walked.chainedEnd, kind.name()};
-    if (entries == 0 && entryName == "mimetype" && method == 0 && size < 128) {
+    const bool first = entries == 0;
+    if ((first || reached) && entryName == "mimetype" && method == 0 && size < 128) {
       const uint8_t* mime = c.peek(size);
-      if (mime)
-        kind.openDocument =
-            OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size));
+      const std::string_view type =
+          mime ? OpenDocumentFormat(std::string_view(reinterpret_cast<const char*>(mime), size))
+               : std::string_view();
+      if (first) kind.openDocument = type;
+      if (reached) reached->back().kind.openDocument = type;
+    }
+    if (reached) {
+      reached->back().named = true;
+      reached->back().kind.note(entryName);
     }
     if ((flags & 8) && size == 0) {
-      if (!skipToDescriptorEnd(source, start, c, dataStart)) return {};
+      if (!skipToDescriptorEnd(c, dataStart)) return {};
     } else {
       if (!c.skip(size)) return {};
       if (flags & 8) {  // a descriptor follows, with or without its signature
@@ -211,7 +269,8 @@ namespace {
 // where the walk breaks again past that member.
 Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap* later) {
   Walked split;
-  if (walkZip(source, start, maxLength, split).length || !split.failedAt || split.sizesFollow ||
+  Cursor fromStart(source, start, maxLength);
+  if (walkZip(fromStart, split).length || !split.failedAt || split.sizesFollow ||
       split.failedAt <= split.dataStart)
     return {};
   const uint64_t seemingEnd = start + split.failedAt;
@@ -225,7 +284,8 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
   auto crcHolds = [&](Source& joined, uint64_t, uint64_t) -> std::optional<Found> {
     Walked whole;
     const uint64_t limit = std::min(maxLength, joined.size());
-    const Found found = walkZip(joined, 0, limit, whole);
+    Cursor c(joined, 0, limit);
+    const Found found = walkZip(c, whole);
     // a walk that breaks again has read past the split member into the next
     if (!found.length && (!later || whole.dataStart <= split.dataStart)) return Found{};
     if (!memberCrcHolds(joined, split)) return Found{};
