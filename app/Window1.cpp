@@ -95,6 +95,7 @@ void Window1::CreateControls() {
   back3->Paint = [this](fw::Graphics& g) { back_Paint(g); };
   place(back3, -1, 618, 902, 28);
   Thread1.OnRun([this] { Thread1_Run(); });
+  ExploreOpener.OnRun([this] { ExploreOpener_Run(); });
 
   // Busy only while a search runs (the builder's Start): a busy bar is drawn
   // again many times a second, and the watcher starts no search while the

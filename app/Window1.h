@@ -7,6 +7,9 @@
 // device lists in step with the drive list: the watcher (DriveArbiter)
 // starts a build (gDriveBuildDriveListClass1) when devices or mounts change;
 // a completed build enables the modes and refills the lists (Thread1).
+// Expert's button opens its window from a thread of its own (ExploreOpener):
+// the explore window asks for its device's format as it opens, and a device
+// that another run keeps busy may take seconds to answer.
 // Closing the window asks whether to quit, closes the work windows (any of
 // them may refuse, and the main window then stays) and ends the program.
 #pragma once
@@ -65,6 +68,7 @@ class Window1 : public fw::Window {
   gDriveArbiter DriveArbiter;
   gDriveBuildDriveListClass gDriveBuildDriveListClass1;
   fw::Thread Thread1;
+  fw::Thread ExploreOpener;
   gAuthenticatedShell Shell1;
 
   // Handlers.
@@ -75,6 +79,7 @@ class Window1 : public fw::Window {
   void gDriveBuildDriveListClass1_GotQuantity(int32_t count);
   void back_Paint(fw::Graphics& g);
   void Thread1_Run();
+  void ExploreOpener_Run();
   void Canvas2_Paint(fw::Graphics& g);
   void StaticText2_Open(int index);
   void PagePanel1_Change();
@@ -124,5 +129,6 @@ class Window1 : public fw::Window {
 
   bool quitConfirmed_ = false;  // only while GoOnQuitting closes the window
   bool refillRequested_ = false;
+  std::vector<std::string> exploreOpenings_;  // devices whose explore window is still to open
   int completedRefills_ = 0;
 };

@@ -4,6 +4,8 @@
 // File > Rescan and File > Attach Disk Image.
 #include "app/Window1.h"
 
+#include <QTimer>
+
 #include "app/AttachedImages.h"
 #include "app/DeviceRowPaint.h"
 #include "app/Window1Texts.h"
@@ -12,6 +14,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
+#include "explore/ExploreDevice.h"
 #include "explore/PellmarWindow.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -80,6 +83,18 @@ void Window1::Thread1_Run() {
     refillRequested_ = false;
     refillOnce();
   } while (refillRequested_);
+}
+
+void Window1::ExploreOpener_Run() {
+  // A press while a window opens adds to the list: the loop takes it too.
+  while (!exploreOpenings_.empty()) {
+    const std::string name = exploreOpenings_.front();
+    exploreOpenings_.erase(exploreOpenings_.begin());
+    std::string refusal;
+    const std::optional<explore::ExploreDevice> device = explore::ReadExploreDevice(name, refusal);
+    // The window is built on the plain event loop: it is no part of this body.
+    QTimer::singleShot(0, this, [device, refusal] { explore::PellmarWindow::Open(device, refusal); });
+  }
 }
 
 void Window1::refillOnce() {
@@ -176,7 +191,9 @@ void Window1::PushB_Action(int index) {
       PellmarUndeleteWindow::Open(name, texts::kCaption_Salvage());
       break;
     case 2:
-      explore::PellmarWindow::Open(name);
+      // Opened off the event loop; a press while one opens waits its turn.
+      exploreOpenings_.push_back(name);
+      ExploreOpener.Run();
       break;
     default:
       break;

@@ -110,6 +110,8 @@ bool Window1::closeWorkWindows() {
 void Window1::Event_Close() {
   DriveArbiter.SetMode(fw::TimerMode::Off);
   Thread1.Kill();
+  ExploreOpener.Kill();
+  exploreOpenings_.clear();
   gDriveBuildDriveListClass1.Kill();
   QMetaObject::invokeMethod(
       qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

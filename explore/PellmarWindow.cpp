@@ -32,6 +32,11 @@ constexpr int kCountsPeriodMs = 100;
 PellmarWindow* PellmarWindow::Open(const std::string& bsdName) {
   std::string refusal;
   const std::optional<ExploreDevice> device = ReadExploreDevice(bsdName, refusal);
+  return Open(device, refusal);
+}
+
+PellmarWindow* PellmarWindow::Open(const std::optional<ExploreDevice>& device,
+                                   const std::string& refusal) {
   if (!device) {
     LogModule::Application_Log(refusal);
     gDialogFunctions::Global_Dialog(refusal);

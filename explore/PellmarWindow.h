@@ -62,6 +62,9 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // Opens a window for the device and returns it (it deletes itself when it
   // closes); nothing, after telling the user why, when the device cannot be explored.
   static PellmarWindow* Open(const std::string& bsdName);
+  // The same with the device's facts read already (ReadExploreDevice), and
+  // the refusal they gave when there are none.
+  static PellmarWindow* Open(const std::optional<ExploreDevice>& device, const std::string& refusal);
 
   explicit PellmarWindow(const ExploreDevice& device);
   ~PellmarWindow() override;

@@ -149,6 +149,8 @@ TEST_F(MainWindowActionsOnRealDevices, EachActionButtonOpensItsWorkWindowForTheI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);
     press(c.button, photosDisk_);
+    // Expert's window opens off the event loop.
+    EXPECT_TRUE(runEventsUntil([&] { return !c.openWindows().empty(); }));
     const std::vector<OpenWorkWindow> opened = c.openWindows();
     ASSERT_EQ(opened.size(), 1u);
     QWidget& work = *opened[0].window;
@@ -341,6 +343,6 @@ TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
   EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); }, 30000));
   if (largest >= 25)
     GTEST_SKIP() << "the loop stood still for " << largest * kPeriod
-                 << " ms, above the goal of 25 turns (500 ms): opening the Expert window asks "
-                    "its device queries on the event loop, and each describes every device";
+                 << " ms, above the goal of 25 turns (500 ms): drawing the new windows and "
+                    "the watcher's turns still hold the loop";
 }

@@ -5,6 +5,7 @@
 // the main window open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,8 @@ TEST_F(MainWindowActions, EachActionButtonOpensItsWorkWindowForTheSelectedDevice
     listAndSelect(c.button, c.device);
     fw::DialogSeam seam;
     window->PushB[static_cast<size_t>(c.button)]->click();
+    // Expert's window opens off the event loop.
+    EXPECT_TRUE(runEventsUntil([&] { return !c.openWindows().empty(); }));
     std::vector<OpenWorkWindow> opened = c.openWindows();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(OpenWindowsBesides(window).size(), 1u) << "no window of another mode";
@@ -79,12 +82,36 @@ TEST_F(MainWindowActions, EachActionButtonOpensItsWorkWindowForTheSelectedDevice
     EXPECT_EQ(selectedName(c.button), c.device);
     ASSERT_TRUE(window->PushB[static_cast<size_t>(c.button)]->isEnabled());
     window->PushB[static_cast<size_t>(c.button)]->click();
+    EXPECT_TRUE(runEventsUntil([&] { return c.openWindows().size() == 2; }));
     opened = c.openWindows();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].device, opened[1].device);
     for (const OpenWorkWindow& work : opened) work.window->close();
     ASSERT_TRUE(runEventsUntil([&] { return OpenWindowsBesides(window).empty(); }));
   }
+}
+
+// Expert's window opens off the event loop: presses that come while one
+// opens each open a window of their own, in the order pressed.
+TEST_F(MainWindowActions, ExpertPressesWhileAWindowOpensEachOpenAWindow) {
+  const StandInCompanions companions;
+  window->PagePanel1->SetValue(3);
+  fw::DialogSeam seam;
+  for (const char* device : {"disk93s1", "disk94"}) {
+    addDrive(device);
+    listAndSelect(2, device);
+    window->PushB[2]->click();
+  }
+  EXPECT_TRUE(runEventsUntil([] { return OpenWorkWindowsOf<explore::PellmarWindow>().size() == 2; }));
+  std::vector<std::string> devices;
+  for (const OpenWorkWindow& work : OpenWorkWindowsOf<explore::PellmarWindow>())
+    devices.push_back(work.device);
+  std::sort(devices.begin(), devices.end());
+  EXPECT_EQ(devices, (std::vector<std::string>{"disk93s1", "disk94"}));
+  EXPECT_TRUE(seam.asked.empty()) << seam.asked[0].text;
+  for (const QPointer<QWidget>& work : OpenWindowsBesides(window))
+    if (work) work->close();
+  ASSERT_TRUE(runEventsUntil([&] { return OpenWindowsBesides(window).empty(); }));
 }
 
 TEST_F(MainWindowActions, AButtonWhoseDeviceHasGoneSaysSoRescansAndOpensNothing) {

@@ -30,9 +30,14 @@ class MenuStates : public MainWindowActions {
     const std::vector<QPointer<QWidget>> before = OpenWindowsBesides(window);
     fw::DialogSeam seam;
     window->PushB[static_cast<size_t>(button)]->click();
-    for (const QPointer<QWidget>& opened : OpenWindowsBesides(window))
-      if (std::find(before.begin(), before.end(), opened) == before.end()) return opened;
-    return nullptr;
+    // Expert's window opens off the event loop.
+    QWidget* found = nullptr;
+    runEventsUntil([&] {
+      for (const QPointer<QWidget>& opened : OpenWindowsBesides(window))
+        if (std::find(before.begin(), before.end(), opened) == before.end()) found = opened;
+      return found != nullptr;
+    });
+    return found;
   }
 
   // Brings `front` to the front and opens each of its menus in turn, as a
