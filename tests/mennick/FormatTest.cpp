@@ -139,6 +139,25 @@ TEST(MennickFileEnd, TextFilesComeOutExactBeforeZerosAndBeforeRandomBytes) {
   }
 }
 
+// A lone "\r" just after a file's last "\n" is the first byte of what
+// follows, not a line end of the file: in random bytes it comes once in 256.
+TEST(MennickFileEnd, AReturnAfterTheLastNewlineIsNotTheFiles) {
+  const std::string page = "<!DOCTYPE html>\n<html><body>\n<p>lost</p>\n</body>\n";
+  const struct {
+    std::string name, bytes;
+  } cases[] = {
+      {"LF", page + "</html>\n"},
+      {"CR LF", page + "</html>\r\n"},
+      {"blank line, LF", page + "</html>\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string image = RandomBytes(65536, 16) + c.bytes + "\r\x0e" + RandomBytes(65536, 17);
+    auto found = RunScanner("-v -o 0 -x 11111 -e disk", writeTemp("one.img", image)).found;
+    EXPECT_EQ(AsFinds(found), (std::set<Find>{{65536, c.bytes.size(), "HTML"}}));
+  }
+}
+
 // Formats whose end is found by a rule rather than a length (a walk that
 // stops at the first implausible record, a trailer, the farthest part a
 // header names, the fill after a trailer) come out exact when zeros, the rest

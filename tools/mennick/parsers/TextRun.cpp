@@ -240,12 +240,19 @@ uint64_t TakeLineEnd(Cursor& c, uint64_t end) {
 uint64_t TakeMarkupTail(Cursor& c, uint64_t end) {
   c.seek(end);
   uint64_t first = 0, last = 0;  // after the first and the last line end of the blanks since `end`
+  bool afterNewline = false;
   for (;;) {
     const uint8_t* p = c.peek(2);
     if (!p && !(p = c.peek(1)))
       return last ? last : end;  // the text stops: zeros or bytes that are no text follow
     if (isBlank(*p)) {
-      const bool lineEnd = *p == '\n' || (*p == '\r' && !(c.limit() - c.pos() > 1 && p[1] == '\n'));
+      // A lone "\r" ends a line of a file whose lines end so, never one
+      // just after a "\n": no file ends its lines "\n\r", so such a "\r"
+      // is the first byte of what follows the file.
+      const bool loneReturn = *p == '\r' && !(c.limit() - c.pos() > 1 && p[1] == '\n');
+      if (loneReturn && afterNewline) return last;
+      afterNewline = *p == '\n';
+      const bool lineEnd = afterNewline || loneReturn;
       c.skip(1);
       if (lineEnd) last = c.pos(), first = first ? first : last;
       continue;
