@@ -23,7 +23,7 @@ std::string ReadContentIdentity(const SystemPaths& paths, const BlockDevice& dev
                                 const std::string& node) {
   if (std::string identity = udevIdentity(paths, device); !identity.empty()) return identity;
   if (node.empty()) return {};
-  return ProbeNodeContent(node, DiskNodePath(paths, device)).content.identity;
+  return ProbeNodeContent(node, DiskNodePath(paths, device), device.diskSequence).content.identity;
 }
 
 }  // namespace platform

@@ -136,13 +136,13 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
     if (scheme == "gpt") facts.partitionUuid = fw::Uppercase(property(udev, "ID_PART_ENTRY_UUID"));
   } else {
     const std::string diskNode = DeviceNodePath(paths, disk);
-    const ProbedContent own = ProbeNodeContent(DeviceNodePath(paths, device), diskNode);
+    const ProbedContent own = ProbeNodeContent(DeviceNodePath(paths, device), diskNode, disk.diskSequence);
     if (const auto& kind = own.content.fileSystem) {
       facts.fsType = kind->type;
       facts.fsVersion = kind->version;
       facts.label = CleanDeviceText(kind->label);
     }
-    const ProbedContent ofDisk = device.isWhole() ? own : ProbeNodeContent(diskNode, diskNode);
+    const ProbedContent ofDisk = device.isWhole() ? own : ProbeNodeContent(diskNode, diskNode, disk.diskSequence);
     facts.unanswered = own.source == ProbeSource::None || ofDisk.source == ProbeSource::None;
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
     if (const auto& table = ofDisk.content.table; table && !unpartitioned) {

@@ -40,11 +40,16 @@ NodeContent ReadNodeContent(const std::string& node) {
   return content;
 }
 
-ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode) {
+ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode,
+                               uint64_t diskSequence) {
   using std::chrono::milliseconds;
-  static BoundedProbes<NodeContent> probes(ReadNodeContent,
-                                           {milliseconds(250), milliseconds(3000), milliseconds(1000)});
-  auto probed = probes.Ask(node, diskNode);
+  // Keys name the media: the node, then after a separator no node name holds
+  // its disk's sequence number; the reader is given the node alone.
+  static BoundedProbes<NodeContent> probes(
+      [](const std::string& key) { return ReadNodeContent(key.substr(0, key.rfind('\n'))); },
+      {milliseconds(250), milliseconds(3000), milliseconds(1000)});
+  const std::string media = "\n" + std::to_string(diskSequence);
+  auto probed = probes.Ask(node + media, diskNode + media);
   return {std::move(probed.answer), probed.source};
 }
 

@@ -7,6 +7,7 @@
 // read; an answer read within the last second is given again unread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ struct ProbedContent {
 // Within the bounds above. `diskNode` is the node of the whole disk that
 // `node` lies on (the node itself for a whole disk): while one node of a
 // disk keeps a read waiting, the disk's other nodes are not read either.
-ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode);
+// `diskSequence` is the disk's sequence number, new whenever a node's name
+// is given to other media (a loop device attached again): no answer of the
+// media before stands in for the media now.
+ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode,
+                               uint64_t diskSequence);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "tests/support/FakeSystem.h"
 
 #include "platform/DiskProbe.h"
+#include "platform/NodeContent.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,22 @@ TEST_F(DiskProbe, TellsFileSystemKindsOnUnpartitionedVolumes) {
   ASSERT_TRUE(hfs);
   EXPECT_EQ(hfs->type, "hfsplus");
   EXPECT_FALSE(ProbeFileSystem(folder_ + "missing.img"));
+}
+
+// A node's name given to other media (a loop device detached and attached
+// again to another image) is read afresh at once: what the media before held
+// never stands in, even within the second an answer is kept.
+TEST_F(DiskProbe, ANodeGivenToOtherMediaIsReadAfresh) {
+  const std::string node = make("node.img", "mkfs.vfat -F 32 -n BEFORE node.img >/dev/null");
+  const auto before = ProbeNodeContent(node, node, 41);
+  ASSERT_TRUE(before.content.fileSystem);
+  EXPECT_EQ(before.content.fileSystem->label, "BEFORE");
+
+  make("node.img", "dd if=/dev/zero of=node.img bs=1M count=40 status=none");
+  const auto now = ProbeNodeContent(node, node, 42);
+  EXPECT_EQ(now.source, ProbeSource::Read);
+  EXPECT_FALSE(now.content.fileSystem);
+  EXPECT_NE(now.content.identity, before.content.identity);
 }
 
 }  // namespace
