@@ -197,9 +197,15 @@ uint64_t AroundRecovered::pendingFrom() const {
 
 void AroundRecovered::forget(uint64_t pos) {
   const uint64_t keep = std::min(pos, pendingFrom());
-  std::erase_if(recovered_, [keep](const Range& r) { return r.end() <= keep; });
-  std::erase_if(files_, [keep](const Range& r) { return r.end() <= keep; });
-  std::erase_if(starts_, [keep](uint64_t start) { return start < keep; });
+  // the first ones, by start, that end before it: a file held long (one
+  // whose rest waits for a later range) costs no work at each call
+  auto forgetEnded = [keep](std::vector<Range>& ranges) {
+    ranges.erase(ranges.begin(), std::find_if(ranges.begin(), ranges.end(),
+                                              [keep](const Range& r) { return r.end() > keep; }));
+  };
+  forgetEnded(recovered_);
+  forgetEnded(files_);
+  starts_.erase(starts_.begin(), std::lower_bound(starts_.begin(), starts_.end(), keep));
 }
 
 }  // namespace mennick
