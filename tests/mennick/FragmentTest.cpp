@@ -592,3 +592,41 @@ TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
     EXPECT_EQ(ends.firstEnd(0, c.bytes.size()), std::min<uint64_t>(c.end, c.bytes.size()));
   }
 }
+
+// A bitmap whose header's length runs past the end of its free range is
+// followed into the next range like any other file that runs off one, and
+// written whole; where no range holds its rest (the ranges, or the device,
+// end first) it is written as it stands, cut, never dropped.
+TEST(MennickFragments, ABitmapWhoseLengthRunsPastItsRangeIsFollowedOrWrittenCut) {
+  const std::string bmp = SampleLongerThan("BMP", 3 * kFragmentCluster);
+  ASSERT_FALSE(bmp.empty()) << "no sample to split";
+  {
+    SCOPED_TRACE("its rest in the next range");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 67));
+    image.endRangeWith(headOf(bmp, 1));
+    image.beginRange(tailOf(bmp, 1));
+    image.finish(RandomBytes(2 * kFragmentCluster, 68));
+    const std::multiset<std::string> written = image.recover(), expected = {"BMP:" + bmp};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  }
+  {
+    SCOPED_TRACE("no range after its own");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 69));
+    image.endRangeWith(headOf(bmp, 2));
+    const std::string out = RecoverFromImage(image.bytes, image.ranges);
+    const std::multiset<std::string> written = WrittenFiles(out),
+                                     expected = {"BMP:" + headOf(bmp, 2)};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    for (const std::string& name : WrittenNames(out))
+      EXPECT_NE(name.find(" (cut)"), std::string::npos) << name;
+  }
+  {
+    SCOPED_TRACE("the device ends first");
+    const std::string image = RandomBytes(4 * kFragmentCluster, 70) + headOf(bmp, 2);
+    const std::multiset<std::string> written = WrittenFromImage(image),
+                                     expected = {"BMP:" + headOf(bmp, 2)};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  }
+}
