@@ -1,11 +1,14 @@
 // Files fragmented around files the scan recovers, as a deleted file lies
 // around the files written while it was on the volume: write mode leaves
-// the recovered files' clusters out and writes the file whole. A bitmap and
-// a database have nothing to check their bytes by: they run on past a
-// checked file in their span where no file of its own begins. A picture in
-// three pieces, each gap a whole checked file, is joined by its own check.
-// The bitmap and the database are written at once as found (a Stop keeps
-// them), and written again in their pieces once the scan has passed them.
+// the recovered files' clusters out and writes the file whole. A bitmap, a
+// database and a sound have nothing to check their bytes by (the sound not
+// even where its family's movies have a check for pieces): they run on past
+// a checked file in their span where no file of its own begins. A picture
+// in three pieces, each gap a whole checked file, is joined by its own
+// check, and so is a document its walk took whole unchecked. The bitmap,
+// the database and the document are written at once as found (a Stop keeps
+// them), and written again in their pieces once the scan has passed them;
+// over free ranges, one run each, as long as their pieces reach.
 #include "Samples.h"
 #include "ScanRun.h"
 #include "tests/support/WholeFile.h"
@@ -28,16 +31,18 @@ std::string clusters(const std::string& bytes, uint32_t seed) {
 TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
   const std::string bmp = SampleLongerThan("BMP", 4 * kCluster);
   const std::string sqlite = SampleLongerThan("SQLite", 4 * kCluster);
+  // a sound of a family whose other files have a check for pieces
+  const std::string wav = SampleLongerThan("WAV", 4 * kCluster);
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     png = ReadWholeFile(SamplePath("PNG"));
-  ASSERT_FALSE(bmp.empty() || sqlite.empty()) << "samples too small to split";
+  ASSERT_FALSE(bmp.empty() || sqlite.empty() || wav.empty()) << "samples too small to split";
   // a picture first, an odd number of clusters before the rest: the
   // allocation unit shows in the distances between the files found
   std::string image = RandomBytes(16 * kCluster, 91) + clusters(png, 92);
   image += RandomBytes(3 * kCluster, 93);
   const struct {
     std::string format, file, between;
-  } split[] = {{"BMP", bmp, jpeg}, {"SQLite", sqlite, jpeg}};
+  } split[] = {{"BMP", bmp, jpeg}, {"SQLite", sqlite, jpeg}, {"WAV", wav, jpeg}};
   for (const auto& s : split) {
     const uint64_t at = 2 * kCluster;
     image += s.file.substr(0, at) + clusters(s.between, 94) + clusters(s.file.substr(at), 95);
@@ -46,8 +51,9 @@ TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
   image += RandomBytes(1 << 20, 97);
   const std::string out = RecoverFromImage(image);
   const std::multiset<std::string> written = WrittenFiles(out),
-                                   expected = {"BMP:" + bmp, "SQLite:" + sqlite, "JPEG:" + jpeg,
-                                               "JPEG:" + jpeg, "PNG:" + png};
+                                   expected = {"BMP:" + bmp,   "SQLite:" + sqlite, "WAV:" + wav,
+                                               "JPEG:" + jpeg, "JPEG:" + jpeg,     "JPEG:" + jpeg,
+                                               "PNG:" + png};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
   // written as found, then again in their pieces: whole, under their own names
   for (const std::string& name : WrittenNames(out))

@@ -33,7 +33,8 @@ void AroundRecovered::addRange(uint64_t start, uint64_t end) {
 }
 
 bool AroundRecovered::walkedAgain(const FoundFile& file) {
-  return !file.verified && !file.cutShort && file.format && file.format->gapCarver;
+  return !file.verified && !file.cutShort && !file.lengthInHeader && file.format &&
+         file.format->gapCarver;
 }
 
 bool AroundRecovered::found(const FoundFile& file) {
