@@ -5,6 +5,7 @@
 // near the declared sizes, in a scan or written.
 #include "ByteFields.h"
 #include "IsoBoxes.h"
+#include "RiffChunks.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,13 @@ TEST(MennickNoGiants, HeadsInRandomDataGiveNoFindLongerThanAFewMiB) {
 
 // Boxes whose first child reads right, random bytes after it: a movie box
 // (or a fragment, or a picture's meta box) is as long as the walk of its
-// children proves, so none of them is a find longer than the bytes planted,
-// in a scan or written.
+// children proves, and so is an AVI's list of RIFF chunks, so none of them
+// is a find longer than the bytes planted, in a scan or written.
 TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
   constexpr uint64_t kAt = 1 * kMiB;
   const std::string claimed = be32(6 * kMiB);
   const std::string fileType = IsoBox("ftyp", "isom" + be32(0) + "isom");
+  const std::string riff = "RIFF" + le32(6 * kMiB) + "AVI ";
   const struct {
     std::string name, head;
   } cases[] = {
@@ -75,6 +77,12 @@ TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
       {"a picture's meta box with its handler",
        IsoBox("ftyp", "heic" + be32(0) + "mif1heic") + claimed + "meta" + be32(0) +
            IsoBox("hdlr", std::string(8, '\0') + "pict" + std::string(13, '\0'))},
+      {"an AVI whose header list claims its span, its main header first",
+       riff + "LIST" + le32(6 * kMiB - 12) + "hdrl" + RiffChunk("avih", std::string(56, '\0'))},
+      {"an AVI whose movie list claims its span, a frame first",
+       riff + AviHeaderList() + "LIST" +
+           le32(static_cast<uint32_t>(6 * kMiB - 12 - AviHeaderList().size())) + "movi" +
+           RiffChunk("00dc", RandomBytes(1000, 92))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
