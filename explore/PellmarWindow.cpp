@@ -310,7 +310,7 @@ AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
   const FoundFileStore::AddResult added = store.Add(file);
   if (added.outcome != AddOutcome::Added) return added.outcome;
   if (job_ == Job::Scan) unsavedResults_ = true;
-  Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index],
+  Globals::Database_AddSalvageResult(SalvageID, store.TypeAt(added.index),
                                      static_cast<double>(file.start),
                                      static_cast<double>(file.length), file.source,
                                      L::kCaption_Found());
