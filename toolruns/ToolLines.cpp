@@ -1,6 +1,8 @@
 #include "toolruns/ToolLines.h"
 
+#include "base/ByteCountMark.h"
 #include "base/Text.h"
+#include "shared/StringHelpers.h"
 #include "privileged/AuthenticatedShell.h"
 
 #include <limits>
@@ -189,8 +191,11 @@ OutputFileNote ReadOutputFileNote(std::string_view line, ToolLineKind kind) {
 
 std::string ReadErrorText(std::string_view line) {
   constexpr std::string_view kFatal = "FATALDISKERROR:";
-  if (has(line, kFatal)) return std::string(line.substr(line.find(kFatal) + kFatal.size()));
-  return std::string(afterComma(line, 2));
+  const std::string_view text =
+      has(line, kFatal) ? line.substr(line.find(kFatal) + kFatal.size()) : afterComma(line, 2);
+  return tovrin::WriteByteCounts(text, [](uint64_t bytes) {
+    return gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(bytes));
+  });
 }
 
 uint64_t ReadBlockRatio(std::string_view line) { return ReadNumberField(line, 3) / kUnit; }

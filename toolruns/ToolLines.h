@@ -84,7 +84,8 @@ struct OutputFileNote {
 OutputFileNote ReadOutputFileNote(std::string_view line, ToolLineKind kind);
 
 // The text after the marker of an error line ("Dastrel,Error,",
-// "Quorrel,ERROR,", "FATALDISKERROR:"), commas included.
+// "Quorrel,ERROR,", "FATALDISKERROR:"), commas included; the byte counts the
+// tool marked in it written as the program writes every size.
 std::string ReadErrorText(std::string_view line);
 
 // Block size: field 3 divided by 512, as a whole number (4096 gives 8, 0 gives 0).

@@ -1,11 +1,14 @@
 // Files fragmented around files the scan recovers, as a deleted file lies
 // around the files written while it was on the volume: write mode leaves
-// the recovered files' clusters out and writes the file whole. A bitmap and
-// a database have nothing to check their bytes by: they run on past a
-// checked file in their span where no file of its own begins. A picture in
-// three pieces, each gap a whole checked file, is joined by its own check.
-// The bitmap and the database are written at once as found (a Stop keeps
-// them), and written again in their pieces once the scan has passed them.
+// the recovered files' clusters out and writes the file whole. A bitmap, a
+// database and a sound have nothing to check their bytes by (the sound not
+// even where its family's movies have a check for pieces): they run on past
+// a checked file in their span where no file of its own begins. A picture
+// in three pieces, each gap a whole checked file, is joined by its own
+// check, and so is a document its walk took whole unchecked. The bitmap,
+// the database and the document are written at once as found (a Stop keeps
+// them), and written again in their pieces once the scan has passed them;
+// over free ranges, one run each, as long as their pieces reach.
 #include "Samples.h"
 #include "ScanRun.h"
 #include "tests/support/WholeFile.h"
@@ -28,16 +31,18 @@ std::string clusters(const std::string& bytes, uint32_t seed) {
 TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
   const std::string bmp = SampleLongerThan("BMP", 4 * kCluster);
   const std::string sqlite = SampleLongerThan("SQLite", 4 * kCluster);
+  // a sound of a family whose other files have a check for pieces
+  const std::string wav = SampleLongerThan("WAV", 4 * kCluster);
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     png = ReadWholeFile(SamplePath("PNG"));
-  ASSERT_FALSE(bmp.empty() || sqlite.empty()) << "samples too small to split";
+  ASSERT_FALSE(bmp.empty() || sqlite.empty() || wav.empty()) << "samples too small to split";
   // a picture first, an odd number of clusters before the rest: the
   // allocation unit shows in the distances between the files found
   std::string image = RandomBytes(16 * kCluster, 91) + clusters(png, 92);
   image += RandomBytes(3 * kCluster, 93);
   const struct {
     std::string format, file, between;
-  } split[] = {{"BMP", bmp, jpeg}, {"SQLite", sqlite, jpeg}};
+  } split[] = {{"BMP", bmp, jpeg}, {"SQLite", sqlite, jpeg}, {"WAV", wav, jpeg}};
   for (const auto& s : split) {
     const uint64_t at = 2 * kCluster;
     image += s.file.substr(0, at) + clusters(s.between, 94) + clusters(s.file.substr(at), 95);
@@ -46,8 +51,9 @@ TEST(MennickAroundRecovered, ABitmapAndADatabaseSplitAroundAPictureAreJoined) {
   image += RandomBytes(1 << 20, 97);
   const std::string out = RecoverFromImage(image);
   const std::multiset<std::string> written = WrittenFiles(out),
-                                   expected = {"BMP:" + bmp, "SQLite:" + sqlite, "JPEG:" + jpeg,
-                                               "JPEG:" + jpeg, "PNG:" + png};
+                                   expected = {"BMP:" + bmp,   "SQLite:" + sqlite, "WAV:" + wav,
+                                               "JPEG:" + jpeg, "JPEG:" + jpeg,     "JPEG:" + jpeg,
+                                               "PNG:" + png};
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
   // written as found, then again in their pieces: whole, under their own names
   for (const std::string& name : WrittenNames(out))
@@ -129,4 +135,112 @@ TEST(MennickAroundRecovered, APictureInTenPiecesOverFiveFreeRangesIsJoined) {
   image += RandomBytes(1 << 20, 163);
   const std::multiset<std::string> written = WrittenFromImage(image, ranges);
   EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+}
+
+namespace {
+
+// A stretch of an image: free space, or live data between free ranges.
+struct Stretch {
+  std::string bytes;
+  bool live = false;
+};
+
+// The image of `stretches` (1 MiB of live data after them) and its free ranges.
+std::pair<std::string, FreeRanges> freeSpaceImage(const std::vector<Stretch>& stretches) {
+  std::string image;
+  FreeRanges ranges;
+  bool inRange = false;
+  for (const Stretch& stretch : stretches) {
+    if (!stretch.live && !inRange) ranges.push_back({image.size(), 0});
+    inRange = !stretch.live;
+    image += stretch.bytes;
+    if (inRange) ranges.back().second = image.size() - ranges.back().first;
+  }
+  return {image + RandomBytes(1 << 20, 170), ranges};
+}
+
+Stretch live(uint64_t clustersOfIt, uint32_t seed) {
+  return {RandomBytes(clustersOfIt * kCluster, seed), true};
+}
+
+// Recovers from `stretches`, range by range (or from the whole image), and
+// expects the files written to be those and whole, under their own names.
+void expectWrittenWhole(const std::vector<Stretch>& stretches,
+                        const std::multiset<std::string>& expected, bool wholeImage = false) {
+  const auto [image, ranges] = freeSpaceImage(stretches);
+  const std::string out = RecoverFromImage(image, wholeImage ? FreeRanges{} : ranges);
+  const std::multiset<std::string> written = WrittenFiles(out);
+  EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  for (const std::string& name : WrittenNames(out))
+    EXPECT_EQ(name.find(" (cut)"), std::string::npos) << name;
+}
+
+}  // namespace
+
+// In free space, range by range, a database whose pieces lie around a
+// deleted picture and the live data between two ranges: closed from the
+// ranges joined or found whole as it lies, it comes out without the
+// picture, page count times page size, every page its own.
+TEST(MennickAroundRecovered,
+     ADatabaseOverFreeRangesIsWrittenWithoutTheRecoveredFileBetweenItsPieces) {
+  const std::string sqlite = SampleLongerThan("SQLite", 12 * kCluster);
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
+  ASSERT_FALSE(sqlite.empty()) << "no database sample of 12 clusters";
+  const uint64_t pages = (uint8_t(sqlite[28]) << 24) | (uint8_t(sqlite[29]) << 16) |
+                         (uint8_t(sqlite[30]) << 8) | uint8_t(sqlite[31]);
+  const uint64_t pageSize = (uint8_t(sqlite[16]) << 8) | uint8_t(sqlite[17]);
+  ASSERT_EQ(pages * pageSize, sqlite.size());
+  auto part = [&](uint64_t from, uint64_t to) -> Stretch {
+    return {sqlite.substr(from * kCluster, to == 0 ? std::string::npos : (to - from) * kCluster)};
+  };
+  // a picture first, the other an odd number of clusters after it: the
+  // allocation unit shows in the distance between them
+  const Stretch lead{clusters(png, 171) + RandomBytes(kCluster, 172)}, picture{clusters(jpeg, 173)},
+      tail{RandomBytes(8 * kCluster, 174)};
+  const struct {
+    std::string name;
+    std::vector<Stretch> stretches;
+  } cases[] = {
+      {"runs off its range, the picture at the next range's start",
+       {live(16, 175), lead, part(0, 2), live(6, 176), picture, part(2, 0), tail}},
+      {"runs off its range, the picture inside its next piece",
+       {live(16, 177), lead, part(0, 2), live(3, 178), part(2, 5), picture, part(5, 0), tail}},
+      {"whole in its range as it lies, its rest past live data",
+       {live(16, 179), lead, part(0, 2), picture, part(2, 6), live(4, 180), part(6, 0), tail}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectWrittenWhole(c.stretches, {"SQLite:" + sqlite, "JPEG:" + jpeg, "PNG:" + png});
+  }
+}
+
+// A document whose cross reference does not tell where its first piece
+// ends (the split lies in a stream nothing checks) is written whole once
+// the picture between its pieces is recovered: its own check holds over
+// its pieces without it, in one range and over free ranges.
+TEST(MennickAroundRecovered, ADocumentAroundARecoveredPictureIsWrittenWithoutIt) {
+  const std::string pdf = ReadWholeFile(LastSamplePath("PDF"));
+  const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
+                    png = ReadWholeFile(SamplePath("PNG"));
+  ASSERT_GT(pdf.size(), 2 * kCluster) << "no document sample of two clusters";
+  // the pictures an odd number of clusters apart, as above
+  const Stretch lead{clusters(png, 181) + RandomBytes(2 * kCluster, 182)},
+      picture{clusters(jpeg, 183)}, first{pdf.substr(0, kCluster)},
+      rest{clusters(pdf.substr(kCluster), 184)}, tail{RandomBytes(8 * kCluster, 185)};
+  const struct {
+    std::string name;
+    std::vector<Stretch> stretches;
+    bool wholeImage;
+  } cases[] = {
+      {"one range", {live(16, 186), lead, first, picture, rest, tail}, false},
+      {"the whole image", {live(16, 186), lead, first, picture, rest, tail}, true},
+      {"runs off its range, the picture at the next range's start",
+       {live(16, 187), lead, first, live(4, 188), picture, rest, tail},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectWrittenWhole(c.stretches, {"PDF:" + pdf, "JPEG:" + jpeg, "PNG:" + png}, c.wholeImage);
+  }
 }

@@ -4,7 +4,9 @@
 // thumbnail in a JPEG's Exif block, an EPS's preview, a font table summed)
 // stays no find of its own.
 #include "ByteFields.h"
+#include "EbmlElements.h"
 #include "IsoBoxes.h"
+#include "RiffChunks.h"
 #include "Samples.h"
 #include "ScanRun.h"
 #include "tests/support/WholeFile.h"
@@ -188,16 +190,16 @@ TEST(MennickContainment, AByteByByteScanLooksInsideAFileOnItsOwnSectors) {
   ASSERT_NE(preview, std::string::npos);
   ASSERT_NE(preview % 512, 0u);
   const uint64_t orfAt = 65536 + 512 - preview % 512;
-  std::string image = RandomBytes(orfAt, 70) + orf + RandomBytes(65536 - orf.size() % 512 + 333, 71);
+  std::string image =
+      RandomBytes(orfAt, 70) + orf + RandomBytes(65536 - orf.size() % 512 + 333, 71);
   const uint64_t wavAt = image.size();
   image += wavClaiming(1 << 20, 40000);
   image += RandomBytes(wavAt + 128 * 1024 - image.size(), 72);
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const uint64_t jpegAt = image.size();
   image += jpeg + RandomBytes(2 << 20, 73);
-  const std::set<Find> expected = {{orfAt, orf.size(), "ORF"},
-                                   {wavAt, (1u << 20) + 44, "WAV"},
-                                   {jpegAt, jpeg.size(), "JPEG"}};
+  const std::set<Find> expected = {
+      {orfAt, orf.size(), "ORF"}, {wavAt, (1u << 20) + 44, "WAV"}, {jpegAt, jpeg.size(), "JPEG"}};
   std::set<Find> found = AsFinds(RunScanner("-v -o 0 -x 111111 -e disk", imageOf(image)).found);
   EXPECT_TRUE(found == expected) << Difference(found, expected);
 }
@@ -290,7 +292,11 @@ TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
                     bmp = SampleLongerThan("BMP", 64 * 1024);
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     png = ReadWholeFile(SamplePath("PNG"));
-  ASSERT_EQ(elf.compare(0, 5, "\x7F" "ELF\x02"), 0) << "a 64-bit sample";
+  ASSERT_EQ(elf.compare(0, 5,
+                        "\x7F"
+                        "ELF\x02"),
+            0)
+      << "a 64-bit sample";
   const struct {
     std::string name, format, firstPiece;
   } cases[] = {
@@ -325,35 +331,67 @@ TEST(MennickContainment, FilesInTheSpanOfAFragmentedElfOrBitmapAreFound) {
 }
 
 // A movie box whose header reads right, its claimed span holding other
-// files, and a movie whose media data claims such a span: neither hides a
-// file whose head lies in the span (a movie among them), whichever sector
-// the scan starts at, listed or written.
+// files, a movie whose media data claims such a span, an AVI whose header
+// or movie list claims it, a Matroska segment or cluster that does, and a
+// sound whose samples do: none hides a file
+// whose head lies in the span (a movie of its own family among them),
+// whichever sector the scan starts at, listed or written.
 TEST(MennickContainment, FilesInTheSpanOfAMovieAreFoundWhereverTheScanStarts) {
   constexpr uint64_t kHeadAt = 65536, kSpan = 2 << 20;
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     mp4 = ReadWholeFile(SamplePath("MP4")), png = ReadWholeFile(SamplePath("PNG"));
+  const std::string avi = ReadWholeFile(SamplePath("AVI")),
+                    webm = ReadWholeFile(SamplePath("WebM"));
   const std::string fileType = IsoBox("ftyp", "isom" + be32(0) + "isom");
   const std::string movie = fileType + IsoBox("moov", MovieHeader(0) + EmptyTrack());
+  const std::string riff = "RIFF" + le32(kSpan) + "AVI ";
+  const std::string aviWithAFrame =
+      riff + AviHeaderList() + "LIST" +
+      le32(static_cast<uint32_t>(kSpan - 12 - AviHeaderList().size())) + "movi" +
+      RiffChunk("00dc", RandomBytes(1000, 85));
   const struct {
-    std::string name, head;
+    std::string name, head, format;
     uint64_t found;  // the head's own find, 0 where it is none
   } cases[] = {
-      {"a bare movie box", be32(kSpan) + "moov" + MovieHeader(0), 0},
-      {"a movie whose media data claims the span", movie + be32(kSpan) + "mdat",
+      {"a bare movie box", be32(kSpan) + "moov" + MovieHeader(0), "MP4", 0},
+      {"a movie whose media data claims the span", movie + be32(kSpan) + "mdat", "MP4",
        movie.size() + kSpan},
+      {"an AVI whose header list claims the span",
+       riff + "LIST" + le32(kSpan - 12) + "hdrl" + RiffChunk("avih", std::string(56, '\0')), "AVI",
+       0},
+      {"an AVI whose movie list claims the span", aviWithAFrame, "AVI", aviWithAFrame.size()},
+      {"a Matroska segment claiming the span, its info first",
+       EbmlHeader("matroska") + SegmentHead(kSpan) +
+           EbmlElement("\x15\x49\xA9\x66", EbmlElement("\x2A\xD7\xB1", be32(1000000))),
+       "MKV", 0},
+      {"a Matroska cluster claiming the span",
+       EbmlHeader("matroska") + SegmentHead(kSpan) + EbmlElement("\x1F\x43\xB6\x75", kSpan - 12) +
+           EbmlElement("\xE7", "\x01"),
+       "MKV", 0},
+      {"a Matroska block that spans it",
+       EbmlHeader("matroska") + SegmentHead(kSpan) + EbmlElement("\x1F\x43\xB6\x75", kSpan - 12) +
+           EbmlElement("\xE7", "\x01") + EbmlElement("\xA3", kSpan - 31),
+       "MKV", EbmlHeader("matroska").size() + 12 + kSpan},
+      {"a sound whose samples claim the span", wavClaiming(kSpan, 0), "WAV", kSpan + 44},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string image = RandomBytes(kHeadAt, 80) + c.head;
     const uint64_t jpegAt = kHeadAt + 256 * 1024, mp4At = kHeadAt + 512 * 1024,
-                   pngAt = kHeadAt + 768 * 1024;
+                   pngAt = kHeadAt + 768 * 1024, aviAt = kHeadAt + 1024 * 1024,
+                   webmAt = kHeadAt + 1280 * 1024;
     image += RandomBytes(jpegAt - image.size(), 81) + jpeg;
     image += RandomBytes(mp4At - image.size(), 82) + mp4;
     image += RandomBytes(pngAt - image.size(), 83) + png;
+    image += RandomBytes(aviAt - image.size(), 86) + avi;
+    image += RandomBytes(webmAt - image.size(), 87) + webm;
     image += RandomBytes(4 * kSpan - image.size(), 84);
     const std::string path = imageOf(image);
-    const std::set<Find> planted = {
-        {jpegAt, jpeg.size(), "JPEG"}, {mp4At, mp4.size(), "MP4"}, {pngAt, png.size(), "PNG"}};
+    const std::set<Find> planted = {{jpegAt, jpeg.size(), "JPEG"},
+                                    {mp4At, mp4.size(), "MP4"},
+                                    {pngAt, png.size(), "PNG"},
+                                    {aviAt, avi.size(), "AVI"},
+                                    {webmAt, webm.size(), "WebM"}};
     for (const uint64_t start : {uint64_t{0}, kHeadAt, kHeadAt + 512, jpegAt, mp4At}) {
       SCOPED_TRACE("from " + std::to_string(start));
       const std::string from = " -o " + std::to_string(start) + " -x 11111 -e disk";
@@ -364,7 +402,7 @@ TEST(MennickContainment, FilesInTheSpanOfAMovieAreFoundWhereverTheScanStarts) {
         }
       }
       const bool headScanned = start <= kHeadAt;
-      EXPECT_EQ(found.count({kHeadAt, c.found, "MP4"}), c.found && headScanned ? 1u : 0u)
+      EXPECT_EQ(found.count({kHeadAt, c.found, c.format}), c.found && headScanned ? 1u : 0u)
           << Difference(found, {});
       const std::string out = MakeTempFolder();
       RunScanner("-1" + from + " -p " + out + "//", path);
@@ -372,6 +410,8 @@ TEST(MennickContainment, FilesInTheSpanOfAMovieAreFoundWhereverTheScanStarts) {
       EXPECT_EQ(written.count("MP4:" + mp4), start <= mp4At ? 1u : 0u);
       EXPECT_EQ(written.count("JPEG:" + jpeg), start <= jpegAt ? 1u : 0u);
       EXPECT_EQ(written.count("PNG:" + png), 1u);
+      EXPECT_EQ(written.count("AVI:" + avi), 1u);
+      EXPECT_EQ(written.count("WebM:" + webm), 1u);
     }
   }
 }

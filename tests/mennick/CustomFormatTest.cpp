@@ -126,7 +126,9 @@ TEST(MennickCustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay)
       {"idtype: idfrom:0 id:4E\r", "hexadecimal"},  // one byte is too short to search for
       {"idtype: idfrom:5000 id:4E4F\r", "idfrom"},
       {"idtype: idfrom:0 id:4E4F\rmax:99999999999\r", "max"},
-      {"idtype: idfrom:0 id:4E4F\rmax:65537\r", "max is not a size in MiB"},
+      // The program writes the marked sizes: "from 1.0 MB to 64.00 GB".
+      {"idtype: idfrom:0 id:4E4F\rmax:65537\r",
+       "max is not a size from {1048576 bytes} to {68719476736 bytes}"},
       {"idtype: idfrom:0 id:4E4F\r\t\tid:4545\r", "continued line"},
       {"idtype: idfrom:0 id:4E4F\ridlast: idextra:-1\r", "idextra"},
       {"idtype: idfrom:0 id:4E4F\rsurprise:1\r", "unknown item"},
@@ -151,17 +153,28 @@ TEST(MennickCustomFormats, DefectiveEntriesAreLeftOutWithAMessageAndTheRestStay)
   EXPECT_FALSE(has(names, "Bad0"));
 }
 
-TEST(MennickCustomFormats, AFileReachedThroughALinkIsRefused) {
+TEST(MennickCustomFormats, AFileReachedThroughALinkOrTooLargeIsRefused) {
   const std::string custom = encryptedFile(kNotebook);
   const std::string link = MakeTempFolder() + "/link";
   ASSERT_EQ(::symlink(custom.c_str(), link.c_str()), 0);
-  RunResult run = RunScanner("-z -x 11111 -e disk -c " + link + "//", "");
-  ASSERT_EQ(run.errors.size(), 1u);
-  EXPECT_NE(run.errors[0].find("cannot open the custom-format file"), std::string::npos)
-      << run.errors[0];
-  std::vector<std::string> names;
-  for (const FoundLine& f : run.found) names.push_back(f.format);
-  EXPECT_FALSE(has(names, "Notebook"));
+  const std::string large = MakeTempFolder() + "/HalvickTypes";
+  WriteFile(large, ReadWholeFile(custom) + std::string(halvicktypes::kMaxFileSize, '\0'));
+  struct Case {
+    std::string path, message;
+  } cases[] = {
+      {link, "cannot open the custom-format file"},
+      // Its limit marked for the program to write: "at most 1.0 MB".
+      {large, "not a readable regular file of at most {1048576 bytes}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RunResult run = RunScanner("-z -x 11111 -e disk -c " + c.path + "//", "");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_NE(run.errors[0].find(c.message), std::string::npos) << run.errors[0];
+    std::vector<std::string> names;
+    for (const FoundLine& f : run.found) names.push_back(f.format);
+    EXPECT_FALSE(has(names, "Notebook"));
+  }
 }
 
 // The runs of one session share what was read of the definitions, yet each

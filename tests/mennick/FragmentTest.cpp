@@ -230,6 +230,25 @@ std::string oggWithPages(uint64_t secondPageAt, const std::vector<size_t>& bodie
   return file;
 }
 
+// The sector boundary just before the header of a chunk in the middle of
+// an AVI's movie list, where no other boundary lies past the chunk before's
+// header: a split there cuts that chunk's data, at the only place that
+// could be its end.
+uint64_t boundaryBeforeAChunk(const std::string& avi) {
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(avi[at + i]);
+    return v;
+  };
+  std::vector<uint64_t> headers;
+  const uint64_t movie = avi.find("movi"), movieEnd = movie + le32(movie - 4);
+  for (uint64_t at = movie + 4; at < movieEnd; at += 8 + (le32(at + 4) + 1) / 2 * 2)
+    headers.push_back(at);
+  for (size_t i = headers.size() / 2; i < headers.size(); ++i)
+    if (headers[i] / 512 * 512 > headers[i - 1] + 8) return headers[i] / 512 * 512;
+  return 0;
+}
+
 }  // namespace
 
 // A file split in two with another deleted file between the pieces: the
@@ -237,7 +256,8 @@ std::string oggWithPages(uint64_t secondPageAt, const std::vector<size_t>& bodie
 // is right (a ZIP member's CRC-32, a JPEG scan's Huffman codes and MCU
 // count, a PNG chunk's CRC-32). A JPEG in the gap decodes with the split
 // picture's tables too, so most wrong gaps run through its data until the
-// picture's MCU count ends. A spoilt copy of the second piece in the gap
+// picture's MCU count ends; an AVI's chunk headers, which chain to the
+// end of its RIFF). A spoilt copy of the second piece in the gap
 // (one byte changed in the split chunk's part) looks right past the split
 // chunk and must be passed over for the true piece after it. An Ogg's page
 // walk keeps its first piece's whole pages, which scan mode names (and a
@@ -252,7 +272,8 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
                     alignedPng = pngWithAlignedChunk(png);
   const std::string ogg = ReadWholeFile(SamplePath("OGG")),
                     otherOgg = ReadWholeFile(LastSamplePath("OGG"));
-  const std::string opus = ReadWholeFile(SamplePath("OPUS"));
+  const std::string opus = ReadWholeFile(SamplePath("OPUS")),
+                    avi = SampleLongerThan("AVI", 4 * 512);
   ASSERT_NE(jpeg, otherJpeg);
   ASSERT_NE(png, otherPng);
   const uint64_t jpegSplit = jpeg.size() / 2 / 512 * 512;  // inside the scan, past the Exif block
@@ -289,6 +310,9 @@ TEST(MennickFragments, AFileSplitAroundAnotherFileIsJoinedByItsFormatsCheck) {
       {"OGG", oggWithPages(1000, {3000, 2000, 700}), 1024, jpeg, "JPEG", true},
       {"OGG", oggWithPages(990, {3000, 2000, 700}), 1024, png, "PNG", true},
       {"OPUS", opus, 4096, otherOgg, "OGG", true},  // another Ogg's pages in the gap
+      // an AVI's walk keeps its first piece's whole chunks
+      {"AVI", avi, boundaryBeforeAChunk(avi), jpeg, "JPEG", true},
+      {"AVI", avi, boundaryBeforeAChunk(avi), png, "PNG", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + " split at " + std::to_string(c.split) + " around a " +
@@ -363,11 +387,15 @@ TEST(MennickFragments, AnArchiveInThreePiecesIsJoinedByTheCrcsOfTheMembersSplit)
 TEST(MennickFragments, AFileThatRunsOffARangeIsJoinedPastOtherDataAtTheNextRangesStart) {
   const std::string jpeg = SampleLongerThan("JPEG", 3 * kFragmentCluster);
   const std::string png = SampleLongerThan("PNG", 3 * kFragmentCluster);
+  const std::string avi = SampleLongerThan("AVI", 3 * kFragmentCluster);
   const std::string zeros(5 * kFragmentCluster, '\0'), flac = ReadWholeFile(SamplePath("FLAC"));
-  ASSERT_FALSE(jpeg.empty() || png.empty()) << "samples too small to split";
+  ASSERT_FALSE(jpeg.empty() || png.empty() || avi.empty()) << "samples too small to split";
   const struct {
     std::string format, file, startOfNext;
-  } cases[] = {{"JPEG", jpeg, zeros}, {"JPEG", jpeg, flac + zeros}, {"PNG", png, zeros + flac}};
+  } cases[] = {{"JPEG", jpeg, zeros},
+               {"JPEG", jpeg, flac + zeros},
+               {"PNG", png, zeros + flac},
+               {"AVI", avi, flac}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + " after " + std::to_string(c.startOfNext.size()) + " bytes");
     FragmentedImage image;
@@ -451,7 +479,7 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
   while (between.size() < (8u << 20)) between += other + jpeg.substr(split);
   const Search search = searchGap(splitAround(jpeg, between, split, ""));
   EXPECT_EQ(search.found.length, 0u);
-  EXPECT_GE(search.gap.searched, search.gap.budget);          // it would have gone on
+  EXPECT_GE(search.gap.searched, search.gap.budget);  // it would have gone on
   // but stopped within an MCU, read ahead at most one piece of 256 KiB
   EXPECT_LT(search.gap.searched, search.gap.budget + 256 * 1024);
 }
@@ -590,5 +618,43 @@ TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
     mennick::Source source(device, 1 << 20, 512, nullptr);
     mennick::ScanDataEnds ends(source);
     EXPECT_EQ(ends.firstEnd(0, c.bytes.size()), std::min<uint64_t>(c.end, c.bytes.size()));
+  }
+}
+
+// A bitmap whose header's length runs past the end of its free range is
+// followed into the next range like any other file that runs off one, and
+// written whole; where no range holds its rest (the ranges, or the device,
+// end first) it is written as it stands, cut, never dropped.
+TEST(MennickFragments, ABitmapWhoseLengthRunsPastItsRangeIsFollowedOrWrittenCut) {
+  const std::string bmp = SampleLongerThan("BMP", 3 * kFragmentCluster);
+  ASSERT_FALSE(bmp.empty()) << "no sample to split";
+  {
+    SCOPED_TRACE("its rest in the next range");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 67));
+    image.endRangeWith(headOf(bmp, 1));
+    image.beginRange(tailOf(bmp, 1));
+    image.finish(RandomBytes(2 * kFragmentCluster, 68));
+    const std::multiset<std::string> written = image.recover(), expected = {"BMP:" + bmp};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+  }
+  {
+    SCOPED_TRACE("no range after its own");
+    FragmentedImage image;
+    image.beginRange(RandomBytes(2 * kFragmentCluster, 69));
+    image.endRangeWith(headOf(bmp, 2));
+    const std::string out = RecoverFromImage(image.bytes, image.ranges);
+    const std::multiset<std::string> written = WrittenFiles(out),
+                                     expected = {"BMP:" + headOf(bmp, 2)};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
+    for (const std::string& name : WrittenNames(out))
+      EXPECT_NE(name.find(" (cut)"), std::string::npos) << name;
+  }
+  {
+    SCOPED_TRACE("the device ends first");
+    const std::string image = RandomBytes(4 * kFragmentCluster, 70) + headOf(bmp, 2);
+    const std::multiset<std::string> written = WrittenFromImage(image),
+                                     expected = {"BMP:" + headOf(bmp, 2)};
+    EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
   }
 }

@@ -4,7 +4,9 @@
 // plausible sizes. No find is longer than what its walk checked: none comes
 // near the declared sizes, in a scan or written.
 #include "ByteFields.h"
+#include "EbmlElements.h"
 #include "IsoBoxes.h"
+#include "RiffChunks.h"
 #include "ScanRun.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +53,14 @@ TEST(MennickNoGiants, HeadsInRandomDataGiveNoFindLongerThanAFewMiB) {
 
 // Boxes whose first child reads right, random bytes after it: a movie box
 // (or a fragment, or a picture's meta box) is as long as the walk of its
-// children proves, so none of them is a find longer than the bytes planted,
-// in a scan or written.
+// children proves, and so is an AVI's list of RIFF chunks, a WAV's or
+// WebP's chunks and a Matroska segment's elements, so none of them is a
+// find longer than the bytes planted, in a scan or written.
 TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
   constexpr uint64_t kAt = 1 * kMiB;
   const std::string claimed = be32(6 * kMiB);
   const std::string fileType = IsoBox("ftyp", "isom" + be32(0) + "isom");
+  const std::string riff = "RIFF" + le32(6 * kMiB) + "AVI ";
   const struct {
     std::string name, head;
   } cases[] = {
@@ -75,6 +79,25 @@ TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
       {"a picture's meta box with its handler",
        IsoBox("ftyp", "heic" + be32(0) + "mif1heic") + claimed + "meta" + be32(0) +
            IsoBox("hdlr", std::string(8, '\0') + "pict" + std::string(13, '\0'))},
+      {"an AVI whose header list claims its span, its main header first",
+       riff + "LIST" + le32(6 * kMiB - 12) + "hdrl" + RiffChunk("avih", std::string(56, '\0'))},
+      {"an AVI whose movie list claims its span, a frame first",
+       riff + AviHeaderList() + "LIST" +
+           le32(static_cast<uint32_t>(6 * kMiB - 12 - AviHeaderList().size())) + "movi" +
+           RiffChunk("00dc", RandomBytes(1000, 92))},
+      {"a WAV whose padding claims its span after its format",
+       "RIFF" + le32(6 * kMiB) + "WAVE" +
+           RiffChunk("fmt ", le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16)) +
+           "JUNK" + le32(6 * kMiB - 36)},
+      {"a WebP whose chunk of no WebP kind claims its span after its extended header",
+       "RIFF" + le32(6 * kMiB) + "WEBP" + RiffChunk("VP8X", std::string(10, '\0')) + "JUNK" +
+           le32(6 * kMiB - 30)},
+      {"a Matroska segment claiming its span, its info first",
+       EbmlHeader("matroska") + SegmentHead(6 * kMiB) +
+           EbmlElement("\x15\x49\xA9\x66", EbmlElement("\x2A\xD7\xB1", be32(1000000)))},
+      {"a WebM segment and a cluster claiming its span, the cluster's time first",
+       EbmlHeader("webm") + SegmentHead(6 * kMiB) + EbmlElement("\x1F\x43\xB6\x75", 6 * kMiB - 12) +
+           EbmlElement("\xE7", "\x01")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

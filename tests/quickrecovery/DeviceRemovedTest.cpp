@@ -30,8 +30,11 @@ bool holdsAWholeFile(const fs::path& folder) {
 
 TEST_F(DeviceRemoved, SalvageEndsAndSaysTheDeviceWentWithWhatWasSaved) {
   const std::string picture = RandomBmp(300, 200, 91);
-  // reads in the middle of the disk wait: the scan is under way there when the disk goes
-  FailingDisk disk(writeRaw({{1 << 16, picture}}), {}, work_, FailingDisk::Stretch{4 << 20, 4096});
+  // Reads in the middle of the disk wait: the scan is under way there when the
+  // disk goes. Not at a power of two: a content probe of the disk (any
+  // program's that lists devices meanwhile) reads there, and a loop device
+  // answers its reads in turn, so a probe held there would hold the scan too.
+  FailingDisk disk(writeRaw({{1 << 16, picture}}), {}, work_, FailingDisk::Stretch{3 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const fs::path out = outputFolder();
   PellmarUndeleteWindow window(addDriveRecord(disk.loop()), L::kCaption_Salvage());

@@ -1,8 +1,9 @@
 // Every size the program and its previewer show is written by the one
 // formatter, 1024-based with "KB", "MB" and "GB": a table of sizes through the
 // formatter itself, the explore window's results list, a device's size text,
-// the previewer's header and the learner's word on an example it left out
-// for its size (the learner tool gives the limit in bytes).
+// the previewer's header, the learner's word on an example it left out for
+// its size (the learner tool gives the limit in bytes) and the scanner's
+// errors, whose sizes it marks for the program to write.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "HandOver.h"
 #include "ViewerInstance.h"
+#include "base/ByteCountMark.h"
 #include "devices/DriveTexts.h"
 #include "devices/TypeValue.h"
 #include "explore/FoundFileStore.h"
@@ -19,6 +21,7 @@
 #include "framework/ListBox.h"
 #include "shared/StringHelpers.h"
 #include "tests/framework/TempFolder.h"
+#include "toolruns/ToolLines.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +33,9 @@ struct SizeCase {
 };
 
 const SizeCase kSizes[] = {
-    {0, "0 Bytes"},
-    {512, "512 Bytes"},
-    {1024, "1.0 KB"},
-    {18678, "18.2 KB"},  // the picture that read "18.24 KiB" in the previewer
-    {1572864, "1.5 MB"},
-    {uint64_t{5} << 30, "5.00 GB"},
+    {0, "0 Bytes"},      {512, "512 Bytes"},
+    {1024, "1.0 KB"},    {18678, "18.2 KB"},  // the picture that read "18.24 KiB" in the previewer
+    {1572864, "1.5 MB"}, {uint64_t{5} << 30, "5.00 GB"},
 };
 
 class SizeTexts : public TempFolder {};
@@ -98,4 +98,20 @@ TEST_F(SizeTexts, TheLearnersWordOnATooLargeExampleShowsTheFormattersText) {
               (std::vector<std::string>{"example left out: /examples/huge, 2.tvr is larger than " +
                                         c.text}));
   }
+}
+
+TEST_F(SizeTexts, TheScannersErrorsShowTheFormattersText) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(toolruns::ReadErrorText("Dastrel,Error,custom format A, b left out: max is not a "
+                                      "size from " +
+                                      tovrin::MarkByteCount(c.bytes) + " to " +
+                                      tovrin::MarkByteCount(c.bytes) + ", {x bytes}"),
+              "custom format A, b left out: max is not a size from " + c.text + " to " + c.text +
+                  ", {x bytes}");
+  }
+  // What only looks like a mark stays as the tool wrote it.
+  for (const std::string text :
+       {"{12 bytes", "{ 12 bytes}", "{12bytes}", "{99999999999999999999 bytes}", "{"})
+    EXPECT_EQ(toolruns::ReadErrorText("Dastrel,Error," + text), text);
 }

@@ -20,23 +20,40 @@ void insertByStart(std::vector<Range>& ranges, const Range& range) {
   ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), range, byStart), range);
 }
 
+bool SamePieces(const std::vector<Range>& a, const std::vector<Range>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Range& x, const Range& y) {
+    return x.start == y.start && x.length == y.length;
+  });
+}
+
 }  // namespace
 
 void AroundRecovered::addRange(uint64_t start, uint64_t end) {
   if (end > start) ranges_.push_back({start, end - start});
 }
 
-void AroundRecovered::found(const FoundFile& file) {
-  starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), file.start), file.start);
-  for (const Range& piece : file.pieces()) insertByStart(files_, piece);
-  if (!file.verified) return;
-  for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
-  allocation_.note(file.start);
+bool AroundRecovered::walkedAgain(const FoundFile& file) {
+  return !file.verified && !file.cutShort && !file.lengthInHeader && file.format &&
+         file.format->gapCarver;
 }
 
-bool AroundRecovered::hold(const FoundFile& file) {
-  if (file.verified || file.cutShort || !file.lengthInHeader || !file.split.empty()) return false;
-  held_.push_back({file, file.start + file.length});
+bool AroundRecovered::found(const FoundFile& file) {
+  starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), file.start), file.start);
+  if (walkedAgain(file)) {  // its span is its own to walk again, no file in its way
+    broke(file.start, *file.format);
+    broken_.back().written = true;
+    broken_.back().readTo = file.end();  // what its walk read
+    return true;
+  }
+  for (const Range& piece : file.pieces()) insertByStart(files_, piece);
+  if (file.verified) {
+    for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
+    allocation_.note(file.start);
+    return false;
+  }
+  if (file.cutShort || !file.lengthInHeader || !file.format) return false;
+  held_.push_back({file, file.format->name, file.end()});
+  held_.back().file.format = nullptr;
   return true;
 }
 
@@ -103,7 +120,9 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   uint64_t left = again.length;
   for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
   std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  return FoundFile{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+  FoundFile joined{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+  joined.held = joined.repieced = broken.written;  // written again over what was written of it
+  return joined;
 }
 
 std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& catalog,
@@ -114,17 +133,26 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       ++held;
       continue;
     }
-    const std::vector<Range> pieces = piecesPast(recovered_, held->file.start, held->file.length);
-    if (pieces.size() > 1) {
+    FoundFile& file = held->file;
+    const std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
+    uint64_t placed = 0;
+    for (const Range& piece : pieces) placed += piece.length;
+    if (!pieces.empty() && placed < file.length) {  // its rest lies in a range yet to come
+      held->decideAt = std::max(held->decideAt, ranges_.back().end());
+      ++held;
+      continue;
+    }
+    file.format = catalog.find(held->format);
+    if (file.format && !pieces.empty() && !SamePieces(pieces, file.pieces())) {
       // the scan has yet to pass the bytes it runs on into
       if (pieces.back().end() > held->decideAt && !runEnds) {
         held->decideAt = pieces.back().end();
         ++held;
         continue;
       }
-      held->file.split = pieces;
-      held->file.repieced = true;
-      decided.push_back(std::move(held->file));
+      file.split = pieces;
+      file.repieced = true;
+      decided.push_back(std::move(file));
     }
     held = held_.erase(held);
   }
@@ -161,13 +189,24 @@ bool AroundRecovered::worthWalking(const Broken& broken, bool rangeEnds) const {
          broken.readTo >= ranges_[broken.rangesSeen - 1].end();
 }
 
+uint64_t AroundRecovered::pendingFrom() const {
+  uint64_t from = UINT64_MAX;
+  for (const Held& held : held_) from = std::min(from, held.file.start);
+  for (const Broken& broken : broken_) from = std::min(from, broken.start);
+  return from;
+}
+
 void AroundRecovered::forget(uint64_t pos) {
-  uint64_t keep = pos;
-  for (const Held& held : held_) keep = std::min(keep, held.file.start);
-  for (const Broken& broken : broken_) keep = std::min(keep, broken.start);
-  std::erase_if(recovered_, [keep](const Range& r) { return r.end() <= keep; });
-  std::erase_if(files_, [keep](const Range& r) { return r.end() <= keep; });
-  std::erase_if(starts_, [keep](uint64_t start) { return start < keep; });
+  const uint64_t keep = std::min(pos, pendingFrom());
+  // the first ones, by start, that end before it: a file held long (one
+  // whose rest waits for a later range) costs no work at each call
+  auto forgetEnded = [keep](std::vector<Range>& ranges) {
+    ranges.erase(ranges.begin(), std::find_if(ranges.begin(), ranges.end(),
+                                              [keep](const Range& r) { return r.end() > keep; }));
+  };
+  forgetEnded(recovered_);
+  forgetEnded(files_);
+  starts_.erase(starts_.begin(), std::lower_bound(starts_.begin(), starts_.end(), keep));
 }
 
 }  // namespace mennick

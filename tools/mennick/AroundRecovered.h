@@ -16,10 +16,16 @@
 //   (the files of the range found by then): a file found past where a walk
 //   broke changes nothing of it, and a file over many ranges is walked
 //   about once per range. Those walks count against the split budget.
+// - A file that its walk took whole but could not check, of a format whose
+//   check tells right pieces from wrong ones (a document whose cross
+//   reference lies past a picture), is written at once as found and walked
+//   again the same way; where its check holds over pieces without the files
+//   found in its span, it is written again in those pieces.
 // The allocation unit is that of the checked files found (AllocationUnit).
 // Where a recovery goes range by range over a volume's free space, what is
 // known lasts for all its ranges: a file's pieces go on past the live data
-// between ranges, at the next range's start, and a broken file is walked
+// between ranges, at the next range's start, a file held whose pieces run
+// past the ranges known waits for the next one, and a broken file is walked
 // again as its later ranges come.
 #pragma once
 
@@ -31,6 +37,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mennick {
@@ -40,23 +47,26 @@ class AroundRecovered {
   // The next range of the source scanned (ascending); the bytes between it
   // and the one before are live data.
   void addRange(uint64_t start, uint64_t end);
-  // Every file the scan found (its checked ones are recovered files).
-  void found(const FoundFile& file);
-  // Holds an unchecked file in one piece whose length its header gives;
-  // false where it is none.
-  bool hold(const FoundFile& file);
+  // Every file the scan found (its checked ones are recovered files), where
+  // it lies on the source; true where it is held: written as found, and
+  // written again where it turns out to lie in other pieces.
+  bool found(const FoundFile& file);
   // A candidate of `family` at `pos` whose walk found nothing.
   void broke(uint64_t pos, const Format& family);
   bool pending() const { return !held_.empty() || !broken_.empty(); }
-  // The files decided once the scan has reached `pos` (every held one where
-  // the run ends): the held ones that run around found files, in their
-  // pieces (`repieced`), and the broken ones joined.
+  // Where the first file still held or broken begins (none: UINT64_MAX).
+  uint64_t pendingFrom() const;
+  // The files decided once the scan has reached `pos` (where the run ends,
+  // every held one whose pieces lie in the ranges known): the held ones
+  // that lie in other pieces than they were written in, in those pieces
+  // (`repieced`), and the broken ones joined.
   std::vector<FoundFile> decide(Source& source, const Catalog& catalog, uint64_t pos,
                                 bool runEnds, SplitBudget& splits);
 
  private:
   struct Held {
-    FoundFile file;
+    FoundFile file;      // its format looked up again when decided:
+    std::string format;  // the catalogue it came from may not outlive the run
     uint64_t decideAt;
   };
   struct Broken {
@@ -69,6 +79,7 @@ class AroundRecovered {
     // the files found in what it read and the ranges known when it was last walked
     size_t foundSeen = 0, rangesSeen = 0;
     int walks = 0;
+    bool written = false;  // found whole unchecked and written as found
   };
   // The files found past a broken file's start that begin before what its
   // last walk read ends.
@@ -79,10 +90,13 @@ class AroundRecovered {
   // A walk of a broken file again, with the found files left out.
   std::optional<FoundFile> walkAgain(Source& source, const Catalog& catalog, Broken& broken,
                                      SplitBudget& splits);
+  // Whether a find is written as found and walked again around the files
+  // found in its span.
+  static bool walkedAgain(const FoundFile& file);
   // The pieces of `need` bytes from `start` on, past the files in `passed`
   // (ascending); empty where one in their way is no whole number of
   // allocation units from `start`, or a file of its own begins where the
-  // pieces would go on.
+  // pieces would go on; fewer bytes where the ranges known end first.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
   // Forgets what no file still pending can need.

@@ -2,6 +2,7 @@
 
 #include "CodecLoader.h"
 #include "HalvickTypesFormat.h"
+#include "base/ByteCountMark.h"
 #include "base/UniqueFd.h"
 
 #include <cerrno>
@@ -29,7 +30,8 @@ bool ReadCustomFormatFile(const std::string& path, std::string& text, std::strin
     ok = ::pread(fd.get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   }
   if (!ok) {
-    error = "the custom-format file " + path + " is not a readable regular file of at most 1 MiB";
+    error = "the custom-format file " + path + " is not a readable regular file of at most " +
+            tovrin::MarkByteCount(halvicktypes::kMaxFileSize);
     return false;
   }
   // The empty file is the empty text: reading it loads no cipher.

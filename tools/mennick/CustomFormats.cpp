@@ -2,6 +2,7 @@
 
 #include "Cursor.h"
 #include "HalvickTypesFormat.h"
+#include "base/ByteCountMark.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace mennick {
 namespace {
 
 constexpr size_t kMaxIdentifiers = 64;
+// A format's largest file, `max:` in the file, counts units of 1 MiB.
+constexpr uint64_t kMiB = 1ull << 20;
 constexpr uint64_t kMaxMiB = 1ull << 16;  // 64 GiB
 constexpr uint64_t kDefaultMiB = 2048;    // 2 GiB
 constexpr uint64_t kMaxStartOffset = 4096;
@@ -49,8 +52,9 @@ bool startsHold(Cursor& c, const std::vector<Signature>& starts, uint64_t& after
 uint64_t nextOfTheFormat(Source& source, uint64_t start, Cursor& c,
                          const std::vector<Signature>& starts) {
   const Signature& first = starts.front();
-  const std::string_view bytes(reinterpret_cast<const char*>(first.bytes.data()),
-                               std::find(first.mask.begin(), first.mask.end(), 0) - first.mask.begin());
+  const std::string_view bytes(
+      reinterpret_cast<const char*>(first.bytes.data()),
+      std::find(first.mask.begin(), first.mask.end(), 0) - first.mask.begin());
   for (uint64_t from = first.offset + 1; c.seek(from) && c.find(bytes);) {
     const uint64_t at = c.pos() - first.offset;  // the other file's start, from this one's
     from = c.pos() + 1;
@@ -121,7 +125,9 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
           note = "its extension is not 1 to 8 letters or digits and is not used";
       } else if (key == "max") {
         if (!readNumber(value, kMaxMiB, mib) || mib == 0)
-          return error = "max is not a size in MiB", false;
+          return error = "max is not a size from " + tovrin::MarkByteCount(kMiB) + " to " +
+                         tovrin::MarkByteCount(kMaxMiB * kMiB),
+                 false;
       } else if (key == "idtype") {
         startId = true;
       } else if (key == "idfrom") {
@@ -158,7 +164,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
   if (std::any_of(rule.ends.begin(), rule.ends.end(),
                   [](const EndIdentifier& e) { return e.bytes.empty(); }))
     return error = "an end identifier without bytes", false;
-  format.maxSize = mib << 20;
+  format.maxSize = mib * kMiB;
   return true;
 }
 

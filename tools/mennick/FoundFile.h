@@ -26,8 +26,9 @@ struct FoundFile {
   // Written at once, while whether it lies in pieces is decided once the
   // scan has passed its span (AroundRecovered): where it was written is kept.
   bool held = false;
-  // A held file found to lie in pieces: written again over what was written
-  // of it, under the same name.
+  // A held file found to lie in other pieces (where its walk checked them,
+  // as long as they make it): written again over what was written of it,
+  // under the same name.
   bool repieced = false;
 
   std::vector<Range> pieces() const;

@@ -41,6 +41,29 @@ uint64_t OpenFiles::deviceAt(uint64_t joined) const {
   return ranges_.empty() ? joined : ranges_.back().end() + joined;
 }
 
+FoundFile OpenFiles::placedOnDevice(const FoundFile& joined) const {
+  std::vector<Range> pieces;
+  for (const Range& piece : joined.pieces()) {
+    uint64_t rangeAt = 0;  // where each range begins in the joined view
+    for (const Range& range : ranges_) {
+      const uint64_t from = std::max(piece.start, rangeAt),
+                     to = std::min(piece.end(), rangeAt + range.length);
+      if (from < to) {
+        const Range onDevice{range.start + (from - rangeAt), to - from};
+        if (!pieces.empty() && pieces.back().end() == onDevice.start)
+          pieces.back().length += onDevice.length;
+        else
+          pieces.push_back(onDevice);
+      }
+      rangeAt += range.length;
+    }
+  }
+  FoundFile file = joined;
+  file.start = pieces.empty() ? deviceAt(joined.start) : pieces.front().start;
+  file.split = pieces.size() > 1 ? pieces : std::vector<Range>{};
+  return file;
+}
+
 std::vector<uint64_t> OpenFiles::joints() const {
   std::vector<uint64_t> joints;
   uint64_t at = 0;
@@ -93,7 +116,7 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, Split
       resume.broken.push_back({deviceAt(file.start), file.family});
     if (found.length) {
       closedAt.push_back(file.start);
-      if (found.format && !write(found)) {
+      if (found.format && !write(placedOnDevice(found))) {
         forgetRanges();
         return {last.start + last.length, {}, {}};
       }

@@ -52,8 +52,8 @@ class OpenFiles {
   // Parses every open file over the joined ranges (`joined` reads them),
   // as pieces around other data where its walk breaks and the format has a
   // check for that (within `splits`, the budget of such searches), and
-  // hands each that closes to `write` (joined offsets; false from it ends
-  // the closing).
+  // hands each that closes to `write` (where its pieces lie on the device;
+  // false from it ends the closing).
   Resume close(Source& joined, const Catalog& catalog, SplitBudget& splits,
                const std::function<bool(const FoundFile&)>& write);
 
@@ -77,6 +77,8 @@ class OpenFiles {
   uint64_t joinedSize() const;
   // Where a joined offset lies on the device.
   uint64_t deviceAt(uint64_t joined) const;
+  // A file found in the joined ranges, as it lies on the device.
+  FoundFile placedOnDevice(const FoundFile& joined) const;
   // Ends the open files that begin before `at` (joined) where they have no end yet.
   void endOpenFilesAt(uint64_t at);
   void forgetRanges();

@@ -187,10 +187,8 @@ bool Scanner::run(uint64_t start, uint64_t end,
       if (std::any_of(inside.begin(), inside.end(),
                       [&](const Inside& file) { return PartOf(found, file.format); }))
         continue;
-      if (around_) {
-        around_->found(found);
-        found.held = around_->hold(found);  // its pieces decided once the scan has passed its span
-      }
+      // a held file's pieces are decided once the scan has passed its span
+      if (around_) found.held = around_->found(found);
       if (!report(found, at, onFound)) {
         onProgress(found.end());
         return true;

@@ -139,6 +139,7 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
     writeCutFiles();
     aroundRecovered_ = {};
     passed_ = {};
+    tally_.held.clear();
   }
   progress_.beginRun();
   FileDevice device;
@@ -196,6 +197,8 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
       scanFrom, end,
       [&](const FoundFile& file) {
         if (writing) openFiles_.noteFound(file.start);
+        // (the files decided at one point are taken before the next find)
+        if (writing && !file.repieced) forgetSettledWrites();
         if (!wanted(options, *file.format) || sink->take(file)) return true;
         sinkStopped = true;
         return false;
@@ -229,17 +232,25 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   JoinedDevice joined(device, openFiles_.ranges());
   Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
   joinedSource.setJoints(openFiles_.joints());
-  FolderSink joinedSink(console_, progress_, joinedSource, outputFolder, tally_);
+  // the files that close are written from where they lie on the device
+  Source deviceSource(device, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  FolderSink sink(console_, progress_, deviceSource, outputFolder, tally_);
   bool stopped = false;
   OpenFiles::Resume resume =
-      openFiles_.close(joinedSource, formats.catalog, splitBudget_, [&](const FoundFile& file) {
-        if (!wanted(options, *file.format) || joinedSink.take(file)) return true;
+      openFiles_.close(joinedSource, formats.catalog, splitBudget_, [&](const FoundFile& closed) {
+        FoundFile file = closed;
+        file.held = aroundRecovered_.found(file);  // it may lie around files of this range too
+        if (!wanted(options, *file.format) || sink.take(file)) return true;
         stopped = true;
         return false;
       });
   if (stopped) return std::nullopt;
   for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
   return resume;
+}
+
+void Session::forgetSettledWrites() {
+  tally_.held.erase(tally_.held.begin(), tally_.held.lower_bound(aroundRecovered_.pendingFrom()));
 }
 
 bool Session::wanted(const Options& options, const Format& format) {

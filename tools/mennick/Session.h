@@ -69,6 +69,8 @@ class Session {
   std::optional<OpenFiles::Resume> resumeOpenFiles(const Options& options, const Formats& formats,
                                                    Device& device, uint64_t start, uint64_t end,
                                                    int outputFolder);
+  // Forgets where the files no longer held were written.
+  void forgetSettledWrites();
   // Writes the files still open from the write runs before, cut where
   // their structure walk says, else where their ranges end.
   void writeCutFiles();

@@ -25,6 +25,31 @@ constexpr uint64_t kOutputAllowance = 1 << 20;
 
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
+// How many bytes from a file's start lie at the same place on the source in
+// two readings of its pieces.
+uint64_t BytesInPlace(const std::vector<Range>& a, const std::vector<Range>& b) {
+  uint64_t same = 0;
+  for (size_t i = 0; i < a.size() && i < b.size() && a[i].start == b[i].start; ++i) {
+    same += std::min(a[i].length, b[i].length);
+    if (a[i].length != b[i].length) break;
+  }
+  return same;
+}
+
+// The pieces of a file past its first `skip` bytes.
+std::vector<Range> PiecesFrom(const std::vector<Range>& pieces, uint64_t skip) {
+  std::vector<Range> rest;
+  for (const Range& piece : pieces) {
+    if (skip >= piece.length) {
+      skip -= piece.length;
+      continue;
+    }
+    rest.push_back({piece.start + skip, piece.length - skip});
+    skip = 0;
+  }
+  return rest;
+}
+
 int writeAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
     ssize_t done = ::write(fd, data, n);
@@ -186,12 +211,13 @@ bool FolderSink::take(const FoundFile& file) {
   const std::string path = file.format->name + "/" + name;
   reportWritten(file, cut, copied, path);
   if (file.held && known && !copied.error)
-    held_[file.start] = {.whole = whole,
-                         .name = name,
-                         .bytes = copied.written,
-                         .partial = copied.unreadable > 0,
-                         .device = written.st_dev,
-                         .inode = written.st_ino};
+    tally_.held[file.start] = {.whole = whole,
+                               .name = name,
+                               .pieces = file.pieces(),
+                               .bytes = copied.written,
+                               .partial = copied.unreadable > 0,
+                               .device = written.st_dev,
+                               .inode = written.st_ino};
   // (a write that fails for another reason ends the run: what the file
   // left of it is taken)
   return !copied.error || failed(copied.error, "cannot write " + path);
@@ -205,14 +231,16 @@ bool FolderSink::removeWritten(int folder, const std::string& name, const struct
 }
 
 bool FolderSink::rewrite(const FoundFile& file) {
-  const auto found = held_.find(file.start);
-  if (found == held_.end()) return true;  // not written by this run: it stays as it was
-  const Written was = std::move(found->second);
-  held_.erase(found);
-  const uint64_t first = file.split.front().length;
+  const auto found = tally_.held.find(file.start);
+  if (found == tally_.held.end()) return true;  // not written by these runs: it stays as it was
+  const HeldWrite was = std::move(found->second);
+  tally_.held.erase(found);
+  // as many bytes as were written, or all of a file its walk now checks
+  const uint64_t length = file.verified ? file.length : std::min(file.length, was.bytes);
+  const uint64_t inPlace = std::min(BytesInPlace(was.pieces, file.pieces()), length);
   const int folder = formatFolder(*file.format);
-  if (was.bytes <= first || folder < 0) return true;  // nothing written past its first piece
-  // the file this sink wrote, and no other that took its name since
+  if (folder < 0 || (inPlace == length && length == was.bytes)) return true;  // nothing moved
+  // the file these runs wrote, and no other that took its name since
   tovrin::UniqueFd fd(::openat(folder, was.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat now {};
   if (!fd.isOpen() || ::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
@@ -221,25 +249,27 @@ bool FolderSink::rewrite(const FoundFile& file) {
   // under its cut name while it is written again: a scanner ended meanwhile
   // leaves it named so
   const std::string name = tovrin::CutName(was.whole);
-  const bool whole = was.name != name;
-  if (whole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
+  const bool wasWhole = was.name != name;
+  if (wasWhole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
   FoundFile rest = file;
-  rest.split.erase(rest.split.begin());
-  rest.start = rest.split.front().start;
-  rest.length = was.bytes - first;
+  rest.split = PiecesFrom(file.pieces(), inPlace);
+  rest.length = length - inPlace;
+  if (!rest.split.empty()) rest.start = rest.split.front().start;
   Copied copied;
-  if (::lseek(fd.get(), static_cast<off_t>(first), SEEK_SET) < 0)
+  if (::lseek(fd.get(), static_cast<off_t>(inPlace), SEEK_SET) < 0)
     copied.error = errno;
-  else
+  else if (rest.length)
     copied = CopyFoundFile(source_, rest, rest.length, fd.get());
+  if (!copied.error && ::ftruncate(fd.get(), static_cast<off_t>(length)) != 0) copied.error = errno;
   if (::close(fd.release()) != 0 && !copied.error) copied.error = errno;
-  const bool cut = !whole || copied.error || tovrin::RenameNoReplace(folder, name, was.whole) != 0;
+  tally_.written = tally_.written - std::min(tally_.written, was.bytes) + length;
+  const bool cut = copied.error || file.cutShort || length < file.length ||
+                   tovrin::RenameNoReplace(folder, name, was.whole) != 0;
   const std::string path = file.format->name + "/" + (cut ? name : was.whole);
-  // written in place: the file is as long as it was; its unreadable blocks
-  // were said already where it had any
-  copied.written = was.bytes;
+  // its unreadable blocks were said already where it had any
+  copied.written = length;
   if (was.partial) copied.unreadable = 0;
-  reportWritten(file, whole && cut, copied, path);
+  reportWritten(file, wasWhole && cut, copied, path);
   return !copied.error || failed(copied.error, "cannot write " + path);
 }
 

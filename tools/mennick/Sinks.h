@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -48,16 +49,29 @@ struct Copied {
 // become zeros, and the bytes after them are copied on.
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd);
 
+// Where a held file was written (FoundFile::held), for writing it again.
+struct HeldWrite {
+  std::string whole, name;    // its own name, and the one it has
+  std::vector<Range> pieces;  // on the source, as it was written
+  uint64_t bytes = 0;
+  bool partial = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 // What the write runs of one scanner session share: the numbering of the
 // files, and the bound on what they write: a file whose bytes its walk did
 // not check (a carve by a length field, a cut file) is cut where the output
 // would hold more bytes than the ranges given so far (and 1 MiB), however
 // such finds overlap. Checked files are whole files and never overlap one
-// another.
+// another. And where the held files were written, by their start: a file
+// found in one free range may turn out to lie in other pieces in a later
+// one.
 struct WriteTally {
   uint64_t nextNumber = 1;
   uint64_t allowed = 0;  // bytes of the ranges given to the write runs
   uint64_t written = 0;
+  std::map<uint64_t, HeldWrite> held;
 };
 
 // Writes each file into a folder of its format in the -p folder, as
@@ -76,8 +90,10 @@ struct WriteTally {
 //     file that runs out of room while it is written is removed again and
 //     left out too).
 // Once nothing fits any more the run ends with "DiskFull".
-// A held file found later to lie in pieces is written again over what was
-// written of it, as many bytes, under its cut name meanwhile.
+// A held file found later to lie in other pieces is written again over
+// what was written of it from the first byte that moved, under its cut name
+// meanwhile: as many bytes, or where its walk now checks it, as many as it
+// has.
 class FolderSink final : public FileSink {
  public:
   // folderFd: the -p folder.
@@ -109,18 +125,8 @@ class FolderSink final : public FileSink {
                      const std::string& path);
   // The LeftOut line of a file not written, named as it would have been.
   void reportLeftOut(const FoundFile& file, const std::string& name);
-  // Writes a held file again in its pieces past the first.
+  // Writes a held file again in its new pieces.
   bool rewrite(const FoundFile& file);
-
-  // Where a held file was written, by its start.
-  struct Written {
-    std::string whole, name;  // its own name, and the one it has
-    uint64_t bytes = 0;
-    bool partial = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-  };
-  std::map<uint64_t, Written> held_;
 
   Console& console_;
   Progress& progress_;

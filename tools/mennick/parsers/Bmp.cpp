@@ -1,5 +1,7 @@
 // BMP: the file header gives the length; it is taken only when the pixel
-// array the info header describes fits inside it.
+// array the info header describes fits inside it. A length that runs past
+// the end of the source is noted as such: the rest may lie in the next free
+// range.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -25,12 +27,13 @@ Found ParseBmp(Source& source, uint64_t start, uint64_t maxLength) {
   uint32_t compression = le32(h + 30);
   if (planes != 1 || width <= 0 || height == 0 || width > 100000 || height > 100000) return {};
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
-  if (compression > 6 || pixels < 14 + infoSize || pixels > size || size > maxLength) return {};
+  if (compression > 6 || pixels < 14 + infoSize || pixels > size) return {};
   if (compression == 0 || compression == 3) {
     uint64_t row = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
     uint64_t image = row * static_cast<uint64_t>(height);
     if (pixels + image > size || size - (pixels + image) > 4096) return {};
   }
+  if (!c.holds(size)) return {};
   Found found{size, "BMP"};
   found.lengthInHeader = true;
   return found;

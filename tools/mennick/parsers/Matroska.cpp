@@ -1,18 +1,32 @@
 // Matroska and WebM: the EBML header, whose document type names the format,
-// then the segment, by its size when it is given, else by a walk over its
-// top-level elements, each by its own size.
+// then the segment, walked over its top-level elements, each by its own
+// size, and into each cluster over its blocks: a segment whose size is
+// given is as long as that walk proves, a cluster filled exactly by its
+// blocks and other children, and an element whose bytes nothing checks (a
+// block, an attachment) at most 32 MiB. A segment whose walk breaks before
+// its size is reached is cut short where the last element that read right
+// ends (the rest may lie elsewhere); one whose size is unknown ends where
+// its walk does. A cluster whose size is unknown ends where an element
+// that is none of its children begins. An EBML header begins only a file:
+// inside the unchecked span of another, a file found is one of its own.
 #include "ParserList.h"
 #include "../Cursor.h"
 
 #include <string_view>
 
 namespace mennick {
+namespace matroska {
 namespace {
 
 constexpr uint32_t kEbml = 0x1A45DFA3, kSegment = 0x18538067, kDocType = 0x4282;
+constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint64_t kMaxHeader = 4096;
+constexpr uint64_t kUncheckedBytes = 32ull << 20;
 constexpr uint32_t kSegmentChildren[] = {0x114D9B74, 0x1549A966, 0x1654AE6B, 0x1F43B675, 0x1C53BB6B,
                                          0x1941A469, 0x1043A770, 0x1254C367, 0xEC,       0xBF};
+// a cluster's: its time, position, previous size, simple block, block
+// group, encrypted block, silent tracks, padding, checksum
+constexpr uint32_t kClusterChildren[] = {0xE7, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854, 0xEC, 0xBF};
 
 // An element ID (with its length marker) or a size (without it); `unknown`
 // is set for a size of all ones.
@@ -48,16 +62,46 @@ std::string_view docType(Cursor& c, uint64_t headerEnd) {
   return {};
 }
 
-bool isSegmentChild(uint64_t id) {
-  for (uint32_t child : kSegmentChildren)
-    if (id == child) return true;
+template <size_t N>
+bool isAmong(uint64_t id, const uint32_t (&ids)[N]) {
+  for (uint32_t known : ids)
+    if (id == known) return true;
   return false;
 }
 
-}  // namespace
+// The children of the cluster whose body begins at the position, up to
+// `end` (UINT64_MAX: its size is unknown, and it ends before the first
+// element that is no child of a cluster); false where they do not walk.
+bool walkCluster(Cursor& c, uint64_t end) {
+  while (c.pos() < end) {
+    const uint64_t at = c.pos();
+    uint64_t id = 0, size = 0;
+    bool unknown = false;
+    if (!readVint(c, true, id)) return end == UINT64_MAX && c.seek(at);
+    if (!isAmong(id, kClusterChildren)) return end == UINT64_MAX && c.seek(at);
+    if (!readVint(c, false, size, &unknown) || unknown || size > kUncheckedBytes ||
+        size > end - c.pos() || !c.skip(size))
+      return false;
+  }
+  return true;
+}
 
-Found ParseMatroska(Source& source, uint64_t start, uint64_t maxLength) {
-  Cursor c(source, start, maxLength);
+// One top-level element of the segment at the position, walked whole;
+// false where it does not read right or runs past `end`.
+bool walkSegmentChild(Cursor& c, uint64_t end) {
+  uint64_t id = 0, size = 0;
+  bool unknown = false;
+  if (!readVint(c, true, id) || !isAmong(id, kSegmentChildren) ||
+      !readVint(c, false, size, &unknown))
+    return false;
+  if (id == kCluster)
+    return unknown ? walkCluster(c, UINT64_MAX) && c.pos() <= end
+                   : size <= end - c.pos() && walkCluster(c, c.pos() + size);
+  return !unknown && size <= kUncheckedBytes && size <= end - c.pos() && c.skip(size);
+}
+
+// The file at the cursor: its header, then its segment, walked.
+Found parseSegment(Cursor& c) {
   uint64_t id = 0, size = 0;
   bool unknown = false;
   if (!readVint(c, true, id) || id != kEbml || !readVint(c, false, size) || size > kMaxHeader)
@@ -66,12 +110,26 @@ Found ParseMatroska(Source& source, uint64_t start, uint64_t maxLength) {
   std::string_view format = docType(c, headerEnd);
   if (format.empty() || !c.seek(headerEnd)) return {};
   if (!readVint(c, true, id) || id != kSegment || !readVint(c, false, size, &unknown)) return {};
-  if (!unknown) return c.skip(size) ? Found{c.pos(), format, false} : Found{};
-  uint64_t end = c.pos();
-  while (readVint(c, true, id) && isSegmentChild(id) && readVint(c, false, size, &unknown) &&
-         !unknown && c.skip(size))
-    end = c.pos();
-  return {end, format, false};
+  const uint64_t body = c.pos();
+  if (!unknown && !c.holds(body, size)) return {};
+  const uint64_t end = unknown ? UINT64_MAX : body + size;
+  uint64_t walked = body;
+  while (walked < end && walkSegmentChild(c, end)) walked = c.pos();
+  if (unknown || walked == end) return {walked, format, false};
+  if (walked == body) return {};
+  Found cut{walked, format, false};
+  cut.cutShort = true;
+  return cut;
+}
+
+}  // namespace
+}  // namespace matroska
+
+Found ParseMatroska(Source& source, uint64_t start, uint64_t maxLength) {
+  Cursor c(source, start, maxLength);
+  Found found = matroska::parseSegment(c);
+  found.startsItsOwnFile = found.length > 0;
+  return found;
 }
 
 }  // namespace mennick
