@@ -45,6 +45,9 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 size_t findNoCase(std::string_view haystack, std::string_view needle, size_t from) {
   if (from > haystack.size()) return std::string_view::npos;
   if (needle.empty()) return from;
+  // A needle without letters (a field's comma) has no case: the plain search is quicker.
+  const auto isLetter = [](char c) { return asciiLower(c) != asciiUpper(c); };
+  if (std::none_of(needle.begin(), needle.end(), isLetter)) return haystack.find(needle, from);
   const char first = asciiLower(needle[0]);
   for (size_t i = from; i + needle.size() <= haystack.size(); ++i) {
     if (asciiLower(haystack[i]) == first &&

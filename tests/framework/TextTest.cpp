@@ -24,6 +24,8 @@ TEST(Text, EqualityAndSearchIgnoreAsciiCaseOnly) {
       {"abc", "", 2, 2},
       {"abc", "c", 9, 0},
       {"", "a", 1, 0},
+      {"x,y,,z", ",,", 1, 4},
+      {"a-x-B", "-b", 1, 4},
   };
   for (const Case& c : cases)
     EXPECT_EQ(InStr(c.start, c.hay, c.needle), c.expected) << c.hay << " / " << c.needle;
