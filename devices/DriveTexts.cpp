@@ -4,6 +4,7 @@
 #include "devices/DriveNames.h"
 #include "devices/DriveState.h"
 #include "platform/BlockDevices.h"
+#include "platform/IoregOutput.h"
 #include "shared/LanguageStrings.h"
 #include "base/LocalizedString.h"
 #include "shared/StringHelpers.h"
@@ -38,7 +39,19 @@ std::string availableText(const gTypeValueClass& record) {
   return L::kCaption_Available() + " " + ByteCountText(record, "Available");
 }
 
+// The word for a device that has not answered; "" for any other.
+std::string notAnsweringText(const gTypeValueClass& record) {
+  return fw::eqNoCase(record.GetProperty(platform::kNotAnsweringKey), "Yes") ? kText_NotAnswering()
+                                                                             : "";
+}
+
 }  // namespace
+
+std::string kText_NotAnswering() {
+  return Localization::GetLocalizedString(
+      "gDriveFunctions.kText_NotAnswering",
+      "not answering (busy or failing): what it holds is not known yet");
+}
 
 std::string kText_AvailableUnknown() {
   return Localization::GetLocalizedString("gDriveFunctions.kText_AvailableUnknown",
@@ -91,7 +104,10 @@ RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
   switch (kind) {
     case RowKind::Mounted: {
       const std::string headline = firstOf({displayName, title});
-      return {"", headline, {joined({ByteCountText(record, "Size"), node, ImageFileName(record)})}};
+      return {"",
+              headline,
+              {joined({ByteCountText(record, "Size"), node, ImageFileName(record),
+                       notAnsweringText(record)})}};
     }
     case RowKind::Disk: {
       const std::string headline = firstOf({displayName, ImageFileName(record), title, node});
@@ -99,7 +115,8 @@ RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
       return {L::kCaption_Device(),
               headline,
               {joined({unlessShown(title, headline), ByteCountText(record, "Size"),
-                       unlessShown(node, headline), mounted ? availableText(record) : ""})}};
+                       unlessShown(node, headline), notAnsweringText(record),
+                       mounted ? availableText(record) : ""})}};
     }
     case RowKind::Volume: {
       const std::string headline =
@@ -107,7 +124,7 @@ RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
       return {L::kCaption_Volume(),
               headline,
               {joined({L::kCaption_TotalSize() + " " + ByteCountText(record, "Size"),
-                       unlessShown(node, headline)}),
+                       unlessShown(node, headline), notAnsweringText(record)}),
                availableText(record)}};
     }
   }

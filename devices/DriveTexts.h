@@ -53,6 +53,11 @@ struct RowTexts {
 
 RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind);
 
+// What a row adds for a device that did not answer when the list was made
+// (busy with another program's reads, or failing): its content, file system
+// and label are not known, not absent.
+std::string kText_NotAnswering();
+
 // Free space for a volume whose usage is not known (it is not mounted, or its
 // file system reports none).
 std::string kText_AvailableUnknown();

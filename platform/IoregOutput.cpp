@@ -86,6 +86,8 @@ RegistryObject mediaObject(const BlockDevice& device, const MediaFacts& facts, b
   p.emplace_back("Preferred Block Size", std::to_string(device.logicalBlockSize));
   p.emplace_back("IOMediaIcon", "{\"IOBundleResourceFile\"=\"" + facts.icon + "\"}");
   p.emplace_back("IOBusyInterest", "\"IOCommand is not serializable\"");
+  // Content, file system and label are then not known rather than absent.
+  if (facts.unanswered) p.emplace_back(kNotAnsweringKey, yesNo(true));
   return object;
 }
 

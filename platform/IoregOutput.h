@@ -14,6 +14,11 @@
 
 namespace platform {
 
+// The IOMedia property (`"Not Answering" = Yes`) of a device that did not
+// answer in time and never had (MediaFacts.unanswered): what it holds is not
+// known.
+inline constexpr const char* kNotAnsweringKey = "Not Answering";
+
 std::string FormatIoregClass(const SystemPaths& paths, std::string_view className);
 
 }  // namespace platform

@@ -74,6 +74,23 @@ TEST(DriveTexts, EachRowShowsWhatTheUserKnowsTheDeviceBy) {
                          {"Image File", "/tmp/photos.img"},
                          {"Mounted", "true"}}),
        RowKind::Mounted, "PHOTOS | 16.0 MB - /dev/loop3 - photos.img"},
+      {"a disk that did not answer says so rather than seem empty",
+       record("disk4", {{"Drive Title", "Disk Image"},
+                        {"Size", "67108864"},
+                        {"Device Node", "/dev/loop4"},
+                        {"Not Answering", "Yes"},
+                        {"Mounted", "false"}}),
+       RowKind::Disk,
+       "Device - Disk Image | 64.0 MB - /dev/loop4 - not answering (busy or failing): what it "
+       "holds is not known yet"},
+      {"a partition that did not answer has no label to show, and says why",
+       record("disk4s1", {{"Size", "1048576"},
+                          {"Device Node", "/dev/loop4p1"},
+                          {"Not Answering", "Yes"},
+                          {"Mounted", "false"}}),
+       RowKind::Volume,
+       "Volume - /dev/loop4p1 | Total Size 1.0 MB - not answering (busy or failing): what it "
+       "holds is not known yet | Available: not known while not mounted"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(gDriveFunctions::RowKindOf(c.device), c.kind) << c.what;

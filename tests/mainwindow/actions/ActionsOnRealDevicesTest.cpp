@@ -21,6 +21,7 @@
 #include "app/Window1Texts.h"
 #include "base/ScopeGuard.h"
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "framework/DialogSeam.h"
 #include "framework/MenuBar.h"
 #include "platform/BlockDevices.h"
@@ -345,4 +346,35 @@ TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
     GTEST_SKIP() << "the loop stood still for " << largest * kPeriod
                  << " ms, above the goal of 25 turns (500 ms): drawing the new windows and "
                     "the watcher's turns still hold the loop";
+}
+
+// A disk whose every read waits from the moment it is attached never answers
+// the list's look at it: its row says so, rather than show a disk that holds
+// nothing, and the loop goes on meanwhile.
+TEST_F(NoFreeze, ADiskThatNeverAnswersIsListedAsNotAnswering) {
+  const fs::path image = work_ / "silent.img";
+  ASSERT_EQ(RunCommand("truncate -s 64M '" + image.string() + "' && mkfs.vfat -F 32 -n SILENT '" +
+                       image.string() + "' >/dev/null && echo made"),
+            "made\n");
+  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{0, 64 << 20});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const auto silent = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
+                                                 disk.loop().substr(5));
+  ASSERT_TRUE(silent);
+  const std::string name = silent->bsdName;
+  const auto rowText = [&name] {
+    const gTypeValuePtr record =
+        gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(name) : nullptr;
+    return record ? gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record)).Joined()
+                  : std::string();
+  };
+  constexpr int kPeriod = 20;  // milliseconds
+  const LoopPauses pauses(kPeriod);
+  ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive1, name) >= 0; }, 60000))
+      << name << " never listed for Salvage";
+  EXPECT_NE(rowText().find(gDriveFunctions::kText_NotAnswering()), std::string::npos)
+      << rowText();
+  EXPECT_EQ(rowText().find("SILENT"), std::string::npos) << "its label was never read";
+  std::cout << "[ MEASURED ] largest pause of the event loop: "
+            << pauses.largestInPeriods() * kPeriod << " ms\n";
 }
