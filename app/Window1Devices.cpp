@@ -13,6 +13,8 @@
 #include "framework/FileDialogs.h"
 #include "framework/FolderItem.h"
 #include "framework/Shell.h"
+#include "platform/BlockDevices.h"
+#include "platform/MediaFacts.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
 #include "explore/ExploreDevice.h"
 #include "explore/PellmarWindow.h"
@@ -101,6 +103,9 @@ void Window1::refillOnce() {
   progress->SetMaximum(0);
   const EndBusyBar endBusy{progress};
   if (!gDriveFunctions::gDrives) return;
+  // The queries below ask about the devices again: one listing, one probe each.
+  const platform::OneListingOfTheDevices oneListing;
+  const platform::OneLookAtTheMedia oneLook;
   // Values, not records: a build may change the list while the queries below yield.
   std::vector<DeviceLists::DriveValues> drives = DeviceLists::Snapshot(*gDriveFunctions::gDrives);
   DeviceLists::AskVolumeFormats(

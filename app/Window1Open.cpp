@@ -29,8 +29,10 @@ void Window1::bindMenuHandlers() {
 
 void Window1::Event_Open() {
   if (globals::gCDBuild) mountEveryDiskOnTheBootCd();
-  // The watcher's first tick then sees a change and starts the first build.
+  // The watcher's first tick, at once, then sees a change and starts the
+  // first build: the lists fill as soon as the window shows.
   gDriveFunctions::gDriveOldDriveCount = -1;
+  DriveArbiter.SetPeriod(1);
   Shell1.commandslist.push_back(globals::gSudo + "ls" + globals::gSudoKill + ";exit");
   Shell1.Initialise();
 }

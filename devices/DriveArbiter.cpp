@@ -6,12 +6,15 @@
 #include "devices/DeviceCommands.h"
 #include "devices/DriveState.h"
 #include "base/Text.h"
+#include "platform/BlockDevices.h"
 #include "shared/ProgramState.h"
 
 using namespace gDriveFunctions;
 
 void gDriveArbiter::Event_Action() {
   if (gVarnholtGlobals1::gApplication_IsFront && !gDriveBuildDriveListInProgress) {
+    // Both answers name the devices of one listing.
+    const platform::OneListingOfTheDevices oneListing;
     std::string devices = RunCommand("ls /dev/rdisk*");
     std::string mounts = RunCommand("mount");
     const int32_t deviceCount = fw::CountFields(devices, "/dev/");

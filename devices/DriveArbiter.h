@@ -3,8 +3,9 @@
 // split at "/dev/") and the mount table's lines ("mount" split at CR); when
 // either count or either listing differs from the stored one, or the stored
 // device count is -1, it stores them and raises BuildDriveList (a device
-// that goes while another comes changes the listing, not the count). Every
-// tick then sets the period to 3000 ms and raises Poll.
+// that goes while another comes changes the listing, not the count). Both
+// answers come from one listing of the devices. Every tick then sets the
+// period to 3000 ms and raises Poll.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "devices/RegistryText.h"
 #include "framework/OffThread.h"
 #include "base/Text.h"
+#include "platform/BlockDevices.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/MediaFacts.h"
 #include "shared/DialogFunctions.h"
@@ -67,7 +68,9 @@ void gDriveBuildDriveListClass::Event_Run() {
   if (Start) Start();
   {
     const BuildInProgress flag;
-    // One build asks about every device several times; each is probed once.
+    // One build asks about every device several times: the devices are
+    // listed once and each is probed once.
+    const platform::OneListingOfTheDevices oneListing;
     const platform::OneLookAtTheMedia oneLook;
     BuildList_MacOS();
   }

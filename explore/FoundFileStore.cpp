@@ -79,18 +79,24 @@ FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
 
 bool FoundFileStore::isDuplicate(size_t from, size_t to, const FoundFile& file) const {
   for (size_t i = from; i < to; ++i)
-    if (array_start_[i] == file.start && fw::eqNoCase(array_type_[i], file.type) &&
-        fw::eqNoCase(array_source_[i], file.source))
+    if (array_start_[i] == file.start && fw::eqNoCase(TypeAt(i), file.type) &&
+        fw::eqNoCase(SourceAt(i), file.source))
       return true;
   return false;
 }
 
+FoundFileStore::NameId FoundFileStore::nameId(std::string&& name) {
+  const auto [at, added] = idOfName_.try_emplace(name, static_cast<NameId>(names_.size()));
+  if (added) names_.push_back(std::move(name));
+  return at->second;
+}
+
 void FoundFileStore::insertFile(size_t index, FoundFile file, uint64_t serial) {
-  insertAt(array_extension_, index, std::move(file.extension));
-  insertAt(array_type_, index, std::move(file.type));
+  insertAt(array_extension_, index, nameId(std::move(file.extension)));
+  insertAt(array_type_, index, nameId(std::move(file.type)));
   insertAt(array_start_, index, file.start);
   insertAt(array_length_, index, file.length);
-  insertAt(array_source_, index, std::move(file.source));
+  insertAt(array_source_, index, nameId(std::move(file.source)));
   insertAt(serial_, index, serial);
 }
 
@@ -127,6 +133,8 @@ void FoundFileStore::EndBulk() {
 }
 
 void FoundFileStore::Reset() {
+  names_.clear();
+  idOfName_.clear();
   array_extension_.clear();
   array_type_.clear();
   array_start_.clear();
@@ -179,8 +187,8 @@ std::vector<size_t> FoundFileStore::FilesOfGroup(size_t group, size_t first, siz
 }
 
 FoundFile FoundFileStore::FileAt(size_t index) const {
-  return {array_extension_[index], array_type_[index], array_start_[index], array_length_[index],
-          array_source_[index]};
+  return {ExtensionAt(index), TypeAt(index), array_start_[index], array_length_[index],
+          SourceAt(index)};
 }
 
 std::string FoundFileName(std::string_view stem, std::string_view extension) {

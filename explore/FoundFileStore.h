@@ -20,6 +20,10 @@
 // may hold them in any order, adds in bulk: between BeginBulk and EndBulk
 // the files are appended as they come (the duplicate rule still holds), and
 // EndBulk sorts them into their places once.
+//
+// A scan finds hundreds of thousands of files named by a few dozen format
+// names, extensions and sources: each file holds numbers for its names, and
+// every name is kept once.
 #pragma once
 
 #include <cstddef>
@@ -79,11 +83,11 @@ class FoundFileStore {
 
   // The file at `index` (below size()).
   FoundFile FileAt(size_t index) const;
-  const std::vector<std::string>& array_extension() const { return array_extension_; }
-  const std::vector<std::string>& array_type() const { return array_type_; }
+  const std::string& ExtensionAt(size_t index) const { return names_[array_extension_[index]]; }
+  const std::string& TypeAt(size_t index) const { return names_[array_type_[index]]; }
+  const std::string& SourceAt(size_t index) const { return names_[array_source_[index]]; }
   const std::vector<uint64_t>& array_start() const { return array_start_; }
   const std::vector<uint64_t>& array_length() const { return array_length_; }
-  const std::vector<std::string>& array_source() const { return array_source_; }
 
   FoundFileRef RefAt(size_t index) const { return {generation_, serial_[index]}; }
   // The file's index now; nothing when the reference is from before a Reset.
@@ -102,15 +106,20 @@ class FoundFileStore {
     uint64_t firstSerial = 0;  // the first file appended
     std::unordered_multimap<uint64_t, size_t> appendedByStart;  // start -> index
   };
+  // A name's number in names_, the name taken in when it is new.
+  using NameId = uint32_t;
+  NameId nameId(std::string&& name);
   bool isDuplicate(size_t from, size_t to, const FoundFile& file) const;
   // Moves the file at `index` in: every array gets its value at `index`.
   void insertFile(size_t index, FoundFile file, uint64_t serial);
 
-  std::vector<std::string> array_extension_;
-  std::vector<std::string> array_type_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, NameId> idOfName_;
+  std::vector<NameId> array_extension_;
+  std::vector<NameId> array_type_;
   std::vector<uint64_t> array_start_;
   std::vector<uint64_t> array_length_;
-  std::vector<std::string> array_source_;
+  std::vector<NameId> array_source_;
 
   std::vector<uint64_t> serial_;         // parallel to the arrays
   std::vector<uint64_t> startOfSerial_;  // by serial: where to look the file up

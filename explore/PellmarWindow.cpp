@@ -310,7 +310,7 @@ AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
   const FoundFileStore::AddResult added = store.Add(file);
   if (added.outcome != AddOutcome::Added) return added.outcome;
   if (job_ == Job::Scan) unsavedResults_ = true;
-  Globals::Database_AddSalvageResult(SalvageID, store.array_type()[added.index],
+  Globals::Database_AddSalvageResult(SalvageID, store.TypeAt(added.index),
                                      static_cast<double>(file.start),
                                      static_cast<double>(file.length), file.source,
                                      L::kCaption_Found());
@@ -418,12 +418,16 @@ void PellmarWindow::PushButton2_Action() {
 void PellmarWindow::PushButton4_Action() { OpenFile(); }
 
 void PellmarWindow::Timer1_Action() {
-  // The program comes to the front; what this window owns stays in front of it.
+  // The program comes to the front; what this window owns stays in front of
+  // it, and so does a question open meanwhile (a quit's, a save's): one put
+  // behind this window would wait for an answer no one can give.
   raise();
   activateWindow();
-  for (QWidget* owned : ownedWindows()) {
-    owned->raise();
-    owned->activateWindow();
+  std::vector<QWidget*> front = ownedWindows();
+  if (QWidget* question = QApplication::activeModalWidget()) front.push_back(question);
+  for (QWidget* window : front) {
+    window->raise();
+    window->activateWindow();
   }
 }
 

@@ -130,7 +130,7 @@ std::vector<size_t> ResultsList::FilesOfRow(int row) const {
 
 void ResultsList::addFileRow(size_t index) {
   list_.AddRow(
-      {FileLabel(store_.array_extension()[index]),
+      {FileLabel(store_.ExtensionAt(index)),
        gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(store_.array_length()[index])),
        gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(index)), std::string(),
        gVarnholtGlobals1::Str_Num(store_.array_start()[index])});

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace platform {
 
@@ -78,7 +80,7 @@ static std::vector<BlockDevice> readPartitions(const BlockDevice& disk) {
   return partitions;
 }
 
-std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
+std::vector<BlockDevice> ReadBlockDevices(const SystemPaths& paths) {
   std::vector<BlockDevice> disks;
   for (const std::string& name : tovrin::ListFolder(paths.sysfsRoot + "/block"))
     if (auto disk = readWholeDisk(paths, name)) disks.push_back(std::move(*disk));
@@ -92,6 +94,46 @@ std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
     for (BlockDevice& part : readPartitions(disk)) all.push_back(std::move(part));
   }
   return all;
+}
+
+namespace {
+
+// The listings kept while a OneListingOfTheDevices lives, by sysfs root.
+struct KeptListings {
+  std::mutex mutex;
+  int listings = 0;
+  std::map<std::string, std::vector<BlockDevice>> bySysfsRoot;
+};
+
+KeptListings& keptListings() {
+  static KeptListings kept;
+  return kept;
+}
+
+}  // namespace
+
+OneListingOfTheDevices::OneListingOfTheDevices() {
+  const std::lock_guard lock(keptListings().mutex);
+  ++keptListings().listings;
+}
+
+OneListingOfTheDevices::~OneListingOfTheDevices() {
+  const std::lock_guard lock(keptListings().mutex);
+  if (--keptListings().listings == 0) keptListings().bySysfsRoot.clear();
+}
+
+std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
+  KeptListings& kept = keptListings();
+  {
+    const std::lock_guard lock(kept.mutex);
+    if (const auto found = kept.bySysfsRoot.find(paths.sysfsRoot); found != kept.bySysfsRoot.end())
+      return found->second;
+  }
+  // Read unlocked, as other threads list meanwhile; the first listing kept wins.
+  std::vector<BlockDevice> devices = ReadBlockDevices(paths);
+  const std::lock_guard lock(kept.mutex);
+  if (kept.listings == 0) return devices;
+  return kept.bySysfsRoot.emplace(paths.sysfsRoot, std::move(devices)).first->second;
 }
 
 template <typename Match>

@@ -1,6 +1,7 @@
 // The name map between the kernel's block devices and the program's device
-// names. Stateless: every call reads sysfs afresh (world-readable), so the
-// program and its root tools resolve names alike.
+// names, read from sysfs (world-readable), so the program and its root tools
+// resolve names alike. Every call reads sysfs afresh, except while a
+// OneListingOfTheDevices lives (below).
 //
 // Listed: every whole disk with a disk sequence number and a size above 0,
 // except RAM disks (ram*, zram*), and each of its partitions of size above 0.
@@ -40,6 +41,23 @@ struct BlockDevice {
 // Whole disks in order of their sequence numbers, each followed by its
 // partitions in order of their numbers.
 std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths);
+// The same, read now even while a OneListingOfTheDevices lives: for a caller
+// that has just changed the devices itself (attached an image).
+std::vector<BlockDevice> ReadBlockDevices(const SystemPaths& paths);
+
+// While one of these lives, ListBlockDevices (and every lookup below that
+// lists) reads sysfs once for each set of paths and then repeats that
+// listing: a burst of queries, such as one build of the drive list or one
+// tick of the device watcher, which ask about the devices dozens of times,
+// reads the listing once and sees one consistent state. A device attached or
+// detached meanwhile shows in the first listing after the last one ends.
+class OneListingOfTheDevices {
+ public:
+  OneListingOfTheDevices();
+  ~OneListingOfTheDevices();
+  OneListingOfTheDevices(const OneListingOfTheDevices&) = delete;
+  OneListingOfTheDevices& operator=(const OneListingOfTheDevices&) = delete;
+};
 
 std::optional<BlockDevice> FindByBsdName(const SystemPaths& paths, std::string_view bsdName);
 std::optional<BlockDevice> FindByKernelName(const SystemPaths& paths, std::string_view kernelName);

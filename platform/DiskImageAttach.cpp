@@ -126,7 +126,7 @@ std::string whyNoImage(const struct stat& info) {
 }  // namespace
 
 std::string FormatAttachedListing(const SystemPaths& paths, const std::string& loopKernelName) {
-  const std::vector<BlockDevice> devices = ListBlockDevices(paths);
+  const std::vector<BlockDevice> devices = ReadBlockDevices(paths);
   std::string out;
   for (const BlockDevice& device : devices) {
     if (device.diskKernelName != loopKernelName) continue;
@@ -140,14 +140,14 @@ std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::strin
   char resolved[PATH_MAX];
   if (!realpath(imagePath.c_str(), resolved)) return {};
   std::vector<std::string> disks;
-  for (const BlockDevice& device : ListBlockDevices(paths))
+  for (const BlockDevice& device : ReadBlockDevices(paths))
     if (device.isWhole() && device.isDiskImage() && device.loopBackingFile == resolved)
       disks.push_back(device.bsdName);
   return disks;
 }
 
 std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsdName) {
-  const std::vector<BlockDevice> devices = ListBlockDevices(paths);
+  const std::vector<BlockDevice> devices = ReadBlockDevices(paths);
   const BlockDevice* disk = FindIn(devices, bsdName);
   if (!disk) return std::nullopt;
   if (!PartitionsOf(devices, *disk).empty()) return true;

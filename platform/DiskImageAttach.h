@@ -3,7 +3,9 @@
 // (then `partx -a` when the kernel did not read the partition table
 // itself); as an ordinary user through udisks (`udisksctl loop-setup -r`),
 // which the desktop allows for the active session. An attach that fails
-// after the loop device was made detaches it again.
+// after the loop device was made detaches it again. What is attached is
+// read from the devices as they are now, never from a burst's one listing
+// (BlockDevices.h) taken before the attach.
 #pragma once
 
 #include "platform/SystemPaths.h"

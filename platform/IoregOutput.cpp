@@ -4,6 +4,7 @@
 #include "platform/MediaFacts.h"
 
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,17 +94,18 @@ RegistryObject mediaObject(const BlockDevice& device, const MediaFacts& facts, b
 RegistryObject mediaTree(const SystemPaths& paths) {
   RegistryObject root{"Root", "IORegistryEntry", 0x100000100, {}, {}};
   const std::vector<BlockDevice> devices = ListBlockDevices(paths);
+  const std::map<std::string, MediaFacts> described = DescribeEveryMedia(paths, devices);
   for (const BlockDevice& disk : devices) {
     if (!disk.isWhole()) continue;
     const std::vector<BlockDevice> partitions = PartitionsOf(devices, disk);
-    const MediaFacts facts = DescribeMedia(paths, disk, devices);
+    const MediaFacts& facts = described.at(disk.bsdName);
     RegistryObject media = mediaObject(disk, facts, partitions.empty());
     media.name = wholeDiskObjectName(disk, facts);
     if (!partitions.empty()) {
       const std::string scheme = schemeClass(facts.content);
       RegistryObject schemeObject{scheme, scheme, objectId(disk, 0x80), {}, {}};
       for (const BlockDevice& part : partitions) {
-        RegistryObject partMedia = mediaObject(part, DescribeMedia(paths, part, devices), true);
+        RegistryObject partMedia = mediaObject(part, described.at(part.bsdName), true);
         const std::string number = std::to_string(part.partition);
         partMedia.name = "Untitled " + number + "@" + number;
         schemeObject.children.push_back(std::move(partMedia));

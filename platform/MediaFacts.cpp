@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -211,23 +212,50 @@ OneLookAtTheMedia::~OneLookAtTheMedia() {
   if (--keptAnswers().looks == 0) keptAnswers().facts.clear();
 }
 
+namespace {
+
+// The answer kept for the device while a look lives.
+std::optional<MediaFacts> keptAnswer(const SystemPaths& paths, const BlockDevice& device) {
+  KeptAnswers& kept = keptAnswers();
+  const std::lock_guard lock(kept.mutex);
+  if (kept.looks == 0) return std::nullopt;
+  const auto found = kept.facts.find(answerKey(paths, device));
+  if (found == kept.facts.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace
+
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                          const std::vector<BlockDevice>& devices) {
-  KeptAnswers& kept = keptAnswers();
-  std::optional<std::string> key;
-  {
-    const std::lock_guard lock(kept.mutex);
-    if (kept.looks > 0) {
-      key = answerKey(paths, device);
-      if (const auto found = kept.facts.find(*key); found != kept.facts.end()) return found->second;
-    }
-  }
+  if (std::optional<MediaFacts> kept = keptAnswer(paths, device)) return std::move(*kept);
   MediaFacts facts = describeNow(paths, device, devices);
   // A device that did not answer in time is asked again at the next question.
-  if (key && !facts.unanswered) {
+  if (!facts.unanswered) {
+    KeptAnswers& kept = keptAnswers();
     const std::lock_guard lock(kept.mutex);
-    if (kept.looks > 0) kept.facts.emplace(*key, facts);
+    if (kept.looks > 0) kept.facts.emplace(answerKey(paths, device), facts);
   }
+  return facts;
+}
+
+std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
+                                                     const std::vector<BlockDevice>& devices) {
+  std::map<std::string, MediaFacts> facts;
+  std::vector<std::pair<std::string, std::future<MediaFacts>>> described;
+  for (const BlockDevice& device : devices) {
+    if (std::optional<MediaFacts> kept = keptAnswer(paths, device)) {
+      facts[device.bsdName] = std::move(*kept);
+      continue;
+    }
+    // Where no thread can be started, the device is described when its answer is taken.
+    described.emplace_back(device.bsdName,
+                           std::async(std::launch::async | std::launch::deferred,
+                                      [&paths, &device, &devices] {
+                                        return DescribeMedia(paths, device, devices);
+                                      }));
+  }
+  for (auto& [name, answer] : described) facts[name] = answer.get();
   return facts;
 }
 

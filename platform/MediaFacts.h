@@ -9,6 +9,7 @@
 #include "platform/BlockDevices.h"
 #include "platform/SystemPaths.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct MediaFacts {
 
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                          const std::vector<BlockDevice>& devices);
+
+// DescribeMedia of every device listed, by program name, all probed at
+// once: a device whose reads keep its probe waiting holds up the others no
+// longer than itself.
+std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
+                                                     const std::vector<BlockDevice>& devices);
 
 // While one of these lives, DescribeMedia describes each device (the same
 // node, attachment, size and backing file) once and then repeats that

@@ -1,6 +1,7 @@
 #include "ExploreBench.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,9 +24,15 @@ double SecondsSince(Clock::time_point from) {
 
 bool RunEventsUntil(const std::function<bool()>& done, double limitSeconds) {
   const Clock::time_point began = Clock::now();
+  // The loop sleeps until an event comes, as the program's own loop does (a
+  // loop that polled would take the processor from the tools it is timed
+  // beside); the timer wakes it each millisecond for what changes without an
+  // event (a file that appears).
+  QTimer wake;
+  wake.start(1);
   while (!done()) {
     if (SecondsSince(began) > limitSeconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;

@@ -10,7 +10,10 @@
 //                 answers to its prompts, through sudo, its lines on a
 //                 terminal that `script` reads. A terminal carries each line
 //                 at a cost of its own, so the scanner alone is timed writing
-//                 to a pipe as well, and that ratio is printed beside it;
+//                 to a pipe as well, and that ratio is printed beside it. The
+//                 program's own processor time during its scan is printed
+//                 too: on a loaded machine it is what competes with the
+//                 scanner;
 //   save-results  the save of those results to an archive, over that scan
 //                 (a rescan);
 //   open-results  the import of the archive, in seconds.
@@ -18,6 +21,8 @@
 //
 //   explore_runs_bench KERNEL_NAME FOLDER [ROUNDS]     (as root; KERNEL_NAME: "loop3")
 #include <QApplication>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +75,14 @@ double scannerAlone(const std::filesystem::path& answers, bool onTerminal, size_
   return SecondsSince(began);
 }
 
+// The processor time of this process, all its threads, in seconds.
+double ownProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +103,7 @@ int main(int argc, char** argv) {
   std::ofstream(answers) << optionLine << "\n" << toolruns::SourceLine(explore::ExploreToolDevice(*explored).path) << "\nq\n";
 
   fw::DialogSeam seam;
-  std::vector<double> onPipe, alone, scans, saves, opens;
+  std::vector<double> onPipe, alone, scans, scanProcessor, saves, opens;
   size_t finds = 0, stored = 0;
   for (int round = 0; round < rounds; ++round) {
     onPipe.push_back(scannerAlone(answers, false, finds));
@@ -99,12 +112,14 @@ int main(int argc, char** argv) {
     bool finished = false;
     auto window = explore_bench::OpenForEntireDeviceScan(*explored, seam, finished);
     Clock::time_point began = Clock::now();
+    const double processorBefore = ownProcessorSeconds();
     window->PushButton3_Action();
     if (!RunEventsUntil([&] { return finished && window->store.size() >= finds; })) {
       std::fprintf(stderr, "explore_runs_bench: the scan did not finish\n");
       return 1;
     }
     scans.push_back(SecondsSince(began));
+    scanProcessor.push_back(ownProcessorSeconds() - processorBefore);
     RunEventsUntil([&] { return !window->scan.Running(); });
     stored = window->store.size();
 
@@ -133,8 +148,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "explore scan: %zu finds, %zu stored; the scanner alone %.2f s through sudo on a terminal, "
-      "%.2f s on a pipe; the window %.2f s\n",
-      finds, stored, Median(alone), Median(onPipe), Median(scans));
+      "%.2f s on a pipe; the window %.2f s, of which its own processor time %.2f s\n",
+      finds, stored, Median(alone), Median(onPipe), Median(scans), Median(scanProcessor));
   std::printf("save: %.2f s, open: %.2f s\n", Median(saves), Median(opens));
   std::printf("explore-scan ratio %.2f\n", Median(scans) / Median(alone));
   std::printf("(over the scanner writing to a pipe: %.2f)\n", Median(scans) / Median(onPipe));

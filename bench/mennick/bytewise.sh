@@ -13,10 +13,14 @@
 # Each Mennick scan runs three times, alternating with the other step, and
 # its best time counts: on a shared machine the other load only ever slows a
 # run down. The start is a run over the random image's first sector, best of
-# five.
+# five, started as the program starts the scanner: from a shell already
+# running, through sudo and nice, its answers waiting, and timed inside that
+# shell (so no shell's own start is counted). Run it as root, as the
+# program's tools run.
 set -euo pipefail
 size_mib=${1:-2048}
 variants=${2:-4}
+[ "$(id -u)" = 0 ] || { echo "bench: run as root (the scanner's start is timed through sudo)"; exit 1; }
 source "$(dirname "$0")/prologue.sh" bytewise foremost foremost
 echo "bench: building $variants samples of each format and two $size_mib MiB images in $work"
 python3 "$top/tests/fixtures/mennick/make_samples.py" "$resources/MennickTypes" "$work/samples" --variants "$variants" --seed 5
@@ -27,11 +31,21 @@ seconds() {  # NAME COMMAND...: wall seconds into $work/NAME.time, output into $
   local name=$1; shift
   /usr/bin/time -f "%e" -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1 || true
 }
-scan() {  # MASK IMAGE [LENGTH]: one scan-mode run over the image, or its first LENGTH bytes
+answers() {  # MASK IMAGE [LENGTH]: the answers of one scan-mode run over the image, or its first LENGTH bytes
   printf -- '-v -o 0 %s-b 512 -x %s -e disk -a %s//\n-d %s//\nq\n' "${3:+-l $3 }" "$1" \
-    "$resources/MennickTypes" "$2" | "$resources/Mennick"
+    "$resources/MennickTypes" "$2"
 }
-export -f scan; export resources
+scan() {  # MASK IMAGE: one scan-mode run over the image
+  answers "$1" "$2" | "$resources/Mennick"
+}
+export -f answers scan; export resources
+started() {  # NAME MASK: seconds of a run over the random image's first sector, started as the program starts it
+  answers "$2" "$work/random.img" 512 > "$work/$1.answers"
+  local began=$EPOCHREALTIME ended
+  sudo -p Password: nice -n -10 "$resources/Mennick" < "$work/$1.answers" > "$work/$1.out" 2>&1 || true
+  ended=$EPOCHREALTIME
+  awk -v began="$began" -v ended="$ended" 'BEGIN { printf "%.6f\n", ended - began }' > "$work/$1.time"
+}
 
 for image in random odd; do
   cat "$work/$image.img" > /dev/null
@@ -41,8 +55,8 @@ for image in random odd; do
   done
 done
 for round in 1 2 3 4 5; do
-  seconds "start-bytewise.$round" bash -c "scan 111111 $work/random.img 512"
-  seconds "start-sectorwise.$round" bash -c "scan 11111 $work/random.img 512"
+  started "start-bytewise.$round" 111111
+  started "start-sectorwise.$round" 11111
 done
 image="$work/odd.img"
 seconds foremost foremost -Q -i "$image" -o "$work/foremost_out"
@@ -75,9 +89,13 @@ for image, what in (("random", "random data"), ("odd", "samples at odd offsets")
         rate("bytewise-" + image) / rate("sectorwise-" + image),
         " (goal: at least 0.5)" if image == "random" else ""))
 print("foremost full scan  %6.2f s  %5.2f GB/s" % (time("foremost"), mib * 1048576 / time("foremost") / 1e9))
+for step in ("bytewise", "sectorwise"):
+    for r in range(1, 6):
+        if "Finished" not in open("%s/start-%s.%d.out" % (work, step, r)).read():
+            sys.exit("bench: a start run of the scanner did not finish (see start-%s.%d.out)" % (step, r))
 start, sector_start = best("start-bytewise", 5), best("start-sectorwise", 5)
-print("scanner start, a byte-by-byte run over one sector: %.3f s (goal: under 0.1 s; "
-      "the same sector-step run %.3f s)" % (start, sector_start))
+print("scanner start, a byte-by-byte run over one sector started as the program starts it "
+      "(sudo, nice): %.3f s (goal: under 0.1 s; the same sector-step run %.3f s)" % (start, sector_start))
 print("ratio: foremost time / Mennick byte-by-byte time = %.1f" % (time("foremost") / best("bytewise-odd", 3)))
 PY
 

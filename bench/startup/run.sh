@@ -7,7 +7,10 @@
 #   main window N s
 #   device list N s
 #   device list after the main window N s
-#   process starts N          (then each program started, with its count)
+#   process starts N          (then each program started, with its count;
+#                              the sign-in alone starts 7: the administrator
+#                              shell bash, its sudo true, sudo ls and two
+#                              sudo -k, and true and ls under them)
 #   cpu at rest N %
 #   repaints at rest N
 #   process starts at rest N

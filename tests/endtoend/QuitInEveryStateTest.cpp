@@ -21,12 +21,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,12 @@ const std::string kRenamer = "^Corvatch$";
 constexpr Place kFileMenu = {18, 10};
 constexpr VirtualDesktop::Area kProgressWindow = {0, 0, 400, 460};
 constexpr VirtualDesktop::Area kUndeleteWindow = {0, kMenuBar, 510, 406};
+// A question's buttons, across its bottom row: its first answer (Quit, Save),
+// and the leftmost one of three (Don't Save).
+constexpr int kFirstAnswer = 225;
+constexpr int kLeftAnswer = 40;
+// The explore window comes to the front 3 s after it opens; by then surely.
+constexpr auto kExploreToTheFront = std::chrono::seconds(4);
 
 // The last deleted file of the card: where a held card makes its readers wait.
 std::pair<uint64_t, uint64_t> lastDeletedFile(const Cards& cards) {
@@ -135,14 +142,21 @@ class QuitInEveryState : public EndToEnd {
     return true;
   }
 
+  // A question answered with a click on a button of its row, as a user with
+  // a mouse does: a question that another window covers does not get it.
+  void click(const std::string& question, int x) {
+    desktop().click(question, x, desktop().height(question) - 30);
+    EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)))
+        << "the click did not reach the question";
+  }
+
   // The question about a scan's or the results' saving, answered Don't Save
   // (its leftmost button; no key presses it).
   bool answerDontSave(const std::string& main) {
     const std::string question =
         waitForQuestion(main, "no question about saving", std::chrono::seconds(15), "save-or-not");
     if (question.empty()) return false;
-    desktop().click(question, 40, desktop().height(question) - 30);
-    EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)));
+    click(question, kLeftAnswer);
     return true;
   }
 
@@ -184,8 +198,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
     const char* window;
     const char* doing;
     std::function<void()> quit;  // reaches the state, quits and answers
-    // Why the row does not run yet; it stays to be mended, its reason shown.
-    const char* notYet = nullptr;
   };
   // Each row is one start of the program; a question answered Cancel keeps
   // the program and its work, so a row goes on from there.
@@ -224,6 +236,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
        [&] {
          const std::string main = start();
          const std::string explore = openExplore(main);
+         const auto opened = std::chrono::steady_clock::now();
          ASSERT_FALSE(startScan(explore).empty());
          quitWithKey(explore);
          const std::string question =
@@ -232,11 +245,12 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          session_->ReleaseCard();
          EXPECT_TRUE(desktop().waitUntilGone(kScanProgress, std::chrono::seconds(60)))
              << "the scan did not end";
-         answer(question, "Return");
+         // Open while the explore window comes to the front by itself: the
+         // question stays in front of it, and so does the one that follows.
+         std::this_thread::sleep_until(opened + kExploreToTheFront);
+         click(question, kFirstAnswer);
          answerDontSave(main);
-       },
-       "in full runs of every suite the results question is not there to be answered when the "
-       "quit question has been, and the program stays; it passes alone"},
+       }},
       {"explore window",
        "scanning: File > Quit, Save while the stopped scan's read still waits on the card; "
        "the quit goes on once saved",
@@ -333,10 +347,6 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.window) + " / " + row.doing;
-    if (row.notYet) {
-      std::cout << "[  SKIPPED ] " << name << ": " << row.notYet << std::endl;
-      continue;
-    }
     SCOPED_TRACE(name);
     session_->HoldCard();
     row.quit();

@@ -197,7 +197,9 @@ TEST_F(ExploreWindow, FormatFilterAndWhatBecameOfEachFile) {
     EXPECT_EQ(w.Process_FoundFile({"jpg", c.type, c.start, 10, "/dev/sdb2"}), c.expected) << c.type;
   }
   PellmarFunctions::salvageformats.clear();
-  EXPECT_EQ(w.store.array_type(), (std::vector<std::string>{"jpeg", "PNG"}));
+  ASSERT_EQ(w.store.size(), 2u);
+  EXPECT_EQ(w.store.TypeAt(0), "jpeg");
+  EXPECT_EQ(w.store.TypeAt(1), "PNG");
   EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 2");
 }
 
@@ -310,8 +312,8 @@ TEST_F(ExploreWindow, ImportReportsWhatItReadAndLeftOut) {
   w.OpenFile();
   ASSERT_TRUE(waitForIdle());
   ASSERT_EQ(w.store.size(), 2u);
-  EXPECT_EQ(w.store.array_source()[0], device);
-  EXPECT_EQ(w.store.array_type()[0], "PNG");
+  EXPECT_EQ(w.store.SourceAt(0), device);
+  EXPECT_EQ(w.store.TypeAt(0), "PNG");
   EXPECT_FALSE(w.Executing());
   ASSERT_EQ(messages().size(), 2u);
   EXPECT_NE(messages()[0].find("does not say which device it was made from"), std::string::npos)

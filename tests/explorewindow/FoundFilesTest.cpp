@@ -46,7 +46,9 @@ TEST_F(FoundFiles, KeepsStartOrderAndArrivalOrderForEqualStarts) {
   add("JPEG", 900);
   add("GIF", 0);
   EXPECT_EQ(store.array_start(), (std::vector<uint64_t>{0, 100, 500, 500, 900}));
-  EXPECT_EQ(store.array_type(), (std::vector<std::string>{"GIF", "JPEG", "JPEG", "PNG", "JPEG"}));
+  std::vector<std::string> types;
+  for (size_t index = 0; index < store.size(); ++index) types.push_back(store.TypeAt(index));
+  EXPECT_EQ(types, (std::vector<std::string>{"GIF", "JPEG", "JPEG", "PNG", "JPEG"}));
 }
 
 TEST_F(FoundFiles, DuplicateRule) {
@@ -77,10 +79,10 @@ TEST_F(FoundFiles, DuplicateRule) {
 TEST_F(FoundFiles, NamesBecomeOneSafePathComponent) {
   add("../etc", 1, "/dev/sdb2", "a/b");
   add("..", 2, "/dev/sdb2", "");
-  EXPECT_EQ(store.array_type()[0], "..-etc");
-  EXPECT_EQ(store.array_extension()[0], "a-b");
-  EXPECT_EQ(store.array_type()[1], "--");
-  EXPECT_EQ(store.array_extension()[1], "none");
+  EXPECT_EQ(store.TypeAt(0), "..-etc");
+  EXPECT_EQ(store.ExtensionAt(0), "a-b");
+  EXPECT_EQ(store.TypeAt(1), "--");
+  EXPECT_EQ(store.ExtensionAt(1), "none");
   EXPECT_EQ(explore::FileLabel("none"), "File");
   EXPECT_EQ(explore::FileLabel("jpg"), "File.jpg");
   // One rule names a found file wherever it goes: rows, copies and previews.

@@ -8,8 +8,10 @@
 // machine do not count in it. Times are compared only with each other, in
 // one run, and a run too short to time counts as the floor.
 #include "ByteFields.h"
+#include "EbmlElements.h"
 #include "MennickProcess.h"
 #include "Samples.h"
+#include "RiffChunks.h"
 #include "ScanRun.h"
 #include "SessionInProcess.h"
 #include "tests/support/WholeFile.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <set>
 
 using namespace mennick_test;
@@ -57,13 +60,12 @@ std::string headAtEverySector(const std::string& head, size_t bytes) {
   return image;
 }
 
-// `head` (a sector) at every sector of 1 MiB and of 4 MiB: the larger
-// takes at most six times as long. A ratio over the bound is measured up to
-// twice more, each size at its best: even processor time grows on a busy
+// The image `imageOf` makes of 1 MiB and of 4 MiB: the larger takes at
+// most six times as long. A ratio over the bound is measured up to twice
+// more, each size at its best: even processor time grows on a busy
 // machine, whose other programs share the caches.
-void ExpectLinear(const std::string& head) {
-  const std::string smallImage = headAtEverySector(head, kSmall),
-                    largeImage = headAtEverySector(head, kLarge);
+void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
+  const std::string smallImage = imageOf(kSmall), largeImage = imageOf(kLarge);
   double small = HUGE_VAL, large = HUGE_VAL;
   for (int tries = 0; tries < 3 && !(large / small <= kMostRatio); ++tries) {
     small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
@@ -72,6 +74,11 @@ void ExpectLinear(const std::string& head) {
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
   EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+}
+
+// `head` (a sector) at every sector, as ExpectLinearIn says.
+void ExpectLinear(const std::string& head) {
+  ExpectLinearIn([&](size_t bytes) { return headAtEverySector(head, bytes); });
 }
 
 }  // namespace
@@ -126,4 +133,53 @@ TEST(MennickStorm, ZipRecordsChainedThroughEverySectorAreWalkedOnce) {
                            le16(0) + name + data;
   ASSERT_EQ(head.size(), kSector);
   ExpectLinear(head);
+}
+
+// Heads at every sector of the first half of a disk, each leading by one
+// long record into the same chain of tiny records that fills the second
+// half: an AVI's movie list (of padding chunks), a Matroska segment (of
+// padding elements), a Matroska cluster (the same, as a cluster's
+// children). Each head's walk would follow the whole chain; a walk that
+// comes to a record an earlier one read right ends as that one did.
+TEST(MennickStorm, ChainsEveryHeadLeadsIntoAreWalkedOnce) {
+  // the head at `at` of an image of `bytes`, whose record at its end runs to the half
+  using Head = std::function<std::string(uint64_t at, uint64_t bytes)>;
+  const std::string matroska = EbmlHeader("matroska");
+  const struct {
+    std::string name, chainRecord;
+    Head head;
+  } cases[] = {
+      {"an AVI's movie list", RiffChunk("JUNK", ""),
+       [](uint64_t at, uint64_t bytes) {
+         const uint64_t movie = at + 12 + AviHeaderList().size(), frame = movie + 12;
+         return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " + AviHeaderList() +
+                "LIST" + le32(static_cast<uint32_t>(bytes - movie - 8)) + "movi" + "00dc" +
+                le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
+       }},
+      {"a Matroska segment", "\xEC\x80",
+       [&](uint64_t at, uint64_t bytes) {
+         const uint64_t body = at + matroska.size() + 12;
+         return matroska + SegmentHead(bytes - body) + EbmlElement("\xEC", bytes / 2 - body - 9);
+       }},
+      {"a Matroska cluster", "\xEC\x80",
+       [&](uint64_t at, uint64_t bytes) {
+         const uint64_t body = at + matroska.size() + 12, clusterBody = body + 12;
+         return matroska + SegmentHead(bytes - body) +
+                EbmlElement("\x1F\x43\xB6\x75", bytes - clusterBody) +
+                EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectLinearIn([&](size_t bytes) {
+      std::string image;
+      image.reserve(bytes);
+      for (uint64_t at = 0; at < bytes / 2; at += kSector) {
+        const std::string head = c.head(at, bytes);
+        image += head + std::string(kSector - head.size(), '\0');
+      }
+      while (image.size() < bytes) image += c.chainRecord;
+      return image;
+    });
+  }
 }

@@ -1,5 +1,6 @@
 #include "tests/support/FakeSystem.h"
 
+#include "platform/BlockDevices.h"
 #include "platform/DeviceListing.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,35 @@ TEST(DeviceListing, NoDiskGivesLsOwnMessage) {
   system.write("sys/block/.keep", "");
   EXPECT_EQ(*AnswerDeviceListing(system.paths(), "ls /dev/disk?"),
             "ls: cannot access '/dev/disk?': No such file or directory\n");
+}
+
+// A burst of queries reads the devices once: a disk plugged in meanwhile shows
+// only once the burst ends, except to a caller that reads the devices now
+// (one that has just attached an image); another system's paths keep their
+// own listing.
+TEST(OneListingOfTheDevices, RepeatsItsListingUntilItEndsWhileAReadNowSeesTheChange) {
+  FakeSystem system, other;
+  FakeSystem::BuildStandardMachine(system);
+  FakeSystem::BuildStandardMachine(other);
+  const auto paths = system.paths();
+  const auto listed = [&paths](const char* name) {
+    return platform::FindByBsdName(paths, name).has_value();
+  };
+  {
+    const platform::OneListingOfTheDevices listing;
+    EXPECT_TRUE(listed("disk5s2"));
+    system.addDisk("sdc", 20, "8:32", 2048, true, false);
+    other.addDisk("sdc", 21, "8:32", 2048, true, false);
+    EXPECT_FALSE(listed("disk20"));
+    EXPECT_EQ(*AnswerDeviceListing(paths, "ls /dev/disk20"),
+              "ls: cannot access '/dev/disk20': No such file or directory\n");
+    EXPECT_TRUE(platform::FindIn(platform::ReadBlockDevices(paths), "disk20"));
+    EXPECT_TRUE(platform::FindByBsdName(other.paths(), "disk21"));  // listed first now
+    {
+      const platform::OneListingOfTheDevices inner;  // a listing within a listing ends nothing
+    }
+    EXPECT_FALSE(listed("disk20"));
+  }
+  EXPECT_TRUE(listed("disk20"));
+  EXPECT_EQ(*AnswerDeviceListing(paths, "ls /dev/disk20"), "/dev/disk20\n");
 }

@@ -1,9 +1,13 @@
 #include "AviChunks.h"
 
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace mennick {
@@ -14,6 +18,8 @@ constexpr uint64_t kUncheckedChunkBytes = 32ull << 20;
 constexpr int kMaxListDepth = 4;
 constexpr uint64_t kMainHeaderBytes = 56, kLeastStreamHeaderBytes = 48;
 constexpr uint64_t kIndexEntryBytes = 16;
+constexpr int kMostChunksInAList = 256;  // but the movie list
+constexpr int kMostContinuations = 64;
 
 // A stream's chunk in the movie list: "00dc" (its number, then what it
 // holds) or its index "ix00".
@@ -33,8 +39,41 @@ class ChunkWalk {
   // `list` ("" for the RIFF itself, whose first chunk is the list
   // `firstList`); false where one does not read right.
   bool chunks(uint64_t end, std::string_view list, std::string_view firstList, int depth) {
+    if (list == "movi") return movieChunks(end, depth);
+    return chunksUpTo(end, list, firstList, depth, nullptr);
+  }
+
+  uint64_t brokeAt() const { return brokeAt_; }
+  uint64_t checkedTo() const { return checkedTo_; }
+  bool movieBegun() const { return movieBegun_; }
+
+ private:
+  // The chunks of a movie list, its chain taken as a walk before found it
+  // ended where this walk comes to a chunk that walk read right.
+  bool movieChunks(uint64_t end, int depth) {
+    const uint64_t origin = c_.origin();
+    WalkedChains::Walk walk(c_.source().learned<WalkedChains>("avi movie chunks"), origin + end);
+    const bool whole = chunksUpTo(end, "movi", {}, depth, &walk);
+    if (!known_)
+      walk.ended({whole, origin + brokeAt_, origin + checkedTo_});
+    else if (known_->whole)
+      c_.seek(end);
+    else
+      brokeAt_ = known_->brokeAt - origin, checkedTo_ = known_->checkedTo - origin;
+    const bool ended = known_ ? known_->whole : whole;
+    known_.reset();
+    return ended;
+  }
+
+  // The chunks up to `end`, as chunks() says; where `walk` is given, the
+  // walk stops at a chunk a walk before read right (`known_` says how its
+  // chain ended).
+  bool chunksUpTo(uint64_t end, std::string_view list, std::string_view firstList, int depth,
+                  WalkedChains::Walk* walk) {
     for (int n = 0; c_.pos() < end; ++n) {
       const uint64_t at = c_.pos();
+      if (walk && (known_ = walk->known(c_.origin() + at))) return known_->whole;
+      if (!walk && n >= kMostChunksInAList) return broke(at);
       const uint8_t* h = c_.peek(12);
       if (!h) return broke(at);
       const std::string_view id(reinterpret_cast<const char*>(h), 4);
@@ -59,15 +98,11 @@ class ChunkWalk {
         checkedTo_ = at + 8;
       }
       if (!c_.seek(next)) return broke(at);
+      if (walk) walk->passed(c_.origin() + at);
     }
     return true;
   }
 
-  uint64_t brokeAt() const { return brokeAt_; }
-  uint64_t checkedTo() const { return checkedTo_; }
-  bool movieBegun() const { return movieBegun_; }
-
- private:
   bool broke(uint64_t at) {
     brokeAt_ = at;
     return false;
@@ -109,6 +144,7 @@ class ChunkWalk {
   Cursor& c_;
   uint64_t brokeAt_ = 0, checkedTo_ = 0;
   bool movieBegun_ = false;
+  std::optional<WalkedChains::Ending> known_;  // where a movie list's chain was known
 };
 
 // The RIFF of form `form` at the position, its first chunk the list
@@ -145,7 +181,11 @@ AviWalk WalkAvi(Cursor& c) {
   walk.end = avi::walkRiff(c, "AVI ", "hdrl", walk);
   if (!walk.end) return walk;
   AviWalk more;
-  while (uint64_t end = avi::walkRiff(c, "AVIX", "movi", more)) walk.end = end;
+  for (int n = 0; n < avi::kMostContinuations; ++n) {
+    const uint64_t end = avi::walkRiff(c, "AVIX", "movi", more);
+    if (!end) break;
+    walk.end = end;
+  }
   return walk;
 }
 

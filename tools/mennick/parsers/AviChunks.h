@@ -8,6 +8,11 @@
 // chunks, and a chunk whose bytes nothing checks (a frame, a sound's data)
 // holds at most 32 MiB. The data is not checked, so a file so walked is no
 // checked one; but its length is what the chain of chunk headers proves.
+// A list other than the movie list holds at most 256 chunks, and at most 64
+// "AVIX" RIFFs follow the first (of 1 GiB each at most, they reach the
+// largest size an AVI may have); a movie list's walk that comes to a chunk
+// an earlier walk read right ends as that one did (WalkedChains.h), so a
+// disk of heads that each lead into one long chain stays linear to scan.
 #pragma once
 
 #include <cstdint>

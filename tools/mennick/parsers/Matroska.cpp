@@ -7,11 +7,15 @@
 // its size is reached is cut short where the last element that read right
 // ends (the rest may lie elsewhere); one whose size is unknown ends where
 // its walk does. A cluster whose size is unknown ends where an element
-// that is none of its children begins. An EBML header begins only a file:
-// inside the unchecked span of another, a file found is one of its own.
+// that is none of its children begins. Where a walk comes to an element a
+// walk before read right, it ends as that one did (WalkedChains.h). An EBML header begins only a
+// file: inside the unchecked span of another, a file found is one of its own.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
+#include <optional>
 #include <string_view>
 
 namespace mennick {
@@ -72,9 +76,11 @@ bool isAmong(uint64_t id, const uint32_t (&ids)[N]) {
 // The children of the cluster whose body begins at the position, up to
 // `end` (UINT64_MAX: its size is unknown, and it ends before the first
 // element that is no child of a cluster); false where they do not walk.
-bool walkCluster(Cursor& c, uint64_t end) {
+bool walkClusterChildren(Cursor& c, uint64_t end, WalkedChains::Walk& walk,
+                         std::optional<WalkedChains::Ending>& known) {
   while (c.pos() < end) {
     const uint64_t at = c.pos();
+    if ((known = walk.known(c.origin() + at))) return known->whole;
     uint64_t id = 0, size = 0;
     bool unknown = false;
     if (!readVint(c, true, id)) return end == UINT64_MAX && c.seek(at);
@@ -82,8 +88,25 @@ bool walkCluster(Cursor& c, uint64_t end) {
     if (!readVint(c, false, size, &unknown) || unknown || size > kUncheckedBytes ||
         size > end - c.pos() || !c.skip(size))
       return false;
+    walk.passed(c.origin() + at);
   }
   return true;
+}
+
+// The cluster's children, as walkClusterChildren says; a walk that comes to
+// a child a walk before read right ends where that one did.
+bool walkCluster(Cursor& c, uint64_t end) {
+  const uint64_t origin = c.origin();
+  WalkedChains::Walk walk(c.source().learned<WalkedChains>("matroska cluster children"),
+                          end == UINT64_MAX ? end : origin + end);
+  std::optional<WalkedChains::Ending> known;
+  const bool whole = walkClusterChildren(c, end, walk, known);
+  if (!known) {
+    walk.ended({whole, origin + c.pos(), 0});
+    return whole;
+  }
+  c.seek(known->brokeAt - origin);
+  return known->whole;
 }
 
 // One top-level element of the segment at the position, walked whole;
@@ -113,8 +136,20 @@ Found parseSegment(Cursor& c) {
   const uint64_t body = c.pos();
   if (!unknown && !c.holds(body, size)) return {};
   const uint64_t end = unknown ? UINT64_MAX : body + size;
+  // (the elements of a segment whose size is unknown go on to the source's end)
+  const uint64_t origin = c.origin();
+  WalkedChains::Walk walk(c.source().learned<WalkedChains>("matroska segment elements"),
+                          unknown ? UINT64_MAX : origin + end);
   uint64_t walked = body;
-  while (walked < end && walkSegmentChild(c, end)) walked = c.pos();
+  std::optional<WalkedChains::Ending> known;
+  while (walked < end && !(known = walk.known(origin + walked)) && walkSegmentChild(c, end)) {
+    walk.passed(origin + walked);
+    walked = c.pos();
+  }
+  if (known)
+    walked = known->brokeAt - origin;
+  else
+    walk.ended({walked == end, origin + walked, origin + walked});
   if (unknown || walked == end) return {walked, format, false};
   if (walked == body) return {};
   Found cut{walked, format, false};
