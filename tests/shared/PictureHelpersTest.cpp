@@ -91,6 +91,25 @@ TEST_F(ReflectedIconTest, AMaskSmallerThanTheImageLeavesTheRestTransparent) {
   EXPECT_TRUE(isWhite(target.pixels().pixel(56, 30)));
 }
 
+// Icons are composed once and drawn again from then on; a picture whose
+// pixels or mask changed since is drawn as it is now.
+TEST_F(ReflectedIconTest, APictureChangedSinceItWasDrawnIsDrawnAsItIsNow) {
+  fw::Picture image = solid(64, 64, Qt::red);
+  fw::Picture mask = solid(64, 64, Qt::black);
+  const auto drawnCentre = [&] {
+    fw::Picture canvas(200, 200);
+    fw::Graphics g = canvas.graphics();
+    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &image, &mask, 0, 0, 128, 128);
+    return QColor(canvas.pixels().pixel(32, 32));
+  };
+  EXPECT_EQ(drawnCentre(), QColor(Qt::red));
+  EXPECT_EQ(drawnCentre(), QColor(Qt::red)) << "drawn again alike";
+  image.pixels().fill(Qt::blue);
+  EXPECT_EQ(drawnCentre(), QColor(Qt::blue)) << "new pixels";
+  mask.pixels().fill(Qt::white);
+  EXPECT_EQ(drawnCentre(), QColor(Qt::white)) << "a new mask: now transparent";
+}
+
 TEST(PictureHelpers, GetPictureTakesTheImageSizeAndItsMask) {
   const fw::Picture image = solid(40, 20, Qt::green);
   fw::Picture mask = solid(60, 60, Qt::white);
