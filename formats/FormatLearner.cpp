@@ -2,6 +2,7 @@
 // the format it learns added to the custom formats.
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #include "HalvickTypesFormat.h"
 #include "formats/CustomTypesFile.h"
@@ -10,6 +11,7 @@
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "framework/FileDialogs.h"
+#include "framework/OffThread.h"
 #include "base/Text.h"
 #include "plugins/DesktopApplications.h"
 #include "shared/DialogFunctions.h"
@@ -39,6 +41,23 @@ std::optional<std::string> head(const fw::FolderItem& file) {
   if (in.bad()) return std::nullopt;
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
+}
+
+struct Heads {
+  std::optional<std::string> example;
+  std::vector<std::optional<std::string>> listed;  // when the example's was read
+};
+
+// Read off the event loop's thread: a slow or failing disk keeps only the
+// body that offers the examples waiting.
+Heads readHeads(const fw::FolderItem& example, const std::vector<fw::FolderItem>& listed) {
+  const auto heads = std::make_shared<Heads>();
+  fw::WaitOffThread([heads, example, listed] {
+    heads->example = head(example);
+    if (!heads->example) return;
+    for (const fw::FolderItem& item : listed) heads->listed.push_back(head(item));
+  });
+  return *heads;
 }
 
 // A path reaches the tool as one line on its terminal, where control bytes
@@ -80,6 +99,7 @@ void PellmarFormatsWindow::buildLearnerControls() {
   PushButton2->Action = [this] { PushButton2_Action(); };
   place(PushButton2, 540, 475, 235, 30, LockLeft | LockTop, GroupBox1);
 
+  ExamplesThread.OnRun([this] { offerQueuedExamples(); });
   Shell1.OnDataAvailable([this] { Shell1_DataAvailable(); });
   Shell1.OnCompleted([this] { Shell1_Completed(); });
   AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
@@ -100,12 +120,26 @@ bool PellmarFormatsWindow::_FileOpen_Action() {
   return true;
 }
 
-// Offers the items in order, up to a folder (refused with its message), and
-// then reports what was refused.
+// Queued for the body that offers them; items offered while it runs join
+// its queue and its one report.
 void PellmarFormatsWindow::offerExamples(const std::vector<fw::FolderItem>& items) {
-  std::fill(std::begin(cond), std::end(cond), false);
-  for (const fw::FolderItem& item : items)
-    if (!offerFolderOrFile(item)) break;
+  if (!addingExamples()) std::fill(std::begin(cond), std::end(cond), false);
+  offeredExamples_.insert(offeredExamples_.end(), items.begin(), items.end());
+  ExamplesThread.Run();
+}
+
+bool PellmarFormatsWindow::addingExamples() const {
+  return ExamplesThread.State() != fw::ThreadState::NotRunning;
+}
+
+// Offers the queued items in order, up to a folder (refused with its message,
+// the rest of the queue dropped), and then reports what was refused.
+void PellmarFormatsWindow::offerQueuedExamples() {
+  while (!offeredExamples_.empty()) {
+    const fw::FolderItem item = offeredExamples_.front();
+    offeredExamples_.pop_front();
+    if (!offerFolderOrFile(item)) offeredExamples_.clear();
+  }
   ReportStatus();
 }
 
@@ -123,15 +157,18 @@ void PellmarFormatsWindow::AddFile(const std::optional<fw::FolderItem>& file) {
   if (FileDropped.size() >= kMostExamples) return;
   if (file && file->Exists()) {
     if (file->Length() < kSmallestExample) return void(cond[TooSmall] = true);
-    const std::optional<std::string> bytes =
-        passableOnALine(file->POSIXPath()) ? head(*file) : std::nullopt;
-    if (!bytes) return void(cond[Unreadable] = true);
+    if (!passableOnALine(file->POSIXPath())) return void(cond[Unreadable] = true);
+    // The listed examples share one extension.
     const std::string extension = gVarnholtGlobals1::FS_GetExtension(*file);
-    for (const fw::FolderItem& example : FileDropped) {
-      if (!fw::eqNoCase(gVarnholtGlobals1::FS_GetExtension(example), extension))
-        return void(cond[ExtensionMismatch] = true);
-      if (head(example) == bytes) return void(cond[Duplicate] = true);
-    }
+    if (!FileDropped.empty() &&
+        !fw::eqNoCase(gVarnholtGlobals1::FS_GetExtension(FileDropped.front()), extension))
+      return void(cond[ExtensionMismatch] = true);
+    // Compared with the examples listed when the read began; the list may change meanwhile.
+    const std::vector<fw::FolderItem> listed = FileDropped;
+    const Heads heads = readHeads(*file, listed);
+    if (!heads.example) return void(cond[Unreadable] = true);
+    if (std::find(heads.listed.begin(), heads.listed.end(), heads.example) != heads.listed.end())
+      return void(cond[Duplicate] = true);
     FileDropped.push_back(*file);
   }
   refreshExamples();

@@ -22,6 +22,7 @@
 // flight; a run works on the examples listed when it started.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,8 +66,13 @@ class PellmarFormatsWindow : public fw::Window {
 
   // The learner: offers one example (nothing: refreshes the display), and
   // reports the refusal flags of the examples offered since they were cleared.
+  // Offering one reads its first bytes off the event loop's thread, so it
+  // waits for them in ExamplesThread, which offers the dropped and opened
+  // examples; outside a thread the caller waits.
   void AddFile(const std::optional<fw::FolderItem>& file);
   void ReportStatus();
+  // Examples dropped or opened are still being offered.
+  bool addingExamples() const;
   bool learning() const { return learning_; }
 
   QueryState queryState() const { return queryState_; }
@@ -95,6 +101,7 @@ class PellmarFormatsWindow : public fw::Window {
   gAuthenticatedShell gAuthenticatedShell4;
   fw::Timer Timer1;
   fw::Thread Thread1;
+  fw::Thread ExamplesThread;
   fw::InteractiveShell Shell1;
 
   // The learner's examples and the refusal flags of the current add:
@@ -147,6 +154,7 @@ class PellmarFormatsWindow : public fw::Window {
   void updateProcessButton();
   void offerExamples(const std::vector<fw::FolderItem>& items);
   bool offerFolderOrFile(const fw::FolderItem& item);
+  void offerQueuedExamples();
 
   // Save (FormatsSave.cpp).
   void PushButton1_Action();
@@ -161,6 +169,7 @@ class PellmarFormatsWindow : public fw::Window {
   std::vector<std::string> saveNames_;  // the names Save enables, taken when it was pressed
   fw::Timer queryTimeLimit_;
   bool learning_ = false;
-  std::vector<fw::FolderItem> runExamples_;  // the examples of the run in flight
+  std::deque<fw::FolderItem> offeredExamples_;  // waiting for ExamplesThread
+  std::vector<fw::FolderItem> runExamples_;     // the examples of the run in flight
   std::unique_ptr<PellmarFunctions::HalvickOutput> halvickOutput_;
 };

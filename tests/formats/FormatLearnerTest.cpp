@@ -19,11 +19,15 @@
 #include "framework/MenuBar.h"
 #include "shared/LanguageStrings.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TypedFileName.h"
 
 #include <QFileDialog>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace format_test {
 namespace {
@@ -50,7 +54,12 @@ class FormatLearner : public ManagerTest {
     std::ofstream(folder / "desktop" / "applications" / "viewer.desktop")
         << "[Desktop Entry]\nType=Application\nName=Viewer.app\nExec=viewer %f\n";
   }
+  // Dropped, and offered once their reads answer.
   void drop(const std::vector<std::string>& paths) {
+    dropOnly(paths);
+    settle();
+  }
+  void dropOnly(const std::vector<std::string>& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
@@ -59,6 +68,9 @@ class FormatLearner : public ManagerTest {
     QApplication::sendEvent(window.get(), &enter);
     QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &dropped);
+  }
+  void settle() {
+    ASSERT_TRUE(runEventsUntil([&] { return !window->addingExamples(); })) << "still offering";
   }
   std::string file(const std::string& name, const std::string& bytes) {
     const fs::path path = folder / "files" / name;
@@ -107,7 +119,9 @@ TEST_F(FormatLearner, ExamplesAreOfferedOneByOneWithOneMessagePerReason) {
   seam->Queue(fw::DialogKind::OpenFile, file("h.jpg", std::string(300, 'h')));
   seam->Queue(fw::DialogKind::OpenFile, first);
   w.HandleMenu("FileOpen");
+  settle();
   w.HandleMenu("FileOpen");
+  settle();
   EXPECT_EQ(messages(), (std::vector<std::string>{L::kText_CannotAddDuplicates()}));
   EXPECT_EQ(w.ListBox3->ListCount(), 6);
   EXPECT_FALSE(w.PushButton2->isEnabled());
@@ -183,6 +197,57 @@ TEST_F(FormatLearner, LearnsFromTenSamplesAndTheScannerFindsAnEleventhWholeAndNo
   EXPECT_TRUE(run.found.empty()) << run.found.size() << " false finds";
 }
 
+// An example on a disk that keeps its read waiting, or fails it: the window
+// answers meanwhile, and adds the example once the read answers.
+class FormatLearnerOnAFailingDisk : public FormatLearner {
+ protected:
+  std::string image() { return file("example.img", std::string(64 << 10, 'e')); }
+};
+
+TEST_F(FormatLearnerOnAFailingDisk, AHeldReadKeepsTheEventLoopGoingAndTheExampleComesOnceLetGo) {
+  PellmarFormatsWindow& w = open(false);
+  FailingDisk disk(image(), {}, folder, FailingDisk::Stretch{0, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  // Against a window that waits for the read itself: the read is let go in
+  // the end, so that the test fails rather than hangs.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread bound([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) disk.Release();
+  });
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  dropOnly({disk.file().string()});
+  EXPECT_TRUE(runEventsUntil([&] { return ticks >= 5; })) << "the event loop stopped";
+  EXPECT_TRUE(w.addingExamples()) << "the example came before its read was let go";
+  EXPECT_TRUE(w.FileDropped.empty());
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_all();
+  bound.join();
+  disk.Release();
+  settle();
+  EXPECT_EQ(Rows(*w.ListBox3), (std::vector<std::string>{"disk"}));
+  EXPECT_EQ(w.StaticText1->Text(), "Preparing to process 1 item.");
+  EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+TEST_F(FormatLearnerOnAFailingDisk, AFailedReadSaysSoAndAddsNothing) {
+  PellmarFormatsWindow& w = open(false);
+  FailingDisk disk(image(), {{0, 4096}}, folder);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  drop({disk.file().string()});
+  EXPECT_TRUE(w.FileDropped.empty());
+  EXPECT_EQ(w.ListBox3->ListCount(), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{L::kText_CannotAddUnreadableFiles()}));
+}
+
 // The user's way: File > Open with ten examples chosen at once in the open
 // dialog, the learned format named after the desktop's application for them,
 // and a rename in the manager's list that the custom-format file keeps.
@@ -218,6 +283,7 @@ TEST_F(LearnerThroughTheWindow, TenExamplesChosenAtOnceAreLearnedNamedAndRenamed
   seam.reset();  // the real dialog, not the test's answers
   openItem->trigger();
   seam = std::make_unique<fw::DialogSeam>();
+  settle();
   EXPECT_TRUE(answered);
   EXPECT_EQ(mode, QFileDialog::ExistingFiles);
   EXPECT_TRUE(messages().empty()) << messages().front();

@@ -33,6 +33,8 @@ class FailingDisk {
   const std::string& failure() const { return failure_; }
   // The loop device node ("/dev/loop7").
   const std::string& loop() const { return loop_; }
+  // The file the file system serves, which the loop device reads.
+  std::filesystem::path file() const { return mountPoint_ / "disk"; }
   // Lets the reads of the held stretch go on (also done when the object goes).
   void Release();
   // Ends the file system's program at once, as a disk pulled out ends its
