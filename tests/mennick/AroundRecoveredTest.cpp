@@ -177,41 +177,63 @@ void expectWrittenWhole(const std::vector<Stretch>& stretches,
 
 }  // namespace
 
-// In free space, range by range, a database whose pieces lie around a
-// deleted picture and the live data between two ranges: closed from the
-// ranges joined or found whole as it lies, it comes out without the
-// picture, page count times page size, every page its own.
+// In free space, range by range, a database or a bitmap whose pieces lie
+// around a deleted picture and the live data between two ranges: closed
+// from the ranges joined or found whole as it lies, it comes out without the
+// picture (the database page count times page size, every page its own).
+// The bitmap's header length runs past the range that holds its first piece
+// and the picture, so its rest is taken from the next range.
 TEST(MennickAroundRecovered,
-     ADatabaseOverFreeRangesIsWrittenWithoutTheRecoveredFileBetweenItsPieces) {
-  const std::string sqlite = SampleLongerThan("SQLite", 12 * kCluster);
+     ADatabaseOrABitmapOverFreeRangesIsWrittenWithoutTheRecoveredFileBetweenItsPieces) {
+  const std::string sqlite = SampleLongerThan("SQLite", 12 * kCluster),
+                    bmp = SampleLongerThan("BMP", 12 * kCluster);
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     png = ReadWholeFile(SamplePath("PNG"));
-  ASSERT_FALSE(sqlite.empty()) << "no database sample of 12 clusters";
+  ASSERT_FALSE(sqlite.empty() || bmp.empty()) << "no database or bitmap sample of 12 clusters";
   const uint64_t pages = (uint8_t(sqlite[28]) << 24) | (uint8_t(sqlite[29]) << 16) |
                          (uint8_t(sqlite[30]) << 8) | uint8_t(sqlite[31]);
   const uint64_t pageSize = (uint8_t(sqlite[16]) << 8) | uint8_t(sqlite[17]);
   ASSERT_EQ(pages * pageSize, sqlite.size());
-  auto part = [&](uint64_t from, uint64_t to) -> Stretch {
-    return {sqlite.substr(from * kCluster, to == 0 ? std::string::npos : (to - from) * kCluster)};
+  // clusters `from` to `to` of `file`, to its end where `to` is 0
+  auto part = [](const std::string& file, uint64_t from, uint64_t to) -> Stretch {
+    return {file.substr(from * kCluster, to == 0 ? std::string::npos : (to - from) * kCluster)};
   };
   // a picture first, the other an odd number of clusters after it: the
   // allocation unit shows in the distance between them
   const Stretch lead{clusters(png, 171) + RandomBytes(kCluster, 172)}, picture{clusters(jpeg, 173)},
       tail{RandomBytes(8 * kCluster, 174)};
   const struct {
-    std::string name;
+    std::string name, format;
+    const std::string& file;
     std::vector<Stretch> stretches;
   } cases[] = {
       {"runs off its range, the picture at the next range's start",
-       {live(16, 175), lead, part(0, 2), live(6, 176), picture, part(2, 0), tail}},
+       "SQLite",
+       sqlite,
+       {live(16, 175), lead, part(sqlite, 0, 2), live(6, 176), picture, part(sqlite, 2, 0), tail}},
       {"runs off its range, the picture inside its next piece",
-       {live(16, 177), lead, part(0, 2), live(3, 178), part(2, 5), picture, part(5, 0), tail}},
+       "SQLite",
+       sqlite,
+       {live(16, 177), lead, part(sqlite, 0, 2), live(3, 178), part(sqlite, 2, 5), picture,
+        part(sqlite, 5, 0), tail}},
       {"whole in its range as it lies, its rest past live data",
-       {live(16, 179), lead, part(0, 2), picture, part(2, 6), live(4, 180), part(6, 0), tail}},
+       "SQLite",
+       sqlite,
+       {live(16, 179), lead, part(sqlite, 0, 2), picture, part(sqlite, 2, 6), live(4, 180),
+        part(sqlite, 6, 0), tail}},
+      {"the picture after its first piece, its rest in the next range",
+       "BMP",
+       bmp,
+       {live(16, 189), lead, part(bmp, 0, 2), picture, live(4, 190), part(bmp, 2, 0), tail}},
+      {"the picture between its first pieces, its rest in the next range",
+       "BMP",
+       bmp,
+       {live(16, 191), lead, part(bmp, 0, 2), picture, part(bmp, 2, 4), live(4, 192),
+        part(bmp, 4, 0), tail}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    expectWrittenWhole(c.stretches, {"SQLite:" + sqlite, "JPEG:" + jpeg, "PNG:" + png});
+    expectWrittenWhole(c.stretches, {c.format + ":" + c.file, "JPEG:" + jpeg, "PNG:" + png});
   }
 }
 
