@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 #include "devices/DriveQueries.h"
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
@@ -33,6 +35,8 @@ namespace L = gVarnholtLanguageStrings;
 namespace {
 
 constexpr int kPickerColumns = 5;
+// How often a panel whose volume has not answered looks again.
+constexpr int kUnansweredRepaintMs = 500;
 
 struct CategoryPictures {
   const char* picture;
@@ -213,7 +217,9 @@ void PellmarUndeleteWindow::CreateControls() {
 
 void PellmarUndeleteWindow::Canvas1_Paint(fw::Graphics& g) {
   if (const auto volume = gVarnholtGlobals1::FS_FindVolume(thedevice)) {
-    VarnholtGlobals_FileSystem1::FS_DrawData(volume, g, 0);
+    // A volume whose device has not answered is painted again until it does.
+    if (!VarnholtGlobals_FileSystem1::FS_DrawData(volume, g, 0))
+      QTimer::singleShot(kUnansweredRepaintMs, Canvas1, [canvas = Canvas1] { canvas->update(); });
     return;
   }
   if (!gDriveFunctions::gDrives) return;

@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "framework/ThemeIcon.h"
 #include "platform/BlockDevices.h"
+#include "platform/BoundedProbes.h"
 #include "shared/LanguageStrings.h"
 #include "base/LocalizedString.h"
 #include "shared/MountedVolumes.h"
@@ -104,13 +105,28 @@ std::string ownerName(uid_t uid) {
 }
 
 // The volume's space as its file system reports it, and the size of the
-// device it is mounted from.
-VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root) {
-  const std::string device = g::VolumeBsdName(root.Path());
+// device it is mounted from. The kernel counts the free space of a FAT16
+// volume by reading its table the first time it is asked.
+VarnholtGlobals_FileSystem1::VolumeSpace readSpace(const std::string& root) {
+  const std::string device = g::VolumeBsdName(root);
   const std::optional<platform::BlockDevice> found =
       device.empty() ? std::nullopt
                      : platform::FindByBsdName(platform::SystemPaths::FromEnvironment(), device);
-  return {g::FS_GetTotalSpace(root), g::FS_GetFreeSpace(root), found ? found->sizeBytes : 0};
+  const fw::FolderItem item(root);
+  return {g::FS_GetTotalSpace(item), g::FS_GetFreeSpace(item), found ? found->sizeBytes : 0};
+}
+
+// The space as read on a thread of its own: a device busy with another run's
+// reads keeps the panel waiting a moment at most, and the panel shows the
+// last answer, or that the volume does not answer, until it does.
+VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root) {
+  using std::chrono::milliseconds;
+  using Probes = platform::BoundedProbes<VarnholtGlobals_FileSystem1::VolumeSpace>;
+  static Probes probes(readSpace, {milliseconds(50), milliseconds(500), milliseconds(1000)});
+  const Probes::Result probed = probes.Ask(root.Path(), root.Path());
+  VarnholtGlobals_FileSystem1::VolumeSpace space = probed.answer;
+  space.answered = probed.source != platform::ProbeSource::None;
+  return space;
 }
 
 bool isHidden(const fw::FolderItem& item) { return item.Name().starts_with("."); }
@@ -170,13 +186,20 @@ std::string kText_NotKnown() {
                                           "not known");
 }
 
+std::string kText_VolumeNotAnswering() {
+  return Localization::GetLocalizedString("VarnholtGlobals_FileSystem1.kText_VolumeNotAnswering",
+                                          "not answering (busy or failing)");
+}
+
 std::string FS_VolumeLine(const VolumeSpace& space) {
   const uint64_t total = space.reportedTotal > 0 ? space.reportedTotal : space.deviceSize;
   const auto bytes = [](double count) { return g::Str_FormatByteCount(count); };
   return L::kCaption_TotalSize() + g::space +
          (total > 0 ? bytes(static_cast<double>(total)) : kText_NotKnown()) + g::colon +
          L::kCaption_FreeSpace() + g::colon +
-         (space.reportedTotal > 0 ? bytes(space.free) : kText_NotKnown());
+         (space.reportedTotal > 0 ? bytes(space.free)
+          : space.answered       ? kText_NotKnown()
+                                 : kText_VolumeNotAnswering());
 }
 
 InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
@@ -200,12 +223,15 @@ InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
     if (isKnown(date)) dates += (dates.empty() ? "" : g::colon) + shortDateAndTime(date);
   if (!dates.empty()) texts.lines.push_back(dates);
   texts.lines.push_back(item.POSIXPath());
-  if (volume) texts.volumeLine = FS_VolumeLine(spaceOf(item));
+  if (volume) {
+    texts.volume = spaceOf(item);
+    texts.volumeLine = FS_VolumeLine(*texts.volume);
+  }
   return texts;
 }
 
-void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
-  if (!item || !item->Exists()) return;
+bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
+  if (!item || !item->Exists()) return true;
   g.setForeColor(isHidden(*item) ? QColor(128, 128, 128) : QColor(0, 0, 0));
   const fw::PicturePtr icon = FS_GetIconImage(item, 128), mask = FS_GetIconMask(item, 128);
   g::Graphics_DrawReflectedIcon(&g, icon.get(), mask.get(), 5, 5, 128, 128);
@@ -222,11 +248,10 @@ void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
 
   if (isBundle(*item)) g.DrawString(g::FS_GetAppVersion(*item), 86, secondBaseline, g.Width() - 70);
 
-  if (!texts.volumeLine.empty()) {
-    g.DrawString(texts.volumeLine, 86, secondBaseline);
-    const VolumeSpace space = spaceOf(*item);
-    FS_DrawUsageBar(g, space.reportedTotal, space.free, secondBaseline + 10);
-  }
+  if (!texts.volume) return true;
+  g.DrawString(texts.volumeLine, 86, secondBaseline);
+  FS_DrawUsageBar(g, texts.volume->reportedTotal, texts.volume->free, secondBaseline + 10);
+  return texts.volume->answered;
 }
 
 }  // namespace VarnholtGlobals_FileSystem1

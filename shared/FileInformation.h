@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,28 +23,35 @@ fw::PicturePtr FS_GetIconMask(const gVarnholtGlobals1::MaybeItem& item, int size
 // the lines of FS_InformationTexts; below them (at 70, or lower where a tall
 // font needs it) a bundle's version, and for a volume its size line over a
 // usage bar. Grey for hidden items. Nothing for a missing item.
-void FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others);
-
-// The panel's texts. Lines: the name (with "- And N Others" when `others`
-// is above 0) and, but for a volume, the size or a folder's item count; the
-// creation and modification dates that are known (a file system that keeps
-// none reports the epoch); the path. For a volume, its size line.
-struct InformationTexts {
-  std::vector<std::string> lines;
-  std::string volumeLine;  // "" for an item that is no volume
-};
-InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others);
+// A volume's space is read on a thread of its own: false when its device has
+// not answered yet and the panel says so (paint again later to show it).
+bool FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others);
 
 // A volume's space as its file system reports it (some FUSE ones report a
 // total of 0, and then nothing of their use), and the size of the device it
-// is mounted from (0 when not known).
+// is mounted from (0 when not known). Not answered: its device, busy or
+// failing, has not answered yet.
 struct VolumeSpace {
   uint64_t reportedTotal = 0;
   double free = 0;
   uint64_t deviceSize = 0;
+  bool answered = true;
 };
+
+// The panel's texts. Lines: the name (with "- And N Others" when `others`
+// is above 0) and, but for a volume, the size or a folder's item count; the
+// creation and modification dates that are known (a file system that keeps
+// none reports the epoch); the path. For a volume, its space and size line.
+struct InformationTexts {
+  std::vector<std::string> lines;
+  std::optional<VolumeSpace> volume;  // nullopt for an item that is no volume
+  std::string volumeLine;             // "" for an item that is no volume
+};
+InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others);
+
 // "Total Size 30.5 MB : Free Space : 12.0 MB"; the device's size where the
-// volume reports none, and "not known" for what neither tells.
+// volume reports none, "not known" for what neither tells, and "not
+// answering" for the free space of a volume whose device has not answered.
 std::string FS_VolumeLine(const VolumeSpace& space);
 std::string kText_NotKnown();
 

@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <unistd.h>
 
+#include "base/ScopeGuard.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/shared/BundleResources.h"
 
@@ -175,6 +179,8 @@ TEST(FileInformationVolumeLine, TakesTheDevicesSizeWhereTheVolumeReportsNone) {
       // A FUSE mount that reports no size: the device's, and its free space is not known.
       {{0, 0, 16 << 20}, "Total Size 16.0 MB : Free Space : not known"},
       {{0, 0, 0}, "Total Size not known : Free Space : not known"},
+      // A volume whose device, busy or failing, has not answered yet.
+      {{0, 0, 0, false}, "Total Size not known : Free Space : not answering (busy or failing)"},
   };
   for (const auto& c : cases) EXPECT_EQ(fsi::FS_VolumeLine(c.space), c.line);
 }
@@ -226,6 +232,47 @@ TEST_F(FileInformationTest, AVolumeMountedThroughFuseShowsItsNameSizesAndNoPlace
   EXPECT_EQ(texts.lines[0], "TRIALCARD");  // no "Total Size (5)"
   EXPECT_EQ(texts.lines[1], card);
   EXPECT_EQ(texts.volumeLine.rfind("Total Size 15.", 0), 0u) << texts.volumeLine;
+}
+
+// The kernel's FAT driver counts a FAT16 volume's free space by reading its
+// table the first time it is asked. With that read held (as by another run's
+// reads of a busy card), the panel is drawn without waiting and says the
+// volume does not answer; once the device answers, it shows the sizes.
+// (FAT through FUSE reads the table as it mounts: it never waits here.)
+TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsItsSizesLater) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const std::string image = (root() / "held.img").string(), card = (root() / "HELD").string();
+  // Its table far from the start, beyond what mounting reads (and reads ahead).
+  ASSERT_EQ(RunBash("mkfs.vfat -C -F 16 -R 8192 '" + image + "' 16000 >/dev/null && echo made"),
+            "made\n");
+  FailingDisk disk(image, {}, root(), FailingDisk::Stretch{4 << 20, 64 << 10});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  disk.Release();  // mounting reads what it needs
+  fs::create_directory(card);
+  if (RunBash("mount -t vfat -o ro " + disk.loop() + " '" + card + "' 2>/dev/null && echo mounted") !=
+      "mounted\n")
+    GTEST_SKIP() << "no kernel FAT driver";
+  const tovrin::ScopeGuard unmount([&] {
+    disk.Release();
+    RunBash("umount -l '" + card + "'");
+  });
+  disk.Hold();  // the count of free space waits for the device from here on
+
+  fw::Picture panel(500, 100);
+  fw::Graphics g = panel.graphics();
+  EXPECT_FALSE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "the device has not answered";
+  EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the panel is drawn meanwhile";
+  EXPECT_EQ(fsi::FS_InformationTexts(fw::FolderItem(card), 0).volumeLine,
+            "Total Size not known : Free Space : not answering (busy or failing)");
+
+  disk.Release();
+  fsi::InformationTexts texts;
+  for (int look = 0; look < 200 && !(texts.volume && texts.volume->answered); ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    texts = fsi::FS_InformationTexts(fw::FolderItem(card), 0);
+  }
+  EXPECT_EQ(texts.volumeLine.find("not "), std::string::npos) << texts.volumeLine;
+  EXPECT_TRUE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "every fact was read";
 }
 
 TEST_F(FileInformationTest, AVolumeWithoutSizeShowsItsTextAndAnUnusedBar) {
