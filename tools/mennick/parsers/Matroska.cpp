@@ -162,9 +162,7 @@ Found parseSegment(Cursor& c) {
 
 Found ParseMatroska(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  Found found = matroska::parseSegment(c);
-  found.startsItsOwnFile = found.length > 0;
-  return found;
+  return AsItsOwnFile(matroska::parseSegment(c));
 }
 
 }  // namespace mennick

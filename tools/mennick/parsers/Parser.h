@@ -49,6 +49,13 @@ struct Found {
   bool startsItsOwnFile = false;
 };
 
+// A find of a format whose head only a file's own start has (a RIFF form, a
+// Matroska header): whatever was walked starts a file of its own.
+inline Found AsItsOwnFile(Found found) {
+  found.startsItsOwnFile = found.length > 0;
+  return found;
+}
+
 // start: the candidate's offset on the source; maxLength: the most bytes the
 // file may have (the format's largest size, cut at the end of the source).
 using ParseFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength);

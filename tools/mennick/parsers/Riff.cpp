@@ -117,9 +117,7 @@ Found parseRiffForm(Cursor& c) {
 
 Found ParseRiff(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  Found found = riff::parseRiffForm(c);
-  found.startsItsOwnFile = found.length > 0;
-  return found;
+  return AsItsOwnFile(riff::parseRiffForm(c));
 }
 
 }  // namespace mennick
