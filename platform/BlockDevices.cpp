@@ -1,13 +1,12 @@
 #include "platform/BlockDevices.h"
 
 #include "platform/DeviceNames.h"
+#include "base/BurstAnswers.h"
 #include "base/FolderNames.h"
 #include "platform/FileReading.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
 namespace platform {
 
@@ -96,44 +95,20 @@ std::vector<BlockDevice> ReadBlockDevices(const SystemPaths& paths) {
   return all;
 }
 
-namespace {
-
 // The listings kept while a OneListingOfTheDevices lives, by sysfs root.
-struct KeptListings {
-  std::mutex mutex;
-  int listings = 0;
-  std::map<std::string, std::vector<BlockDevice>> bySysfsRoot;
-};
-
-KeptListings& keptListings() {
-  static KeptListings kept;
+static BurstAnswers<std::vector<BlockDevice>>& keptListings() {
+  static BurstAnswers<std::vector<BlockDevice>> kept;
   return kept;
 }
 
-}  // namespace
+OneListingOfTheDevices::OneListingOfTheDevices() { keptListings().beginBurst(); }
 
-OneListingOfTheDevices::OneListingOfTheDevices() {
-  const std::lock_guard lock(keptListings().mutex);
-  ++keptListings().listings;
-}
-
-OneListingOfTheDevices::~OneListingOfTheDevices() {
-  const std::lock_guard lock(keptListings().mutex);
-  if (--keptListings().listings == 0) keptListings().bySysfsRoot.clear();
-}
+OneListingOfTheDevices::~OneListingOfTheDevices() { keptListings().endBurst(); }
 
 std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
-  KeptListings& kept = keptListings();
-  {
-    const std::lock_guard lock(kept.mutex);
-    if (const auto found = kept.bySysfsRoot.find(paths.sysfsRoot); found != kept.bySysfsRoot.end())
-      return found->second;
-  }
+  if (auto kept = keptListings().find(paths.sysfsRoot)) return std::move(*kept);
   // Read unlocked, as other threads list meanwhile; the first listing kept wins.
-  std::vector<BlockDevice> devices = ReadBlockDevices(paths);
-  const std::lock_guard lock(kept.mutex);
-  if (kept.listings == 0) return devices;
-  return kept.bySysfsRoot.emplace(paths.sysfsRoot, std::move(devices)).first->second;
+  return keptListings().keep(paths.sysfsRoot, ReadBlockDevices(paths));
 }
 
 template <typename Match>

@@ -5,6 +5,7 @@
 #include "platform/NodeContent.h"
 #include "platform/UdevDatabase.h"
 
+#include "base/BurstAnswers.h"
 #include "base/Text.h"
 
 #include <climits>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <future>
 #include <map>
-#include <mutex>
 #include <optional>
 
 namespace platform {
@@ -170,14 +170,8 @@ namespace {
 // The answers kept while a OneLookAtTheMedia lives, by what names one device
 // on one system: a device detached and another attached gets a new sequence
 // number, so a new key.
-struct KeptAnswers {
-  std::mutex mutex;
-  int looks = 0;
-  std::map<std::string, MediaFacts> facts;
-};
-
-KeptAnswers& keptAnswers() {
-  static KeptAnswers kept;
+BurstAnswers<MediaFacts>& keptAnswers() {
+  static BurstAnswers<MediaFacts> kept;
   return kept;
 }
 
@@ -202,40 +196,17 @@ MediaFacts describeNow(const SystemPaths& paths, const BlockDevice& device,
 
 }  // namespace
 
-OneLookAtTheMedia::OneLookAtTheMedia() {
-  const std::lock_guard lock(keptAnswers().mutex);
-  ++keptAnswers().looks;
-}
+OneLookAtTheMedia::OneLookAtTheMedia() { keptAnswers().beginBurst(); }
 
-OneLookAtTheMedia::~OneLookAtTheMedia() {
-  const std::lock_guard lock(keptAnswers().mutex);
-  if (--keptAnswers().looks == 0) keptAnswers().facts.clear();
-}
-
-namespace {
-
-// The answer kept for the device while a look lives.
-std::optional<MediaFacts> keptAnswer(const SystemPaths& paths, const BlockDevice& device) {
-  KeptAnswers& kept = keptAnswers();
-  const std::lock_guard lock(kept.mutex);
-  if (kept.looks == 0) return std::nullopt;
-  const auto found = kept.facts.find(answerKey(paths, device));
-  if (found == kept.facts.end()) return std::nullopt;
-  return found->second;
-}
-
-}  // namespace
+OneLookAtTheMedia::~OneLookAtTheMedia() { keptAnswers().endBurst(); }
 
 MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
                          const std::vector<BlockDevice>& devices) {
-  if (std::optional<MediaFacts> kept = keptAnswer(paths, device)) return std::move(*kept);
+  const std::string key = answerKey(paths, device);
+  if (std::optional<MediaFacts> kept = keptAnswers().find(key)) return std::move(*kept);
   MediaFacts facts = describeNow(paths, device, devices);
   // A device that did not answer in time is asked again at the next question.
-  if (!facts.unanswered) {
-    KeptAnswers& kept = keptAnswers();
-    const std::lock_guard lock(kept.mutex);
-    if (kept.looks > 0) kept.facts.emplace(answerKey(paths, device), facts);
-  }
+  if (!facts.unanswered) keptAnswers().keep(key, facts);
   return facts;
 }
 
@@ -244,7 +215,7 @@ std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
   std::map<std::string, MediaFacts> facts;
   std::vector<std::pair<std::string, std::future<MediaFacts>>> described;
   for (const BlockDevice& device : devices) {
-    if (std::optional<MediaFacts> kept = keptAnswer(paths, device)) {
+    if (std::optional<MediaFacts> kept = keptAnswers().find(answerKey(paths, device))) {
       facts[device.bsdName] = std::move(*kept);
       continue;
     }
