@@ -32,18 +32,36 @@ std::string OpenFormatManager(EndToEnd& flow, const std::string& explore) {
 bool OfferExamples(EndToEnd& flow, const std::string& manager,
                    const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    flow.desktop().focus(manager);
-    flow.desktop().key("ctrl+o");
-    if (!flow.nameInFileDialog(kOpenDialog, path, "example-opened")) return false;
+    // A key pressed as the window takes its focus back from the last
+    // dialog may not reach it: pressed again until the dialog comes.
+    const bool opened = waitFor(
+        [&] {
+          flow.desktop().focus(manager);
+          flow.desktop().key("ctrl+o");
+          return !flow.desktop().waitForWindow(kOpenDialog, std::chrono::seconds(3)).empty();
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(opened) << "Ctrl+O opened no Open dialog";
+    if (!opened || !flow.nameInFileDialog(kOpenDialog, path, "example-opened")) return false;
   }
   return true;
 }
 
-void StartLearning(EndToEnd& flow, const std::string& manager) {
+bool StartLearning(EndToEnd& flow, const std::string& manager, const std::function<bool()>& started,
+                   std::chrono::milliseconds limit) {
   flow.desktop().waitUntilStill(manager, kFormatManagerWindow);
   flow.desktop().screenshot("examples-listed");
-  flow.desktop().focus(manager);
-  flow.desktop().click(manager, kProcessButton.x, kProcessButton.y);
+  // A click meant for a window that has not taken its focus back is lost;
+  // one on a busy Process button is ignored.
+  const bool learning = waitFor(
+      [&] {
+        flow.desktop().focus(manager);
+        flow.desktop().click(manager, kProcessButton.x, kProcessButton.y);
+        return waitFor(started, std::chrono::seconds(5));
+      },
+      limit);
+  EXPECT_TRUE(learning) << "Process did not start the learner";
+  return learning;
 }
 
 std::string CustomFormatsFile(const ThrowawayAccount& account) {

@@ -3,6 +3,8 @@
 // with Process; and the custom formats the account's file keeps.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,16 @@ constexpr VirtualDesktop::Area kBuiltInFormats = {15, 30 + kMenuBar, 500, 250};
 // built-in list has settled; empty (and a failure) when it did not open.
 std::string OpenFormatManager(EndToEnd& flow, const std::string& explore);
 
-// Offers each file to the learner through File > Open and its dialog, one
-// after the other; false (and a failure) when a dialog did not take one.
+// Offers each file to the learner through File > Open (Ctrl+O) and its
+// dialog, one after the other; false (and a failure) when no dialog came or
+// one did not take its file.
 bool OfferExamples(EndToEnd& flow, const std::string& manager,
                    const std::vector<std::string>& paths);
 
-// Presses Process once the listed examples have settled.
-void StartLearning(EndToEnd& flow, const std::string& manager);
+// Presses Process once the listed examples have settled, and again until
+// `started` holds (within `limit`); false (and a failure) when it never did.
+bool StartLearning(EndToEnd& flow, const std::string& manager, const std::function<bool()>& started,
+                   std::chrono::milliseconds limit);
 
 // The account's custom-format file, and the names of the formats it holds.
 std::string CustomFormatsFile(const ThrowawayAccount& account);

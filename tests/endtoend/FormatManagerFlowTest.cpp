@@ -182,12 +182,11 @@ TEST_F(EndToEnd, ExpertFormatsButtonCategoriesSetTheScanAndTheLearnerAddsAFormat
   desktop().click(manager, kCustomListFirstRow.x, kCustomListFirstRow.y);
   desktop().key("x");
   ASSERT_TRUE(OfferExamples(*this, manager, paths));
-  StartLearning(*this, manager);
   std::vector<std::string> names;
-  EXPECT_TRUE(waitFor([&] { return (names = SavedFormatNames(customFile)).size() == 3; },
-                      std::chrono::seconds(120)))
-      << "no format was learned";
-  ASSERT_EQ(names.size(), 3u);
+  StartLearning(
+      *this, manager, [&] { return (names = SavedFormatNames(customFile)).size() == 3; },
+      std::chrono::seconds(120));
+  ASSERT_EQ(names.size(), 3u) << "no format was learned";
   EXPECT_EQ(names[0], "Alpha") << "the saved formats are kept";
   EXPECT_EQ(names[1], "Beta");
   desktop().waitUntilStill(manager, kFormatManagerWindow);

@@ -421,10 +421,10 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          std::vector<std::string> paths;
          for (const std::string& name : examples.names) paths.push_back(folder + "/" + name);
          ASSERT_TRUE(OfferExamples(*this, manager, paths));
-         StartLearning(*this, manager);
          const std::string account = session_->account().name();
-         ASSERT_TRUE(waitFor([&] { return learnerReadsAt(account, examples.firstTailInTheFile); },
-                             std::chrono::seconds(60)))
+         ASSERT_TRUE(StartLearning(
+             *this, manager, [&] { return learnerReadsAt(account, examples.firstTailInTheFile); },
+             std::chrono::seconds(60)))
              << "the learner did not come to the held read";
          desktop().screenshot("learning");
          quitWithKey(manager);
