@@ -1,15 +1,43 @@
 #include "devices/DriveArbiter.h"
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devices/DeviceCommands.h"
 #include "devices/DriveState.h"
+#include "devices/DriveTexts.h"
 #include "base/Text.h"
 #include "platform/BlockDevices.h"
+#include "platform/MediaFacts.h"
+#include "shared/MountedVolumes.h"
 #include "shared/ProgramState.h"
 
 using namespace gDriveFunctions;
+
+namespace {
+
+// Whether a device the list marks as not answering has answered since. Each
+// such device is asked again without waiting; one whose read is still stuck
+// is not read a second time.
+bool aDeviceNotAnsweringHasAnswered() {
+  if (!gDrives) return false;
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
+  std::optional<std::vector<platform::BlockDevice>> devices;
+  bool answered = false;
+  for (int32_t j = 0; j <= gDrives->GetItemCount(); ++j) {
+    const gTypeValuePtr record = gDrives->GetItemByIndex(j);
+    if (!IsNotAnswering(*record)) continue;
+    if (!devices) devices = platform::ListBlockDevices(paths);
+    const platform::BlockDevice* device = platform::FindIn(*devices, record->name);
+    // Every one is asked, so that each has a read under way.
+    if (device && platform::MediaAnswersNow(paths, *device, *devices)) answered = true;
+  }
+  return answered;
+}
+
+}  // namespace
 
 void gDriveArbiter::Event_Action() {
   if (gVarnholtGlobals1::gApplication_IsFront && !gDriveBuildDriveListInProgress) {
@@ -26,6 +54,9 @@ void gDriveArbiter::Event_Action() {
       gDriveOldDriveCount = driveCount;
       gDriveOldDeviceListing = std::move(devices);
       gDriveOldMountListing = std::move(mounts);
+      gVarnholtGlobals1::ForgetMountedVolumes();
+      if (BuildDriveList) BuildDriveList();
+    } else if (aDeviceNotAnsweringHasAnswered()) {
       if (BuildDriveList) BuildDriveList();
     }
   }

@@ -2,10 +2,13 @@
 // in front and no build runs, it counts the raw device nodes ("ls /dev/rdisk*"
 // split at "/dev/") and the mount table's lines ("mount" split at CR); when
 // either count or either listing differs from the stored one, or the stored
-// device count is -1, it stores them and raises BuildDriveList (a device
-// that goes while another comes changes the listing, not the count). Both
-// answers come from one listing of the devices. Every tick then sets the
-// period to 3000 ms and raises Poll.
+// device count is -1, it stores them, forgets the volumes kept for painting
+// (KeptMountedVolumes) and raises BuildDriveList (a device that goes while
+// another comes changes the listing, not the count). Otherwise, while the
+// list marks a device as not answering, it asks that device again without
+// waiting and raises BuildDriveList once it has answered. All answers come
+// from one listing of the devices. Every tick then sets the period to
+// 3000 ms and raises Poll.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "base/Text.h"
 #include "platform/BlockDevices.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/IoregOutput.h"
 #include "platform/MediaFacts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -129,11 +130,14 @@ void gDriveBuildDriveListClass::applyRegistryProperties(const std::string& prope
   for (const std::string& block : PropertyBlocks(propertyText)) {
     const std::string name = BlockName(block);
     const gTypeValuePtr record = name.empty() ? nullptr : gDrives->GetItem(name);
-    if (record)
+    if (record) {
+      // Whether the device answered is this build's to say, not an earlier one's.
+      record->RemoveProperty(platform::kNotAnsweringKey);
       for (const std::string& line : fw::Split(block, kLineEnd)) {
         if (line.find('=') != std::string::npos && !applyRegistryLine(record, line)) break;
         Yield();
       }
+    }
     Yield();
   }
 }

@@ -9,6 +9,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "shared/StringHelpers.h"
+#include "shared/VolumeHelpers.h"
 
 namespace gDriveFunctions {
 
@@ -23,6 +24,13 @@ bool gDrive_CheckForHFS(std::string_view bsdName) {
   return false;
 }
 
+std::string MediaWord(std::string_view bsdName, std::string_view icon) {
+  if (gVarnholtGlobals1::FS_FindVolume(bsdName)) return "disk";
+  for (const char* cd : {"CD-R.icns", "CD-RW.icns", "CD.icns"})
+    if (fw::eqNoCase(icon, cd)) return "CD ";
+  return "disk ";
+}
+
 std::string Str_NoteDevice(std::string_view bsdName) {
   using gVarnholtGlobals1::colon;
   using gVarnholtGlobals1::cr;
@@ -31,7 +39,7 @@ std::string Str_NoteDevice(std::string_view bsdName) {
   // Everything below reads the record as found here: a rebuild may drop it
   // from the list meanwhile.
 
-  std::string text = MountedVolumeNames(bsdName);
+  std::string text = MountedVolumeNames(bsdName, gVarnholtGlobals1::MountedVolumes());
   if (text.empty() && !IsWholeDiskName(bsdName)) text = record->GetProperty("DisplayName");
   text += cr;
 

@@ -18,4 +18,8 @@ bool gDrive_CheckForHFS(std::string_view bsdName);
 // empty line. A single line end when no record has that name.
 std::string Str_NoteDevice(std::string_view bsdName);
 
+// The scanner's media word for a device: "disk" when it has a mounted volume,
+// "CD " for a CD icon ("CD-R.icns", "CD-RW.icns", "CD.icns"), else "disk ".
+std::string MediaWord(std::string_view bsdName, std::string_view icon);
+
 }  // namespace gDriveFunctions

@@ -121,7 +121,7 @@ std::vector<std::string> gDriveTypeValueClass::PanelLines() const {
   // Line 1 names the device as the user knows it: its mounted volumes, else
   // its volume's label, else the file of a disk image.
   std::string& names = lines[1];
-  names = gDriveFunctions::MountedVolumeNames(name);
+  names = gDriveFunctions::MountedVolumeNames(name, gVarnholtGlobals1::KeptMountedVolumes());
   if (names.empty() && !isWholeDisk()) names = GetProperty("DisplayName");
   if (names.empty()) names = GetProperty(gDriveFunctions::kVolumeLabelKey);
   if (names.empty()) names = gDriveFunctions::ImageFileName(*this);

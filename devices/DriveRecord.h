@@ -34,7 +34,7 @@ class gDriveTypeValueClass : public gTypeValueClass {
   // The panel's texts by line (line 0 stays empty, as does a line with
   // nothing to say): the volume names, else the label or the image file's
   // name; the node beside the name; the size; the title and image file; the
-  // S.M.A.R.T. status.
+  // S.M.A.R.T. status. The volumes are those last read (KeptMountedVolumes).
   std::vector<std::string> PanelLines() const;
   virtual void DrawIcon(int x, int y, int width, int height, fw::Graphics& g);
   virtual void DrawDataSmallDrive(fw::Graphics& g, bool tree);

@@ -41,11 +41,14 @@ std::string availableText(const gTypeValueClass& record) {
 
 // The word for a device that has not answered; "" for any other.
 std::string notAnsweringText(const gTypeValueClass& record) {
-  return fw::eqNoCase(record.GetProperty(platform::kNotAnsweringKey), "Yes") ? kText_NotAnswering()
-                                                                             : "";
+  return IsNotAnswering(record) ? kText_NotAnswering() : "";
 }
 
 }  // namespace
+
+bool IsNotAnswering(const gTypeValueClass& record) {
+  return fw::eqNoCase(record.GetProperty(platform::kNotAnsweringKey), "Yes");
+}
 
 std::string kText_NotAnswering() {
   return Localization::GetLocalizedString(

@@ -57,6 +57,8 @@ RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind);
 // (busy with another program's reads, or failing): its content, file system
 // and label are not known, not absent.
 std::string kText_NotAnswering();
+// True for a record the last build marked so.
+bool IsNotAnswering(const gTypeValueClass& record);
 
 // Free space for a volume whose usage is not known (it is not mounted, or its
 // file system reports none).

@@ -46,10 +46,11 @@ void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume) {
   record.SetProperty("Percentage", known ? fw::NthField(line, " ", 5) : "");
 }
 
-std::string MountedVolumeNames(std::string_view bsdName) {
+std::string MountedVolumeNames(std::string_view bsdName,
+                               const std::vector<gVarnholtGlobals1::MountedVolume>& volumes) {
   const bool wholeDisk = IsWholeDiskName(bsdName);
   std::string names;
-  for (const gVarnholtGlobals1::MountedVolume& volume : gVarnholtGlobals1::MountedVolumes()) {
+  for (const gVarnholtGlobals1::MountedVolume& volume : volumes) {
     const fw::FolderItem root(volume.mountPoint);
     const bool matches = wholeDisk ? IsDeviceOrItsPartition(volume.bsdName, bsdName)
                                    : fw::eqNoCase(volume.bsdName, bsdName);

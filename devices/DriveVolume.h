@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/TypeValue.h"
 #include "framework/FolderItem.h"
+#include "shared/MountedVolumes.h"
 
 namespace gDriveFunctions {
 
@@ -26,6 +28,8 @@ void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume);
 // The names of the mounted volumes of a device, in the volume list's order
 // and joined by ", ": for a whole disk those on the disk itself or on its
 // partitions, for a partition the first one on it. Yields after each volume.
-std::string MountedVolumeNames(std::string_view bsdName);
+// `volumes`: MountedVolumes() or, to paint, KeptMountedVolumes().
+std::string MountedVolumeNames(std::string_view bsdName,
+                               const std::vector<gVarnholtGlobals1::MountedVolume>& volumes);
 
 }  // namespace gDriveFunctions

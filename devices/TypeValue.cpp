@@ -15,6 +15,15 @@ void gTypeValueClass::SetProperty(std::string_view key, std::string_view value) 
   values.emplace_back(value);
 }
 
+void gTypeValueClass::RemoveProperty(std::string_view key) {
+  for (size_t i = 0; i < types.size(); ++i)
+    if (fw::eqNoCase(types[i], key)) {
+      types.erase(types.begin() + static_cast<std::ptrdiff_t>(i));
+      values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
 std::string gTypeValueClass::GetProperty(std::string_view key) const {
   for (size_t i = 0; i < types.size(); ++i)
     if (fw::eqNoCase(types[i], key)) return values[i];

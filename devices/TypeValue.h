@@ -24,6 +24,8 @@ class gTypeValueClass {
   virtual void SetProperty(std::string_view key, std::string_view value);
   // "" for a key that is not there.
   virtual std::string GetProperty(std::string_view key) const;
+  // Removes the first equal key and its value, if there is one.
+  void RemoveProperty(std::string_view key);
   // Replaces name and properties by those of a serialised form (see SetPrefs).
   virtual void GetPrefs(std::string_view data);
   // Name length (4 bytes, big-endian), name, then each property as one

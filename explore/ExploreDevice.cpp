@@ -1,7 +1,5 @@
 #include "explore/ExploreDevice.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -20,7 +18,6 @@ namespace {
 
 constexpr std::string_view kDefaultBlockSize = "512";
 constexpr std::string_view kHfsBlockSize = "4096";
-constexpr std::array<std::string_view, 3> kCdIcons = {"CD-R.icns", "CD-RW.icns", "CD.icns"};
 
 gTypeValuePtr driveRecord(const std::string& bsdName) {
   return gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(bsdName) : nullptr;
@@ -61,14 +58,7 @@ std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::
   const std::string fileSystem = gVarnholtGlobals1::FS_GetVolumeFormat(bsdName);
   device.freeSpaceScan = fw::eqNoCase(fileSystem, "msdos") || fw::eqNoCase(fileSystem, "applehfs");
 
-  const std::string icon = record->GetProperty("IOMediaIcon");
-  if (gVarnholtGlobals1::FS_FindVolume(bsdName))
-    device.myformat = "disk";
-  else if (std::any_of(kCdIcons.begin(), kCdIcons.end(),
-                       [&](std::string_view cd) { return fw::eqNoCase(icon, cd); }))
-    device.myformat = "CD ";
-  else
-    device.myformat = "disk ";
+  device.myformat = gDriveFunctions::MediaWord(bsdName, record->GetProperty("IOMediaIcon"));
   return device;
 }
 

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/CStringArray.h"
+#include "base/ProgramStart.h"
 #include "framework/ReadAvailable.h"
 
 namespace fw {
@@ -57,20 +57,6 @@ std::vector<pid_t> runningChildren(pid_t parent) {
 
 void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeProgram(int terminal, const tovrin::CStringArray& arguments,
-                                const tovrin::CStringArray& variables) {
-  if (login_tty(terminal) != 0) _exit(127);
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(arguments.get()[0], arguments.get(), variables.get());
-  _exit(127);
-}
-
 }  // namespace
 
 InteractiveShell::InteractiveShell() {
@@ -104,10 +90,16 @@ bool InteractiveShell::Execute(std::string_view command) {
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
   tcsetattr(terminal, TCSANOW, &settings);
 
+  char terminalPath[64];
+  const bool named = ptsname_r(master, terminalPath, sizeof terminalPath) == 0;
   const tovrin::CStringArray arguments(argumentsFor(command));
   const tovrin::CStringArray variables(environment_.Entries());
-  const pid_t pid = fork();
-  if (pid == 0) becomeProgram(terminal, arguments, variables);
+  const pid_t pid = named ? tovrin::StartProgram({.arguments = arguments,
+                                                  .variables = &variables,
+                                                  .group = tovrin::ProgramStart::Group::Session,
+                                                  .terminal = terminalPath})
+                                .pid
+                          : -1;
   close(terminal);
   if (pid < 0) {
     close(master);

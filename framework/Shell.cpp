@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <chrono>
 
 #include "base/CStringArray.h"
+#include "base/ProgramStart.h"
 #include "framework/ReadAvailable.h"
 #include "framework/Thread.h"
 
@@ -44,30 +44,14 @@ class ChildProcess {
     readFd_ = pipeFds[0];
     fcntl(readFd_, F_SETFL, fcntl(readFd_, F_GETFL) | O_NONBLOCK);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     const tovrin::CStringArray arguments({"/bin/bash", "-c", std::string(command)});
     const tovrin::CStringArray variables(environment.Entries());
-    if (posix_spawn(&pid_, "/bin/bash", &actions, &attributes, arguments.get(), variables.get()) !=
-        0)
-      pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = tovrin::StartProgram({.arguments = arguments,
+                                 .variables = &variables,
+                                 .output = pipeFds[1],
+                                 .errors = pipeFds[1],
+                                 .group = tovrin::ProgramStart::Group::Own})
+               .pid;
     close(pipeFds[1]);
   }
 

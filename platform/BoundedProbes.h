@@ -12,6 +12,11 @@
 // is known: a device that keeps one read waiting would keep the next waiting
 // too. A read that ends keeps its answer for the next Ask, which reads again.
 //
+// AskWithoutWaiting is for one who only looks again later (the device
+// watcher, for a device that did not answer): it starts a read where Ask
+// would and answers at once from what is known. A read it finds still under
+// way from an earlier ask is taken as stuck, as Ask takes one past its wait.
+//
 // The reader must not throw; it runs on threads that may outlive the object
 // (a program may end while a device still holds a read).
 #pragma once
@@ -55,25 +60,10 @@ class BoundedProbes {
       : shared_(std::make_shared<Shared>(std::move(reader))), waits_(waits) {}
 
   Result Ask(const std::string& key, const std::string& group) {
-    Shared& shared = *shared_;
-    std::unique_lock<std::mutex> lock(shared.mutex);
-    Entry& entry = shared.entries[key];
-    if (!entry.reading && entry.last && Clock::now() - entry.readAt < waits_.freshFor)
-      return {*entry.last, ProbeSource::Read};
-    if (entry.stalled || shared.stalledInGroup[group] > 0) return known(entry);
-    if (!entry.reading) {
-      entry.group = group;
-      if (!startRead(key, entry)) return known(entry);
-    }
-    const auto wait = entry.last ? waits_.withEarlierAnswer : waits_.firstTime;
-    if (!shared.ended.wait_for(lock, wait, [&entry] { return !entry.reading; })) {
-      if (!entry.stalled) {
-        entry.stalled = true;
-        ++shared.stalledInGroup[entry.group];
-      }
-      return known(entry);
-    }
-    return {*entry.last, ProbeSource::Read};
+    return ask(key, group, /*wait=*/true);
+  }
+  Result AskWithoutWaiting(const std::string& key, const std::string& group) {
+    return ask(key, group, /*wait=*/false);
   }
 
  private:
@@ -94,6 +84,34 @@ class BoundedProbes {
     std::map<std::string, Entry> entries;  // map entries stay where they are
     std::map<std::string, int> stalledInGroup;
   };
+
+  Result ask(const std::string& key, const std::string& group, bool wait) {
+    Shared& shared = *shared_;
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    Entry& entry = shared.entries[key];
+    if (!entry.reading && entry.last && Clock::now() - entry.readAt < waits_.freshFor)
+      return {*entry.last, ProbeSource::Read};
+    if (entry.stalled || shared.stalledInGroup[group] > 0) return known(entry);
+    if (!entry.reading) {
+      entry.group = group;
+      if (!startRead(key, entry) || !wait) return known(entry);
+    } else if (!wait) {
+      markStalled(shared, entry);
+      return known(entry);
+    }
+    const auto waitFor = entry.last ? waits_.withEarlierAnswer : waits_.firstTime;
+    if (!shared.ended.wait_for(lock, waitFor, [&entry] { return !entry.reading; })) {
+      markStalled(shared, entry);
+      return known(entry);
+    }
+    return {*entry.last, ProbeSource::Read};
+  }
+
+  static void markStalled(Shared& shared, Entry& entry) {
+    if (entry.stalled) return;
+    entry.stalled = true;
+    ++shared.stalledInGroup[entry.group];
+  }
 
   static Result known(const Entry& entry) {
     if (entry.last) return {*entry.last, ProbeSource::Earlier};

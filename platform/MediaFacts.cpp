@@ -210,6 +210,19 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
   return facts;
 }
 
+bool MediaAnswersNow(const SystemPaths& paths, const BlockDevice& device,
+                     const std::vector<BlockDevice>& devices) {
+  if (!ReadUdevProperties(paths, device.major, device.minor).empty()) return true;
+  const BlockDevice& disk = diskOf(device, devices);
+  const std::string diskNode = DeviceNodePath(paths, disk);
+  const auto answers = [&](const std::string& node) {
+    return ProbeNodeContentWithoutWaiting(node, diskNode, disk.diskSequence).source !=
+           ProbeSource::None;
+  };
+  const bool own = answers(DeviceNodePath(paths, device));
+  return (device.isWhole() || answers(diskNode)) && own;
+}
+
 std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
                                                      const std::vector<BlockDevice>& devices) {
   std::map<std::string, MediaFacts> facts;

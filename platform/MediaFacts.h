@@ -44,6 +44,13 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
 std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
                                                      const std::vector<BlockDevice>& devices);
 
+// Whether DescribeMedia would now tell what the device holds (a device it
+// described as unanswered that has answered since), asked without waiting:
+// a node never answered is read again on a thread of its own, unless a read
+// of its disk is still stuck.
+bool MediaAnswersNow(const SystemPaths& paths, const BlockDevice& device,
+                     const std::vector<BlockDevice>& devices);
+
 // While one of these lives, DescribeMedia describes each device (the same
 // node, attachment, size and backing file) once and then repeats that
 // answer: a burst of queries, such as one build of the drive list, which asks

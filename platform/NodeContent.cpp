@@ -40,17 +40,32 @@ NodeContent ReadNodeContent(const std::string& node) {
   return content;
 }
 
-ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode,
-                               uint64_t diskSequence) {
+namespace {
+
+// Keys name the media: the node, then after a separator no node name holds
+// its disk's sequence number; the reader is given the node alone.
+ProbedContent probe(const std::string& node, const std::string& diskNode, uint64_t diskSequence,
+                    bool wait) {
   using std::chrono::milliseconds;
-  // Keys name the media: the node, then after a separator no node name holds
-  // its disk's sequence number; the reader is given the node alone.
   static BoundedProbes<NodeContent> probes(
       [](const std::string& key) { return ReadNodeContent(key.substr(0, key.rfind('\n'))); },
       {milliseconds(250), milliseconds(3000), milliseconds(1000)});
   const std::string media = "\n" + std::to_string(diskSequence);
-  auto probed = probes.Ask(node + media, diskNode + media);
+  auto probed = wait ? probes.Ask(node + media, diskNode + media)
+                     : probes.AskWithoutWaiting(node + media, diskNode + media);
   return {std::move(probed.answer), probed.source};
+}
+
+}  // namespace
+
+ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode,
+                               uint64_t diskSequence) {
+  return probe(node, diskNode, diskSequence, /*wait=*/true);
+}
+
+ProbedContent ProbeNodeContentWithoutWaiting(const std::string& node, const std::string& diskNode,
+                                             uint64_t diskSequence) {
+  return probe(node, diskNode, diskSequence, /*wait=*/false);
 }
 
 }  // namespace platform

@@ -41,5 +41,9 @@ struct ProbedContent {
 // media before stands in for the media now.
 ProbedContent ProbeNodeContent(const std::string& node, const std::string& diskNode,
                                uint64_t diskSequence);
+// The same at once (BoundedProbes::AskWithoutWaiting): for looking again at
+// a node that did not answer.
+ProbedContent ProbeNodeContentWithoutWaiting(const std::string& node, const std::string& diskNode,
+                                             uint64_t diskSequence);
 
 }  // namespace platform

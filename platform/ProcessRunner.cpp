@@ -1,14 +1,13 @@
 #include "platform/ProcessRunner.h"
 
 #include "base/CStringArray.h"
+#include "base/ProgramStart.h"
 
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,21 +15,11 @@ namespace platform {
 
 namespace {
 
-// In a child between fork and exec: every open file from 3 on is closed at
-// the exec, whoever opened it without close-on-exec (a stream of the C++
-// library, a library's own file). Only calls that are safe after a fork.
-void CloseOnExecFromThree() {
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-  rlimit limit{};
-  const int last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < (1U << 20)
-                       ? static_cast<int>(limit.rlim_cur)
-                       : (1 << 20);
-  for (int fd = 3; fd < last; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-void StandardInputFromNull() {
-  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null >= 0) dup2(null, 0);
+std::vector<std::string> argumentsOf(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
 }
 
 }  // namespace
@@ -57,20 +46,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     close(out[1]);
     return result;
   }
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const tovrin::CStringArray pointers(
-      std::move(argv));  // built before fork: no allocation in the child
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    StandardInputFromNull();
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    CloseOnExecFromThree();
-    execv(program.c_str(), pointers.get());
-    _exit(127);
-  }
+  const tovrin::CStringArray argv(argumentsOf(program, arguments));
+  const pid_t pid =
+      tovrin::StartProgram({.arguments = argv, .output = out[1], .errors = err[1]}).pid;
   close(out[1]);
   close(err[1]);
   if (pid < 0) {
@@ -108,40 +86,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& workingFolder) {
-  // The program is started by a short-lived child and so belongs to no one
-  // here; a close-on-exec pipe brings back the error of an exec that failed.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const tovrin::CStringArray pointers(std::move(argv));  // no allocation after the fork
-
-  const pid_t starter = fork();
-  if (starter == 0) {
-    setsid();
-    const pid_t started = fork();
-    if (started == 0) {
-      StandardInputFromNull();
-      CloseOnExecFromThree();
-      if (chdir(workingFolder.c_str()) == 0) execv(program.c_str(), pointers.get());
+  const tovrin::CStringArray argv(argumentsOf(program, arguments));
+  const pid_t pid = tovrin::StartProgram({.arguments = argv,
+                                          .workingFolder = workingFolder.c_str(),
+                                          .group = tovrin::ProgramStart::Group::Session})
+                        .pid;
+  if (pid < 0) return false;
+  // Its end is waited for where no one waits on it, so that it leaves no zombie.
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (started <= 0) {
-      const int error = errno;
-      (void)!write(report[1], &error, sizeof error);
-    }
-    _exit(0);
-  }
-  close(report[1]);
-  if (starter > 0) {
-    while (waitpid(starter, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  int error = 0;
-  ssize_t got;
-  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  close(report[0]);
-  return starter > 0 && got == 0;
+  }).detach();
+  return true;
 }
 
 }  // namespace platform

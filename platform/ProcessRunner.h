@@ -17,14 +17,16 @@ struct ProcessResult {
 // `name`; nullopt when none does. The caller's PATH plays no part.
 std::optional<std::string> FindSystemProgram(const std::string& name);
 
-// Runs `program` with `arguments` (argv[1]...), standard input closed, and
-// collects both output streams.
+// Runs `program` with `arguments` (argv[1]...), standard input from
+// /dev/null, and collects both output streams.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // Starts `program` with `arguments` in `workingFolder`, in a session of its
-// own, not a child of this process, with standard input from /dev/null and
-// none of this process's other open files beyond standard output and error.
-// False when it could not be started.
+// own, with standard input from /dev/null and none of this process's other
+// open files beyond standard output and error, and returns once it runs; a
+// thread of its own waits for its end, so it leaves no zombie. False when
+// it could not be started (the folder or the program missing, the program not
+// executable).
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& workingFolder);
 

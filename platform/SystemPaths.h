@@ -15,6 +15,8 @@ struct SystemPaths {
   std::string mountInfo = "/proc/self/mountinfo";
   std::string udevData = "/run/udev/data";
 
+  bool operator==(const SystemPaths&) const = default;
+
   static SystemPaths FromEnvironment();
   // As a program started with these environment variables reads them.
   static SystemPaths FromVariables(const std::map<std::string, std::string>& variables);

@@ -48,11 +48,6 @@ constexpr CategoryPictures kCategoryPictures[kPickerColumns] = {
     {"iconsalvagemovie", "iconsalvagemoviemask"},
 };
 
-bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](const char* name) { return fw::eqNoCase(text, name); });
-}
-
 // The filter character of a picker column is "1": that category is chosen.
 bool columnChosen(int column) {
   const std::string& filter = PellmarFunctions::gPrefs_SalvageFilter;
@@ -101,16 +96,7 @@ PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const st
   if (gDriveFunctions::gDrive_CheckForHFS(thedevice)) dablocksizeyo = "4096";
   devsize = fw::Val(property("Size"));
 
-  const std::string icon = property("IOMediaIcon");
-  if (gVarnholtGlobals1::FS_FindVolume(thedevice))
-    myformat = "disk";
-  else if (oneOf(icon, {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns",
-                        "DVD.icns"}))
-    myformat = "disk ";
-  else if (oneOf(icon, {"CD-R.icns", "CD-RW.icns", "CD.icns"}))
-    myformat = "CD ";
-  else
-    myformat = "disk ";
+  myformat = gDriveFunctions::MediaWord(thedevice, property("IOMediaIcon"));
 
   SetSalvageFilter(std::string(PellmarFunctions::kAllCategories));
   if (quickrecovery::Companions().prelaunch) quickrecovery::Companions().prelaunch();
@@ -216,7 +202,8 @@ void PellmarUndeleteWindow::CreateControls() {
 }
 
 void PellmarUndeleteWindow::Canvas1_Paint(fw::Graphics& g) {
-  if (const auto volume = gVarnholtGlobals1::FS_FindVolume(thedevice)) {
+  // The mounts as last read: the device watcher reads them again when they change.
+  if (const auto volume = gVarnholtGlobals1::FS_FindKeptVolume(thedevice)) {
     // A volume whose device has not answered is painted again until it does.
     if (!VarnholtGlobals_FileSystem1::FS_DrawData(volume, g, 0))
       QTimer::singleShot(kUnansweredRepaintMs, Canvas1, [canvas = Canvas1] { canvas->update(); });

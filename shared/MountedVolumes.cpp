@@ -1,5 +1,8 @@
 #include "shared/MountedVolumes.h"
 
+#include <mutex>
+#include <optional>
+
 #include "platform/BlockDevices.h"
 #include "platform/MountTable.h"
 
@@ -18,6 +21,17 @@ struct Snapshot {
   }
 };
 
+struct KeptVolumes {
+  std::mutex mutex;
+  platform::SystemPaths paths;
+  std::optional<std::vector<MountedVolume>> volumes;
+};
+
+KeptVolumes& kept() {
+  static KeptVolumes volumes;
+  return volumes;
+}
+
 }  // namespace
 
 std::vector<MountedVolume> MountedVolumes() {
@@ -30,7 +44,27 @@ std::vector<MountedVolume> MountedVolumes() {
     else if (!name.empty())
       volumes.push_back({entry.mountPoint, name});
   }
+  KeptVolumes& keeper = kept();
+  const std::lock_guard<std::mutex> lock(keeper.mutex);
+  keeper.paths = now.paths;
+  keeper.volumes = volumes;
   return volumes;
+}
+
+std::vector<MountedVolume> KeptMountedVolumes() {
+  {
+    KeptVolumes& keeper = kept();
+    const std::lock_guard<std::mutex> lock(keeper.mutex);
+    if (keeper.volumes && keeper.paths == platform::SystemPaths::FromEnvironment())
+      return *keeper.volumes;
+  }
+  return MountedVolumes();
+}
+
+void ForgetMountedVolumes() {
+  KeptVolumes& keeper = kept();
+  const std::lock_guard<std::mutex> lock(keeper.mutex);
+  keeper.volumes.reset();
 }
 
 bool IsMountPoint(const std::filesystem::path& path) {

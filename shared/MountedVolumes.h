@@ -1,6 +1,6 @@
 // The mounted volumes as the program sees them: the root file system first,
 // then every mount of a listed disk or partition, in the kernel's mount
-// order. Read afresh on every call.
+// order.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +14,15 @@ struct MountedVolume {
   std::string bsdName;  // "" when the volume is not on a listed device
 };
 
+// Read afresh on every call; what was read is kept for KeptMountedVolumes.
 std::vector<MountedVolume> MountedVolumes();
+
+// The volumes as last read, for what is drawn again and again (a window's
+// panel): read afresh only when nothing was read since ForgetMountedVolumes
+// (the device watcher calls it when the devices or the mounts changed) or
+// since the system's paths (TOVRIN_*) changed.
+std::vector<MountedVolume> KeptMountedVolumes();
+void ForgetMountedVolumes();
 
 // True for "/" and for every mount point of the kernel's mount table.
 bool IsMountPoint(const std::filesystem::path& path);

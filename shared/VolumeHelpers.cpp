@@ -29,6 +29,16 @@ std::string ioregProperty(fw::Shell& shell, std::string_view bsdName,
   return shell.Result();
 }
 
+MaybeItem volumeOf(const std::vector<MountedVolume>& volumes, std::string_view bsdName) {
+  for (const MountedVolume& volume : volumes) {
+    fw::Thread::Yield();
+    if (!volume.bsdName.empty() && fw::eqNoCase(volume.bsdName, bsdName) &&
+        fw::FolderItem(volume.mountPoint).Exists())
+      return fw::FolderItem(volume.mountPoint);
+  }
+  return std::nullopt;
+}
+
 bool isHfsPartitionType(std::string_view type) {
   return fw::eqNoCase(type, "Apple_HFS") ||
          fw::eqNoCase(type, "48465300-0000-11AA-AA11-00306543ECAC");
@@ -44,15 +54,10 @@ MaybeItem FS_VolumeFolderItem(int32_t index) {
   return volume;
 }
 
-MaybeItem FS_FindVolume(std::string_view bsdName) {
-  const std::vector<MountedVolume> volumes = MountedVolumes();
-  for (const MountedVolume& volume : volumes) {
-    fw::Thread::Yield();
-    if (!volume.bsdName.empty() && fw::eqNoCase(volume.bsdName, bsdName) &&
-        fw::FolderItem(volume.mountPoint).Exists())
-      return fw::FolderItem(volume.mountPoint);
-  }
-  return std::nullopt;
+MaybeItem FS_FindVolume(std::string_view bsdName) { return volumeOf(MountedVolumes(), bsdName); }
+
+MaybeItem FS_FindKeptVolume(std::string_view bsdName) {
+  return volumeOf(KeptMountedVolumes(), bsdName);
 }
 
 uint64_t FS_GetTotalSpace(const MaybeItem& item) {

@@ -15,6 +15,8 @@ namespace gVarnholtGlobals1 {
 MaybeItem FS_VolumeFolderItem(int32_t index);
 // The mounted volume of a device (letter case ignored), or nullopt.
 MaybeItem FS_FindVolume(std::string_view bsdName);
+// The same among the volumes as last read (KeptMountedVolumes): for painting.
+MaybeItem FS_FindKeptVolume(std::string_view bsdName);
 
 uint64_t FS_GetTotalSpace(const MaybeItem& item);  // bytes of the item's volume; 0 for nullopt
 double FS_GetFreeSpace(const MaybeItem& item);     // bytes free to the user; 0 for nullopt

@@ -9,6 +9,7 @@
 #include "devices/DriveArbiter.h"
 #include "devices/DriveState.h"
 #include "shared/ProgramState.h"
+#include "shared/VolumeHelpers.h"
 
 using namespace gDriveFunctions;
 
@@ -91,4 +92,57 @@ TEST(DriveArbiter, StoresTheCountsItSawWhenItAsksForABuild) {
   // Six raw nodes: seven pieces split at "/dev/"; four mount lines and the end.
   EXPECT_EQ(gDriveOldDeviceCount, 7);
   EXPECT_EQ(gDriveOldDriveCount, 5);
+}
+
+// At rest the watcher asks nothing more of the devices; while the list marks
+// a device as not answering, each tick asks it again (without waiting) and
+// asks for a build once it has answered. Devices with a udev record answer
+// at once.
+TEST(DriveArbiter, AsksForABuildOnceADeviceListedAsNotAnsweringHasAnswered) {
+  DeviceMachine machine;
+  gDriveArbiter watcher;
+  int builds = 0;
+  watcher.BuildDriveList = [&] { ++builds; };
+  gDriveOldDriveCount = -1;
+  watcher.Event_Action();  // stores what it sees
+  const struct {
+    const char* what;
+    const char* marked;  // the record marked as not answering, or none
+    bool build;
+  } ticks[] = {
+      {"every device answering", nullptr, false},
+      {"a listed device marked, which answers now", "disk5", true},
+      {"a name no device carries marked", "disk99", false},
+  };
+  for (const auto& tick : ticks) {
+    SCOPED_TRACE(tick.what);
+    gDrives = std::make_shared<gTypeValueArray>();
+    for (const char* name : {"disk1", "disk5", "disk99"}) {
+      auto record = std::make_shared<gTypeValueClass>(name);
+      if (tick.marked && std::string(name) == tick.marked) record->SetProperty("Not Answering", "Yes");
+      gDrives->AddItem(record);
+    }
+    const int buildsBefore = builds;
+    const size_t commandsBefore = machine.commands.size();
+    watcher.Event_Action();
+    EXPECT_EQ(builds - buildsBefore, tick.build ? 1 : 0);
+    EXPECT_EQ(machine.commands.size() - commandsBefore, 2u) << "the listings only";
+  }
+}
+
+// A window's panel paints from the volumes as last read; the watcher has
+// them read again when it sees the mounts change.
+TEST(DriveArbiter, TheVolumesKeptForPaintingAreReadAgainWhenTheMountsChange) {
+  DeviceMachine machine;
+  gDriveArbiter watcher;
+  gDriveOldDriveCount = -1;
+  watcher.Event_Action();
+  ASSERT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
+  machine.setMounts(false);
+  EXPECT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1")) << "read again before any change was seen";
+  watcher.Event_Action();
+  EXPECT_FALSE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
+  machine.setMounts(true);
+  watcher.Event_Action();
+  EXPECT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
 }

@@ -162,4 +162,36 @@ TEST_F(BoundedProbes, ManyAskingAtOnceStartOneRead) {
   EXPECT_EQ(device_->Reads("/dev/sdd"), 1);
 }
 
+// The device watcher looks again at a device that did not answer: at once,
+// starting a read where none is under way, and never a second read of a
+// disk whose read is stuck.
+TEST_F(BoundedProbes, AskingWithoutWaitingAnswersAtOnceAndStartsNoSecondReadOfAStuckDisk) {
+  device_->Hold("vfat");
+  const struct {
+    const char* node;
+    int reads;  // of that node, after the ask
+  } asks[] = {
+      {"/dev/sdf", 1},   // a read starts, the answer does not wait for it
+      {"/dev/sdf", 1},   // that read is still under way: taken as stuck
+      {"/dev/sdf1", 0},  // another node of the stuck disk
+  };
+  for (const auto& ask : asks) {
+    SCOPED_TRACE(ask.node);
+    EXPECT_EQ(probes_.AskWithoutWaiting(ask.node, "/dev/sdf").source, ProbeSource::None);
+    EXPECT_TRUE(device_->Held()) << "the answer waited for the device";
+    // The read counts once its thread runs.
+    for (int attempt = 0; attempt < 500 && device_->Reads(ask.node) < ask.reads; ++attempt)
+      std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(device_->Reads(ask.node), ask.reads);
+  }
+
+  device_->Release();
+  Probes::Result answered{"", ProbeSource::None};
+  for (int attempt = 0; attempt < 500 && answered.source == ProbeSource::None; ++attempt) {
+    std::this_thread::sleep_for(milliseconds(10));
+    answered = probes_.AskWithoutWaiting("/dev/sdf", "/dev/sdf");
+  }
+  EXPECT_EQ(answered.answer, "vfat");
+}
+
 }  // namespace

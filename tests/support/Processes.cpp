@@ -1,15 +1,40 @@
 #include "tests/support/Processes.h"
 
-#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 std::vector<pid_t> AllProcesses() {
   std::vector<pid_t> pids;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
       pids.push_back(std::stoi(name));
   }
   return pids;
+}
+
+std::optional<ProcessFacts> FactsOf(pid_t pid) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  ProcessFacts facts;
+  // The fields after the command name, which is in parentheses and may hold anything.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  fields >> facts.state >> facts.parent >> facts.group >> facts.session >> facts.terminal;
+  std::error_code error;
+  facts.folder = fs::read_symlink(proc / "cwd", error);
+  for (const auto& entry : fs::directory_iterator(proc / "fd", error))
+    facts.files[std::stoi(entry.path().filename().string())] = fs::read_symlink(entry, error);
+  std::ifstream status(proc / "status");
+  while (std::getline(status, line)) {
+    const auto mask = [&] { return std::stoull(line.substr(line.find(':') + 1), nullptr, 16); };
+    if (line.starts_with("SigBlk:")) facts.blockedSignals = mask();
+    if (line.starts_with("SigIgn:")) facts.ignoredSignals = mask();
+  }
+  return facts;
 }

@@ -3,7 +3,24 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 // Every process id listed in /proc.
 std::vector<pid_t> AllProcesses();
+
+// What the system says of one process.
+struct ProcessFacts {
+  char state = '?';  // R, S, Z (a zombie: ended, not waited for) and so on
+  pid_t parent = 0, group = 0, session = 0;
+  unsigned terminal = 0;  // its controlling terminal's device number; 0 for none
+  std::filesystem::path folder;
+  std::map<int, std::filesystem::path> files;  // each open descriptor and what it is
+  std::uint64_t blockedSignals = 0, ignoredSignals = 0;
+};
+
+// nullopt once the process is gone (and waited for).
+std::optional<ProcessFacts> FactsOf(pid_t pid);

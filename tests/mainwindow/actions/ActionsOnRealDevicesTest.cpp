@@ -325,33 +325,87 @@ TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
                     "the watcher's turns still hold the loop";
 }
 
+// A FAT disk labelled SILENT whose every read waits from the moment it is
+// attached, and the texts of its row in the drive list.
+class SilentDisk {
+ public:
+  explicit SilentDisk(const fs::path& work)
+      : image_(made(work / "silent.img")), disk_(image_, {}, work, FailingDisk::Stretch{0, 64 << 20}) {}
+  std::string failure() const { return disk_.failure(); }
+  void Release() { disk_.Release(); }
+  std::string name() const {
+    const auto silent = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
+                                                   disk_.loop().substr(5));
+    return silent ? silent->bsdName : std::string();
+  }
+  std::string rowText() const {
+    const gTypeValuePtr record = this->record();
+    return record ? gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record)).Joined()
+                  : std::string();
+  }
+  // The label the list read from the disk.
+  std::string label() const {
+    const gTypeValuePtr record = this->record();
+    return record ? record->GetProperty(gDriveFunctions::kVolumeLabelKey) : std::string();
+  }
+  bool saysNotAnswering() const {
+    return rowText().find(gDriveFunctions::kText_NotAnswering()) != std::string::npos;
+  }
+
+ private:
+  gTypeValuePtr record() const {
+    return gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(name()) : nullptr;
+  }
+  static fs::path made(const fs::path& image) {
+    EXPECT_EQ(RunCommand("truncate -s 64M '" + image.string() + "' && mkfs.vfat -F 32 -n SILENT '" +
+                         image.string() + "' >/dev/null && echo made"),
+              "made\n");
+    return image;
+  }
+  fs::path image_;
+  FailingDisk disk_;
+};
+
 // A disk whose every read waits from the moment it is attached never answers
 // the list's look at it: its row says so, rather than show a disk that holds
 // nothing, and the loop goes on meanwhile.
 TEST_F(NoFreeze, ADiskThatNeverAnswersIsListedAsNotAnswering) {
-  const fs::path image = work_ / "silent.img";
-  ASSERT_EQ(RunCommand("truncate -s 64M '" + image.string() + "' && mkfs.vfat -F 32 -n SILENT '" +
-                       image.string() + "' >/dev/null && echo made"),
-            "made\n");
-  FailingDisk disk(image, {}, work_, FailingDisk::Stretch{0, 64 << 20});
+  SilentDisk disk(work_);
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
-  const auto silent = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
-                                                 disk.loop().substr(5));
-  ASSERT_TRUE(silent);
-  const std::string name = silent->bsdName;
-  const auto rowText = [&name] {
-    const gTypeValuePtr record =
-        gDriveFunctions::gDrives ? gDriveFunctions::gDrives->GetItem(name) : nullptr;
-    return record ? gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record)).Joined()
-                  : std::string();
-  };
+  const std::string name = disk.name();
+  ASSERT_FALSE(name.empty());
   constexpr int kPeriod = 20;  // milliseconds
   const LoopPauses pauses(kPeriod);
   ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive1, name) >= 0; }, 60000))
       << name << " never listed for Salvage";
-  EXPECT_NE(rowText().find(gDriveFunctions::kText_NotAnswering()), std::string::npos)
-      << rowText();
-  EXPECT_EQ(rowText().find("SILENT"), std::string::npos) << "its label was never read";
+  EXPECT_TRUE(disk.saysNotAnswering()) << disk.rowText();
+  EXPECT_EQ(disk.rowText().find("SILENT"), std::string::npos) << "its label was never read";
+  EXPECT_EQ(disk.label(), "") << "its label was never read";
   std::cout << "[ MEASURED ] largest pause of the event loop: "
             << pauses.largestInPeriods() * kPeriod << " ms\n";
+}
+
+// Once such a disk answers, its row shows what it holds within a few of the
+// watcher's turns (3 s each), though no device came or went and nothing was
+// mounted.
+TEST_F(NoFreeze, ADiskThatAnswersAtLastIsListedWithWhatItHolds) {
+  SilentDisk disk(work_);
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const std::string name = disk.name();
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(runEventsUntil([&] { return rowOf(window_->drive1, name) >= 0; }, 60000))
+      << name << " never listed for Salvage";
+  ASSERT_TRUE(disk.saysNotAnswering()) << disk.rowText();
+  // Several turns while it still waits: the word stays.
+  QTest::qWait(7000);
+  EXPECT_TRUE(disk.saysNotAnswering()) << disk.rowText();
+
+  disk.Release();
+  QElapsedTimer answered;
+  answered.start();
+  EXPECT_TRUE(
+      runEventsUntil([&] { return !disk.saysNotAnswering() && disk.label() == "SILENT"; }, 10000))
+      << disk.rowText() << ", label " << disk.label();
+  std::cout << "[ MEASURED ] its row showed its label " << answered.elapsed()
+            << " ms after it was let go\n";
 }
