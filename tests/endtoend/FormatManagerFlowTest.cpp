@@ -20,6 +20,7 @@
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/EndToEndFixture.h"
+#include "tests/endtoend/FormatManager.h"
 #include "tests/endtoend/RecoveredFiles.h"
 #include "tests/support/WholeFile.h"
 
@@ -28,15 +29,10 @@ using namespace endtoend;
 
 namespace {
 
-// The explore window's formats button and entire-device choice.
-constexpr Place kFormatsButton = {127, 45 + kMenuBar};
+// The explore window's entire-device choice.
 constexpr Place kEntireDevice = {60, 98 + kMenuBar};
-// The format manager.
-const std::string kManager = "^File Types To Include$";
-constexpr VirtualDesktop::Area kManagerWindow = {0, kMenuBar, 790, 588};
-constexpr VirtualDesktop::Area kBuiltInList = {15, 30 + kMenuBar, 500, 250};
+// The format manager's places.
 constexpr Place kCustomListFirstRow = {600, 40 + kMenuBar};
-constexpr Place kProcessButton = {657, 490 + kMenuBar};
 constexpr Place kSaveButton = {390, 553 + kMenuBar};
 Place categoryCell(int cell) { return {65 + 100 * cell, 460 + kMenuBar}; }
 
@@ -56,20 +52,6 @@ std::set<std::string> formatsOfCategory(const std::string& category) {
     std::ifstream definition(entry.path());
     for (std::string line; std::getline(definition, line);)
       if (line == "category " + category) names.insert(entry.path().stem().string());
-  }
-  return names;
-}
-
-// The custom formats' names in the account's custom-format file.
-std::vector<std::string> savedNames(const std::string& file) {
-  const std::optional<std::string> text = halvicktypes::DecodeFile(ReadWholeFile(file));
-  std::vector<std::string> names;
-  if (!text) return names;
-  const std::string separator(halvicktypes::kEntrySeparator);
-  for (size_t at = text->find(separator); at != std::string::npos;
-       at = text->find(separator, at + 1)) {
-    const size_t name = at + separator.size();
-    names.push_back(text->substr(name, text->find('\r', name) - name));
   }
   return names;
 }
@@ -115,27 +97,13 @@ std::string saveCustomFormats(const ThrowawayAccount& account) {
   halvicktypes::EncodeRefusal refusal{};
   const std::optional<std::string> bytes = halvicktypes::EncodeText(text, refusal);
   EXPECT_TRUE(bytes) << "refused: " << static_cast<int>(refusal);
-  const std::string folder = account.home() + "/.local/share/Tovrin";
+  const std::string file = CustomFormatsFile(account);
+  const std::string folder = fs::path(file).parent_path().string();
   fs::create_directories(folder);
-  const std::string file = folder + "/HalvickTypes";
   std::ofstream(file, std::ios::binary) << bytes.value_or("");
   run("chown -R " + account.name() + ": '" + account.home() + "/.local' && chmod 700 '" + folder +
       "'");
   return file;
-}
-
-// Opens the format manager from the explore window; its id, once its
-// built-in list has settled.
-std::string openManager(EndToEnd& flow, const std::string& explore) {
-  flow.desktop().focus(explore);
-  flow.desktop().click(explore, kFormatsButton.x, kFormatsButton.y);
-  const std::string manager = flow.desktop().waitForWindow(kManager);
-  EXPECT_FALSE(manager.empty()) << "the formats button opened no format manager";
-  if (manager.empty()) return "";
-  flow.desktop().raise(manager);
-  EXPECT_TRUE(flow.desktop().waitUntilStill(manager, kBuiltInList))
-      << "the built-in list never settles";
-  return manager;
 }
 
 // A category cell of the manager, clicked; the built-in list refills.
@@ -143,7 +111,7 @@ void chooseCategory(EndToEnd& flow, const std::string& manager, int cell) {
   flow.desktop().focus(manager);
   const Place place = categoryCell(cell);
   flow.desktop().click(manager, place.x, place.y);
-  flow.desktop().waitUntilStill(manager, kBuiltInList);
+  flow.desktop().waitUntilStill(manager, kBuiltInFormats);
 }
 
 // Save, pressed until the manager takes it (it does once its list is
@@ -153,7 +121,7 @@ void save(EndToEnd& flow, const std::string& manager) {
       [&] {
         flow.desktop().focus(manager);
         flow.desktop().click(manager, kSaveButton.x, kSaveButton.y);
-        return flow.desktop().waitUntilGone(kManager, std::chrono::seconds(2));
+        return flow.desktop().waitUntilGone(kFormatManager, std::chrono::seconds(2));
       },
       std::chrono::seconds(60)))
       << "Save did not close the format manager";
@@ -191,7 +159,7 @@ TEST_F(EndToEnd, ExpertFormatsButtonCategoriesSetTheScanAndTheLearnerAddsAFormat
   ASSERT_FALSE(explore.empty());
 
   // The office category, saved: the scan finds office files only.
-  std::string manager = openManager(*this, explore);
+  std::string manager = OpenFormatManager(*this, explore);
   ASSERT_FALSE(manager.empty());
   desktop().screenshot("format-manager");
   chooseCategory(*this, manager, 3);
@@ -207,32 +175,25 @@ TEST_F(EndToEnd, ExpertFormatsButtonCategoriesSetTheScanAndTheLearnerAddsAFormat
   EXPECT_EQ(UnknownIn(office, card.files), std::vector<std::string>{});
 
   // All categories; a key in the custom list; a format learned from ten examples.
-  manager = openManager(*this, explore);
+  manager = OpenFormatManager(*this, explore);
   ASSERT_FALSE(manager.empty());
   chooseCategory(*this, manager, 0);
   desktop().focus(manager);
   desktop().click(manager, kCustomListFirstRow.x, kCustomListFirstRow.y);
   desktop().key("x");
-  for (const std::string& path : paths) {
-    desktop().focus(manager);
-    desktop().key("ctrl+o");
-    ASSERT_TRUE(nameInFileDialog(kOpenDialog, path, "example-opened"));
-  }
-  desktop().waitUntilStill(manager, kManagerWindow);
-  desktop().screenshot("ten-examples");
-  desktop().focus(manager);
-  desktop().click(manager, kProcessButton.x, kProcessButton.y);
+  ASSERT_TRUE(OfferExamples(*this, manager, paths));
+  StartLearning(*this, manager);
   std::vector<std::string> names;
-  EXPECT_TRUE(waitFor([&] { return (names = savedNames(customFile)).size() == 3; },
+  EXPECT_TRUE(waitFor([&] { return (names = SavedFormatNames(customFile)).size() == 3; },
                       std::chrono::seconds(120)))
       << "no format was learned";
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0], "Alpha") << "the saved formats are kept";
   EXPECT_EQ(names[1], "Beta");
-  desktop().waitUntilStill(manager, kManagerWindow);
+  desktop().waitUntilStill(manager, kFormatManagerWindow);
   desktop().screenshot("format-learned");
   save(*this, manager);
-  EXPECT_EQ(savedNames(customFile), names);
+  EXPECT_EQ(SavedFormatNames(customFile), names);
 
   // The next scan finds the card's file of the learned format.
   const std::string all = scanAndSalvageAll(*this, main, explore, "All");

@@ -12,15 +12,17 @@
 // when the quit comes, however fast the machine. The disk answers again
 // once the quit has been answered; a tool that waited there must then end.
 // Opening an archive is held running by its size: an archive of a million
-// files of the card, which takes the import many seconds.
-// Learning a format is no row: it reads example files of its own, not the
-// card, and ends in a moment here, so nothing holds it running when a quit
-// could come.
+// files of the card, which takes the import many seconds. Learning a format
+// reads example files of a disk of their own, served slow as the card is:
+// the learner waits in its read of the first example's last bytes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,11 +33,14 @@
 #include <utility>
 #include <vector>
 
+#include "HalvickSamples.h"
 #include "explore/ArchiveDevice.h"
 #include "explore/ResultArchive.h"
 #include "platform/BlockDevices.h"
+#include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/EndToEndFixture.h"
+#include "tests/endtoend/FormatManager.h"
 #include "tests/endtoend/RecoveredFiles.h"
 #include "tests/support/WholeFile.h"
 
@@ -87,6 +92,60 @@ void writeLongArchive(const std::string& path, const std::string& cardNode, size
       bytes += explore::ArchiveDeviceRecords(explore::IdentifyDevice(paths, card->bsdName, cardNode));
   }
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void runOrFail(const std::string& program, const std::vector<std::string>& arguments) {
+  const platform::ProcessResult result =
+      platform::RunProgram(*platform::FindSystemProgram(program), arguments);
+  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.errors;
+}
+
+// Ten examples of one made-up format on an ext4 image, each larger than what
+// a read of its head brings in with it (the format manager's 8 KB and the
+// read-ahead). They are written one after the other, the first one the
+// learner is given last, so that its last bytes, where the learner reads
+// once it has read the first head, lie far from where anything else reads.
+struct ExamplesDisk {
+  std::string image;
+  std::vector<std::string> names;           // in the order the learner is given them
+  std::pair<uint64_t, uint64_t> firstTail;  // on the disk
+  uint64_t firstTailInTheFile = 0;
+};
+
+ExamplesDisk writeExamplesDisk(const std::string& folder) {
+  ExamplesDisk disk{folder + "/examples.img", {}, {}, 0};
+  std::vector<std::string> paths = halvick_test::WriteSamples(folder, 10, 1 << 20);
+  for (const std::string& path : paths) disk.names.push_back(fs::path(path).filename().string());
+  std::rotate(paths.begin(), paths.begin() + 1, paths.end());
+  runOrFail("mkfs.ext4", {"-q", "-b", "4096", "-O", "^has_journal", disk.image, "16M"});
+  for (const std::string& path : paths)
+    runOrFail(
+        "debugfs",
+        {"-w", "-R", "write \"" + path + "\" " + fs::path(path).filename().string(), disk.image});
+  const std::string first = ReadWholeFile(paths.back());
+  const size_t tail = 4096;  // as much as the learner reads of an example's end
+  const size_t at = ReadWholeFile(disk.image).find(first.substr(first.size() - tail));
+  EXPECT_NE(at, std::string::npos) << "the first example's end is not on the disk";
+  disk.firstTail = {at, tail};
+  disk.firstTailInTheFile = first.size() - tail;
+  return disk;
+}
+
+// Whether a process of the account is the learner, waiting in its read of
+// the bytes at `offset` of a file.
+bool learnerReadsAt(const std::string& account, uint64_t offset) {
+  std::istringstream processes(ProcessesOfAccount(account));
+  for (std::string pid, command; processes >> pid && std::getline(processes, command);) {
+    if (command.find("/Halvick") == std::string::npos) continue;
+    // The call's number, then its arguments: a file, a buffer, a length, an offset.
+    std::istringstream call(ReadWholeFile("/proc/" + pid + "/syscall"));
+    long number = -1;
+    std::string file, buffer, length, at;
+    if (call >> number >> file >> buffer >> length >> at && number == SYS_pread64 &&
+        std::stoull(at, nullptr, 16) == offset)
+      return true;
+  }
+  return false;
 }
 
 mode_t modeOf(const std::string& path) {
@@ -173,15 +232,15 @@ class QuitInEveryState : public EndToEnd {
 
   // The disk answers again: a tool that waited there can end.
   void nothingLeft(const std::string& row) {
-    session_->ReleaseCard();
+    session_->ReleaseDisks();
     expectNothingLeft("(" + row + ")");
   }
 
   // A scan run to its end; the completion and the offer to save answered.
   bool scanToTheEnd(const std::string& main, const std::string& explore) {
-    session_->ReleaseCard();
+    session_->ReleaseDisks();
     const bool ended = scanInExploreWindow(main, explore);
-    session_->HoldCard();
+    session_->HoldDisks();
     return ended;
   }
 };
@@ -242,7 +301,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          const std::string question =
              waitForQuestion(main, "no quit question", std::chrono::seconds(15), "quit-question");
          ASSERT_FALSE(question.empty());
-         session_->ReleaseCard();
+         session_->ReleaseDisks();
          EXPECT_TRUE(desktop().waitUntilGone(kScanProgress, std::chrono::seconds(60)))
              << "the scan did not end";
          // Open while the explore window comes to the front by itself: the
@@ -269,7 +328,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          const std::string main = start();
          const std::string explore = openExplore(main);
          ASSERT_TRUE(scanToTheEnd(main, explore));
-         session_->ReleaseCard();
+         session_->ReleaseDisks();
          ASSERT_FALSE(previewFirstFile(explore).empty());
          const std::string archive = archives + "/Card results.dat";
          quitSavingAs(main, explore, archive);
@@ -333,7 +392,7 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
        }},
       {"renamer (Corvatch)", "its window open after a Recover run: Ctrl+Q in the main window",
        [&] {
-         session_->ReleaseCard();
+         session_->ReleaseDisks();
          const std::string main = start();
          const std::string window =
              openWorkWindow(main, 0, CardName(), "Undelete", kUndeleteWindow);
@@ -344,11 +403,42 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          quitWithKey(main);
          answerNext(main, "Return", "quit-question");
        }},
+      {"format manager over the explore window",
+       "learning, the learner waiting in a read of the slow disk: Ctrl+Q; it ends before the "
+       "disk answers, and the stopped run adds no format",
+       [&] {
+         std::string work = (fs::temp_directory_path() / "tovrin-examples-XXXXXX").string();
+         ASSERT_NE(mkdtemp(work.data()), nullptr);
+         const ExamplesDisk examples = writeExamplesDisk(work);
+         std::string whyNotHeld;
+         const std::string folder =
+             session_->insertHeldDisk(examples.image, "Examples", examples.firstTail, whyNotHeld);
+         fs::remove_all(work);
+         ASSERT_FALSE(folder.empty()) << whyNotHeld;
+         const std::string main = start();
+         const std::string manager = OpenFormatManager(*this, openExplore(main));
+         ASSERT_FALSE(manager.empty());
+         std::vector<std::string> paths;
+         for (const std::string& name : examples.names) paths.push_back(folder + "/" + name);
+         ASSERT_TRUE(OfferExamples(*this, manager, paths));
+         StartLearning(*this, manager);
+         const std::string account = session_->account().name();
+         ASSERT_TRUE(waitFor([&] { return learnerReadsAt(account, examples.firstTailInTheFile); },
+                             std::chrono::seconds(60)))
+             << "the learner did not come to the held read";
+         desktop().screenshot("learning");
+         quitWithKey(manager);
+         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+         expectNothingLeft("(while the disk still holds the learner's read)");
+         EXPECT_EQ(SavedFormatNames(CustomFormatsFile(session_->account())),
+                   std::vector<std::string>{})
+             << "the stopped run was taken as learned";
+       }},
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.window) + " / " + row.doing;
     SCOPED_TRACE(name);
-    session_->HoldCard();
+    session_->HoldDisks();
     row.quit();
     if (HasFailure()) desktop().screenshot("failed-row");
     nothingLeft(name);

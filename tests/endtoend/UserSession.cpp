@@ -35,7 +35,7 @@ std::string trimmed(std::string text) {
 
 std::string UserSession::WhyNot() {
   if (geteuid() != 0) return "needs root: a throwaway account, loop devices and mounts";
-  for (const char* tool : {"xdotool", "Xvfb", "xauth", "fusefat", "losetup", "mkfs.ext4",
+  for (const char* tool : {"xdotool", "Xvfb", "xauth", "fusefat", "losetup", "mkfs.ext4", "debugfs",
                            "sudo", "useradd", "visudo", "sha256sum", "fls", "mcopy", "mkfs.vfat"})
     if (!platform::FindSystemProgram(tool))
       return std::string("needs ") + tool +
@@ -72,12 +72,8 @@ UserSession::UserSession(const std::string& screenshots)
   const std::string disk = work_ + "/output.img";
   run("/usr/bin/truncate", {"-s", "128M", disk});
   run("/usr/sbin/mkfs.ext4", {"-q", "-m", "0", disk});
-  const std::string loop = attach(disk, {});
   outputDisk_ = work_ + "/OutputDisk";
-  fs::create_directory(outputDisk_);
-  guard_->mount(outputDisk_);
-  if (::mount(loop.c_str(), outputDisk_.c_str(), "ext4", 0, nullptr) != 0)
-    throw std::runtime_error("cannot mount the output disk");
+  mountExt4(attach(disk, {}), outputDisk_, 0);
   if (chown(outputDisk_.c_str(), account_->uid(), account_->gid()) != 0)
     throw std::runtime_error("cannot hand the output disk to the account");
 }
@@ -85,8 +81,8 @@ UserSession::UserSession(const std::string& screenshots)
 UserSession::~UserSession() {
   // The program first, so that it can end its tools itself; then the screen,
   // whose connection is closed while it still answers; then the guard. A
-  // held card answers first: a reader waiting there ends only then.
-  ReleaseCard();
+  // held disk answers first: a reader waiting there ends only then.
+  ReleaseDisks();
   endProgram();
   desktop_.reset();
   guard_->Undo();
@@ -108,11 +104,16 @@ std::string UserSession::attach(const std::string& image, const std::vector<std:
   return loop;
 }
 
+std::string UserSession::copyOf(const std::string& image, const std::string& volumeName) {
+  // Named after the volume, so that its row in the device lists (a disk
+  // image's row names its file) tells it from every other attached image.
+  const std::string copy = work_ + "/" + volumeName + fs::path(image).extension().string();
+  fs::copy_file(image, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 void UserSession::copyCard(const std::string& image, const std::string& volumeName) {
-  // Named after the card, so that its row in the device lists (a disk image's
-  // row names its file) tells it from every other attached image.
-  cardCopy_ = work_ + "/" + volumeName + fs::path(image).extension().string();
-  fs::copy_file(image, cardCopy_, fs::copy_options::overwrite_existing);
+  cardCopy_ = copyOf(image, volumeName);
   cardHash_ = Sha256Of(cardCopy_);
 }
 
@@ -121,23 +122,48 @@ std::string UserSession::insertCard(const std::string& image, const std::string&
   return mountCard(attach(cardCopy_, {"-r", "-P"}), volumeName);
 }
 
+std::string UserSession::attachHeld(const std::string& image, std::pair<uint64_t, uint64_t> held,
+                                    std::string& whyNot) {
+  // Each served from a folder of its own.
+  const fs::path folder = fs::path(image).replace_extension(".served");
+  heldDisks_.push_back(
+      std::make_unique<FailingDisk>(image, std::vector<FailingDisk::Stretch>{}, folder, held));
+  whyNot = heldDisks_.back()->failure();
+  if (!whyNot.empty()) return "";
+  guard_->loopDevice(heldDisks_.back()->loop());
+  return heldDisks_.back()->loop();
+}
+
 std::string UserSession::insertHeldCard(const std::string& image, const std::string& volumeName,
                                         std::pair<uint64_t, uint64_t> held, std::string& whyNot) {
   copyCard(image, volumeName);
-  heldCard_ = std::make_unique<FailingDisk>(cardCopy_, std::vector<FailingDisk::Stretch>{}, work_,
-                                            held);
-  whyNot = heldCard_->failure();
-  if (!whyNot.empty()) return "";
-  guard_->loopDevice(heldCard_->loop());
-  return mountCard(heldCard_->loop(), volumeName);
+  const std::string loop = attachHeld(cardCopy_, held, whyNot);
+  return loop.empty() ? "" : mountCard(loop, volumeName);
 }
 
-void UserSession::HoldCard() {
-  if (heldCard_) heldCard_->Hold();
+std::string UserSession::insertHeldDisk(const std::string& image, const std::string& volumeName,
+                                        std::pair<uint64_t, uint64_t> held, std::string& whyNot) {
+  const std::string loop = attachHeld(copyOf(image, volumeName), held, whyNot);
+  if (loop.empty()) return "";
+  const std::string mountPoint = work_ + "/" + volumeName;
+  mountExt4(loop, mountPoint, MS_RDONLY);
+  return mountPoint;
 }
 
-void UserSession::ReleaseCard() {
-  if (heldCard_) heldCard_->Release();
+void UserSession::mountExt4(const std::string& loop, const std::string& mountPoint,
+                            unsigned long flags) {
+  fs::create_directory(mountPoint);
+  guard_->mount(mountPoint);
+  if (::mount(loop.c_str(), mountPoint.c_str(), "ext4", flags, nullptr) != 0)
+    throw std::runtime_error("cannot mount " + loop + " at " + mountPoint);
+}
+
+void UserSession::HoldDisks() {
+  for (const std::unique_ptr<FailingDisk>& disk : heldDisks_) disk->Hold();
+}
+
+void UserSession::ReleaseDisks() {
+  for (const std::unique_ptr<FailingDisk>& disk : heldDisks_) disk->Release();
 }
 
 std::string UserSession::mountCard(const std::string& loop, const std::string& volumeName) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/endtoend/CleanupGuard.h"
 #include "tests/endtoend/VirtualDesktop.h"
@@ -39,12 +40,20 @@ class UserSession {
   // own attaching does it. Returns it.
   std::string insertCard(const std::string& image, const std::string& volumeName);
   // The same, the card served as a slow disk does: every read of the bytes
-  // `held` (start, length) waits until ReleaseCard, and waits again after
-  // HoldCard. Returns the card's device, or empty (and why in `whyNot`).
+  // `held` (start, length) waits until ReleaseDisks, and waits again after
+  // HoldDisks. Returns the card's device, or empty (and why in `whyNot`).
   std::string insertHeldCard(const std::string& image, const std::string& volumeName,
                              std::pair<uint64_t, uint64_t> held, std::string& whyNot);
-  void HoldCard();
-  void ReleaseCard();
+  // Another disk of files the account reads (an ext4 image, copied), served
+  // slow as the card is and mounted read-only at a folder named `volumeName`
+  // by the kernel, as a desktop mounts a disk: a reader waiting there can be
+  // ended (one that the FUSE FAT driver holds cannot end before the driver
+  // answers its close). Returns that folder, or empty (and why in `whyNot`).
+  std::string insertHeldDisk(const std::string& image, const std::string& volumeName,
+                             std::pair<uint64_t, uint64_t> held, std::string& whyNot);
+  // Holds and lets go every slow disk at once: the card and the others.
+  void HoldDisks();
+  void ReleaseDisks();
   // The card copy's file, as its disk image row names it.
   const std::string& cardImage() const { return cardCopy_; }
   // The hash of the card copy as inserted, and now.
@@ -69,13 +78,20 @@ class UserSession {
  private:
   std::string run(const std::string& program, const std::vector<std::string>& arguments);
   std::string attach(const std::string& image, const std::vector<std::string>& options);
+  // A copy of `image` in the session's folder, named after the volume.
+  std::string copyOf(const std::string& image, const std::string& volumeName);
   void copyCard(const std::string& image, const std::string& volumeName);
+  // Serves `image` as a slow disk; its loop device, or empty (and why in `whyNot`).
+  std::string attachHeld(const std::string& image, std::pair<uint64_t, uint64_t> held,
+                         std::string& whyNot);
   // Hands the card's loop device to the account and mounts its volume.
   std::string mountCard(const std::string& loop, const std::string& volumeName);
+  // Mounts the ext4 volume on `loop` at a new folder `mountPoint`.
+  void mountExt4(const std::string& loop, const std::string& mountPoint, unsigned long flags);
 
   std::unique_ptr<CleanupGuard> guard_;
-  // Goes after the guard has undone the mounts over it.
-  std::unique_ptr<FailingDisk> heldCard_;
+  // Go after the guard has undone the mounts over them.
+  std::vector<std::unique_ptr<FailingDisk>> heldDisks_;
   std::string work_;
   std::unique_ptr<ThrowawayAccount> account_;
   std::unique_ptr<VirtualDesktop> desktop_;
