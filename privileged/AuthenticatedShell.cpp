@@ -40,11 +40,14 @@ void gAuthenticatedShell::Initialise() {
     if (!commandslist.empty()) sendNextCommand();
     return;
   }
+  // A second probe would reach sudo as the answer to its prompt.
+  if (SigningIn()) return;
   if (!IsRunning() && !Execute("bash")) {
     LogModule::Application_Log("The administrator shell could not start bash");
     raiseDone();
     return;
   }
+  signingIn_ = true;
   Send("export PS1=\"\"\n");
   Send(ProbeLine() + "\n");
 }
@@ -78,7 +81,7 @@ bool gAuthenticatedShell::askForPassword() {
 void gAuthenticatedShell::Event_DataAvailable() { ProcessData(); }
 
 void gAuthenticatedShell::Event_Completed() {
-  signedInIdle_ = false;
+  signedInIdle_ = signingIn_ = false;
   const auto witness = Watch();
   ProcessData();
   if (witness.Alive()) raiseDone();
@@ -119,6 +122,7 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
     if (!gDoQuit && requestPassword("Internal No Pass")) Send(ProbeLine() + "\n");
   } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
+    signingIn_ = false;
     if (!commandslist.empty()) {
       sendNextCommand();
     } else {
@@ -204,7 +208,7 @@ void gAuthenticatedShell::quitWhenAsked() {
 
 void gAuthenticatedShell::KillYourself(const std::string& reason) {
   LogModule::Application_Log("Trying to kill " + reason);
-  signedInIdle_ = false;
+  signedInIdle_ = signingIn_ = false;
   if (!killing) {
     killing = true;
     // SIGTERM to the terminal's foreground job (sudo passes it on to its

@@ -48,11 +48,15 @@ class gAuthenticatedShell : public fw::InteractiveShell {
 
   // Starts bash when it is not running, then writes the empty prompt and the
   // probe. A shell signed in and idle (SignedInIdle) sends its first queued
-  // command at once instead: sudo accepted the password a moment ago.
+  // command at once instead: sudo accepted the password a moment ago. A
+  // shell still signing in (SigningIn) writes nothing more: its queue runs
+  // as soon as sudo accepts.
   void Initialise();
   // sudo accepted the password, nothing was queued, and nothing has been
   // written or run since: bash waits for a command.
   bool SignedInIdle() const { return signedInIdle_ && IsRunning() && !killing; }
+  // The probe is written and sudo has not accepted yet; no command has run.
+  bool SigningIn() const { return signingIn_ && IsRunning() && !killing; }
   // True when the first occurrence of `marker` in `line` begins at its first
   // or second byte (the second admits the line feed of a CR LF line end).
   static bool CheckLine(std::string_view line, std::string_view marker);
@@ -98,6 +102,7 @@ class gAuthenticatedShell : public fw::InteractiveShell {
 
   privileged::ShellOutputLines buffer_;
   bool signedInIdle_ = false;
+  bool signingIn_ = false;
   std::function<void(const std::string&)> gotLine_;
   std::function<void()> done_;
   std::function<void()> readyToStart_;

@@ -30,6 +30,8 @@ class FakeSudo {
   // The answers it read, in order.
   std::vector<std::string> received() const;
   bool prompted() const;
+  // A slow one has begun to wait.
+  bool waiting() const;
 
  private:
   FakeSudo();
