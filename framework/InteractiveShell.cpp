@@ -18,6 +18,7 @@
 #include "base/CStringArray.h"
 #include "base/ProgramStart.h"
 #include "framework/ReadAvailable.h"
+#include "framework/ReapKilled.h"
 
 namespace fw {
 
@@ -181,7 +182,7 @@ void InteractiveShell::Close() {
   if (IsRunning()) {
     endCommands();
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    ReapKilled(pid_);
     pid_ = -1;
     takeOutput();
   }

@@ -51,8 +51,9 @@ class InteractiveShell {
 
   // Ends it: bash starts nothing more, its commands (the terminal's foreground
   // process group and bash's children) get SIGTERM until they have ended (a
-  // second at the most), then bash gets SIGKILL and is reaped. Output not read
-  // yet stays for ReadAll. The owner asked for it, so no Completed follows.
+  // second at the most), then bash gets SIGKILL and is reaped (or, when even
+  // that cannot end it yet, later: see ReapKilled). Output not read yet stays
+  // for ReadAll. The owner asked for it, so no Completed follows.
   void Close();
 
   ShellEnvironment& Environment() { return environment_; }

@@ -14,6 +14,7 @@
 #include "base/CStringArray.h"
 #include "base/ProgramStart.h"
 #include "framework/ReadAvailable.h"
+#include "framework/ReapKilled.h"
 #include "framework/Thread.h"
 
 namespace fw {
@@ -58,7 +59,7 @@ class ChildProcess {
   ~ChildProcess() {
     if (pid_ > 0 && !exited_) {
       killGroup();
-      waitpid(pid_, nullptr, 0);
+      ReapKilled(pid_);
     }
     if (readFd_ >= 0) close(readFd_);
   }
@@ -86,9 +87,11 @@ class ChildProcess {
     return exited_;
   }
 
+  // Kills the command; bash is reaped now or, when it cannot end yet, later.
   void stop() {
     killGroup();
-    exited_ = waitpid(pid_, &status_, 0) == pid_;
+    ReapKilled(pid_, &status_);
+    exited_ = true;
     takeOutput();
   }
 

@@ -43,7 +43,8 @@ class Shell {
   bool TimedOut() const { return timedOut_; }
 
   // Milliseconds after which the command and everything it started is killed
-  // (the output read so far is kept); 0 means no limit.
+  // (the output read so far is kept; a command that cannot end yet does not
+  // keep Execute waiting, see ReapKilled); 0 means no limit.
   int TimeOut() const { return timeOut_; }
   void SetTimeOut(int milliseconds) { timeOut_ = milliseconds < 0 ? 0 : milliseconds; }
 

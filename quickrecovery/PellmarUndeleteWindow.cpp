@@ -231,10 +231,8 @@ bool PellmarUndeleteWindow::ListBox1_CellTextPaint(fw::Graphics& g, int, int col
   const fw::PicturePtr markMask =
       fw::PictureStore::get(chosen ? "buttontickmask" : "buttoncrossmask");
   if (!mark || !markMask) return false;
-  fw::Picture composed(mark->Width(), mark->Height());
-  composed.maskGraphics().DrawPicture(*markMask, 0, 0);
-  composed.graphics().DrawPicture(*mark, 0, 0);
-  g.DrawPicture(composed, 60, 16, 24, 24, 0, 0, 48, 48);
+  g.DrawPicture(gVarnholtGlobals1::Graphics_GetPicture(*mark, *markMask), 60, 16, 24, 24, 0, 0, 48,
+                48);
   return false;
 }
 

@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "base/Crc32.h"
+#include "base/MadeOnce.h"
 #include "base/Text.h"
 #include "framework/ThemeIcon.h"
 #include "platform/BlockDevices.h"
@@ -32,19 +34,33 @@ namespace g = gVarnholtGlobals1;
 
 namespace {
 
-// The desktop theme's icon for the item's type, as pixels and mask.
-std::optional<QImage> themeIcon(const fw::FolderItem& item, int size) {
+struct ThemePictures {
+  fw::PicturePtr pixels;
+  fw::PicturePtr mask;
+};
+
+// The desktop theme's icon for the item's type, as pixels and mask. Made
+// once for each theme, type and size: a panel draws it at every paint, and
+// pictures made anew would be composed and reflected anew as well.
+std::optional<ThemePictures> themeIcon(const fw::FolderItem& item, int size) {
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(item.POSIXPath()));
-  const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull()) return std::nullopt;
-  QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-  if (image.isNull()) return std::nullopt;
-  return image;
+  using Key = std::tuple<QString, QString, int>;
+  static MadeOnce<Key, std::optional<ThemePictures>> made(256);
+  return made.get(Key{QIcon::themeName(), type.name(), size},
+                  [&type, size]() -> std::optional<ThemePictures> {
+                    const QIcon icon =
+                        QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+                    if (icon.isNull()) return std::nullopt;
+                    const QImage image =
+                        icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+                    if (image.isNull()) return std::nullopt;
+                    return ThemePictures{fw::IconPixels(image), fw::IconMask(image)};
+                  });
 }
 
 fw::PicturePtr iconOf(const g::MaybeItem& item, int size, bool mask) {
   if (!item || !item->Exists()) return nullptr;
-  if (auto icon = themeIcon(*item, size)) return mask ? fw::IconMask(*icon) : fw::IconPixels(*icon);
+  if (const auto icon = themeIcon(*item, size)) return mask ? icon->mask : icon->pixels;
   const QString name = item->Directory() ? "iconfolder" : "icondocument";
   return fw::PictureStore::get(mask ? name + "mask" : name);
 }

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "tests/framework/StuckRead.h"
+#include "tests/support/EventLoop.h"
 
 using fw::Shell;
 using fw::ShellEnvironment;
@@ -114,4 +118,22 @@ TEST(Shell, ProgramWidePathPrefixComesFirst) {
   shell.Execute("ls; echo \"$PATH\"");
   EXPECT_EQ(shell.Result(), "ours\r" + folder.string() + ":/usr/bin:/bin\r");
   std::filesystem::remove_all(folder);
+}
+
+using ShellOnAStuckDisk = StuckRead;
+
+// A command that times out while it cannot end does not keep Execute
+// waiting; it is reaped once the disk has answered and it has ended.
+TEST_F(ShellOnAStuckDisk, ATimedOutCommandThatCannotEndDoesNotKeepExecuteWaiting) {
+  Shell shell;
+  shell.SetTimeOut(5000);  // ample for the command to reach its read, even on a busy machine
+  LastResort lastResort(*disk);
+  shell.Execute("echo $$; " + readCommand());
+  EXPECT_FALSE(lastResort.answered()) << "Execute waited for the disk";
+  EXPECT_TRUE(shell.TimedOut());
+  const pid_t reader = std::stoi(shell.Result());
+  EXPECT_TRUE(disk->HoldsARead() && processAlive(reader)) << "the disk did not hold the command";
+  disk->Release();
+  EXPECT_TRUE(runEventsUntil([&] { return reaped(reader); }))
+      << "the command was not reaped once it ended";
 }

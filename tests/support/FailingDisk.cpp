@@ -70,6 +70,11 @@ FailingDisk::FailingDisk(const fs::path& image, const std::vector<Stretch>& unre
 
 void FailingDisk::Release() { std::ofstream(release_).flush(); }
 
+bool FailingDisk::HoldsARead() const {
+  std::error_code ignored;
+  return fs::exists(release_.string() + ".waiting", ignored);
+}
+
 void FailingDisk::Vanish() {
   if (server_ <= 0) return;
   kill(server_, SIGKILL);
@@ -96,4 +101,5 @@ FailingDisk::~FailingDisk() {
   std::error_code ignored;
   fs::remove(mountPoint_, ignored);
   fs::remove(release_, ignored);
+  fs::remove(release_.string() + ".waiting", ignored);
 }

@@ -37,6 +37,8 @@ class FailingDisk {
   std::filesystem::path file() const { return mountPoint_ / "disk"; }
   // Lets the reads of the held stretch go on (also done when the object goes).
   void Release();
+  // Whether a read waits at the held stretch now.
+  bool HoldsARead() const;
   // Ends the file system's program at once, as a disk pulled out ends its
   // reads: the loop device stays, every read of it fails from then on, and
   // the file it reads can no longer be reached.

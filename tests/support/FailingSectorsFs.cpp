@@ -5,7 +5,8 @@
 //   START:LENGTH          every read touching it fails with EIO, as a disk's
 //                         unreadable sectors do;
 //   START:LENGTH:RELEASE  every read touching it waits until the file
-//                         RELEASE exists, as a slow disk holds a reader.
+//                         RELEASE exists, as a slow disk holds a reader;
+//                         the file RELEASE.waiting exists while one waits.
 // A loop device over "disk" then is a block device whose reads really fail
 // (or wait) there. Runs in the foreground, single-threaded, until it is
 // unmounted or ended by a signal.
@@ -75,7 +76,11 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
   for (const Stretch& stretch : stretches) {
     if (!stretch.touches(static_cast<uint64_t>(offset), size)) continue;
     if (stretch.release.empty()) return -EIO;
+    if (::access(stretch.release.c_str(), F_OK) == 0) continue;
+    const std::string waiting = stretch.release + ".waiting";
+    ::close(::open(waiting.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     while (::access(stretch.release.c_str(), F_OK) != 0) ::usleep(10000);
+    ::unlink(waiting.c_str());
   }
   const ssize_t got = ::pread(imageFd, buffer, size, offset);
   return got < 0 ? -errno : static_cast<int>(got);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestApplication.h"
+#include "tests/framework/StuckRead.h"
 
 using fw::InteractiveShell;
 
@@ -106,4 +107,23 @@ TEST(InteractiveShell, AHandlerMayDeleteItsShell) {
   ASSERT_TRUE(shell->Execute("echo bye; sleep 60"));
   ASSERT_TRUE(runEventsUntil([&] { return deleted; }));
   QCoreApplication::processEvents();
+}
+
+using InteractiveShellOnAStuckDisk = StuckRead;
+
+// Close returns while its command cannot end, and the command is reaped
+// once the disk has answered and it has ended.
+TEST_F(InteractiveShellOnAStuckDisk, CloseReturnsWhileTheCommandCannotEndAndItIsReapedLater) {
+  InteractiveShell shell;
+  ASSERT_TRUE(shell.Execute(readCommand()));
+  const pid_t reader = shell.PID();
+  ASSERT_TRUE(runEventsUntil([&] { return stuck(reader); }));
+  LastResort lastResort(*disk);
+  shell.Close();
+  EXPECT_FALSE(lastResort.answered()) << "Close waited for the disk";
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_TRUE(processAlive(reader)) << "the disk did not hold the command";
+  disk->Release();
+  EXPECT_TRUE(runEventsUntil([&] { return reaped(reader); }))
+      << "the command was not reaped once it ended";
 }

@@ -1,0 +1,41 @@
+#include "framework/ReapKilled.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace fw {
+
+namespace {
+
+constexpr auto kEndBound = std::chrono::seconds(1);
+constexpr auto kEndCheck = std::chrono::milliseconds(5);
+
+void reap(pid_t child) {
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool ReapKilled(pid_t child, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + kEndBound;
+  for (;;) {
+    const pid_t reaped = waitpid(child, status, WNOHANG);
+    if (reaped == child) return true;
+    if (reaped < 0 && errno != EINTR) return false;  // no child of ours (reaped already)
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kEndCheck);
+  }
+  try {
+    std::thread(reap, child).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: it stays unreaped while this program runs.
+  }
+  return false;
+}
+
+}  // namespace fw
