@@ -9,6 +9,10 @@
 // releases the next, and hands every other output line to its owner
 // (GotLine). KillYourself ends it with signals.
 //
+// The password window is modal: while it shows, the program may end the
+// shell (KillYourself) or delete it (its window closes in a quit). Either
+// closes the password window, and the shell's dialogue goes no further.
+//
 // The password is written only in answer to a "Password:" prompt that is
 // waiting (sudo printed it and nothing has come since), once per prompt. It
 // is never logged and never reaches GotLine.
@@ -20,6 +24,7 @@
 // until a line is written or a queue is started).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +34,12 @@
 #include "framework/InteractiveShell.h"
 #include "privileged/ShellOutputLines.h"
 
+class gAuthenticateWindow;
+
 class gAuthenticatedShell : public fw::InteractiveShell {
  public:
   gAuthenticatedShell();
+  ~gAuthenticatedShell() override;
 
   // Command lines waiting to be sent; the owner appends, the shell takes the first.
   std::vector<std::string> commandslist;
@@ -92,8 +100,12 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void applyRules(const std::string& line);
   void answerPrompt();
   bool promptStillWaiting();
+  // Asks the password window. True when it proved a password, which is then
+  // in gRootPass. False otherwise: the shell has ended (Done was raised) or
+  // has been deleted meanwhile, and the caller touches nothing more.
   bool requestPassword(const std::string& reason);
-  static bool askForPassword();
+  bool askForPassword();
+  void closePasswordWindow();
   void sendNextCommand();
   void finishQueue();
   void refuseNoAdmin();
@@ -101,6 +113,7 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void raiseDone();
 
   privileged::ShellOutputLines buffer_;
+  QPointer<gAuthenticateWindow> passwordWindow_;  // while it shows
   bool signedInIdle_ = false;
   bool signingIn_ = false;
   std::function<void(const std::string&)> gotLine_;

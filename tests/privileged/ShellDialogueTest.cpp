@@ -3,12 +3,14 @@
 // raises, and that the password never shows up where it must not.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -511,6 +513,59 @@ TEST_F(ShellRuns, TheEventLoopTurnsOnWhileTheSignInWaitsForASlowSudo) {
   EXPECT_LT(pauses.largestInPeriods() * kPeriod * 10, took)
       << "the loop stood still for " << pauses.largestInPeriods() * kPeriod << " ms of "
       << took << " ms";
+}
+
+// The program ends the shell, or deletes it (its window closes in a quit),
+// while the password window is open, asked at sudo's first prompt or after
+// sudo refused the stored password: the window closes as by its close box
+// (no quit), the shell's dialogue goes no further, and neither bash nor sudo
+// is left.
+TEST_F(ShellRuns, EndedOrDeletedWhileThePasswordWindowIsOpenClosesItAndLeavesNothing) {
+  const struct {
+    const char* name;
+    std::string stored;
+    bool deleted;  // else KillYourself
+  } cases[] = {{"no password known, shell killed", kMarker, false},
+               {"no password known, shell deleted", kMarker, true},
+               {"wrong password refused, shell killed", kWrong, false},
+               {"wrong password refused, shell deleted", kWrong, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    FakeSudo::instance().use("password");
+    gVarnholtGlobals1::gRootPass = c.stored;
+    auto ended = std::make_unique<RecordingShell>();
+    Owner endedOwner(*ended);
+    pid_t bash = 0, sudo = 0;
+    size_t eventsBefore = 0;
+    const int windowsBefore = hand.passwordWindows;
+    hand.answerPasswordWindow({Action::Meanwhile, "", [&] {
+                                 bash = ended->PID();
+                                 sudo = ended->ForegroundProcessGroup();
+                                 eventsBefore = endedOwner.events.size();
+                                 if (c.deleted)
+                                   ended.reset();
+                                 else
+                                   ended->KillYourself("Test");
+                               }});
+    ended->commandslist = {kTool};
+    ended->Initialise();
+    ASSERT_TRUE(runEventsUntil([&] {
+      return hand.passwordWindows == windowsBefore + 1 && !QApplication::activeModalWidget() &&
+             sudo > 0 && RunningInGroup(sudo).empty();
+    })) << "sudo's group: " << testing::PrintToString(RunningInGroup(sudo));
+    EXPECT_NE(sudo, bash) << "sudo was not the terminal's job";
+    EXPECT_FALSE(processAlive(bash));
+    EXPECT_FALSE(gVarnholtGlobals1::gDoQuit);
+    EXPECT_EQ(FakeSudo::instance().received().size(), c.stored == kWrong ? 1u : 0u);
+    // Since the window opened: Done once when killed, nothing when deleted.
+    EXPECT_EQ(std::vector<std::string>(endedOwner.events.begin() + eventsBefore,
+                                       endedOwner.events.end()),
+              c.deleted ? std::vector<std::string>{} : std::vector<std::string>{"Done"});
+    if (ended) {
+      EXPECT_FALSE(ended->IsRunning());
+    }
+  }
 }
 
 TEST(CheckLine, FindsTheMarkerOnlyAtTheLinesFirstOrSecondByte) {

@@ -119,6 +119,9 @@ void ModalHand::look() {
     case Action::CloseBox:
       window->close();
       break;
+    case Action::Meanwhile:
+      answer.meanwhile();
+      break;
   }
 }
 
