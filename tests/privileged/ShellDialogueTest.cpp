@@ -7,10 +7,8 @@
 #include <QTest>
 #include <algorithm>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "shared/LanguageStrings.h"
 #include "privileged/AuthenticatedShell.h"
 #include "shared/ProgramState.h"
+#include "tests/support/Processes.h"
 
 using namespace privileged_test;
 using Action = ModalHand::Action;
@@ -444,25 +443,8 @@ TEST_F(ShellRuns, BashEndingByItselfGivesALastPassThenDone) {
 
 namespace {
 
-// The processes of a process group that have not ended.
-std::vector<pid_t> runningInGroup(pid_t group) {
-  std::vector<pid_t> members;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (name) state ppid pgrp ...: the name may hold spaces and parentheses.
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
-    std::string state;
-    pid_t parent = 0, itsGroup = 0;
-    if (rest >> state >> parent >> itsGroup && itsGroup == group && state != "Z")
-      members.push_back(std::stoi(entry.path().filename().string()));
-  }
-  return members;
-}
-
 bool runsSleep(pid_t group) {
-  for (const pid_t member : runningInGroup(group)) {
+  for (const pid_t member : RunningInGroup(group)) {
     std::ifstream name("/proc/" + std::to_string(member) + "/comm");
     std::string command;
     if (std::getline(name, command) && command == "sleep") return true;
@@ -499,8 +481,8 @@ TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
     EXPECT_FALSE(shell.IsRunning());
     EXPECT_FALSE(shell.SigningIn());
     EXPECT_EQ(owner.count("Done"), 1);
-    EXPECT_TRUE(runEventsUntil([&] { return runningInGroup(tool).empty(); }))
-        << "the tool survived: " << testing::PrintToString(runningInGroup(tool));
+    EXPECT_TRUE(runEventsUntil([&] { return RunningInGroup(tool).empty(); }))
+        << "the tool survived: " << testing::PrintToString(RunningInGroup(tool));
     EXPECT_NE(log.text().find("Trying to kill Scan Shell"), std::string::npos);
 
     owner.lines.clear();
