@@ -1,11 +1,15 @@
 #include "devices/DriveRecord.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "devices/DriveNames.h"
 #include "devices/DriveTexts.h"
 #include "devices/DriveVolume.h"
 #include "devices/HfsContent.h"
+#include "base/MadeOnce.h"
 #include "framework/Picture.h"
 #include "base/Text.h"
 #include "plugins/PictureBytes.h"
@@ -19,41 +23,39 @@ namespace {
 
 constexpr const char* kFont = "SmallSystem";
 
-struct IconPair {
+struct RecordIcon {
   fw::PicturePtr picture;
   fw::PicturePtr mask;
+  std::shared_ptr<const fw::Picture> masked;  // the picture carrying its mask, to be drawn alone
 };
 
-// The record's icon and mask; the unmounted-disk picture when either is unusable.
-IconPair iconPair(const gTypeValueClass& record) {
-  IconPair pair{BinaryStringtoPictureMBS(record.GetProperty("IconImage")),
-                BinaryStringtoPictureMBS(record.GetProperty("IconImageMask"))};
-  if (!pair.picture || !pair.mask)
-    pair = {fw::PictureStore::get("UnMountedImage"), fw::PictureStore::get("ExternalMask")};
-  return pair;
-}
-
-// A copy of the icon that carries its mask, ready to be drawn alone.
-std::optional<fw::Picture> maskedIcon(const gTypeValueClass& record) {
-  const IconPair pair = iconPair(record);
-  if (!pair.picture || !pair.mask) return std::nullopt;
-  fw::Picture icon = *pair.picture;
-  icon.maskGraphics().DrawPicture(*pair.mask, 0, 0);
-  return icon;
+// The record's icon and mask; the unmounted-disk picture when either is
+// unusable; null pictures when that is missing too. Decoded and masked once
+// for each icon's bytes: the lists draw every row's icon at each paint, and
+// pictures made anew would be composed and reflected anew as well.
+RecordIcon recordIcon(const gTypeValueClass& record) {
+  using Key = std::pair<std::string, std::string>;
+  static MadeOnce<Key, RecordIcon> made(64);  // far more than the devices one list shows
+  const Key key{record.GetProperty("IconImage"), record.GetProperty("IconImageMask")};
+  return made.get(key, [&key] {
+    RecordIcon icon{BinaryStringtoPictureMBS(key.first), BinaryStringtoPictureMBS(key.second), {}};
+    if (!icon.picture || !icon.mask)
+      icon = {fw::PictureStore::get("UnMountedImage"), fw::PictureStore::get("ExternalMask"), {}};
+    if (!icon.picture || !icon.mask) return RecordIcon{};
+    auto masked = std::make_shared<fw::Picture>(*icon.picture);
+    masked->maskGraphics().DrawPicture(*icon.mask, 0, 0);
+    icon.masked = std::move(masked);
+    return icon;
+  });
 }
 
 void drawReflectedIcon(fw::Graphics& g, const gTypeValueClass& record, bool mergeMask, int left,
                        int top, int size) {
-  const IconPair pair = iconPair(record);
-  if (!pair.picture || !pair.mask) return;
-  if (mergeMask) {
-    const fw::Picture icon = *maskedIcon(record);
-    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, &icon, pair.mask.get(), left, top, size,
-                                                  size);
-  } else {
-    gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g, pair.picture.get(), pair.mask.get(), left,
-                                                  top, size, size);
-  }
+  const RecordIcon icon = recordIcon(record);
+  if (!icon.masked) return;
+  gVarnholtGlobals1::Graphics_DrawReflectedIcon(&g,
+                                                mergeMask ? icon.masked.get() : icon.picture.get(),
+                                                icon.mask.get(), left, top, size, size);
 }
 
 // One of the tree's branch pictures with its mask, at (12, 0).
@@ -153,7 +155,7 @@ void gDriveTypeValueClass::DrawData(fw::Graphics& g) {
 }
 
 void gDriveTypeValueClass::DrawIcon(int x, int y, int width, int height, fw::Graphics& g) {
-  if (const auto icon = maskedIcon(*this))
+  if (const auto icon = recordIcon(*this).masked)
     g.DrawPicture(*icon, x, y, width, height, 0, 0, icon->Width(), icon->Height());
 }
 
@@ -181,7 +183,8 @@ void gDriveTypeValueClass::UpdateVolumeData() {
 
 void gDriveTypeValueClass::DrawDataSmall(fw::Graphics& g) {
   setTextColour(g, true);
-  if (const auto icon = maskedIcon(*this)) g.DrawPicture(*icon, 8, 8, 32, 32, 0, 0, 128, 128);
+  if (const auto icon = recordIcon(*this).masked)
+    g.DrawPicture(*icon, 8, 8, 32, 32, 0, 0, 128, 128);
   setPlainText(g);
   const gDriveFunctions::RowTexts texts = TextsOfRow(*this, gDriveFunctions::RowKind::Mounted);
   drawLine(g, 1, texts.details.at(0), 50, 20);

@@ -81,9 +81,9 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
     scanCovered = 0;
   }
 
-  // Nothing of an earlier job may reach this one; a shell signed in ahead
-  // has run nothing yet.
-  if (!shell_.SignedIn()) shell_.End(kScanShell);
+  // Nothing of an earlier job may reach this one; a shell signed in ahead,
+  // or still signing in, has run nothing yet: the scan waits for its sign-in.
+  if (!shell_.ReadyForAJob()) shell_.End(kScanShell);
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   work.Reset();
   mode_ = mode;

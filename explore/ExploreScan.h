@@ -48,7 +48,8 @@ class ExploreScan {
   // "Start a new scan": starts nothing while the window runs a job.
   void PushButton3_Action(Mode mode, bool byteByByte);
   // Signs the Scan Shell in ahead of the scan (the window opens), so that
-  // the scan's tools start at once; nothing while a scan runs.
+  // the scan's tools start at once; nothing while a scan runs. A scan
+  // started while the sign-in still waits for sudo runs once it is signed in.
   void Ready();
   // The Scan Shell's events.
   void gAuthenticatedShell1_GotLine(const std::string& line);

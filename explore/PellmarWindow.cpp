@@ -185,8 +185,9 @@ void PellmarWindow::Event_Open() {
   PellmarFunctions::Salvage_PrelaunchVarnApps();
   scan.Ready();
   PellmarFunctions::gPrefs_SalvageFilter = PellmarFunctions::kAllCategories;
+  // The mounts were read as the device was read for this window.
   if (const gVarnholtGlobals1::MaybeItem volume =
-          gVarnholtGlobals1::FS_FindVolume(device.thedevice))
+          gVarnholtGlobals1::FS_FindKeptVolume(device.thedevice))
     setWindowTitle(
         fw::ToQString(gVarnholtGlobals1::Str_Hyphenate(L::kCaption_Salvage(), volume->Name())));
   Globals::Database_AddChronology(L::kCaption_Salvage(), L::kCaption_WindowOpened(), "");

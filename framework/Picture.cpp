@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <mutex>
+
 namespace fw {
 
 Picture::Picture(int width, int height)
@@ -28,17 +30,37 @@ Graphics Picture::graphics() { return Graphics(&pixels_); }
 
 Graphics Picture::maskGraphics() { return Graphics(&Mask()); }
 
+namespace {
+
+// Pictures may be drawn from more than one thread.
+std::mutex& composedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
 QImage Picture::composed() const {
+  const qint64 pixelsKey = pixels_.cacheKey(), maskKey = mask_.cacheKey();
+  {
+    const std::lock_guard<std::mutex> lock(composedMutex());
+    if (!composed_.image.isNull() && composed_.pixelsKey == pixelsKey &&
+        composed_.maskKey == maskKey)
+      return composed_.image;
+  }
   QImage out = pixels_.convertToFormat(QImage::Format_ARGB32);
-  if (mask_.isNull()) return out;
-  for (int y = 0; y < out.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const auto* maskRow = reinterpret_cast<const QRgb*>(mask_.constScanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const int opacity = x < mask_.width() && y < mask_.height() ? 255 - qGray(maskRow[x]) : 0;
-      row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), opacity);
+  if (!mask_.isNull()) {
+    for (int y = 0; y < out.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      const auto* maskRow = reinterpret_cast<const QRgb*>(mask_.constScanLine(y));
+      for (int x = 0; x < out.width(); ++x) {
+        const int opacity = x < mask_.width() && y < mask_.height() ? 255 - qGray(maskRow[x]) : 0;
+        row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), opacity);
+      }
     }
   }
+  const std::lock_guard<std::mutex> lock(composedMutex());
+  composed_ = {pixelsKey, maskKey, out};
   return out;
 }
 

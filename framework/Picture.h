@@ -34,12 +34,21 @@ class Picture {
   const QImage& mask() const { return mask_; }
   QImage& Mask();  // creates it when missing
 
-  // The picture with its mask applied as alpha, ready to draw.
+  // The picture with its mask applied as alpha, ready to draw. Kept until
+  // the pixels or the mask change (a picture is drawn at every paint).
   QImage composed() const;
 
  private:
   QImage pixels_;
   QImage mask_;
+  // The last composition, with the QImage::cacheKey of the pixels and of the
+  // mask it was made from: any change to either gives it a new key.
+  struct Composed {
+    qint64 pixelsKey = 0;
+    qint64 maskKey = 0;
+    QImage image;
+  };
+  mutable Composed composed_;
 };
 
 using PicturePtr = std::shared_ptr<Picture>;

@@ -17,6 +17,12 @@
 // would and answers at once from what is known. A read it finds still under
 // way from an earlier ask is taken as stuck, as Ask takes one past its wait.
 //
+// Look is for one who paints what is known and paints again when told (a
+// window's panel): it never waits. It starts a read where Ask would; a read
+// under way for less than Ask's wait is Pending, and past it taken as stuck.
+// While a read is under way, the one who looked is told once it ends (on the
+// reader's thread; one call for each `who`, the one it gave last).
+//
 // The reader must not throw; it runs on threads that may outlive the object
 // (a program may end while a device still holds a read).
 #pragma once
@@ -40,6 +46,7 @@ enum class ProbeSource {
   Read,     // read now
   Earlier,  // the device did not answer in time: its last answer
   None,     // the device did not answer in time and never has: a default answer
+  Pending,  // a read is under way, within its wait, and none ever ended: a default answer
 };
 
 template <class Answer>
@@ -65,15 +72,35 @@ class BoundedProbes {
   Result AskWithoutWaiting(const std::string& key, const std::string& group) {
     return ask(key, group, /*wait=*/false);
   }
+  Result Look(const std::string& key, const std::string& group, const void* who,
+              std::function<void()> whenEnded) {
+    Shared& shared = *shared_;
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    Entry& entry = shared.entries[key];
+    if (!entry.reading && entry.last && Clock::now() - entry.readAt < waits_.freshFor)
+      return {*entry.last, ProbeSource::Read};
+    if (!entry.reading && shared.stalledInGroup[group] == 0) {
+      entry.group = group;
+      startRead(key, entry);
+    }
+    if (!entry.reading) return known(entry);
+    entry.told[who] = std::move(whenEnded);
+    const auto waitFor = entry.last ? waits_.withEarlierAnswer : waits_.firstTime;
+    if (Clock::now() - entry.startedAt >= waitFor) markStalled(shared, entry);
+    if (entry.stalled || entry.last) return known(entry);
+    return {Answer{}, ProbeSource::Pending};
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
   struct Entry {
     std::optional<Answer> last;
     Clock::time_point readAt;
+    Clock::time_point startedAt;
     bool reading = false;
     bool stalled = false;  // reading past the wait of the one who asked
     std::string group;
+    std::map<const void*, std::function<void()>> told;  // when the read under way ends
   };
   // Outlives the object while a read is under way.
   struct Shared {
@@ -121,18 +148,25 @@ class BoundedProbes {
   // False when no thread could be started.
   bool startRead(const std::string& key, Entry& entry) {
     entry.reading = true;
+    entry.startedAt = Clock::now();
     try {
       std::thread([shared = shared_, key, &entry] {
         Answer answer = shared->reader(key);
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        entry.last = std::move(answer);
-        entry.readAt = Clock::now();
-        entry.reading = false;
-        if (entry.stalled) {
-          entry.stalled = false;
-          --shared->stalledInGroup[entry.group];
+        std::map<const void*, std::function<void()>> told;
+        {
+          const std::lock_guard<std::mutex> lock(shared->mutex);
+          entry.last = std::move(answer);
+          entry.readAt = Clock::now();
+          entry.reading = false;
+          if (entry.stalled) {
+            entry.stalled = false;
+            --shared->stalledInGroup[entry.group];
+          }
+          told.swap(entry.told);
+          shared->ended.notify_all();
         }
-        shared->ended.notify_all();
+        for (const auto& [who, tell] : told)
+          if (tell) tell();
       }).detach();
     } catch (const std::system_error&) {
       entry.reading = false;

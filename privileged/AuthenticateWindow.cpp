@@ -41,7 +41,8 @@ bool contains(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-gAuthenticateWindow::gAuthenticateWindow() : fw::Window(nullptr, false) {
+gAuthenticateWindow::gAuthenticateWindow(QPointer<gAuthenticateWindow>* showing)
+    : fw::Window(nullptr, false) {
   Layout();
   CreateControls();
   AddMenuHandlers();
@@ -53,6 +54,7 @@ gAuthenticateWindow::gAuthenticateWindow() : fw::Window(nullptr, false) {
   ShellClass1.OnDataAvailable([this] { ShellClass1_DataAvailable(); });
   Timer1.SetPeriod(kCleanUpDelay);
   Timer1.OnAction([this] { Timer1_Action(); });
+  if (showing) *showing = this;
   ShowModal();
 }
 

@@ -15,6 +15,7 @@
 // not use sudo is told so, and quits as Cancel does.
 #pragma once
 
+#include <QPointer>
 #include <array>
 #include <string>
 
@@ -30,7 +31,10 @@ class QPushButton;
 
 class gAuthenticateWindow : public fw::Window {
  public:
-  gAuthenticateWindow();
+  // `showing`, when given, points at the window while it shows (it clears
+  // itself when the window goes): whoever holds it may close the window early,
+  // which gives up as the close box does.
+  explicit gAuthenticateWindow(QPointer<gAuthenticateWindow>* showing = nullptr);
 
   // True once sudo has accepted the typed password.
   bool result = false;

@@ -30,6 +30,8 @@ constexpr std::string_view kBootCdProbe =
 
 gAuthenticatedShell::gAuthenticatedShell() { privileged::UseFixedEnvironment(Environment()); }
 
+gAuthenticatedShell::~gAuthenticatedShell() { closePasswordWindow(); }
+
 std::string gAuthenticatedShell::ProbeLine() {
   if (gCDBuild) return std::string(kBootCdProbe);
   return gSudo + "true && " + std::string(kProbeMarkers);
@@ -40,11 +42,14 @@ void gAuthenticatedShell::Initialise() {
     if (!commandslist.empty()) sendNextCommand();
     return;
   }
+  // A second probe would reach sudo as the answer to its prompt.
+  if (SigningIn()) return;
   if (!IsRunning() && !Execute("bash")) {
     LogModule::Application_Log("The administrator shell could not start bash");
     raiseDone();
     return;
   }
+  signingIn_ = true;
   Send("export PS1=\"\"\n");
   Send(ProbeLine() + "\n");
 }
@@ -71,14 +76,20 @@ bool gAuthenticatedShell::Send(std::string_view bytes) { return Write(bytes); }
 
 // Shows the password window; true when it proved a password, which is then in gRootPass.
 bool gAuthenticatedShell::askForPassword() {
-  gAuthenticateWindow window;
+  gAuthenticateWindow window(&passwordWindow_);
   return window.result;
+}
+
+// It closes as by its close box: it gives up. The modal loop that shows it
+// returns once the caller is back in the event loop.
+void gAuthenticatedShell::closePasswordWindow() {
+  if (passwordWindow_) passwordWindow_->close();
 }
 
 void gAuthenticatedShell::Event_DataAvailable() { ProcessData(); }
 
 void gAuthenticatedShell::Event_Completed() {
-  signedInIdle_ = false;
+  signedInIdle_ = signingIn_ = false;
   const auto witness = Watch();
   ProcessData();
   if (witness.Alive()) raiseDone();
@@ -109,8 +120,9 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
   } else if (CheckLine(line, kSorry)) {
     // The prompt that follows is answered with the password the window proved.
     passaccepted = true;
-    if (!gDoQuit) requestPassword("Internal PassFail");
-    if (IsNoPasswordMarker(gRootPass)) {
+    if (!gDoQuit) {
+      requestPassword("Internal PassFail");
+    } else if (IsNoPasswordMarker(gRootPass)) {
       failed = true;
       KillYourself("Internal");
     }
@@ -119,6 +131,7 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
     if (!gDoQuit && requestPassword("Internal No Pass")) Send(ProbeLine() + "\n");
   } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
+    signingIn_ = false;
     if (!commandslist.empty()) {
       sendNextCommand();
     } else {
@@ -165,10 +178,17 @@ bool gAuthenticatedShell::promptStillWaiting() {
 bool gAuthenticatedShell::requestPassword(const std::string& reason) {
   gRootPass = std::string(kNoPasswordMarker);
   if (opendialog) return false;
+  const auto witness = Watch();
   opendialog = true;
   const bool accepted = askForPassword();
+  if (!witness.Alive()) return false;
   opendialog = false;
-  if (!accepted) KillYourself(reason);
+  // Ended meanwhile: whatever ended it raised Done.
+  if (!IsRunning()) return false;
+  if (!accepted) {
+    failed = true;
+    KillYourself(reason);
+  }
   return accepted;
 }
 
@@ -204,7 +224,8 @@ void gAuthenticatedShell::quitWhenAsked() {
 
 void gAuthenticatedShell::KillYourself(const std::string& reason) {
   LogModule::Application_Log("Trying to kill " + reason);
-  signedInIdle_ = false;
+  signedInIdle_ = signingIn_ = false;
+  closePasswordWindow();
   if (!killing) {
     killing = true;
     // SIGTERM to the terminal's foreground job (sudo passes it on to its

@@ -9,6 +9,10 @@
 // releases the next, and hands every other output line to its owner
 // (GotLine). KillYourself ends it with signals.
 //
+// The password window is modal: while it shows, the program may end the
+// shell (KillYourself) or delete it (its window closes in a quit). Either
+// closes the password window, and the shell's dialogue goes no further.
+//
 // The password is written only in answer to a "Password:" prompt that is
 // waiting (sudo printed it and nothing has come since), once per prompt. It
 // is never logged and never reaches GotLine.
@@ -20,6 +24,7 @@
 // until a line is written or a queue is started).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +34,12 @@
 #include "framework/InteractiveShell.h"
 #include "privileged/ShellOutputLines.h"
 
+class gAuthenticateWindow;
+
 class gAuthenticatedShell : public fw::InteractiveShell {
  public:
   gAuthenticatedShell();
+  ~gAuthenticatedShell() override;
 
   // Command lines waiting to be sent; the owner appends, the shell takes the first.
   std::vector<std::string> commandslist;
@@ -48,11 +56,15 @@ class gAuthenticatedShell : public fw::InteractiveShell {
 
   // Starts bash when it is not running, then writes the empty prompt and the
   // probe. A shell signed in and idle (SignedInIdle) sends its first queued
-  // command at once instead: sudo accepted the password a moment ago.
+  // command at once instead: sudo accepted the password a moment ago. A
+  // shell still signing in (SigningIn) writes nothing more: its queue runs
+  // as soon as sudo accepts.
   void Initialise();
   // sudo accepted the password, nothing was queued, and nothing has been
   // written or run since: bash waits for a command.
   bool SignedInIdle() const { return signedInIdle_ && IsRunning() && !killing; }
+  // The probe is written and sudo has not accepted yet; no command has run.
+  bool SigningIn() const { return signingIn_ && IsRunning() && !killing; }
   // True when the first occurrence of `marker` in `line` begins at its first
   // or second byte (the second admits the line feed of a CR LF line end).
   static bool CheckLine(std::string_view line, std::string_view marker);
@@ -88,8 +100,12 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void applyRules(const std::string& line);
   void answerPrompt();
   bool promptStillWaiting();
+  // Asks the password window. True when it proved a password, which is then
+  // in gRootPass. False otherwise: the shell has ended (Done was raised) or
+  // has been deleted meanwhile, and the caller touches nothing more.
   bool requestPassword(const std::string& reason);
-  static bool askForPassword();
+  bool askForPassword();
+  void closePasswordWindow();
   void sendNextCommand();
   void finishQueue();
   void refuseNoAdmin();
@@ -97,7 +113,9 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void raiseDone();
 
   privileged::ShellOutputLines buffer_;
+  QPointer<gAuthenticateWindow> passwordWindow_;  // while it shows
   bool signedInIdle_ = false;
+  bool signingIn_ = false;
   std::function<void(const std::string&)> gotLine_;
   std::function<void()> done_;
   std::function<void()> readyToStart_;

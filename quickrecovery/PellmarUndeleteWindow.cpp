@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <QTimer>
-
 #include "devices/DriveQueries.h"
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
@@ -35,8 +33,6 @@ namespace L = gVarnholtLanguageStrings;
 namespace {
 
 constexpr int kPickerColumns = 5;
-// How often a panel whose volume has not answered looks again.
-constexpr int kUnansweredRepaintMs = 500;
 
 struct CategoryPictures {
   const char* picture;
@@ -97,6 +93,8 @@ PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const st
   devsize = fw::Val(property("Size"));
 
   myformat = gDriveFunctions::MediaWord(thedevice, property("IOMediaIcon"));
+  if (const auto volume = gVarnholtGlobals1::FS_FindKeptVolume(thedevice))
+    VarnholtGlobals_FileSystem1::FS_ReadVolumeSpace(*volume, Canvas1);
 
   SetSalvageFilter(std::string(PellmarFunctions::kAllCategories));
   if (quickrecovery::Companions().prelaunch) quickrecovery::Companions().prelaunch();
@@ -204,9 +202,8 @@ void PellmarUndeleteWindow::CreateControls() {
 void PellmarUndeleteWindow::Canvas1_Paint(fw::Graphics& g) {
   // The mounts as last read: the device watcher reads them again when they change.
   if (const auto volume = gVarnholtGlobals1::FS_FindKeptVolume(thedevice)) {
-    // A volume whose device has not answered is painted again until it does.
-    if (!VarnholtGlobals_FileSystem1::FS_DrawData(volume, g, 0))
-      QTimer::singleShot(kUnansweredRepaintMs, Canvas1, [canvas = Canvas1] { canvas->update(); });
+    // Painted again when its device answers.
+    VarnholtGlobals_FileSystem1::FS_DrawData(volume, g, 0, Canvas1);
     return;
   }
   if (!gDriveFunctions::gDrives) return;
@@ -231,10 +228,8 @@ bool PellmarUndeleteWindow::ListBox1_CellTextPaint(fw::Graphics& g, int, int col
   const fw::PicturePtr markMask =
       fw::PictureStore::get(chosen ? "buttontickmask" : "buttoncrossmask");
   if (!mark || !markMask) return false;
-  fw::Picture composed(mark->Width(), mark->Height());
-  composed.maskGraphics().DrawPicture(*markMask, 0, 0);
-  composed.graphics().DrawPicture(*mark, 0, 0);
-  g.DrawPicture(composed, 60, 16, 24, 24, 0, 0, 48, 48);
+  g.DrawPicture(gVarnholtGlobals1::Graphics_GetPicture(*mark, *markMask), 60, 16, 24, 24, 0, 0, 48,
+                48);
   return false;
 }
 

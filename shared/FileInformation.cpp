@@ -3,18 +3,25 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QIcon>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <tuple>
 
 #include "base/Crc32.h"
+#include "base/MadeOnce.h"
 #include "base/Text.h"
 #include "framework/ThemeIcon.h"
 #include "platform/BlockDevices.h"
@@ -32,19 +39,33 @@ namespace g = gVarnholtGlobals1;
 
 namespace {
 
-// The desktop theme's icon for the item's type, as pixels and mask.
-std::optional<QImage> themeIcon(const fw::FolderItem& item, int size) {
+struct ThemePictures {
+  fw::PicturePtr pixels;
+  fw::PicturePtr mask;
+};
+
+// The desktop theme's icon for the item's type, as pixels and mask. Made
+// once for each theme, type and size: a panel draws it at every paint, and
+// pictures made anew would be composed and reflected anew as well.
+std::optional<ThemePictures> themeIcon(const fw::FolderItem& item, int size) {
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(item.POSIXPath()));
-  const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull()) return std::nullopt;
-  QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-  if (image.isNull()) return std::nullopt;
-  return image;
+  using Key = std::tuple<QString, QString, int>;
+  static MadeOnce<Key, std::optional<ThemePictures>> made(256);
+  return made.get(Key{QIcon::themeName(), type.name(), size},
+                  [&type, size]() -> std::optional<ThemePictures> {
+                    const QIcon icon =
+                        QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+                    if (icon.isNull()) return std::nullopt;
+                    const QImage image =
+                        icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+                    if (image.isNull()) return std::nullopt;
+                    return ThemePictures{fw::IconPixels(image), fw::IconMask(image)};
+                  });
 }
 
 fw::PicturePtr iconOf(const g::MaybeItem& item, int size, bool mask) {
   if (!item || !item->Exists()) return nullptr;
-  if (auto icon = themeIcon(*item, size)) return mask ? fw::IconMask(*icon) : fw::IconPixels(*icon);
+  if (const auto icon = themeIcon(*item, size)) return mask ? icon->mask : icon->pixels;
   const QString name = item->Directory() ? "iconfolder" : "icondocument";
   return fw::PictureStore::get(mask ? name + "mask" : name);
 }
@@ -116,16 +137,35 @@ VarnholtGlobals_FileSystem1::VolumeSpace readSpace(const std::string& root) {
   return {g::FS_GetTotalSpace(item), g::FS_GetFreeSpace(item), found ? found->sizeBytes : 0};
 }
 
-// The space as read on a thread of its own: a device busy with another run's
-// reads keeps the panel waiting a moment at most, and the panel shows the
-// last answer, or that the volume does not answer, until it does.
-VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root) {
-  using std::chrono::milliseconds;
-  using Probes = platform::BoundedProbes<VarnholtGlobals_FileSystem1::VolumeSpace>;
-  static Probes probes(readSpace, {milliseconds(50), milliseconds(500), milliseconds(1000)});
-  const Probes::Result probed = probes.Ask(root.Path(), root.Path());
+using SpaceProbes = platform::BoundedProbes<VarnholtGlobals_FileSystem1::VolumeSpace>;
+constexpr SpaceProbes::Waits kSpaceWaits{std::chrono::milliseconds(50),
+                                         std::chrono::milliseconds(500),
+                                         std::chrono::milliseconds(1000)};
+
+// Has the panel repainted on the GUI thread; nothing without a panel.
+std::function<void()> repaintOf(QWidget* panel) {
+  if (!panel) return {};
+  return [panel = QPointer<QWidget>(panel)] {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application, [panel] { if (panel) panel->update(); }, Qt::QueuedConnection);
+  };
+}
+
+// The space as known now, read on a thread of its own: painting never waits
+// for a device busy with another run's reads. Until the first answer the
+// volume is awaited, and past the wait for it, it does not answer; the
+// last answer stands meanwhile. The panel is repainted when the device
+// answers, and when the wait for a first answer is over.
+VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root, QWidget* panel) {
+  static SpaceProbes probes(readSpace, kSpaceWaits);
+  const SpaceProbes::Result probed =
+      probes.Look(root.Path(), root.Path(), panel, repaintOf(panel));
   VarnholtGlobals_FileSystem1::VolumeSpace space = probed.answer;
-  space.answered = probed.source != platform::ProbeSource::None;
+  space.awaited = probed.source == platform::ProbeSource::Pending;
+  space.answered = probed.source != platform::ProbeSource::None && !space.awaited;
+  if (space.awaited && panel)
+    QTimer::singleShot(kSpaceWaits.firstTime, panel, [panel] { panel->update(); });
   return space;
 }
 
@@ -186,6 +226,11 @@ std::string kText_NotKnown() {
                                           "not known");
 }
 
+std::string kText_NotKnownYet() {
+  return Localization::GetLocalizedString("VarnholtGlobals_FileSystem1.kText_NotKnownYet",
+                                          "not known yet");
+}
+
 std::string kText_VolumeNotAnswering() {
   return Localization::GetLocalizedString("VarnholtGlobals_FileSystem1.kText_VolumeNotAnswering",
                                           "not answering (busy or failing)");
@@ -194,17 +239,20 @@ std::string kText_VolumeNotAnswering() {
 std::string FS_VolumeLine(const VolumeSpace& space) {
   const uint64_t total = space.reportedTotal > 0 ? space.reportedTotal : space.deviceSize;
   const auto bytes = [](double count) { return g::Str_FormatByteCount(count); };
+  const std::string notKnown = space.awaited ? kText_NotKnownYet() : kText_NotKnown();
   return L::kCaption_TotalSize() + g::space +
-         (total > 0 ? bytes(static_cast<double>(total)) : kText_NotKnown()) + g::colon +
+         (total > 0 ? bytes(static_cast<double>(total)) : notKnown) + g::colon +
          L::kCaption_FreeSpace() + g::colon +
          (space.reportedTotal > 0 ? bytes(space.free)
-          : space.answered       ? kText_NotKnown()
-                                 : kText_VolumeNotAnswering());
+          : space.answered || space.awaited ? notKnown
+                                            : kText_VolumeNotAnswering());
 }
 
-InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
+void FS_ReadVolumeSpace(const fw::FolderItem& volume, QWidget* panel) { spaceOf(volume, panel); }
+
+InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others, QWidget* panel) {
   InformationTexts texts;
-  const bool volume = g::FS_GetRoot(item)->Path() == item.Path();
+  const bool volume = g::FS_GetKeptRoot(item)->Path() == item.Path();
   const std::string andOthers =
       others > 0 ? L::kText_AndXXXOthers(static_cast<int64_t>(others)) : "";
   std::string first = item.Name();
@@ -224,13 +272,13 @@ InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others) {
   if (!dates.empty()) texts.lines.push_back(dates);
   texts.lines.push_back(item.POSIXPath());
   if (volume) {
-    texts.volume = spaceOf(item);
+    texts.volume = spaceOf(item, panel);
     texts.volumeLine = FS_VolumeLine(*texts.volume);
   }
   return texts;
 }
 
-bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
+bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others, QWidget* panel) {
   if (!item || !item->Exists()) return true;
   g.setForeColor(isHidden(*item) ? QColor(128, 128, 128) : QColor(0, 0, 0));
   const fw::PicturePtr icon = FS_GetIconImage(item, 128), mask = FS_GetIconMask(item, 128);
@@ -238,7 +286,7 @@ bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others) {
   g.setTextFont("SmallSystem");
   g.setTextSize(0);
 
-  const InformationTexts texts = FS_InformationTexts(*item, others);
+  const InformationTexts texts = FS_InformationTexts(*item, others, panel);
   std::string text;
   for (const std::string& line : texts.lines) text += line + g::cr;
   g.DrawString(text, 86, 20);

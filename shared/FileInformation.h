@@ -11,6 +11,8 @@
 #include "framework/Picture.h"
 #include "shared/FileSystemHelpers.h"
 
+class QWidget;
+
 namespace VarnholtGlobals_FileSystem1 {
 
 // The item's icon from the desktop's icon theme, `size` pixels wide, or
@@ -23,20 +25,29 @@ fw::PicturePtr FS_GetIconMask(const gVarnholtGlobals1::MaybeItem& item, int size
 // the lines of FS_InformationTexts; below them (at 70, or lower where a tall
 // font needs it) a bundle's version, and for a volume its size line over a
 // usage bar. Grey for hidden items. Nothing for a missing item.
-// A volume's space is read on a thread of its own: false when its device has
-// not answered yet and the panel says so (paint again later to show it).
-bool FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others);
+// A volume's space is read on a thread of its own, and painting never waits
+// for it: false when its device has not answered yet and the panel says so.
+// The `panel` given is repainted once the device answers (and once the wait
+// for a first answer is over, when the panel says the device does not answer).
+bool FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others,
+                 QWidget* panel = nullptr);
 
 // A volume's space as its file system reports it (some FUSE ones report a
 // total of 0, and then nothing of their use), and the size of the device it
-// is mounted from (0 when not known). Not answered: its device, busy or
-// failing, has not answered yet.
+// is mounted from (0 when not known). Awaited: its device has not answered
+// yet, and the wait for it is not over. Not answered: past that wait, its
+// device, busy or failing, has not answered yet.
 struct VolumeSpace {
   uint64_t reportedTotal = 0;
   double free = 0;
   uint64_t deviceSize = 0;
   bool answered = true;
+  bool awaited = false;
 };
+
+// Starts reading a volume's space for the panel that will show it (as its
+// window is built), so that the facts may be in by its first paint.
+void FS_ReadVolumeSpace(const fw::FolderItem& volume, QWidget* panel);
 
 // The panel's texts. Lines: the name (with "- And N Others" when `others`
 // is above 0) and, but for a volume, the size or a folder's item count; the
@@ -47,11 +58,14 @@ struct InformationTexts {
   std::optional<VolumeSpace> volume;  // nullopt for an item that is no volume
   std::string volumeLine;             // "" for an item that is no volume
 };
-InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others);
+// A volume root is told from the mount table as last read (FS_GetKeptRoot).
+InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others,
+                                     QWidget* panel = nullptr);
 
 // "Total Size 30.5 MB : Free Space : 12.0 MB"; the device's size where the
-// volume reports none, "not known" for what neither tells, and "not
-// answering" for the free space of a volume whose device has not answered.
+// volume reports none, "not known" for what neither tells ("not known yet"
+// while the device's answer is awaited), and "not answering" for the free
+// space of a volume whose device has not answered.
 std::string FS_VolumeLine(const VolumeSpace& space);
 std::string kText_NotKnown();
 

@@ -71,6 +71,29 @@ fs::path bundleExecutable(const fw::FolderItem& bundle) {
   return bundle.Path() / "Contents" / "MacOS" / name;
 }
 
+// The volume root that holds the item, mount points told by `isMountPoint`.
+MaybeItem rootOf(const MaybeItem& item, bool (*isMountPoint)(const fs::path&)) {
+  if (!item) return std::nullopt;
+  // The volume is the file system the item really lies on: links on the way
+  // are resolved first, and the climb stops at a mount point or below the
+  // first folder on another device.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(item->Path(), error);
+  fw::FolderItem current = error ? *item : fw::FolderItem(real);
+  struct stat here {};
+  const bool deviceKnown = ::stat(current.Path().c_str(), &here) == 0;
+  while (!isMountPoint(current.Path())) {
+    std::optional<fw::FolderItem> parent = current.Parent();
+    if (!parent) break;
+    struct stat above {};
+    if (deviceKnown && ::stat(parent->Path().c_str(), &above) == 0 && above.st_dev != here.st_dev)
+      break;
+    current = *parent;
+    fw::Thread::Yield();
+  }
+  return current;
+}
+
 }  // namespace
 
 fs::path ExecutableFile() {
@@ -105,27 +128,9 @@ MaybeItem FS_GetOutputDefaultFolder() {
   return fw::FolderItem("/Volumes/");
 }
 
-MaybeItem FS_GetRoot(const MaybeItem& item) {
-  if (!item) return std::nullopt;
-  // The volume is the file system the item really lies on: links on the way
-  // are resolved first, and the climb stops at a mount point or below the
-  // first folder on another device.
-  std::error_code error;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(item->Path(), error);
-  fw::FolderItem current = error ? *item : fw::FolderItem(real);
-  struct stat here {};
-  const bool deviceKnown = ::stat(current.Path().c_str(), &here) == 0;
-  while (!IsMountPoint(current.Path())) {
-    std::optional<fw::FolderItem> parent = current.Parent();
-    if (!parent) break;
-    struct stat above {};
-    if (deviceKnown && ::stat(parent->Path().c_str(), &above) == 0 && above.st_dev != here.st_dev)
-      break;
-    current = *parent;
-    fw::Thread::Yield();
-  }
-  return current;
-}
+MaybeItem FS_GetRoot(const MaybeItem& item) { return rootOf(item, IsMountPoint); }
+
+MaybeItem FS_GetKeptRoot(const MaybeItem& item) { return rootOf(item, IsKeptMountPoint); }
 
 std::string FS_FolderItemToUnescapedUnixPath(const MaybeItem& item) {
   if (!item) return {};

@@ -40,6 +40,8 @@ MaybeItem FS_GetOutputDefaultFolder();
 
 // The volume root (mount point) that holds the item; nullopt for nullopt.
 MaybeItem FS_GetRoot(const MaybeItem& item);
+// The same from the mount table as last read (IsKeptMountPoint): for painting.
+MaybeItem FS_GetKeptRoot(const MaybeItem& item);
 
 // The plain path: ".app" kept for bundles, "/" after folders; "" for nullopt.
 std::string FS_FolderItemToUnescapedUnixPath(const MaybeItem& item);

@@ -1,5 +1,6 @@
 #include "shared/MountedVolumes.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -21,58 +22,77 @@ struct Snapshot {
   }
 };
 
-struct KeptVolumes {
-  std::mutex mutex;
-  platform::SystemPaths paths;
-  std::optional<std::vector<MountedVolume>> volumes;
+// What a panel paints from: the volumes and every mount point, as last read.
+struct Mounts {
+  std::vector<MountedVolume> volumes;
+  std::vector<std::filesystem::path> mountPoints;
 };
 
-KeptVolumes& kept() {
-  static KeptVolumes volumes;
-  return volumes;
+struct KeptMounts {
+  std::mutex mutex;
+  platform::SystemPaths paths;
+  std::optional<Mounts> mounts;
+};
+
+KeptMounts& kept() {
+  static KeptMounts mounts;
+  return mounts;
+}
+
+bool isAmong(const std::filesystem::path& path, const std::vector<std::filesystem::path>& points) {
+  return path == "/" || std::find(points.begin(), points.end(), path) != points.end();
+}
+
+Mounts readMounts() {
+  const Snapshot now;
+  Mounts read{{{"/", ""}}, {}};
+  for (const platform::MountEntry& entry : now.mounts) {
+    read.mountPoints.push_back(entry.mountPoint);
+    const std::string name = now.deviceName(entry);
+    if (entry.mountPoint == "/")
+      read.volumes.front().bsdName = name;
+    else if (!name.empty())
+      read.volumes.push_back({entry.mountPoint, name});
+  }
+  KeptMounts& keeper = kept();
+  const std::lock_guard<std::mutex> lock(keeper.mutex);
+  keeper.paths = now.paths;
+  keeper.mounts = read;
+  return read;
+}
+
+Mounts keptMounts() {
+  {
+    KeptMounts& keeper = kept();
+    const std::lock_guard<std::mutex> lock(keeper.mutex);
+    if (keeper.mounts && keeper.paths == platform::SystemPaths::FromEnvironment())
+      return *keeper.mounts;
+  }
+  return readMounts();
 }
 
 }  // namespace
 
-std::vector<MountedVolume> MountedVolumes() {
-  const Snapshot now;
-  std::vector<MountedVolume> volumes{{"/", ""}};
-  for (const platform::MountEntry& entry : now.mounts) {
-    const std::string name = now.deviceName(entry);
-    if (entry.mountPoint == "/")
-      volumes.front().bsdName = name;
-    else if (!name.empty())
-      volumes.push_back({entry.mountPoint, name});
-  }
-  KeptVolumes& keeper = kept();
-  const std::lock_guard<std::mutex> lock(keeper.mutex);
-  keeper.paths = now.paths;
-  keeper.volumes = volumes;
-  return volumes;
-}
+std::vector<MountedVolume> MountedVolumes() { return readMounts().volumes; }
 
-std::vector<MountedVolume> KeptMountedVolumes() {
-  {
-    KeptVolumes& keeper = kept();
-    const std::lock_guard<std::mutex> lock(keeper.mutex);
-    if (keeper.volumes && keeper.paths == platform::SystemPaths::FromEnvironment())
-      return *keeper.volumes;
-  }
-  return MountedVolumes();
-}
+std::vector<MountedVolume> KeptMountedVolumes() { return keptMounts().volumes; }
 
 void ForgetMountedVolumes() {
-  KeptVolumes& keeper = kept();
+  KeptMounts& keeper = kept();
   const std::lock_guard<std::mutex> lock(keeper.mutex);
-  keeper.volumes.reset();
+  keeper.mounts.reset();
 }
 
 bool IsMountPoint(const std::filesystem::path& path) {
-  if (path == "/") return true;
+  std::vector<std::filesystem::path> points;
   for (const platform::MountEntry& entry :
        platform::ReadMountTable(platform::SystemPaths::FromEnvironment()))
-    if (path == entry.mountPoint) return true;
-  return false;
+    points.push_back(entry.mountPoint);
+  return isAmong(path, points);
+}
+
+bool IsKeptMountPoint(const std::filesystem::path& path) {
+  return isAmong(path, keptMounts().mountPoints);
 }
 
 std::string VolumeBsdName(const std::filesystem::path& mountPoint) {

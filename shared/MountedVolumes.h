@@ -26,6 +26,8 @@ void ForgetMountedVolumes();
 
 // True for "/" and for every mount point of the kernel's mount table.
 bool IsMountPoint(const std::filesystem::path& path);
+// The same from the mount table as last read (kept with KeptMountedVolumes).
+bool IsKeptMountPoint(const std::filesystem::path& path);
 
 // The device name of the volume mounted at `mountPoint` (the newest mount
 // there), or "".

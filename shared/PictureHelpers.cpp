@@ -1,9 +1,8 @@
 #include "shared/PictureHelpers.h"
 
+#include "base/MadeOnce.h"
 #include "plugins/ImageEffects.h"
 
-#include <map>
-#include <mutex>
 #include <tuple>
 
 namespace gVarnholtGlobals1 {
@@ -59,31 +58,29 @@ ReflectedIcon composeReflectedIcon(const fw::Picture& image, const fw::Picture& 
 ReflectedIcon reflectedIcon(const fw::Picture& image, const fw::Picture& mask, int width,
                             int height) {
   using Key = std::tuple<qint64, qint64, qint64, qint64, qint64, int, int>;
-  constexpr size_t kKept = 64;  // far more than the icons one screen shows
-  static std::mutex mutex;
-  static std::map<Key, ReflectedIcon> composed;
+  static MadeOnce<Key, ReflectedIcon> composed(64);  // far more than the icons one screen shows
   const fw::PicturePtr fade = fw::PictureStore::get("shadedmask");
   const Key key{image.pixels().cacheKey(), image.mask().cacheKey(), mask.pixels().cacheKey(),
                 mask.mask().cacheKey(),    fade ? fade->pixels().cacheKey() : 0,
                 width,                     height};
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (const auto found = composed.find(key); found != composed.end()) return found->second;
-  }
-  ReflectedIcon made = composeReflectedIcon(image, mask, fade.get(), width, height);
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (composed.size() >= kKept) composed.clear();
-  composed.emplace(key, made);
-  return made;
+  return composed.get(key,
+                      [&] { return composeReflectedIcon(image, mask, fade.get(), width, height); });
 }
 
 }  // namespace
 
 fw::Picture Graphics_GetPicture(const fw::Picture& image, const fw::Picture& mask) {
-  fw::Picture picture(image.Width(), image.Height());
-  picture.maskGraphics().DrawPicture(mask, 0, 0);
-  picture.graphics().DrawPicture(image, 0, 0);
-  return picture;
+  // Made once for each picture and mask, as reflectedIcon is.
+  using Key = std::tuple<qint64, qint64, qint64, qint64>;
+  static MadeOnce<Key, fw::Picture> made(64);
+  const Key key{image.pixels().cacheKey(), image.mask().cacheKey(), mask.pixels().cacheKey(),
+                mask.mask().cacheKey()};
+  return made.get(key, [&] {
+    fw::Picture picture(image.Width(), image.Height());
+    picture.maskGraphics().DrawPicture(mask, 0, 0);
+    picture.graphics().DrawPicture(image, 0, 0);
+    return picture;
+  });
 }
 
 void Graphics_DrawReflectedIcon(fw::Graphics* g, const fw::Picture* image, const fw::Picture* mask,

@@ -22,10 +22,11 @@ class JobShell {
   // shell signed in already runs it at once.
   virtual void Start() = 0;
   // Authenticates ahead of the job, so that its Start need not wait for it;
-  // nothing when the shell runs already.
+  // nothing when the shell runs already. Nothing waits for sudo meanwhile.
   virtual void SignIn() = 0;
-  // Signed in and idle: nothing of an earlier job runs on the shell.
-  virtual bool SignedIn() const = 0;
+  // Signed in and idle, or still signing in: nothing of an earlier job runs
+  // on the shell, and a job started now runs on it once it is signed in.
+  virtual bool ReadyForAJob() const = 0;
   // One line to the tool that reads; only ever in answer to its prompt.
   virtual void WriteLine(const std::string& text) = 0;
   // Ends whatever runs and empties the queue, so that nothing of this job
@@ -43,7 +44,7 @@ class AuthenticatedJobShell : public JobShell {
   void SignIn() override {
     if (!shell_.IsRunning()) shell_.Initialise();
   }
-  bool SignedIn() const override { return shell_.SignedInIdle(); }
+  bool ReadyForAJob() const override { return shell_.SignedInIdle() || shell_.SigningIn(); }
   // A line the terminal could not take as written ends the tool: nothing
   // waits for an answer that never comes.
   void WriteLine(const std::string& text) override {

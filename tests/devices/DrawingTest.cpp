@@ -12,6 +12,7 @@
 #include "devices/DriveListBuilder.h"
 #include "devices/DriveRecord.h"
 #include "devices/DriveState.h"
+#include "plugins/PictureBytes.h"
 
 namespace {
 
@@ -89,4 +90,25 @@ TEST(DriveRecordDrawing, PanelAndRowsOfABuiltList) {
   EXPECT_FALSE(hasColour(image, {86, 0, 340, 100}, qRgb(0, 0, 0)));
   EXPECT_TRUE(hasColour(image, {50, 160, 380, 40}, qRgb(0, 0, 0)));
   EXPECT_TRUE(hasColour(image, {450 + 86, 0, 340, 120}, qRgb(0, 0, 0)));
+}
+
+// A row draws the icon its record holds now: icons are decoded once for
+// their bytes, not once for the device.
+TEST(DriveRecordDrawing, ARowDrawsTheIconItsRecordHoldsNow) {
+  DeviceMachine machine;
+  gDriveTypeValueClass record("disk1");
+  const auto square = [](QColor colour) {
+    fw::Picture picture(128, 128);
+    picture.pixels().fill(colour);
+    return PicturetoBinaryStringMBS(picture);
+  };
+  record.SetProperty("IconImageMask", square(Qt::black));  // opaque
+  for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::red)}) {
+    SCOPED_TRACE(colour.name().toStdString());
+    record.SetProperty("IconImage", square(colour));
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    drawAt(image, 0, 0, 100, 60, [&](fw::Graphics& g) { record.DrawDataSmall(g); });
+    EXPECT_EQ(image.pixel(8 + 16, 8 + 16), colour.rgb());
+  }
 }

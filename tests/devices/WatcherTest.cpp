@@ -130,19 +130,27 @@ TEST(DriveArbiter, AsksForABuildOnceADeviceListedAsNotAnsweringHasAnswered) {
   }
 }
 
-// A window's panel paints from the volumes as last read; the watcher has
-// them read again when it sees the mounts change.
+// A window's panel paints from the volumes and mount points as last read;
+// the watcher has them read again when it sees the mounts change.
 TEST(DriveArbiter, TheVolumesKeptForPaintingAreReadAgainWhenTheMountsChange) {
   DeviceMachine machine;
   gDriveArbiter watcher;
   gDriveOldDriveCount = -1;
   watcher.Event_Action();
+  const fw::FolderItem stick(machine.stickMountPoint());
+  const auto stickIsAVolumeRoot = [&] {
+    return gVarnholtGlobals1::FS_GetKeptRoot(stick)->Path() == stick.Path();
+  };
   ASSERT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
+  ASSERT_TRUE(stickIsAVolumeRoot());
   machine.setMounts(false);
   EXPECT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1")) << "read again before any change was seen";
+  EXPECT_TRUE(stickIsAVolumeRoot()) << "read again before any change was seen";
   watcher.Event_Action();
   EXPECT_FALSE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
+  EXPECT_FALSE(stickIsAVolumeRoot());
   machine.setMounts(true);
   watcher.Event_Action();
   EXPECT_TRUE(gVarnholtGlobals1::FS_FindKeptVolume("disk5s1"));
+  EXPECT_TRUE(stickIsAVolumeRoot());
 }

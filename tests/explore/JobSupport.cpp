@@ -67,9 +67,10 @@ void ScriptedTool::toolSays(const std::string& line) {
 }
 
 void ScriptedTool::SignIn() {
-  if (started || signedIn) return;
+  if (started || signedIn || signingIn) return;
   ++signIns;
-  signedIn = true;
+  signedIn = !slowSignIn;
+  signingIn = slowSignIn;
 }
 
 void ScriptedTool::WriteLine(const std::string& text) {
@@ -81,7 +82,7 @@ void ScriptedTool::WriteLine(const std::string& text) {
 
 void ScriptedTool::End(const std::string&) {
   queued.clear();
-  started = signedIn = false;
+  started = signedIn = signingIn = false;
   promptWaiting_ = false;
   ++ends;
   ending_ = true;

@@ -56,8 +56,11 @@ class ScriptedTool : public toolruns::JobShell {
   std::vector<std::string> written;  // answers, in order
   bool started = false;
   int ends = 0;
-  int signIns = 0;        // shells signed in ahead
-  bool signedIn = false;  // signed in and idle
+  int signIns = 0;         // shells signed in ahead
+  bool signedIn = false;   // signed in and idle
+  bool signingIn = false;  // a sign-in ahead still waits for sudo
+  // The test's choice: a sign-in ahead is still going when the job starts.
+  bool slowSignIn = false;
 
   // A line of the tool reaches the job: prompts open a waiting answer.
   void toolSays(const std::string& line);
@@ -65,10 +68,10 @@ class ScriptedTool : public toolruns::JobShell {
   void Queue(const std::string& command) override { queued.push_back(command); }
   void Start() override {
     started = true;
-    signedIn = false;
+    signedIn = signingIn = false;
   }
   void SignIn() override;
-  bool SignedIn() const override { return signedIn; }
+  bool ReadyForAJob() const override { return signedIn || signingIn; }
   void WriteLine(const std::string& text) override;
   void End(const std::string& reason) override;
   bool Ending() const override { return ending_; }

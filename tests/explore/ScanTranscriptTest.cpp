@@ -380,28 +380,33 @@ TEST_F(Sounds, ACompletedScanSoundsTheGong) {
 }
 
 // The window's opening signs the Scan Shell in; the scan then runs on that
-// shell without ending it first. A shell not signed in is ended first, as
-// before, and Ready during a scan signs nothing in.
+// shell without ending it first, also while the sign-in still waits for sudo
+// (the shell runs the queue once it is signed in). A shell not signed in is
+// ended first, as before, and Ready during a scan signs nothing in.
 TEST_F(ExploreScanTranscript, AScanRunsOnTheShellSignedInAhead) {
-  ScanRig rig;
-  rig.scan.Ready();
-  EXPECT_EQ(rig.tool.signIns, 1);
-  rig.scan.PushButton3_Action(Mode::EntireDevice, false);
-  ASSERT_TRUE(rig.scan.Running());
-  EXPECT_EQ(rig.tool.ends, 0) << "the signed-in shell was ended";
-  EXPECT_TRUE(rig.tool.started);
-  EXPECT_EQ(rig.tool.queued.size(), 1u);
-  rig.scan.Ready();
-  EXPECT_EQ(rig.tool.signIns, 1);
-  rig.line("Dastrel,prompt:");
-  ASSERT_EQ(rig.tool.written.size(), 1u);
-  EXPECT_TRUE(Matches(rig.tool.written[0], "-v -o 0 *")) << rig.tool.written[0];
-  rig.scan.Abandon();
-  EXPECT_EQ(rig.tool.ends, 1);
+  for (const bool stillSigningIn : {false, true}) {
+    SCOPED_TRACE(stillSigningIn ? "still signing in" : "signed in");
+    ScanRig rig;
+    rig.tool.slowSignIn = stillSigningIn;
+    rig.scan.Ready();
+    EXPECT_EQ(rig.tool.signIns, 1);
+    rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+    ASSERT_TRUE(rig.scan.Running());
+    EXPECT_EQ(rig.tool.ends, 0) << "the signed-in shell was ended";
+    EXPECT_TRUE(rig.tool.started);
+    EXPECT_EQ(rig.tool.queued.size(), 1u);
+    rig.scan.Ready();
+    EXPECT_EQ(rig.tool.signIns, 1);
+    rig.line("Dastrel,prompt:");
+    ASSERT_EQ(rig.tool.written.size(), 1u);
+    EXPECT_TRUE(Matches(rig.tool.written[0], "-v -o 0 *")) << rig.tool.written[0];
+    rig.scan.Abandon();
+    EXPECT_EQ(rig.tool.ends, 1);
 
-  rig.scan.PushButton3_Action(Mode::EntireDevice, false);
-  EXPECT_EQ(rig.tool.ends, 2) << "a shell not signed in is ended before the scan";
-  rig.scan.Abandon();
+    rig.scan.PushButton3_Action(Mode::EntireDevice, false);
+    EXPECT_EQ(rig.tool.ends, 2) << "a shell not signed in is ended before the scan";
+    rig.scan.Abandon();
+  }
 }
 
 TEST_F(ExploreScanTranscript, ADeviceThatCannotBeUsedRefusesTheScan) {

@@ -42,6 +42,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/Processes.h"
 #include "tests/support/SamplePictures.h"
 #include "tests/support/WholeFile.h"
 
@@ -266,6 +267,45 @@ TEST_F(ExploreScanWindow, StopOrCloseDuringAScanLeavesNoToolRunning) {
       window->Close();
       ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
     }
+  }
+}
+
+// The window signs its Scan Shell in as it opens, and sudo may be slow to
+// answer. A scan started meanwhile waits for that sign-in and runs on the same
+// shell; a window closed meanwhile ends the shell, sudo and what sudo started.
+TEST_F(ExploreScanWindow, WhileTheWindowSignsInAScanWaitsForItAndACloseEndsIt) {
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "window closed" : "scan started");
+    seam->asked.clear();
+    privileged_test::FakeSudo::instance().use("slow");
+    PellmarWindow& w = open(kCard);
+    ASSERT_TRUE(runEventsUntil([] { return privileged_test::FakeSudo::instance().waiting(); }));
+    const gAuthenticatedShell& shell = w.gAuthenticatedShell1;
+    ASSERT_TRUE(shell.SigningIn());
+    const pid_t bash = shell.PID();
+    const pid_t sudo = shell.ForegroundProcessGroup();
+    ASSERT_NE(sudo, bash);
+    if (closeWindow) {
+      w.Close();  // nothing found yet: no question
+      ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+      EXPECT_FALSE(processAlive(bash));
+      EXPECT_TRUE(runEventsUntil([&] { return RunningInGroup(sudo).empty(); }))
+          << "sudo outlived the window";
+      EXPECT_TRUE(messages().empty()) << messages()[0];
+      continue;
+    }
+    w.RadioButton1[0]->SetValue(true);
+    w.PushButton3->click();
+    ASSERT_TRUE(w.scan.Running());
+    EXPECT_EQ(shell.PID(), bash) << "the sign-in was ended and begun again";
+    EXPECT_TRUE(shell.SigningIn());
+    ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, kToolLimitMs));
+    ASSERT_EQ(messages().size(), 2u) << (messages().empty() ? "" : messages()[0]);
+    EXPECT_EQ(messages()[0], L::kCaption_Completed());
+    EXPECT_EQ(found(w), pictureRanges(true));
+    seam->Queue(fw::DialogKind::Message, "Don't Save");
+    w.Close();
+    ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
   }
 }
 

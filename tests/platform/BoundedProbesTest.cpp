@@ -194,4 +194,46 @@ TEST_F(BoundedProbes, AskingWithoutWaitingAnswersAtOnceAndStartsNoSecondReadOfAS
   EXPECT_EQ(answered.answer, "vfat");
 }
 
+// A panel looks at what is known and is painted again when told: looking
+// never waits for the device (the waits here are an hour, or none at all),
+// and the one who looked is told once the read ends, once for each looker.
+TEST_F(BoundedProbes, LookingNeverWaitsAndTellsEachLookerOnceTheReadEnds) {
+  const struct {
+    const char* what;
+    milliseconds wait;
+    ProbeSource whileHeld;
+  } rows[] = {
+      {"within the wait: awaited", std::chrono::hours(1), ProbeSource::Pending},
+      {"past the wait: not answering", milliseconds(0), ProbeSource::None},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Probes looked(reader_, {row.wait, row.wait, std::chrono::hours(1)});
+    device_->Hold("vfat");
+    std::atomic<int> toldFirst{0}, toldSecond{0};
+    const int first = 0, second = 0;
+    for (int look = 0; look < 3; ++look) {
+      const Probes::Result result =
+          looked.Look("/media/card", "/media/card", &first, [&] { ++toldFirst; });
+      EXPECT_EQ(result.source, row.whileHeld);
+      EXPECT_EQ(result.answer, "");
+    }
+    EXPECT_EQ(looked.Look("/media/card", "/media/card", &second, [&] { ++toldSecond; }).source,
+              row.whileHeld);
+    EXPECT_TRUE(device_->Held()) << "a look waited for the device";
+    EXPECT_EQ(toldFirst + toldSecond, 0) << "told before the read ended";
+
+    device_->Release();
+    for (int attempt = 0; attempt < 500 && toldFirst + toldSecond < 2; ++attempt)
+      std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(toldFirst, 1);
+    EXPECT_EQ(toldSecond, 1);
+    const Probes::Result answered = looked.Look("/media/card", "/media/card", &first, [] {});
+    EXPECT_EQ(answered.source, ProbeSource::Read);
+    EXPECT_EQ(answered.answer, "vfat");
+    EXPECT_EQ(device_->Reads("/media/card"), static_cast<int>(&row - rows) + 1)
+        << "one read for all the looks";
+  }
+}
+
 }  // namespace

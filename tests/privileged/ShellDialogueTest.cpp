@@ -3,10 +3,14 @@
 // raises, and that the password never shows up where it must not.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 
+#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "shared/LanguageStrings.h"
 #include "privileged/AuthenticatedShell.h"
 #include "shared/ProgramState.h"
+#include "tests/support/Processes.h"
 
 using namespace privileged_test;
 using Action = ModalHand::Action;
@@ -360,28 +365,55 @@ TEST_F(ShellRuns, BootCdRunProbesWithoutSudoAndClosesWithoutDroppingATicket) {
 }
 
 // Signed in ahead with nothing queued, the shell waits; a queue started then
-// runs at once on the same bash, with no second probe. A line written to it
-// (a command of the owner's own) or a kill ends the idle state.
+// runs at once on the same bash, with no second probe. A queue started while
+// the sign-in still waits for a slow sudo runs on that bash as soon as sudo
+// accepts, again with no second probe (written then, it would reach sudo as
+// the answer to its prompt), and no ReadyToStart. A line written to it (a
+// command of the owner's own) or a kill ends the idle state.
 TEST_F(ShellRuns, ASignedInIdleShellRunsItsQueueAtOnceWithoutProbingAgain) {
+  const struct {
+    const char* name;
+    const char* mode;
+    bool signedInFirst;  // the queue comes once ReadyToStart was raised
+  } cases[] = {{"signed in and idle", "nopassword", true},
+               {"still signing in", "slow", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.events.clear();
+    owner.lines.clear();
+    shell.sent.clear();
+    start(c.mode, {});
+    if (c.signedInFirst) {
+      ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 1; }));
+      EXPECT_TRUE(shell.SignedInIdle());
+    } else {
+      ASSERT_TRUE(runEventsUntil([] { return FakeSudo::instance().waiting(); }));
+      EXPECT_TRUE(shell.SigningIn());
+      EXPECT_FALSE(shell.SignedInIdle());
+    }
+    const pid_t bash = shell.PID();
+    const size_t probed = shell.sent.size();
+
+    shell.commandslist = {"echo first run"};
+    shell.Initialise();
+    EXPECT_FALSE(shell.SignedInIdle());
+    ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
+    EXPECT_EQ(shell.PID(), bash);
+    EXPECT_TRUE(contains(owner.lines, "first run"));
+    ASSERT_GT(shell.sent.size(), probed);
+    EXPECT_EQ(shell.sent[probed], "echo first run;echo DONEXT\n") << "no probe before it";
+    EXPECT_EQ(std::count(shell.sent.begin(), shell.sent.end(), expand("PROBE")), 1);
+    EXPECT_EQ(shell.sent, (std::vector<std::string>{expand("EXPORT"), expand("PROBE"),
+                                                     "echo first run;echo DONEXT\n",
+                                                     "echo ALLDONE\n"}));
+    EXPECT_EQ(owner.count("ReadyToStart"), c.signedInFirst ? 1 : 0);
+    EXPECT_FALSE(shell.SigningIn());
+    shell.KillYourself("Test");
+  }
+
+  owner.events.clear();
   start("nopassword", {});
   ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 1; }));
-  EXPECT_TRUE(shell.SignedInIdle());
-  const pid_t bash = shell.PID();
-  const size_t probed = shell.sent.size();
-
-  shell.commandslist = {"echo first run"};
-  shell.Initialise();
-  EXPECT_FALSE(shell.SignedInIdle());
-  ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
-  EXPECT_EQ(shell.PID(), bash);
-  EXPECT_TRUE(contains(owner.lines, "first run"));
-  ASSERT_GT(shell.sent.size(), probed);
-  EXPECT_EQ(shell.sent[probed], "echo first run;echo DONEXT\n") << "no probe before it";
-  EXPECT_EQ(std::count(shell.sent.begin(), shell.sent.end(), expand("PROBE")), 1);
-
-  shell.KillYourself("Test");
-  start("nopassword", {});
-  ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 2; }));
   EXPECT_TRUE(shell.SignedInIdle());
   shell.WriteLine("echo the owner's own");
   EXPECT_FALSE(shell.SignedInIdle());
@@ -411,26 +443,129 @@ TEST_F(ShellRuns, BashEndingByItselfGivesALastPassThenDone) {
   EXPECT_FALSE(contains(owner.lines, "ALLDONE"));  // bash had gone before the queue ran out
 }
 
-TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
-  start("nopassword", {"sudo -p Password: sleep 60"});
-  const pid_t bash = shell.PID();
-  // The tool runs once the terminal's foreground job is no longer bash.
-  ASSERT_TRUE(runEventsUntil([&] {
-    return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash;
-  }));
-  const pid_t tool = shell.ForegroundProcessGroup();
-  shell.KillYourself("Scan Shell");
-  EXPECT_FALSE(shell.IsRunning());
-  EXPECT_EQ(owner.count("Done"), 1);
-  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(tool); })) << "the tool survived";
-  EXPECT_NE(log.text().find("Trying to kill Scan Shell"), std::string::npos);
+namespace {
 
-  owner.lines.clear();
-  shell.commandslist = {"echo again"};
-  shell.Initialise();  // a new bash on the same object
-  ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
-  EXPECT_NE(shell.PID(), bash);
-  EXPECT_TRUE(contains(owner.lines, "again"));
+bool runsSleep(pid_t group) {
+  for (const pid_t member : RunningInGroup(group)) {
+    std::ifstream name("/proc/" + std::to_string(member) + "/comm");
+    std::string command;
+    if (std::getline(name, command) && command == "sleep") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The window closes, or the program quits, while a tool runs or while the
+// sign-in still waits for a slow sudo: sudo and everything it started end
+// with the shell.
+TEST_F(ShellRuns, KillYourselfStopsTheRunningToolBySignalsAndAllowsANewStart) {
+  const struct {
+    const char* name;
+    const char* mode;
+    std::vector<std::string> commands;
+  } cases[] = {{"a tool runs", "nopassword", {"sudo -p Password: sleep 60"}},
+               {"sudo is slow to sign in", "slow", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.events.clear();
+    owner.lines.clear();
+    start(c.mode, c.commands);
+    const pid_t bash = shell.PID();
+    // The terminal's foreground job, no longer bash, sleeps: the tool runs,
+    // or the slow sudo waits.
+    ASSERT_TRUE(runEventsUntil([&] {
+      return shell.ForegroundProcessGroup() > 0 && shell.ForegroundProcessGroup() != bash &&
+             runsSleep(shell.ForegroundProcessGroup());
+    }));
+    const pid_t tool = shell.ForegroundProcessGroup();
+    shell.KillYourself("Scan Shell");
+    EXPECT_FALSE(shell.IsRunning());
+    EXPECT_FALSE(shell.SigningIn());
+    EXPECT_EQ(owner.count("Done"), 1);
+    EXPECT_TRUE(runEventsUntil([&] { return RunningInGroup(tool).empty(); }))
+        << "the tool survived: " << testing::PrintToString(RunningInGroup(tool));
+    EXPECT_NE(log.text().find("Trying to kill Scan Shell"), std::string::npos);
+
+    owner.lines.clear();
+    FakeSudo::instance().use("nopassword");
+    shell.commandslist = {"echo again"};
+    shell.Initialise();  // a new bash on the same object
+    ASSERT_TRUE(runEventsUntil([&] { return contains(owner.lines, "ALLDONE"); }));
+    EXPECT_NE(shell.PID(), bash);
+    EXPECT_TRUE(contains(owner.lines, "again"));
+    shell.KillYourself("Test");
+  }
+}
+
+// The sign-in waits for sudo through the event loop's notice of its output,
+// never in a call: while a slow sudo takes its second, the loop keeps turning.
+TEST_F(ShellRuns, TheEventLoopTurnsOnWhileTheSignInWaitsForASlowSudo) {
+  constexpr int kPeriod = 10;  // milliseconds
+  QElapsedTimer signIn;
+  signIn.start();
+  const LoopPauses pauses(kPeriod);
+  start("slow", {});
+  ASSERT_TRUE(runEventsUntil([&] { return owner.count("ReadyToStart") == 1; }));
+  const double took = static_cast<double>(signIn.elapsed());
+  EXPECT_GE(took, 1000) << "sudo's wait was not part of the sign-in";
+  // The loop stood still for at most a tenth of the sign-in at a time.
+  EXPECT_LT(pauses.largestInPeriods() * kPeriod * 10, took)
+      << "the loop stood still for " << pauses.largestInPeriods() * kPeriod << " ms of "
+      << took << " ms";
+}
+
+// The program ends the shell, or deletes it (its window closes in a quit),
+// while the password window is open, asked at sudo's first prompt or after
+// sudo refused the stored password: the window closes as by its close box
+// (no quit), the shell's dialogue goes no further, and neither bash nor sudo
+// is left.
+TEST_F(ShellRuns, EndedOrDeletedWhileThePasswordWindowIsOpenClosesItAndLeavesNothing) {
+  const struct {
+    const char* name;
+    std::string stored;
+    bool deleted;  // else KillYourself
+  } cases[] = {{"no password known, shell killed", kMarker, false},
+               {"no password known, shell deleted", kMarker, true},
+               {"wrong password refused, shell killed", kWrong, false},
+               {"wrong password refused, shell deleted", kWrong, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    FakeSudo::instance().use("password");
+    gVarnholtGlobals1::gRootPass = c.stored;
+    auto ended = std::make_unique<RecordingShell>();
+    Owner endedOwner(*ended);
+    pid_t bash = 0, sudo = 0;
+    size_t eventsBefore = 0;
+    const int windowsBefore = hand.passwordWindows;
+    hand.answerPasswordWindow({Action::Meanwhile, "", [&] {
+                                 bash = ended->PID();
+                                 sudo = ended->ForegroundProcessGroup();
+                                 eventsBefore = endedOwner.events.size();
+                                 if (c.deleted)
+                                   ended.reset();
+                                 else
+                                   ended->KillYourself("Test");
+                               }});
+    ended->commandslist = {kTool};
+    ended->Initialise();
+    ASSERT_TRUE(runEventsUntil([&] {
+      return hand.passwordWindows == windowsBefore + 1 && !QApplication::activeModalWidget() &&
+             sudo > 0 && RunningInGroup(sudo).empty();
+    })) << "sudo's group: " << testing::PrintToString(RunningInGroup(sudo));
+    EXPECT_NE(sudo, bash) << "sudo was not the terminal's job";
+    EXPECT_FALSE(processAlive(bash));
+    EXPECT_FALSE(gVarnholtGlobals1::gDoQuit);
+    EXPECT_EQ(FakeSudo::instance().received().size(), c.stored == kWrong ? 1u : 0u);
+    // Since the window opened: Done once when killed, nothing when deleted.
+    EXPECT_EQ(std::vector<std::string>(endedOwner.events.begin() + eventsBefore,
+                                       endedOwner.events.end()),
+              c.deleted ? std::vector<std::string>{} : std::vector<std::string>{"Done"});
+    if (ended) {
+      EXPECT_FALSE(ended->IsRunning());
+    }
+  }
 }
 
 TEST(CheckLine, FindsTheMarkerOnlyAtTheLinesFirstOrSecondByte) {

@@ -53,6 +53,7 @@ void FakeSudo::use(const std::string& mode, const std::string& password) {
   writeFile(folder_ / "password", password);
   std::filesystem::remove(folder_ / "received");
   std::filesystem::remove(folder_ / "prompted");
+  std::filesystem::remove(folder_ / "waiting");
 }
 
 std::vector<std::string> FakeSudo::received() const {
@@ -63,6 +64,8 @@ std::vector<std::string> FakeSudo::received() const {
 }
 
 bool FakeSudo::prompted() const { return std::filesystem::exists(folder_ / "prompted"); }
+
+bool FakeSudo::waiting() const { return std::filesystem::exists(folder_ / "waiting"); }
 
 CapturedLog::CapturedLog() {
   std::string name = (std::filesystem::temp_directory_path() / "tovrin-log-XXXXXX").string();
@@ -115,6 +118,9 @@ void ModalHand::look() {
       break;
     case Action::CloseBox:
       window->close();
+      break;
+    case Action::Meanwhile:
+      answer.meanwhile();
       break;
   }
 }

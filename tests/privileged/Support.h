@@ -30,6 +30,8 @@ class FakeSudo {
   // The answers it read, in order.
   std::vector<std::string> received() const;
   bool prompted() const;
+  // A slow one has begun to wait.
+  bool waiting() const;
 
  private:
   FakeSudo();
@@ -49,14 +51,16 @@ class CapturedLog {
 };
 
 // Answers the modal windows as they open: the password window with the next
-// scripted answer (a password typed and OK, or Cancel, or its close box), the
+// scripted answer (a password typed and OK, or Cancel, or its close box, or
+// something the program does meanwhile, which leaves the window open), the
 // message box with its default button.
 class ModalHand {
  public:
-  enum class Action { TypeAndOk, Cancel, CloseBox };
+  enum class Action { TypeAndOk, Cancel, CloseBox, Meanwhile };
   struct Answer {
     Action action;
     std::string password;
+    std::function<void()> meanwhile = {};  // for Action::Meanwhile
   };
   ModalHand();
   void answerPasswordWindow(Answer answer) { answers_.push_back(std::move(answer)); }

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Stands in for sudo in the tests. The files next to it say what it does:
-#   mode      nopassword | password | giveup | notinsudoers | notallowed | debian | split
+#   mode      nopassword | slow | password | giveup | notinsudoers | notallowed | debian | split
 #   password  the password it accepts
 # Every answer it reads is appended to `received`, one a line; `prompted`
-# appears once it has printed a prompt.
+# appears once it has printed a prompt. `slow` asks nothing but takes a second
+# before it runs the command (a loaded machine, a slow account lookup);
+# `waiting` appears as it begins to wait.
 here=$(dirname "$0")
 mode=$(<"$here/mode")
 prompt="[sudo] password for $USER: "
@@ -17,6 +19,11 @@ while [ $# -gt 0 ]; do
 done
 [ "$mode" = debian ] && prompt="[sudo] password for $USER: "
 [ "$mode" = nopassword ] && exec "$@"
+if [ "$mode" = slow ]; then
+  : >"$here/waiting"
+  sleep 1
+  exec "$@"
+fi
 
 ask() {
   if [ "$mode" = split ]; then

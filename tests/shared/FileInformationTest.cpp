@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include "base/ScopeGuard.h"
+#include "framework/Canvas.h"
+#include "shared/MountedVolumes.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/shared/BundleResources.h"
@@ -34,6 +37,16 @@ class FileInformationTest : public ::testing::Test {
   }
   void TearDown() override { fw::PictureStore::setFolder({}); }
   fs::path root() const { return folder.path().toStdString(); }
+  // The texts once the volume's device has answered, or once the wait for
+  // its first answer is over (painting never waits for it).
+  static fsi::InformationTexts settledTexts(const fs::path& item) {
+    fsi::InformationTexts texts = fsi::FS_InformationTexts(fw::FolderItem(item), 0);
+    for (int look = 0; look < 500 && texts.volume && texts.volume->awaited; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      texts = fsi::FS_InformationTexts(fw::FolderItem(item), 0);
+    }
+    return texts;
+  }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(root() / name, std::ios::binary) << bytes;
   }
@@ -181,6 +194,8 @@ TEST(FileInformationVolumeLine, TakesTheDevicesSizeWhereTheVolumeReportsNone) {
       {{0, 0, 0}, "Total Size not known : Free Space : not known"},
       // A volume whose device, busy or failing, has not answered yet.
       {{0, 0, 0, false}, "Total Size not known : Free Space : not answering (busy or failing)"},
+      // One whose device's first answer is still awaited.
+      {{0, 0, 0, false, true}, "Total Size not known yet : Free Space : not known yet"},
   };
   for (const auto& c : cases) EXPECT_EQ(fsi::FS_VolumeLine(c.space), c.line);
 }
@@ -216,7 +231,8 @@ TEST_F(FileInformationTest, AVolumeMountedThroughFuseShowsItsNameSizesAndNoPlace
   fs::create_directory(card);
   const bool mounted = RunBash("fusefat -o ro,fsname=" + node + " " + node + " '" + card +
                                "' >/dev/null 2>&1 && echo mounted") == "mounted\n";
-  const fsi::InformationTexts texts = fsi::FS_InformationTexts(fw::FolderItem(card), 0);
+  g::ForgetMountedVolumes();  // as the device watcher does when the mounts change
+  const fsi::InformationTexts texts = settledTexts(card);
   fw::Picture panel(500, 100);
   fw::Graphics g = panel.graphics();
   g.setForeColor(Qt::white);
@@ -236,8 +252,9 @@ TEST_F(FileInformationTest, AVolumeMountedThroughFuseShowsItsNameSizesAndNoPlace
 
 // The kernel's FAT driver counts a FAT16 volume's free space by reading its
 // table the first time it is asked. With that read held (as by another run's
-// reads of a busy card), the panel is drawn without waiting and says the
-// volume does not answer; once the device answers, it shows the sizes.
+// reads of a busy card), the panel is drawn without waiting and, once the
+// wait for the device is over, says the volume does not answer; once the
+// device answers, it shows the sizes.
 // (FAT through FUSE reads the table as it mounts: it never waits here.)
 TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsItsSizesLater) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
@@ -252,6 +269,7 @@ TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsI
   if (RunBash("mount -t vfat -o ro " + disk.loop() + " '" + card + "' 2>/dev/null && echo mounted") !=
       "mounted\n")
     GTEST_SKIP() << "no kernel FAT driver";
+  g::ForgetMountedVolumes();
   const tovrin::ScopeGuard unmount([&] {
     disk.Release();
     RunBash("umount -l '" + card + "'");
@@ -262,7 +280,7 @@ TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsI
   fw::Graphics g = panel.graphics();
   EXPECT_FALSE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "the device has not answered";
   EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the panel is drawn meanwhile";
-  EXPECT_EQ(fsi::FS_InformationTexts(fw::FolderItem(card), 0).volumeLine,
+  EXPECT_EQ(settledTexts(card).volumeLine,
             "Total Size not known : Free Space : not answering (busy or failing)");
 
   disk.Release();
@@ -275,14 +293,41 @@ TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsI
   EXPECT_TRUE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "every fact was read";
 }
 
+// A window's panel never waits for its volume's device: its first paint, the
+// device fast as it is here, says the facts are not known yet, and the panel
+// is painted again once the device answers, with nothing else asking.
+TEST_F(FileInformationTest, APanelsFirstPaintWaitsForNoDeviceAndTheAnswerPaintsItAgain) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const std::string volume = (root() / "RAMCARD").string();
+  fs::create_directory(volume);
+  ASSERT_EQ(RunBash("mount -t tmpfs -o size=4m tmpfs '" + volume + "' && echo mounted"),
+            "mounted\n");
+  const tovrin::ScopeGuard unmount([&] { RunBash("umount -l '" + volume + "'"); });
+  g::ForgetMountedVolumes();  // as the device watcher does when the mounts change
+
+  fw::Canvas panel;
+  std::vector<std::string> painted;  // the volume line of each paint
+  panel.Paint = [&](fw::Graphics& g) {
+    painted.push_back(fsi::FS_InformationTexts(fw::FolderItem(volume), 0, &panel).volumeLine);
+    fsi::FS_DrawData(fw::FolderItem(volume), g, 0, &panel);
+  };
+  panel.resize(500, 100);
+  panel.show();
+  const auto sizesPainted = [&] {
+    return !painted.empty() && painted.back() == "Total Size 4.0 MB : Free Space : 4.0 MB";
+  };
+  EXPECT_TRUE(runEventsUntil(sizesPainted)) << painted.size() << " paints, none with the sizes";
+  ASSERT_GE(painted.size(), 2u);
+  EXPECT_EQ(painted.front(), "Total Size not known yet : Free Space : not known yet");
+}
+
 TEST_F(FileInformationTest, AVolumeWithoutSizeShowsItsTextAndAnUnusedBar) {
   // /proc is a mount point that reports no blocks at all.
+  EXPECT_EQ(settledTexts("/proc").volumeLine, "Total Size not known : Free Space : not known");
   fw::Picture panel(400, 110);
   fw::Graphics g = panel.graphics();
   fsi::FS_DrawData(fw::FolderItem("/proc"), g, 0);
   EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the text is drawn";
-  EXPECT_EQ(fsi::FS_InformationTexts(fw::FolderItem("/proc"), 0).volumeLine,
-            "Total Size not known : Free Space : not known");
   const QColor leftEnd(panel.pixels().pixel(95, 90)), grey(175, 175, 175);
   EXPECT_LT(std::abs(leftEnd.red() - grey.red()) + std::abs(leftEnd.green() - grey.green()), 30)
       << "the bar shows as unused";

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -27,4 +28,15 @@ bool processAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string pidField, name, state;
   return stat >> pidField >> name >> state && state != "Z";
+}
+
+LoopPauses::LoopPauses(int period) : period_(period) {
+  QObject::connect(&timer_, &QTimer::timeout,
+                   [this] { largest_ = std::max(largest_, clock_.restart()); });
+  timer_.start(period);
+  clock_.start();
+}
+
+double LoopPauses::largestInPeriods() const {
+  return static_cast<double>(std::max(largest_, clock_.elapsed())) / period_;
 }

@@ -38,3 +38,12 @@ std::optional<ProcessFacts> FactsOf(pid_t pid) {
   }
   return facts;
 }
+
+std::vector<pid_t> RunningInGroup(pid_t group) {
+  std::vector<pid_t> members;
+  for (const pid_t pid : AllProcesses()) {
+    const std::optional<ProcessFacts> facts = FactsOf(pid);
+    if (facts && facts->group == group && facts->state != 'Z') members.push_back(pid);
+  }
+  return members;
+}

@@ -24,3 +24,6 @@ struct ProcessFacts {
 
 // nullopt once the process is gone (and waited for).
 std::optional<ProcessFacts> FactsOf(pid_t pid);
+
+// The processes of a process group that have not ended (zombies left out).
+std::vector<pid_t> RunningInGroup(pid_t group);

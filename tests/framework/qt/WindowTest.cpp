@@ -1,4 +1,5 @@
 #include "framework/Canvas.h"
+#include "framework/Graphics.h"
 #include "framework/MenuBar.h"
 #include "framework/Picture.h"
 #include "framework/Window.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -208,6 +211,47 @@ TEST(Picture, MaskGreyIsOpacityAndNewMasksAreTransparent) {
   EXPECT_EQ(qAlpha(out.pixel(0, 0)), 255);
   EXPECT_EQ(qAlpha(out.pixel(1, 0)), 127);
   EXPECT_EQ(qRed(out.pixel(0, 0)), 255);
+}
+
+// A picture is composed once and drawn from that until its pixels or its
+// mask change, however they change.
+TEST(Picture, AComposedPictureIsMadeAgainAfterEveryChangeAndOnlyThen) {
+  fw::Picture picture(2, 1);
+  picture.Mask();
+  const qint64 first = picture.composed().cacheKey();
+  EXPECT_EQ(picture.composed().cacheKey(), first) << "composed again though nothing changed";
+  const fw::Picture before = picture;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    QRgb expected;  // the composed pixel (0, 0) after it
+  } changes[] = {
+      {"drawn on",
+       [&] {
+         fw::Graphics g = picture.graphics();
+         g.setForeColor(QColor(0, 0, 255));
+         g.FillRect(0, 0, 2, 1);
+       },
+       qRgba(0, 0, 255, 0)},
+      {"mask drawn on",
+       [&] {
+         fw::Graphics g = picture.maskGraphics();
+         g.setForeColor(Qt::black);
+         g.FillRect(0, 0, 1, 1);
+       },
+       qRgba(0, 0, 255, 255)},
+      {"a pixel set", [&] { picture.pixels().setPixel(0, 0, qRgb(255, 0, 0)); },
+       qRgba(255, 0, 0, 255)},
+      {"a mask pixel set", [&] { picture.Mask().setPixel(0, 0, qRgb(255, 255, 255)); },
+       qRgba(255, 0, 0, 0)},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    EXPECT_EQ(picture.composed().pixel(0, 0), c.expected);
+  }
+  EXPECT_EQ(before.composed().cacheKey(), first) << "a copy taken before keeps its own";
+  EXPECT_EQ(before.composed().pixel(0, 0), qRgba(255, 255, 255, 0));
 }
 
 TEST(Picture, DrawingHonoursTheMaskAndStretchesTheSource) {

@@ -5,9 +5,7 @@
 // window, leaving no tool process behind.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -209,27 +207,6 @@ namespace {
 // the main window's buttons: nothing the program does on its event loop may
 // wait for the disk.
 class NoFreeze : public MainWindowActionsOnRealDevices {};
-
-// The largest pause between the turns of a timer that fires every `period`
-// milliseconds while the object lives, in periods.
-class LoopPauses {
- public:
-  explicit LoopPauses(int period) : period_(period) {
-    QObject::connect(&timer_, &QTimer::timeout,
-                     [this] { largest_ = std::max(largest_, clock_.restart()); });
-    timer_.start(period);
-    clock_.start();
-  }
-  double largestInPeriods() const {
-    return static_cast<double>(std::max(largest_, clock_.elapsed())) / period_;
-  }
-
- private:
-  const int period_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 largest_ = 0;
-};
 
 // Lets the disk's held reads go on after a while, whatever the test's own
 // thread is doing then: a program that waits for the disk still ends.
