@@ -10,13 +10,12 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/CStringArray.h"
 #include "base/ProgramStart.h"
+#include "framework/ClosedShellEnding.h"
 #include "framework/ReadAvailable.h"
 #include "framework/ReapKilled.h"
 
@@ -31,29 +30,6 @@ constexpr int kExitCheckMilliseconds = 50;
 std::vector<std::string> argumentsFor(std::string_view command) {
   if (command == "bash") return {"/bin/bash", "--noprofile", "--norc", "--noediting", "-i"};
   return {"/bin/bash", "-c", std::string(command)};
-}
-
-// How long a closing shell's commands have to end after SIGTERM before bash
-// and the terminal go all the same.
-constexpr auto kCommandEndBound = std::chrono::seconds(1);
-constexpr auto kCommandEndCheck = std::chrono::milliseconds(10);
-
-// The children of `parent` that have not ended (zombies are left out); none
-// when the system does not list them.
-std::vector<pid_t> runningChildren(pid_t parent) {
-  const std::string task = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent);
-  std::ifstream list(task + "/children");
-  std::vector<pid_t> running;
-  for (pid_t child; list >> child;) {
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The state follows the command name, which is in parentheses.
-    const size_t nameEnd = line.rfind(')');
-    if (nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z')
-      running.push_back(child);
-  }
-  return running;
 }
 
 void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -180,32 +156,23 @@ std::string InteractiveShell::ReadAll() {
 
 void InteractiveShell::Close() {
   if (IsRunning()) {
-    endCommands();
-    kill(pid_, SIGKILL);
-    ReapKilled(pid_);
-    pid_ = -1;
+    // Bash is stopped, so that it starts nothing more (the rest of a command
+    // line), and its commands get SIGTERM.
+    kill(pid_, SIGSTOP);
+    SignalCommands(pid_, master_, SIGTERM);
     takeOutput();
+    const pid_t shell = std::exchange(pid_, -1);
+    if (RunsCommands(shell)) {
+      // They end, and bash and the terminal after them, on a thread of their own.
+      const int master = std::exchange(master_, -1);
+      releaseTerminal();
+      EndClosedShell(shell, master);
+    } else {
+      kill(shell, SIGKILL);
+      ReapKilled(shell);
+    }
   }
   releaseTerminal();
-}
-
-// Bash is stopped, so that it starts nothing more (the rest of a command
-// line), and its commands get SIGTERM, again and again, until they have all
-// ended or the bound has passed. Only then may bash go, and the terminal with
-// it: sudo, when it runs its command on a terminal of its own, hangs for ever
-// if its terminal hangs up while it sets that terminal up, with one process
-// spinning as root, out of the user's reach.
-void InteractiveShell::endCommands() {
-  kill(pid_, SIGSTOP);
-  const auto deadline = std::chrono::steady_clock::now() + kCommandEndBound;
-  for (;;) {
-    const pid_t foreground = ForegroundProcessGroup();
-    if (foreground > 0) kill(-foreground, SIGTERM);
-    const std::vector<pid_t> running = runningChildren(pid_);
-    if (running.empty() || std::chrono::steady_clock::now() >= deadline) return;
-    for (const pid_t child : running) kill(child, SIGTERM);
-    std::this_thread::sleep_for(kCommandEndCheck);
-  }
 }
 
 void InteractiveShell::releaseTerminal() {

@@ -49,11 +49,13 @@ class InteractiveShell {
   // itself when idle); -1 when nothing runs.
   pid_t ForegroundProcessGroup() const;
 
-  // Ends it: bash starts nothing more, its commands (the terminal's foreground
-  // process group and bash's children) get SIGTERM until they have ended (a
-  // second at the most), then bash gets SIGKILL and is reaped (or, when even
-  // that cannot end it yet, later: see ReapKilled). Output not read yet stays
-  // for ReadAll. The owner asked for it, so no Completed follows.
+  // Ends it without waiting for its commands: bash starts nothing more, and
+  // its commands (the terminal's foreground process group and bash's
+  // children) get SIGTERM. Bash idle, it gets SIGKILL and is reaped (or, when
+  // even that cannot end it yet, later: see ReapKilled); else the commands,
+  // bash and the terminal end on a thread of their own (EndClosedShell).
+  // Output not read yet stays for ReadAll. The owner asked for it, so no
+  // Completed follows.
   void Close();
 
   ShellEnvironment& Environment() { return environment_; }
@@ -66,7 +68,6 @@ class InteractiveShell {
 
  private:
   bool takeOutput();
-  void endCommands();
   void checkForExit();
   void releaseTerminal();
 

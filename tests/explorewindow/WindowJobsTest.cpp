@@ -288,7 +288,7 @@ TEST_F(ExploreScanWindow, WhileTheWindowSignsInAScanWaitsForItAndACloseEndsIt) {
     if (closeWindow) {
       w.Close();  // nothing found yet: no question
       ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
-      EXPECT_FALSE(processAlive(bash));
+      EXPECT_TRUE(runEventsUntil([&] { return !processAlive(bash); }));
       EXPECT_TRUE(runEventsUntil([&] { return RunningInGroup(sudo).empty(); }))
           << "sudo outlived the window";
       EXPECT_TRUE(messages().empty()) << messages()[0];

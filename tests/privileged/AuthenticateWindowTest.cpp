@@ -162,7 +162,8 @@ TEST_F(PasswordWindow, CancelQuitsWhileTheCloseBoxAndCloseItemOnlyGiveUp) {
     EXPECT_TRUE(IsNoPasswordMarker(gRootPass));  // the unproved typed text is not kept
     if (way.duringTry) {
       ASSERT_GT(shell, 0);
-      EXPECT_FALSE(processAlive(shell));
+      // Its sudo still runs: bash ends with it, shortly after the window.
+      EXPECT_TRUE(runEventsUntil([&] { return !processAlive(shell); }));
     }
   }
 }

@@ -552,10 +552,9 @@ TEST_F(ShellRuns, EndedOrDeletedWhileThePasswordWindowIsOpenClosesItAndLeavesNot
     ended->Initialise();
     ASSERT_TRUE(runEventsUntil([&] {
       return hand.passwordWindows == windowsBefore + 1 && !QApplication::activeModalWidget() &&
-             sudo > 0 && RunningInGroup(sudo).empty();
+             sudo > 0 && RunningInGroup(sudo).empty() && !processAlive(bash);
     })) << "sudo's group: " << testing::PrintToString(RunningInGroup(sudo));
     EXPECT_NE(sudo, bash) << "sudo was not the terminal's job";
-    EXPECT_FALSE(processAlive(bash));
     EXPECT_FALSE(gVarnholtGlobals1::gDoQuit);
     EXPECT_EQ(FakeSudo::instance().received().size(), c.stored == kWrong ? 1u : 0u);
     // Since the window opened: Done once when killed, nothing when deleted.

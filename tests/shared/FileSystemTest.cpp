@@ -10,6 +10,7 @@
 #include "shared/StringHelpers.h"
 #include "shared/VolumeHelpers.h"
 #include "tests/framework/TempFolder.h"
+#include "tests/support/ChildNote.h"
 #include "tests/support/UrlCatcher.h"
 #include "tests/support/WholeFile.h"
 
@@ -247,24 +248,18 @@ TEST(TempFolderDeathTest, NothingWhenNoFolderCanHoldIt) {
 // A run's folder goes with everything in it when the run ends.
 TEST(TempFolderDeathTest, TheRunsFolderGoesWhenTheRunEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child runs this body again from its start, with the parent's note
-  // path in its environment: only the parent makes the notes folder (the
-  // child ends in std::exit and would leave its own behind).
-  std::optional<QTemporaryDir> notes;
-  if (!getenv("TOVRIN_TEST_NOTE")) {
-    notes.emplace();
-    setenv("TOVRIN_TEST_NOTE", (notes->path().toStdString() + "/folder").c_str(), 1);
-  }
-  const fs::path note = getenv("TOVRIN_TEST_NOTE");
+  // Only the parent makes the note's folder (the child ends in std::exit and
+  // would leave its own behind).
+  const ChildNote childNote("folder");
+  const fs::path& note = childNote.path();
   EXPECT_EXIT(
       {
         const auto folder = g::FS_TempFolder();
         touch(folder->Path() / "preview.jpg", "x");
-        std::ofstream(getenv("TOVRIN_TEST_NOTE")) << folder->Path().string();
+        std::ofstream(note) << folder->Path().string();
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
-  unsetenv("TOVRIN_TEST_NOTE");
   std::string made;
   std::getline(std::ifstream(note), made);
   ASSERT_FALSE(made.empty());

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QElapsedTimer>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "TestApplication.h"
+#include "framework/ClosedShellEnding.h"
 #include "tests/framework/StuckRead.h"
+#include "tests/support/ChildNote.h"
 
 using fw::InteractiveShell;
 
@@ -24,11 +30,31 @@ struct Session {
   bool waitFor(const std::string& text) {
     return runEventsUntil([&] { return output.find(text) != std::string::npos; });
   }
+  // Starts bash and writes `line`, which prints `started` and then runs a
+  // command; once that command is the terminal's foreground job (no longer
+  // bash), gives its process group, else 0.
+  pid_t startJob(const std::string& line, const std::string& started) {
+    if (!shell.Execute("bash")) return 0;
+    const pid_t bash = shell.PID();
+    shell.WriteLine("export PS1=''");
+    shell.WriteLine(line);
+    if (!waitFor(started)) return 0;
+    pid_t group = 0;
+    runEventsUntil([&] {
+      group = shell.ForegroundProcessGroup();
+      return group > 0 && group != bash;
+    });
+    return group > 0 && group != bash ? group : 0;
+  }
   InteractiveShell shell;
   std::string output;
   int dataEvents = 0;
   int completed = 0;
 };
+
+// A command that ignores SIGTERM and the hang-up; it prints kIgnoring as it begins.
+const std::string kIgnoringTerm = "bash -c \"trap '' TERM HUP; echo ig''noring; sleep 60\"";
+const std::string kIgnoring = "ignoring\r\n";
 
 bool reaped(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
@@ -76,25 +102,64 @@ TEST(InteractiveShell, CompletedComesWhenBashEndsAndReadAllKeepsTheRest) {
 
 TEST(InteractiveShell, CloseStopsTheForegroundJobKillsAndReapsBash) {
   Session session;
-  ASSERT_TRUE(session.shell.Execute("bash"));
-  const pid_t bash = session.shell.PID();
-  session.shell.WriteLine("export PS1=''");
-  session.shell.WriteLine("echo $$; sleep 60; echo survived");
-  ASSERT_TRUE(session.waitFor("\r\n"));
   // While sleep runs it is the terminal's foreground job, not bash.
-  ASSERT_TRUE(runEventsUntil([&] {
-    const pid_t group = session.shell.ForegroundProcessGroup();
-    return group > 0 && group != bash;
-  }));
-  const pid_t job = session.shell.ForegroundProcessGroup();
+  const pid_t job = session.startJob("echo st''arted; sleep 60; echo survived", "started\r\n");
+  ASSERT_GT(job, 0);
+  const pid_t bash = session.shell.PID();
   session.shell.Close();
   EXPECT_FALSE(session.shell.IsRunning());
   EXPECT_EQ(session.shell.ForegroundProcessGroup(), -1);
-  EXPECT_TRUE(reaped(bash));
+  EXPECT_TRUE(runEventsUntil([&] { return reaped(bash); }));
   EXPECT_TRUE(runEventsUntil([&] { return !processAlive(job); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(session.completed, 0);
   EXPECT_EQ(session.output.find("survived"), std::string::npos);
+}
+
+// A command that ignores SIGTERM (and the hang-up) does not hold up Close:
+// it returns at once, and the command gets SIGKILL once its grace has passed.
+TEST(InteractiveShell, CloseReturnsAtOnceWhileACommandIgnoresSigtermWhichEndsAfterItsGrace) {
+  Session session;
+  const pid_t job = session.startJob(kIgnoringTerm, kIgnoring);
+  ASSERT_GT(job, 0);
+  const pid_t bash = session.shell.PID();
+  const double grace = static_cast<double>(fw::kCommandEndGrace.count());
+  QElapsedTimer clock;
+  clock.start();
+  session.shell.Close();
+  const double closing = static_cast<double>(clock.elapsed());
+  EXPECT_FALSE(session.shell.IsRunning());
+  EXPECT_TRUE(processAlive(job)) << "the command did not ignore SIGTERM";
+  EXPECT_LT(closing * 10, grace) << "Close took " << closing << " ms";
+  ASSERT_TRUE(runEventsUntil([&] { return !processAlive(job) && reaped(bash); }));
+  const double ending = static_cast<double>(clock.elapsed());
+  EXPECT_GE(ending, grace) << "the command was killed before its grace had passed";
+  EXPECT_LT(ending, 3 * grace) << "the command ended " << ending << " ms after Close";
+}
+
+// The program ends right after closing a shell whose command ignores SIGTERM
+// and the hang-up: its end waits for that command's SIGKILL.
+TEST(InteractiveShellDeathTest, TheProgramsEndWaitsForAClosedShellsCommandToEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child writes its command's process group into the note.
+  const ChildNote childNote("job");
+  const std::string note = childNote.path().string();
+  EXPECT_EXIT(
+      {
+        Session session;
+        const pid_t job = session.startJob(kIgnoringTerm, kIgnoring);
+        std::ofstream(note) << job;
+        session.shell.Close();
+        std::exit(job > 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  pid_t job = 0;
+  std::ifstream(note) >> job;
+  ASSERT_GT(job, 0);
+  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(job); },
+                             static_cast<int>(fw::kCommandEndGrace.count() / 2)))
+      << "the command outlived the program";
+  if (processAlive(job)) kill(-job, SIGKILL);
 }
 
 TEST(InteractiveShell, AHandlerMayDeleteItsShell) {

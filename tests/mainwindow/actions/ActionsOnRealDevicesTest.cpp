@@ -197,7 +197,8 @@ TEST_F(MainWindowActionsOnRealDevices, QuittingWhileASalvageScansAsksFirstAndLea
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(!watched || !watched->isVisible());
   EXPECT_TRUE(runEventsUntil([] { return toolProcesses().empty(); })) << "a tool survived the quit";
-  EXPECT_FALSE(processAlive(shell)) << "the window's shell survived the quit";
+  EXPECT_TRUE(runEventsUntil([&] { return !processAlive(shell); }))
+      << "the window's shell survived the quit";
 }
 
 namespace {
