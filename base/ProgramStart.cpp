@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -76,6 +81,16 @@ StartedProgram StartProgram(const ProgramStart& start) {
                               start.variables ? start.variables->get() : environ);
   if (started.error != 0) started.pid = -1;
   return started;
+}
+
+void ReapWhenItEnds(pid_t child) {
+  try {
+    std::thread([child] {
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 }  // namespace tovrin

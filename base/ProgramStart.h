@@ -43,4 +43,9 @@ struct StartedProgram {
 
 StartedProgram StartProgram(const ProgramStart& start);
 
+// Reaps a started child whenever it ends, on a thread of its own, so that no
+// caller waits for it and it leaves no zombie. Where no thread can be
+// started, it stays unreaped while this program runs.
+void ReapWhenItEnds(pid_t child);
+
 }  // namespace tovrin

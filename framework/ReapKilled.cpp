@@ -1,10 +1,11 @@
 #include "framework/ReapKilled.h"
 
+#include "base/ProgramStart.h"
+
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 namespace fw {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr auto kEndBound = std::chrono::seconds(1);
 constexpr auto kEndCheck = std::chrono::milliseconds(5);
-
-void reap(pid_t child) {
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
@@ -30,11 +26,7 @@ bool ReapKilled(pid_t child, int* status) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kEndCheck);
   }
-  try {
-    std::thread(reap, child).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: it stays unreaped while this program runs.
-  }
+  tovrin::ReapWhenItEnds(child);
   return false;
 }
 

@@ -4,7 +4,6 @@
 #include "base/ProgramStart.h"
 
 #include <cerrno>
-#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -92,11 +91,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
                                           .group = tovrin::ProgramStart::Group::Session})
                         .pid;
   if (pid < 0) return false;
-  // Its end is waited for where no one waits on it, so that it leaves no zombie.
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  tovrin::ReapWhenItEnds(pid);
   return true;
 }
 

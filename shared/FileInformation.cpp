@@ -278,8 +278,8 @@ InformationTexts FS_InformationTexts(const fw::FolderItem& item, int others, QWi
   return texts;
 }
 
-bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others, QWidget* panel) {
-  if (!item || !item->Exists()) return true;
+void FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others, QWidget* panel) {
+  if (!item || !item->Exists()) return;
   g.setForeColor(isHidden(*item) ? QColor(128, 128, 128) : QColor(0, 0, 0));
   const fw::PicturePtr icon = FS_GetIconImage(item, 128), mask = FS_GetIconMask(item, 128);
   g::Graphics_DrawReflectedIcon(&g, icon.get(), mask.get(), 5, 5, 128, 128);
@@ -296,10 +296,9 @@ bool FS_DrawData(const g::MaybeItem& item, fw::Graphics& g, int others, QWidget*
 
   if (isBundle(*item)) g.DrawString(g::FS_GetAppVersion(*item), 86, secondBaseline, g.Width() - 70);
 
-  if (!texts.volume) return true;
+  if (!texts.volume) return;
   g.DrawString(texts.volumeLine, 86, secondBaseline);
   FS_DrawUsageBar(g, texts.volume->reportedTotal, texts.volume->free, secondBaseline + 10);
-  return texts.volume->answered;
 }
 
 }  // namespace VarnholtGlobals_FileSystem1

@@ -26,10 +26,10 @@ fw::PicturePtr FS_GetIconMask(const gVarnholtGlobals1::MaybeItem& item, int size
 // font needs it) a bundle's version, and for a volume its size line over a
 // usage bar. Grey for hidden items. Nothing for a missing item.
 // A volume's space is read on a thread of its own, and painting never waits
-// for it: false when its device has not answered yet and the panel says so.
-// The `panel` given is repainted once the device answers (and once the wait
-// for a first answer is over, when the panel says the device does not answer).
-bool FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others,
+// for it: until its device answers, the panel says so. The `panel` given is
+// repainted once the device answers (and once the wait for a first answer is
+// over, when the panel says the device does not answer).
+void FS_DrawData(const gVarnholtGlobals1::MaybeItem& item, fw::Graphics& g, int others,
                  QWidget* panel = nullptr);
 
 // A volume's space as its file system reports it (some FUSE ones report a

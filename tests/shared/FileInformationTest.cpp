@@ -278,7 +278,9 @@ TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsI
 
   fw::Picture panel(500, 100);
   fw::Graphics g = panel.graphics();
-  EXPECT_FALSE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "the device has not answered";
+  fsi::FS_DrawData(fw::FolderItem(card), g, 0);
+  EXPECT_FALSE(fsi::FS_InformationTexts(fw::FolderItem(card), 0).volume->answered)
+      << "the device has not answered";
   EXPECT_EQ(textColour(panel), QColor(0, 0, 0)) << "the panel is drawn meanwhile";
   EXPECT_EQ(settledTexts(card).volumeLine,
             "Total Size not known : Free Space : not answering (busy or failing)");
@@ -290,7 +292,9 @@ TEST_F(FileInformationTest, APanelOfAVolumeWhoseDeviceIsHeldDrawsAtOnceAndShowsI
     texts = fsi::FS_InformationTexts(fw::FolderItem(card), 0);
   }
   EXPECT_EQ(texts.volumeLine.find("not "), std::string::npos) << texts.volumeLine;
-  EXPECT_TRUE(fsi::FS_DrawData(fw::FolderItem(card), g, 0)) << "every fact was read";
+  fsi::FS_DrawData(fw::FolderItem(card), g, 0);
+  EXPECT_TRUE(fsi::FS_InformationTexts(fw::FolderItem(card), 0).volume->answered)
+      << "every fact was read";
 }
 
 // A window's panel never waits for its volume's device: its first paint, the
