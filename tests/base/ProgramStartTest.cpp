@@ -112,7 +112,7 @@ TEST(StartProgram, TheProgramStandsWhereAskedWithNothingOfTheCallersButItsOutput
     });
     // The start returns once the program runs.
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(started.pid) + "/exe"), "/usr/bin/sleep");
-    const std::optional<ProcessFacts> facts = FactsOf(started.pid);
+    const std::optional<ProcessFacts> facts = FactsOnceAsleep(started.pid);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->parent, getpid());
     switch (c.group) {

@@ -58,7 +58,7 @@ TEST(ProcessRunner, ADetachedProgramStandsApartInItsFolderAndLeavesNoZombie) {
   const std::vector<pid_t> found = processesIn(folder.path());
   ASSERT_EQ(found.size(), 1u) << "the start returns once the program runs, in its folder";
   const pid_t pid = found[0];
-  const std::optional<ProcessFacts> facts = FactsOf(pid);
+  const std::optional<ProcessFacts> facts = FactsOnceAsleep(pid);
   ASSERT_TRUE(facts);
   EXPECT_EQ(facts->session, pid) << "a session of its own";
   EXPECT_EQ(facts->group, pid);

@@ -1,8 +1,10 @@
 #include "tests/support/Processes.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +37,15 @@ std::optional<ProcessFacts> FactsOf(pid_t pid) {
     const auto mask = [&] { return std::stoull(line.substr(line.find(':') + 1), nullptr, 16); };
     if (line.starts_with("SigBlk:")) facts.blockedSignals = mask();
     if (line.starts_with("SigIgn:")) facts.ignoredSignals = mask();
+  }
+  return facts;
+}
+
+std::optional<ProcessFacts> FactsOnceAsleep(pid_t pid) {
+  std::optional<ProcessFacts> facts = FactsOf(pid);
+  for (int look = 0; facts && facts->state != 'S' && look < 1000; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    facts = FactsOf(pid);
   }
   return facts;
 }

@@ -24,6 +24,9 @@ struct ProcessFacts {
 
 // nullopt once the process is gone (and waited for).
 std::optional<ProcessFacts> FactsOf(pid_t pid);
+// The same for a program just started that then sleeps, once it sleeps (five
+// seconds at most): until its loader is done, it may hold a library open.
+std::optional<ProcessFacts> FactsOnceAsleep(pid_t pid);
 
 // The processes of a process group that have not ended (zombies left out).
 std::vector<pid_t> RunningInGroup(pid_t group);
