@@ -1,6 +1,7 @@
 #include "AroundRecovered.h"
 
 #include "CachedDevice.h"
+#include "JoinedRanges.h"
 
 #include <algorithm>
 
@@ -122,10 +123,8 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   splits.spend(cached.cost());
   broken.readTo = cached.readTo();
   if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
-  uint64_t left = again.length;
-  for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
-  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  FoundFile joined{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+  FoundFile joined{broken.start, again.length, catalog.find(again.format), true,
+                   JoinedRanges(pieces).devicePieces(Range{0, again.length})};
   joined.held = joined.repieced = broken.written;  // written again over what was written of it
   return joined;
 }
