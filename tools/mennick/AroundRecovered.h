@@ -81,6 +81,16 @@ class AroundRecovered {
     int walks = 0;
     bool written = false;  // found whole unchecked and written as found
   };
+  static bool byStart(const Range& a, const Range& b);
+  static void insertByStart(std::vector<Range>& ranges, const Range& range);
+  // The held half of `decide` (AroundRecovered.cpp): the held files the scan
+  // has passed, in the pieces they turn out to lie in.
+  void decideHeld(const Catalog& catalog, uint64_t pos, bool runEnds,
+                  std::vector<FoundFile>& decided);
+  // The broken-walk half (AroundRecoveredWalks.cpp): the broken files worth
+  // walking again, walked, and those that came out joined.
+  void decideBroken(Source& source, const Catalog& catalog, uint64_t pos, bool runEnds,
+                    SplitBudget& splits, std::vector<FoundFile>& decided);
   // The files found past a broken file's start that begin before what its
   // last walk read ends.
   size_t foundInRead(const Broken& broken) const;
