@@ -5,19 +5,21 @@
 #include <iterator>
 
 namespace mennick {
+namespace source {
 namespace {
 constexpr size_t kSector = 512;
 // Bad sectors remembered for the files written out; past that many a disk
 // is failing everywhere, and the files still say they lost bytes.
 constexpr size_t kMaxBadSectorsKept = 1 << 20;
 }  // namespace
+}  // namespace source
 
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
     : device_(device),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(windowBytes)),
       bufferSize_(windowBytes),
-      badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
+      badBlockSize_(std::max<uint64_t>(badBlockSize, source::kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
 const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available,
@@ -104,10 +106,10 @@ void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
 }
 
 void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
-  for (uint64_t sector = stretch.start - stretch.start % kSector; sector < stretch.end();
-       sector += kSector) {
+  for (uint64_t sector = stretch.start - stretch.start % source::kSector; sector < stretch.end();
+       sector += source::kSector) {
     const uint64_t blockStart = sector - sector % badBlockSize_;
-    if (badSectors_.size() >= kMaxBadSectorsKept) {
+    if (badSectors_.size() >= source::kMaxBadSectorsKept) {
       countBadBlock(blockStart / badBlockSize_);
       continue;
     }
@@ -152,9 +154,9 @@ size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unread
     return 0;
   }
   // the sectors of this stretch that read as zeros, here or in the window
-  for (auto it = badSectors_.lower_bound(offset - offset % kSector);
+  for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
        it != badSectors_.end() && *it < offset + n; ++it)
-    unreadable += std::min<uint64_t>(*it + kSector, offset + n) - std::max(*it, offset);
+    unreadable += std::min<uint64_t>(*it + source::kSector, offset + n) - std::max(*it, offset);
   return n;
 }
 
