@@ -103,6 +103,23 @@ std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed,
   return pieces;
 }
 
+std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, FoundFile& file,
+                                                           SplitBudget& splits) const {
+  std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
+  uint64_t placed = 0;
+  for (const Range& piece : pieces) placed += piece.length;
+  if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
+  const SplitBudget::Timed timed(splits);
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, kViewWindow, kSectorBytes, nullptr);
+  const Found again = file.format->parser(viewed, 0, viewed.size());
+  splits.spend(cached.cost());
+  if (!again.verified || again.length != file.length) return {};
+  file.verified = true;
+  return pieces;
+}
+
 std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalog& catalog,
                                                     Broken& broken, SplitBudget& splits) {
   const SplitBudget::Timed timed(splits);
@@ -116,7 +133,11 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());
   broken.readTo = cached.readTo();
-  if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
+  // (a file written whole unchecked is written again where its walk takes
+  // it whole without the files found in its span)
+  if ((!again.verified && !broken.written) || again.cutShort ||
+      again.length <= pieces.front().length)
+    return {};
   uint64_t left = again.length;
   for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
   std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
@@ -134,7 +155,7 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       continue;
     }
     FoundFile& file = held->file;
-    const std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
+    std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
     uint64_t placed = 0;
     for (const Range& piece : pieces) placed += piece.length;
     if (!pieces.empty() && placed < file.length) {  // its rest lies in a range yet to come
@@ -143,6 +164,10 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       continue;
     }
     file.format = catalog.find(held->format);
+    if (file.format) {
+      std::vector<Range> checked = checkedPiecesPastFound(source, file, splits);
+      if (!checked.empty()) pieces = std::move(checked);
+    }
     if (file.format && !pieces.empty() && !SamePieces(pieces, file.pieces())) {
       // the scan has yet to pass the bytes it runs on into
       if (pieces.back().end() > held->decideAt && !runEnds) {

@@ -7,7 +7,10 @@
 //   until the scan has passed its span. Where its span holds files the scan
 //   checked, it then runs on past each of them from the next allocation unit
 //   on, where no file of its own begins there, and is written again in those
-//   pieces; otherwise it stays as it was written.
+//   pieces; otherwise it stays as it was written. Where its own walk checks
+//   it over the pieces past every file found in its span (a database whose
+//   pages read right once a program between them is left out), those are
+//   its pieces.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
 //   whole file) is walked again each time the scan finds a file within what
 //   its last walk read, with the files found since its start left out
@@ -99,6 +102,10 @@ class AroundRecovered {
   // pieces would go on; fewer bytes where the ranges known end first.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
+  // The pieces of a held file past every file found in its span, where its
+  // own walk checks it over them (it is then a checked file); else none.
+  std::vector<Range> checkedPiecesPastFound(Source& source, FoundFile& file,
+                                            SplitBudget& splits) const;
   // Forgets what no file still pending can need.
   void forget(uint64_t pos);
 
