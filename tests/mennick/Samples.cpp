@@ -76,6 +76,18 @@ std::string GapVolume() {
   return folder;
 }
 
+std::string RealDataVolume() {
+  static const std::string folder = [] {
+    const std::string script = std::string(TOVRIN_SOURCE_DIR) + "/bench/realdata/make_image.py";
+    const size_t version = std::hash<std::string>()(ReadWholeFile(script));
+    return BuiltOnce("realdata-volume", version, [&](const std::string& root) {
+             return "python3 '" + script + "' '" + root + "/volume' >/dev/null";
+           }) +
+           "/volume";
+  }();
+  return folder;
+}
+
 std::vector<std::pair<std::string, std::string>> SampleList() {
   std::ifstream manifest(Samples().samples + "/manifest.tsv");
   std::vector<std::pair<std::string, std::string>> rows;

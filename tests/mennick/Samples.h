@@ -32,6 +32,10 @@ std::string SampleLongerThan(const std::string& format, size_t bytes);
 // and files/ (each deleted file as it was).
 std::string GapVolume();
 
+// The folder of the volume of real files that bench/realdata/make_image.py
+// builds (fat.img, truth.tsv, truth/).
+std::string RealDataVolume();
+
 // The catalogue's formats, as the scanner reads them from its definitions.
 struct CatalogueFormat {
   std::string name;

@@ -42,6 +42,7 @@ bool AroundRecovered::found(const FoundFile& file) {
   if (walkedAgain(file)) {  // its span is its own to walk again, no file in its way
     broke(file.start, *file.format);
     broken_.back().written = true;
+    broken_.back().joinedUntold = file.firstEndsFrom != 0;
     broken_.back().readTo = file.end();  // what its walk read
     return true;
   }
@@ -133,15 +134,16 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());
   broken.readTo = cached.readTo();
-  // (a file written whole unchecked is written again where its walk takes
-  // it whole without the files found in its span)
-  if ((!again.verified && !broken.written) || again.cutShort ||
+  // (a file its search joined where it could not tell is written again
+  // where its walk takes it whole without the files found in its span)
+  if ((!again.verified && !broken.joinedUntold) || again.cutShort ||
       again.length <= pieces.front().length)
     return {};
   uint64_t left = again.length;
   for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
   std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  FoundFile joined{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+  FoundFile joined{broken.start, again.length, catalog.find(again.format), again.verified,
+                   std::move(pieces)};
   joined.held = joined.repieced = broken.written;  // written again over what was written of it
   return joined;
 }
@@ -189,7 +191,7 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       broken->rangesSeen = ranges_.size();
     }
     if (joined) {
-      found(*joined);
+      if (joined->verified) found(*joined);  // (an unchecked one is known by its start already)
       decided.push_back(std::move(*joined));
     }
     if (joined || pos >= broken->reach)

@@ -23,7 +23,11 @@
 //   check tells right pieces from wrong ones (a document whose cross
 //   reference lies past a picture), is written at once as found and walked
 //   again the same way; where its check holds over pieces without the files
-//   found in its span, it is written again in those pieces.
+//   found in its span, it is written again in those pieces. So is a file its
+//   own search joined around other data where that could not tell where its
+//   first piece ends (a movie whose one chunk spans the gap): the scan goes
+//   on in the bytes it may end in, and where its walk takes it whole without
+//   the files found there, it is written again in those pieces.
 // The allocation unit is that of the checked files found (AllocationUnit).
 // Where a recovery goes range by range over a volume's free space, what is
 // known lasts for all its ranges: a file's pieces go on past the live data
@@ -83,6 +87,9 @@ class AroundRecovered {
     size_t foundSeen = 0, rangesSeen = 0;
     int walks = 0;
     bool written = false;  // found whole unchecked and written as found
+    // written as its own search joined it around other data, where that
+    // could not tell where its first piece ends
+    bool joinedUntold = false;
   };
   // The files found past a broken file's start that begin before what its
   // last walk read ends.
