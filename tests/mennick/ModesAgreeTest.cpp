@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 TEST(MennickModesAgree, WriteModeWritesEveryFileTheListingLists) {
@@ -19,12 +17,7 @@ TEST(MennickModesAgree, WriteModeWritesEveryFileTheListingLists) {
   const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR +
                               "/bench/realdata/modes_agree.py' --bundle '" + TOVRIN_BUNDLE_DIR +
                               "/Resources' --volume '" + volume + "' --work '" + work + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  ASSERT_TRUE(pipe);
-  std::string output;
-  std::array<char, 4096> piece{};
-  while (size_t n = std::fread(piece.data(), 1, piece.size(), pipe.get()))
-    output.append(piece.data(), n);
+  const std::string output = mennick_test::CommandOutput(command);
   for (const char* spans : {"whole", "free ranges"}) {
     SCOPED_TRACE(spans);
     const size_t at = output.find(std::string(spans) + ": listed ");
