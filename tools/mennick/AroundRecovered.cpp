@@ -3,11 +3,17 @@
 // half is AroundRecoveredWalks.cpp.
 #include "AroundRecovered.h"
 
+#include "CachedDevice.h"
+
 #include <algorithm>
 
 namespace mennick {
 namespace around_recovered {
 namespace {
+
+constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
+// the window of a walk over pieces: what it reads past where it breaks counts as its work
+constexpr size_t kViewWindow = 64 * 1024;
 
 bool SamePieces(const std::vector<Range>& a, const std::vector<Range>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Range& x, const Range& y) {
@@ -33,6 +39,7 @@ bool AroundRecovered::found(const FoundFile& file) {
   if (walkedAgain(file)) {  // its span is its own to walk again, no file in its way
     broke(file.start, *file.format);
     broken_.back().written = true;
+    broken_.back().joinedUntold = file.firstEndsFrom != 0;
     broken_.back().readTo = file.end();  // what its walk read
     return true;
   }
@@ -89,24 +96,49 @@ std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed,
   return pieces;
 }
 
+Found AroundRecovered::walkOver(Source& source, const Format& family,
+                                const std::vector<Range>& pieces, uint64_t maxLength,
+                                SplitBudget& splits, uint64_t* readTo) {
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
+  const Found walked = family.parser(viewed, 0, maxLength);
+  splits.spend(cached.cost());
+  if (readTo) *readTo = cached.readTo();
+  return walked;
+}
+
+std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, FoundFile& file,
+                                                           SplitBudget& splits) const {
+  std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
+  uint64_t placed = 0;
+  for (const Range& piece : pieces) placed += piece.length;
+  if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
+  const SplitBudget::Timed timed(splits);
+  const Found again = walkOver(source, *file.format, pieces, placed, splits);
+  if (!again.verified || again.length != file.length) return {};
+  file.verified = true;
+  return pieces;
+}
+
 std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& catalog,
                                                uint64_t pos, bool runEnds, SplitBudget& splits) {
   std::vector<FoundFile> decided;
-  decideHeld(catalog, pos, runEnds, decided);
+  decideHeld(source, catalog, pos, runEnds, splits, decided);
   decideBroken(source, catalog, pos, runEnds, splits, decided);
   forget(pos);
   return decided;
 }
 
-void AroundRecovered::decideHeld(const Catalog& catalog, uint64_t pos, bool runEnds,
-                                 std::vector<FoundFile>& decided) {
+void AroundRecovered::decideHeld(Source& source, const Catalog& catalog, uint64_t pos, bool runEnds,
+                                 SplitBudget& splits, std::vector<FoundFile>& decided) {
   for (auto held = held_.begin(); held != held_.end();) {
     if (held->decideAt > pos && !runEnds) {
       ++held;
       continue;
     }
     FoundFile& file = held->file;
-    const std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
+    std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
     uint64_t placed = 0;
     for (const Range& piece : pieces) placed += piece.length;
     if (!pieces.empty() && placed < file.length) {  // its rest lies in a range yet to come
@@ -115,6 +147,10 @@ void AroundRecovered::decideHeld(const Catalog& catalog, uint64_t pos, bool runE
       continue;
     }
     file.format = catalog.find(held->format);
+    if (file.format) {
+      std::vector<Range> checked = checkedPiecesPastFound(source, file, splits);
+      if (!checked.empty()) pieces = std::move(checked);
+    }
     if (file.format && !pieces.empty() && !around_recovered::SamePieces(pieces, file.pieces())) {
       // the scan has yet to pass the bytes it runs on into
       if (pieces.back().end() > held->decideAt && !runEnds) {

@@ -3,7 +3,6 @@
 // out.
 #include "AroundRecovered.h"
 
-#include "CachedDevice.h"
 #include "JoinedRanges.h"
 
 #include <algorithm>
@@ -12,12 +11,9 @@ namespace mennick {
 namespace around_recovered_walks {
 namespace {
 
-constexpr uint64_t kSectorBytes = 512;          // the unit the views count bad blocks in
 constexpr size_t kMostBroken = 16;              // candidates kept for walking again
 constexpr int kMostWalks = 16;                  // walks of one candidate
 constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
-// the window of a walk again: what it reads past where it breaks counts as its work
-constexpr size_t kViewWindow = 64 * 1024;
 
 }  // namespace
 }  // namespace around_recovered_walks
@@ -39,16 +35,14 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   ++broken.walks;
   std::vector<Range> pieces = piecesPast(files_, broken.start, broken.reach - broken.start);
   if (pieces.size() < 2) return {};
-  CachedDevice cached(source.device());  // counts what is read
-  JoinedDevice view(cached, pieces);
-  Source viewed(view, around_recovered_walks::kViewWindow, around_recovered_walks::kSectorBytes,
-                nullptr);
-  const Found again =
-      broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
-  splits.spend(cached.cost());
-  broken.readTo = cached.readTo();
-  if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
-  FoundFile joined{broken.start, again.length, catalog.find(again.format), true,
+  const uint64_t maxLength = std::min(broken.family.maxSize, JoinedRanges(pieces).size());
+  const Found again = walkOver(source, broken.family, pieces, maxLength, splits, &broken.readTo);
+  // (a file its search joined where it could not tell is written again
+  // where its walk takes it whole without the files found in its span)
+  if ((!again.verified && !broken.joinedUntold) || again.cutShort ||
+      again.length <= pieces.front().length)
+    return {};
+  FoundFile joined{broken.start, again.length, catalog.find(again.format), again.verified,
                    JoinedRanges(pieces).devicePieces(Range{0, again.length})};
   joined.held = joined.repieced = broken.written;  // written again over what was written of it
   return joined;
@@ -66,7 +60,7 @@ void AroundRecovered::decideBroken(Source& source, const Catalog& catalog, uint6
       broken->rangesSeen = ranges_.size();
     }
     if (joined) {
-      found(*joined);
+      if (joined->verified) found(*joined);  // (an unchecked one is known by its start already)
       decided.push_back(std::move(*joined));
     }
     if (joined || pos >= broken->reach)
