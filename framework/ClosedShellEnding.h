@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <vector>
 
 namespace fw {
 
@@ -12,6 +13,15 @@ constexpr std::chrono::milliseconds kCommandEndGrace{1000};
 
 // Whether bash `shell` has children that have not ended (its commands).
 bool RunsCommands(pid_t shell);
+
+// The processes bash `shell` runs now: its children, theirs, and so on
+// (ended ones left out).
+std::vector<pid_t> CommandProcesses(pid_t shell);
+
+// Waits `wait` at the most for every one of `processes` to end; true when
+// none runs any more. A process that a signal cannot end yet (it waits on a
+// device that does not answer) is still running after it.
+bool ProcessesEnd(const std::vector<pid_t>& processes, std::chrono::milliseconds wait);
 
 // Sends `signal` to the terminal's (`master`'s) foreground job and to the
 // children of bash `shell`.

@@ -154,6 +154,20 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
   fw::DialogSeam seam_;
 };
 
+// Whether any process holds the device node open: the tools read it.
+inline bool deviceInUse(const std::string& node) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    std::error_code ignored;
+    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
+         fd.increment(ignored))
+      if (fs::read_symlink(fd->path(), ignored) == node) return true;
+  }
+  return false;
+}
+
 inline bool holdsAll(const std::multiset<std::string>& found, const std::set<std::string>& wanted) {
   for (const std::string& file : wanted)
     if (found.count(file) == 0) return false;

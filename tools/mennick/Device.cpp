@@ -49,9 +49,14 @@ ssize_t FileDevice::readAt(uint64_t offset, void* buffer, size_t n) {
     ssize_t got = ::pread(fd_.get(), out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (done > 0) return static_cast<ssize_t>(done);
       const int error = errno;
-      errno = tovrin::SourceIsGone(fd_.get(), path_, error) ? ENODEV : error;
+      // a source that has gone says so, even after some bytes: nothing after them comes
+      if (tovrin::SourceIsGone(fd_.get(), path_, error)) {
+        errno = ENODEV;
+        return -1;
+      }
+      if (done > 0) return static_cast<ssize_t>(done);
+      errno = error;
       return -1;
     }
     if (got == 0) break;

@@ -12,9 +12,10 @@ namespace mennick {
 class Device {
  public:
   virtual ~Device() = default;
-  // Reads up to n bytes at offset; returns the count read (short only at the
-  // end of the source) or -1 with errno set: ENODEV when the source itself
-  // has gone (see tovrin::SourceIsGone), rather than a block unreadable.
+  // Reads up to n bytes at offset; returns the count read (short at the end
+  // of the source or at a block that cannot be read) or -1 with errno set:
+  // ENODEV when the source itself has gone (see tovrin::SourceIsGone),
+  // rather than a block unreadable, whatever was read before.
   virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
   virtual uint64_t size() const = 0;
   // Whether readAt may run on several threads at once.

@@ -45,6 +45,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t&
     if (inside)  // keep the tail, read only what follows it
       std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), held);
     windowStart_ = pos;
+    windowLength_ = held;  // all the window holds should the reads below fail
     const uint64_t reach = std::max(until, pos + std::max(need, held));
     const size_t wanted =
         static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
@@ -152,6 +153,7 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
     return n;
   }
   ssize_t got = device_.readAt(offset, out, n);
+  sourceGone(got);
   return got > 0 ? static_cast<size_t>(got) : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "VolumeError.h"
 
 #include "base/OpenChecked.h"
+#include "base/SourceGone.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,8 @@ namespace {
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
-Device::Device(const std::string& path, std::uint32_t sectorSize) : sectorSize_(sectorSize) {
+Device::Device(const std::string& path, std::uint32_t sectorSize)
+    : path_(path), sectorSize_(sectorSize) {
   auto opened =
       tovrin::OpenChecked(AT_FDCWD, path, O_RDONLY, tovrin::kRegularFile | tovrin::kBlockDevice);
   if (opened.wrongKind) throw VolumeError("the path names neither a device nor an image file");
@@ -50,6 +52,7 @@ void Device::readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t le
     const ssize_t got =
         ::pread(fd_.get(), out + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && tovrin::SourceIsGone(fd_.get(), path_, errno)) throw DeviceGone();
     if (got < 0)
       throw VolumeError(systemError("read error at byte " + std::to_string(offset + done)));
     if (got == 0)
