@@ -19,10 +19,8 @@ namespace fw {
 namespace {
 
 constexpr auto kCommandEndCheck = std::chrono::milliseconds(10);
-// What the program's end waits beyond the grace: SIGKILL, the reaping and the close.
-constexpr auto kEndingMargin = std::chrono::milliseconds(500);
 
-// Whether process `pid` has not ended: it is there, and no zombie.
+// Whether process `pid` is there and has not ended (no zombie).
 bool running(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -63,7 +61,7 @@ struct WaitAtProgramEnd {
   ~WaitAtProgramEnd() {
     Endings& all = endings();
     std::unique_lock lock(all.mutex);
-    all.ended.wait_for(lock, kCommandEndGrace + kEndingMargin, [&] { return all.underWay == 0; });
+    all.ended.wait_for(lock, kClosedShellEnding, [&] { return all.underWay == 0; });
   }
 } waitAtProgramEnd;
 
@@ -86,11 +84,17 @@ void endShell(pid_t shell, int master) {
 
 bool RunsCommands(pid_t shell) { return !runningChildren(shell).empty(); }
 
-std::vector<pid_t> CommandProcesses(pid_t shell) {
-  std::vector<pid_t> processes = runningChildren(shell);
-  for (size_t next = 0; next < processes.size(); ++next)
-    for (const pid_t child : runningChildren(processes[next])) processes.push_back(child);
-  return processes;
+std::vector<pid_t> ShellTools(pid_t shell) {
+  std::vector<pid_t> tools;
+  std::vector<pid_t> parents = {shell};
+  while (!parents.empty()) {
+    const pid_t parent = parents.back();
+    parents.pop_back();
+    const std::vector<pid_t> children = runningChildren(parent);
+    if (children.empty() && parent != shell) tools.push_back(parent);
+    parents.insert(parents.end(), children.begin(), children.end());
+  }
+  return tools;
 }
 
 bool ProcessesEnd(const std::vector<pid_t>& processes, std::chrono::milliseconds wait) {

@@ -100,12 +100,13 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   Progress_Close();
-  // A tool that a device holds in a read cannot end until the device answers.
+  // A tool that a device holds in a read cannot end until the device answers:
+  // one still running once the shell's ending is over is said to wait.
   const std::vector<pid_t> tools = gAuthenticatedShell1.IsRunning()
-                                       ? fw::CommandProcesses(gAuthenticatedShell1.PID())
+                                       ? fw::ShellTools(gAuthenticatedShell1.PID())
                                        : std::vector<pid_t>{};
   stopTools();
-  const bool toolsEnded = fw::ProcessesEnd(tools, fw::kCommandEndGrace);
+  const bool toolsEnded = fw::ProcessesEnd(tools, fw::kClosedShellEnding);
   const std::string summary = savedSummary();
   removeEmptyFolders();
   gDialogFunctions::Global_Dialog(

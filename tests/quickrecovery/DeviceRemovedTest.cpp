@@ -22,7 +22,27 @@ namespace T = QuickRecoveryTexts;
 
 namespace {
 
-class DeviceRemoved : public QuickRecoveryRunAsRoot {};
+class DeviceRemoved : public QuickRecoveryRunAsRoot {
+ protected:
+  // Where the card's one partition starts on its disk.
+  static constexpr uint64_t kPartitionAt = 1 << 20;
+
+  // The FAT card (image_) as the one partition of a disk, as cards come:
+  // the disk's image.
+  fs::path partitionedCard() {
+    const fs::path disk = work_ / "partitioned.img";
+    RunCommand("truncate -s 17M '" + disk.string() + "' && echo 'start=2048, type=6' | sfdisk -q '" +
+               disk.string() + "' && dd if='" + image_.string() + "' of='" + disk.string() +
+               "' bs=1M seek=1 conv=notrunc status=none");
+    return disk;
+  }
+
+  // The partition of the card that `disk` serves, through a loop device
+  // of its own that lists partitions; its device name, with a drive record.
+  std::string cardPartition(const FailingDisk& disk) {
+    return addDriveRecord(attachLoop(disk.file(), true, true) + "p1");
+  }
+};
 
 // A whole file (not under its cut name) in `folder` or below.
 bool holdsAWholeFile(const fs::path& folder) {
@@ -95,17 +115,18 @@ TEST_F(DeviceRemoved, SalvageEndsAndSaysTheDeviceWentWithWhatWasSaved) {
   EXPECT_EQ(filesIn(folders[0]), (std::multiset<std::string>{picture}));
 }
 
-// Recover's device goes while the block-map tool reads its first FAT: the run
-// ends saying so (not that the free space could not be read), and no empty
-// dated folder is left.
+// Recover's device, a card's partition, goes while the block-map tool reads
+// its first FAT: the run ends saying so (not that the free space could not
+// be read), and no empty dated folder is left.
 TEST_F(DeviceRemoved, RecoverEndsWhenTheDeviceGoesWhileItsFreeSpaceIsMapped) {
   const FailingDisk::Stretch fat = firstFat(image_);
   ASSERT_GT(fat.second, 4096u);
-  // the FAT's last page: a probe of the disk's first bytes does not reach it
-  FailingDisk disk(image_, {}, work_, FailingDisk::Stretch{fat.first + fat.second - 4096, 4096});
+  // the FAT's last page
+  FailingDisk disk(partitionedCard(), {}, work_,
+                   FailingDisk::Stretch{kPartitionAt + fat.first + fat.second - 4096, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const fs::path out = outputFolder();
-  PellmarUndeleteWindow window(addDriveRecord(disk.loop()), L::kCaption_Undelete());
+  PellmarUndeleteWindow window(cardPartition(disk), L::kCaption_Undelete());
   startRun(window, out);
   ASSERT_TRUE(runEventsUntil([&] { return disk.HoldsARead() && deviceInUse(disk.loop()); }, 60000));
 
@@ -117,15 +138,16 @@ TEST_F(DeviceRemoved, RecoverEndsWhenTheDeviceGoesWhileItsFreeSpaceIsMapped) {
   EXPECT_TRUE(fs::is_empty(out)) << "no empty dated folder stays";
 }
 
-// Recover's device goes in the middle of the scan of its free space, the
-// deleted pictures written: they stay, and the run ends at once saying the
-// device was removed, instead of counting the rest of the free space as bad.
+// Recover's device, a card's partition, goes in the middle of the scan of its
+// free space, the deleted pictures written: they stay, and the run ends at
+// once saying the device was removed, instead of counting the rest of the
+// free space as bad.
 TEST_F(DeviceRemoved, RecoverEndsWhenTheDeviceGoesInTheScanAndKeepsWhatWasWritten) {
   // in the free space far past the pictures, and not at a power of two (see above)
-  FailingDisk disk(image_, {}, work_, FailingDisk::Stretch{9 << 20, 4096});
+  FailingDisk disk(partitionedCard(), {}, work_, FailingDisk::Stretch{kPartitionAt + (9 << 20), 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const fs::path out = outputFolder();
-  PellmarUndeleteWindow window(addDriveRecord(disk.loop()), L::kCaption_Undelete());
+  PellmarUndeleteWindow window(cardPartition(disk), L::kCaption_Undelete());
   startRun(window, out);
   ASSERT_TRUE(runEventsUntil([&] { return disk.HoldsARead() && holdsAll(filesIn(out), deleted_); },
                              60000));
@@ -158,7 +180,7 @@ TEST_F(DeviceRemoved, SalvageKeepsTheFileItWasInTheMiddleOfCutAndNamedSo) {
     uint64_t leastKept;  // bytes of it the scan had read before the held stretch
   } rows[] = {
       {"a BMP being copied", RandomBmp(1200, 1000, 93), 1 << 20},
-      {"a JPEG being walked", randomJpeg(1100, 900, 94), 256 << 10},
+      {"a JPEG being walked", randomJpeg(1500, 1200, 94), 256 << 10},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

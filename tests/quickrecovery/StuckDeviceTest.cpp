@@ -1,10 +1,14 @@
 // Stop while the device holds the scanner's read, as root: the tests' FUSE
-// disk that keeps a read waiting until it is released. The scanner cannot
-// end before the device answers; the ending says so, with what was saved,
-// leaves no empty folder, and the scanner ends as soon as the device answers.
+// disk that keeps a read waiting until it is released. A scanner that cannot
+// end before the device answers is said to wait; the ending says what was
+// saved, leaves no empty folder, and the scanner ends once the device answers.
 #include <QTest>
 
+#include <chrono>
+#include <fstream>
+
 #include "framework/Buttons.h"
+#include "framework/ClosedShellEnding.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/LanguageStrings.h"
 #include "tests/quickrecovery/RunAsRoot.h"
@@ -20,10 +24,15 @@ class StuckDevice : public QuickRecoveryRunAsRoot {};
 
 }  // namespace
 
-TEST_F(StuckDevice, StopSaysTheScannerWaitsOnTheDeviceAndLeavesNoEmptyFolder) {
+// Rows of a scan held in the middle of the disk, far past the card's
+// pictures: Recover of the card, its deleted pictures saved, and Salvage of
+// a disk with no file. Where the scanner ends at Stop the ending says
+// stopped; where it cannot (its threads wait on the held read), it says that
+// the scanner still waits, and that it ends when the device answers.
+TEST_F(StuckDevice, StopSaysWhetherTheScannerStillWaitsAndLeavesNoEmptyFolder) {
   const struct {
     const char* what;
-    bool recover;  // the FAT card's free space, its deleted pictures saved first
+    bool recover;
   } rows[] = {
       {"Recover, with the deleted pictures saved", true},
       {"Salvage of a disk with no file", false},
@@ -32,8 +41,7 @@ TEST_F(StuckDevice, StopSaysTheScannerWaitsOnTheDeviceAndLeavesNoEmptyFolder) {
     SCOPED_TRACE(row.what);
     const fs::path rowWork = work_ / (row.recover ? "recover" : "salvage");
     fs::create_directories(rowWork);
-    // in the middle of the disk, far past the card's pictures, and not at a
-    // power of two: a probe of the disk by another program would be held there too
+    // not at a power of two: a probe of the disk by another program would be held there too
     FailingDisk disk(row.recover ? image_ : writeRaw({}), {}, rowWork,
                      FailingDisk::Stretch{(row.recover ? 9 : 3) << 20, 4096});
     if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
@@ -50,30 +58,39 @@ TEST_F(StuckDevice, StopSaysTheScannerWaitsOnTheDeviceAndLeavesNoEmptyFolder) {
         },
         60000));
     ASSERT_NE(window.myprogress, nullptr);
+    // (not another program's probe of the disk, which the held read holds too)
+    std::vector<pid_t> scanner = processesUsing(disk.loop());
+    std::erase_if(scanner, [](pid_t process) {
+      std::ifstream name("/proc/" + std::to_string(process) + "/comm");
+      std::string command;
+      std::getline(name, command);
+      return command != "Mennick";
+    });
+    ASSERT_FALSE(scanner.empty());
+    auto scannerEnded = [&] { return fw::ProcessesEnd(scanner, std::chrono::milliseconds(0)); };
 
     QTest::mouseClick(window.myprogress->PushButton1, Qt::LeftButton);
     EXPECT_EQ(window.myprogress, nullptr);
     EXPECT_FALSE(window.executing);
+    const bool waits = !scannerEnded();
     ASSERT_FALSE(messages().empty());
-    const std::string stopped = T::kText_RunStopped() + " " + T::kText_ToolWaitsOnDevice() + "\r\r";
+    const std::string stopped =
+        T::kText_RunStopped() + (waits ? " " + T::kText_ToolWaitsOnDevice() : "") + "\r\r";
     std::vector<fs::path> folders(fs::directory_iterator(out), {});
     if (row.recover) {
       ASSERT_EQ(folders.size(), 1u);
-      EXPECT_TRUE(holdsAll(filesIn(folders[0]), deleted_));
-      EXPECT_EQ(messages().back().rfind(stopped + T::kText_FilesSaved(
-                                                      static_cast<int64_t>(filesIn(folders[0]).size()),
-                                                      folders[0].string()),
-                                        0),
-                0u)
-          << messages().back();
+      const std::multiset<std::string> saved = filesIn(folders[0]);
+      EXPECT_TRUE(holdsAll(saved, deleted_));
+      const std::string said =
+          stopped + T::kText_FilesSaved(static_cast<int64_t>(saved.size()), folders[0].string());
+      EXPECT_EQ(messages().back().rfind(said, 0), 0u) << messages().back();
     } else {
       EXPECT_TRUE(folders.empty()) << "no empty dated folder stays";
       EXPECT_EQ(messages().back(), stopped + T::kText_NoFileSaved());
     }
-    EXPECT_TRUE(deviceInUse(disk.loop())) << "the scanner still waits on the device";
 
     disk.Release();
-    EXPECT_TRUE(runEventsUntil([&] { return !deviceInUse(disk.loop()); }, 60000))
-        << "the scanner ends once the device answers";
+    EXPECT_TRUE(runEventsUntil(scannerEnded, 60000)) << "the scanner ends once the device answers";
   }
+
 }
