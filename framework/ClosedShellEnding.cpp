@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/ReapKilled.h"
+#include "base/ReapKilled.h"
 
 namespace fw {
 
@@ -76,7 +76,7 @@ void endShell(pid_t shell, int master) {
     SignalCommands(shell, master, SIGTERM);
   }
   kill(shell, SIGKILL);
-  ReapKilled(shell);
+  tovrin::ReapKilled(shell);
   close(master);
 }
 
