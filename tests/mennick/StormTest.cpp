@@ -9,11 +9,13 @@
 // one run, and a run too short to time counts as the floor.
 #include "ByteFields.h"
 #include "EbmlElements.h"
+#include "IsoBoxes.h"
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "RiffChunks.h"
 #include "ScanRun.h"
 #include "SessionInProcess.h"
+#include "parsers/Crc32.h"
 #include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
     small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
     large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
   }
+  fprintf(stderr, "TIMES %f %f\n", small, large);
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
   EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
@@ -135,51 +138,179 @@ TEST(MennickStorm, ZipRecordsChainedThroughEverySectorAreWalkedOnce) {
   ExpectLinear(head);
 }
 
+namespace {
+
 // Heads at every sector of the first half of a disk, each leading by one
 // long record into the same chain of tiny records that fills the second
-// half: an AVI's movie list (of padding chunks), a Matroska segment (of
-// padding elements), a Matroska cluster (the same, as a cluster's
-// children). Each head's walk would follow the whole chain; a walk that
-// comes to a record an earlier one read right ends as that one did.
-TEST(MennickStorm, ChainsEveryHeadLeadsIntoAreWalkedOnce) {
-  // the head at `at` of an image of `bytes`, whose record at its end runs to the half
-  using Head = std::function<std::string(uint64_t at, uint64_t bytes)>;
-  const std::string matroska = EbmlHeader("matroska");
-  const struct {
-    std::string name, chainRecord;
-    Head head;
-  } cases[] = {
-      {"an AVI's movie list", RiffChunk("JUNK", ""),
-       [](uint64_t at, uint64_t bytes) {
-         const uint64_t movie = at + 12 + AviHeaderList().size(), frame = movie + 12;
-         return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " + AviHeaderList() +
-                "LIST" + le32(static_cast<uint32_t>(bytes - movie - 8)) + "movi" + "00dc" +
-                le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
-       }},
-      {"a Matroska segment", "\xEC\x80",
-       [&](uint64_t at, uint64_t bytes) {
-         const uint64_t body = at + matroska.size() + 12;
-         return matroska + SegmentHead(bytes - body) + EbmlElement("\xEC", bytes / 2 - body - 9);
-       }},
-      {"a Matroska cluster", "\xEC\x80",
-       [&](uint64_t at, uint64_t bytes) {
-         const uint64_t body = at + matroska.size() + 12, clusterBody = body + 12;
-         return matroska + SegmentHead(bytes - body) +
-                EbmlElement("\x1F\x43\xB6\x75", bytes - clusterBody) +
-                EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
-       }},
+// half. Each head's walk would follow the whole chain; a walk that comes to
+// a record an earlier one read right ends as that one did.
+std::function<std::string(size_t bytes)> headsIntoOneChain(
+    const std::string& chainRecord,
+    const std::function<std::string(uint64_t at, uint64_t bytes)>& head) {
+  return [=](size_t bytes) {
+    std::string image;
+    image.reserve(bytes);
+    for (uint64_t at = 0; at < bytes / 2; at += kSector) {
+      const std::string sector = head(at, bytes);
+      image += sector + std::string(kSector - sector.size(), '\0');
+    }
+    while (image.size() < bytes) image += chainRecord;
+    image.resize(bytes);
+    return image;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExpectLinearIn([&](size_t bytes) {
-      std::string image;
-      image.reserve(bytes);
-      for (uint64_t at = 0; at < bytes / 2; at += kSector) {
-        const std::string head = c.head(at, bytes);
-        image += head + std::string(kSector - head.size(), '\0');
-      }
-      while (image.size() < bytes) image += c.chainRecord;
-      return image;
-    });
-  }
+}
+
+std::string tiffEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+  return le16(tag) + le16(type) + le32(count) + le32(value);
+}
+
+// A little-endian TIFF whose one directory names `count` strips by an
+// offset array and a length array of 32-bit values at the offsets given.
+std::string tiffStrips(uint32_t count, uint32_t offsetsAt, uint32_t lengthsAt) {
+  return "II*" + std::string(1, '\0') + le32(8) + le16(2) + tiffEntry(273, 4, count, offsetsAt) +
+         tiffEntry(279, 4, count, lengthsAt) + le32(0);
+}
+
+std::string pngChunk(const std::string& type, uint32_t length, const std::string& data = "") {
+  const std::string summed = type + data;
+  return be32(length) + summed +
+         (data.size() == length
+              ? be32(mennick::Crc32(reinterpret_cast<const uint8_t*>(summed.data()), summed.size()))
+              : "");
+}
+
+// An MPEG-1 layer III frame of 32 kbit/s at 48 kHz: 96 bytes.
+const std::string kMp3Frame = "\xFF\xFB\x14\xC4" + std::string(92, '\0');
+
+// The bytes from `at` past a head of `headBytes` to the half of an image of `bytes`.
+uint32_t toTheHalf(uint64_t at, uint64_t bytes, uint64_t headBytes) {
+  return static_cast<uint32_t>(bytes / 2 - at - headBytes);
+}
+
+struct CrowdedDisk {
+  std::string name;
+  std::function<std::string(size_t bytes)> imageOf;
+};
+
+std::vector<CrowdedDisk> headsIntoOneChainDisks() {
+  const std::string matroska = EbmlHeader("matroska");
+  const std::string pngHead =
+      "\x89PNG\r\n\x1A\n" +
+      pngChunk("IHDR", 13, be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
+  const std::string movieHead =
+      IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
+  return {
+      {"AviMovieList",
+       headsIntoOneChain(RiffChunk("JUNK", ""),
+                         [](uint64_t at, uint64_t bytes) {
+                           const uint64_t movie = at + 12 + AviHeaderList().size(),
+                                          frame = movie + 12;
+                           return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " +
+                                  AviHeaderList() + "LIST" +
+                                  le32(static_cast<uint32_t>(bytes - movie - 8)) + "movi" + "00dc" +
+                                  le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
+                         })},
+      {"MatroskaSegment", headsIntoOneChain("\xEC\x80",
+                                            [=](uint64_t at, uint64_t bytes) {
+                                              const uint64_t body = at + matroska.size() + 12;
+                                              return matroska + SegmentHead(bytes - body) +
+                                                     EbmlElement("\xEC", bytes / 2 - body - 9);
+                                            })},
+      {"MatroskaCluster",
+       headsIntoOneChain("\xEC\x80",
+                         [=](uint64_t at, uint64_t bytes) {
+                           const uint64_t body = at + matroska.size() + 12, clusterBody = body + 12;
+                           return matroska + SegmentHead(bytes - body) +
+                                  EbmlElement("\x1F\x43\xB6\x75", bytes - clusterBody) +
+                                  EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
+                         })},
+      {"ZipLocalRecords",
+       headsIntoOneChain("PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
+                         [=](uint64_t at, uint64_t bytes) {
+                           const uint32_t size = toTheHalf(at, bytes, 31);
+                           return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) +
+                                  le32(size) + le16(1) + le16(0) + "a";
+                         })},
+      {"IsoMediaTopLevelBoxes",
+       headsIntoOneChain(be32(8) + "free",
+                         [=](uint64_t at, uint64_t bytes) {
+                           return movieHead + be32(toTheHalf(at, bytes, movieHead.size())) + "free";
+                         })},
+      {"PngChunksPastATextChunk",
+       headsIntoOneChain(pngChunk("tEXt", 0),
+                         [=](uint64_t at, uint64_t bytes) {
+                           return pngHead +
+                                  pngChunk("tEXt", toTheHalf(at, bytes, pngHead.size() + 12));
+                         })},
+      {"PngChunksPastAnImageDataChunk",
+       headsIntoOneChain(pngChunk("IDAT", 0),
+                         [=](uint64_t at, uint64_t bytes) {
+                           return pngHead +
+                                  pngChunk("IDAT", toTheHalf(at, bytes, pngHead.size() + 12));
+                         })},
+      {"Mp3FramesPastAnId3v2Tag",
+       headsIntoOneChain(kMp3Frame,
+                         [=](uint64_t at, uint64_t bytes) {
+                           const uint32_t size = toTheHalf(at, bytes, 10);
+                           const char syncSafe[] = {char(size >> 21 & 0x7F),
+                                                    char(size >> 14 & 0x7F), char(size >> 7 & 0x7F),
+                                                    char(size & 0x7F)};
+                           return "ID3\x03" + std::string(2, '\0') + std::string(syncSafe, 4);
+                         })},
+      {"Mp3FramesAlone", [](size_t bytes) { return headAtEverySector(kMp3Frame, bytes); }},
+      // the strip offsets and lengths of every head: the same two arrays
+      {"TiffStripArrays", headsIntoOneChain(std::string(4, '\0'),
+                                            [=](uint64_t at, uint64_t bytes) {
+                                              const auto count = static_cast<uint32_t>(bytes / 16);
+                                              return tiffStrips(
+                                                  count, toTheHalf(at, bytes, 0),
+                                                  toTheHalf(at, bytes, 0) + 4 * count);
+                                            })},
+  };
+}
+
+void PrintTo(const CrowdedDisk& disk, std::ostream* out) { *out << disk.name; }
+
+class HeadsIntoOneChain : public ::testing::TestWithParam<CrowdedDisk> {};
+
+}  // namespace
+
+TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
+  ExpectLinearIn(GetParam().imageOf);
+}
+
+INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
+                         ::testing::ValuesIn(headsIntoOneChainDisks()),
+                         [](const auto& info) { return info.param.name; });
+
+// A TIFF head at every sector, whose strip offsets and lengths are one array
+// that runs from the next sector to the end of the disk: each head's array
+// is the rest of the one before it.
+TEST(MennickStorm, TiffArraysThatRunToTheEndAreReadOnce) {
+  ExpectLinearIn([](size_t bytes) {
+    std::string image;
+    image.reserve(bytes);
+    for (uint64_t at = 0; at < bytes; at += kSector) {
+      const auto count = static_cast<uint32_t>((bytes - at - kSector) / 4);
+      const std::string head = tiffStrips(count, kSector, kSector);
+      image += head + std::string(kSector - head.size(), '\0');
+    }
+    return image;
+  });
+}
+
+// A real MP3 without an ID3v1 tag (LAME's 128 kbit/s of 48 kHz noise, frames
+// of 384 bytes): nothing closes it, so the scan goes on inside it, and every
+// frame on a sector is a head whose walk runs to the end of the disk.
+TEST(MennickStorm, RealMp3WithoutATagIsWalkedOnce) {
+  const std::string folder = MakeTempFolder();
+  const std::string command = "ffmpeg -loglevel error -f lavfi -i anoisesrc=r=48000:d=300 -ac 2 " +
+                              folder + "/noise.wav && lame --quiet -b 128 " + folder +
+                              "/noise.wav " + folder + "/noise.mp3";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string sound = ReadWholeFile(folder + "/noise.mp3");
+  if (sound.size() >= 128 && sound.compare(sound.size() - 128, 3, "TAG") == 0)
+    sound.resize(sound.size() - 128);
+  ASSERT_GE(sound.size(), kLarge);
+  ExpectLinearIn([&](size_t bytes) { return sound.substr(0, bytes); });
 }

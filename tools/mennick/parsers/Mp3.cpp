@@ -5,9 +5,11 @@
 // length is checked by the header that follows it; the last one's only by
 // an ID3v1 tag, so an MP3 without one is scanned inside.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Cursor.h"
 
 #include <cstring>
+#include <optional>
 
 namespace mennick {
 namespace {
@@ -38,6 +40,15 @@ bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
   return out.length >= 24;
 }
 
+// The key of the first frame of a run of frames.
+struct FirstKey {
+  uint32_t key = 0;
+  bool set = false;
+  void add(const FirstKey& later) {
+    if (!set) *this = later;
+  }
+};
+
 }  // namespace
 
 Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
@@ -49,9 +60,23 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
     uint32_t size = uint32_t(p[6]) << 21 | uint32_t(p[7]) << 14 | uint32_t(p[8]) << 7 | p[9];
     if (!c.skip(10ull + size + ((p[5] & 0x10) ? 10 : 0))) return {};
   }
-  int frames = 0;
+  // a walk that comes to a frame a walk before read right ends as that one did
+  WalkedChains<FirstKey>::Walk walk(source, "mp3 frames", start + c.limit());
+  uint64_t frames = 0;
   uint32_t key = 0;
+  std::optional<WalkedChains<FirstKey>::Ending> known;
   for (;;) {
+    const uint64_t at = c.pos();
+    if ((known = walk.known(start + at))) {
+      // (a frame of another version, layer or rate ends the run before it)
+      if (frames > 0 && known->tally.key != key) {
+        known.reset();
+        break;
+      }
+      c.seek(known->brokeAt - start);
+      frames += known->records;
+      break;
+    }
     const uint8_t* h = c.peek(4);
     FrameHeader frame;
     if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
@@ -59,7 +84,10 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
     key = frame.key;
     c.skip(frame.length);
     ++frames;
+    walk.passed(start + at, {frame.key, true});
   }
+  walk.ended(known ? *known
+                   : WalkedChains<FirstKey>::Ending{false, start + c.pos(), start + c.pos()});
   if (frames < kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
   const bool tagged = tag && std::memcmp(tag, "TAG", 3) == 0;
