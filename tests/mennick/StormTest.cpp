@@ -73,7 +73,6 @@ void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
     small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
     large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
   }
-  fprintf(stderr, "TIMES %f %f\n", small, large);
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
   EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
@@ -182,6 +181,16 @@ std::string pngChunk(const std::string& type, uint32_t length, const std::string
 // An MPEG-1 layer III frame of 32 kbit/s at 48 kHz: 96 bytes.
 const std::string kMp3Frame = "\xFF\xFB\x14\xC4" + std::string(92, '\0');
 
+// An ASF object's head: its GUID and its size.
+std::string asfObject(const std::string& guid, uint64_t size) {
+  return guid + le32(static_cast<uint32_t>(size)) + le32(static_cast<uint32_t>(size >> 32));
+}
+const std::string kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                             16);
+const std::string kAsfData("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+const std::string kAsfSimpleIndex(
+    "\x90\x08\x00\x33\xB1\xE5\xCF\x11\x89\xF4\x00\xA0\xC9\x03\x49\xCB", 16);
+
 // The bytes from `at` past a head of `headBytes` to the half of an image of `bytes`.
 uint32_t toTheHalf(uint64_t at, uint64_t bytes, uint64_t headBytes) {
   return static_cast<uint32_t>(bytes / 2 - at - headBytes);
@@ -266,6 +275,44 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                                   count, toTheHalf(at, bytes, 0),
                                                   toTheHalf(at, bytes, 0) + 4 * count);
                                             })},
+      {"AiffChunks", headsIntoOneChain("APPL" + be32(0),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         const std::string form =
+                                             "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) +
+                                             "AIFF" + "COMM" + be32(18) + std::string(18, '\1');
+                                         return form + "SSND" +
+                                                be32(toTheHalf(at, bytes, form.size() + 8));
+                                       })},
+      {"DjvuChunks", headsIntoOneChain("INCL" + be32(0),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         return "AT&TFORM" +
+                                                be32(static_cast<uint32_t>(bytes - at - 12)) +
+                                                "DJVU" + "INFO" + be32(toTheHalf(at, bytes, 24));
+                                       })},
+      {"IcnsIcons", headsIntoOneChain("ic07" + be32(8),
+                                      [=](uint64_t at, uint64_t bytes) {
+                                        return "icns" + be32(static_cast<uint32_t>(bytes - at)) +
+                                               "ic08" + be32(toTheHalf(at, bytes, 8));
+                                      })},
+      {"CafChunks",
+       headsIntoOneChain("free" + be64(0),
+                         [=](uint64_t at, uint64_t bytes) {
+                           const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
+                                                    std::string(32, '\1') + "data" + be64(4) +
+                                                    std::string(4, '\0');
+                           return head + "free" + be64(toTheHalf(at, bytes, head.size() + 12));
+                         })},
+      {"AsfObjects", headsIntoOneChain(asfObject(kAsfSimpleIndex, 24),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
+                                                asfObject(kAsfData, toTheHalf(at, bytes, 30));
+                                       })},
+      {"BlendBlocks", headsIntoOneChain("DATA" + std::string(16, '\0'),
+                                        [=](uint64_t at, uint64_t bytes) {
+                                          return "BLENDER_v279DATA" +
+                                                 le32(toTheHalf(at, bytes, 12 + 20)) +
+                                                 std::string(12, '\0');
+                                        })},
   };
 }
 

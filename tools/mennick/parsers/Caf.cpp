@@ -7,6 +7,7 @@
 // whole packets where packets have one size. Audio that ends in silence may
 // lose up to a sector of it.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -48,6 +49,12 @@ uint64_t dataEndBeforeZeros(Cursor& c, uint64_t from, uint32_t packetBytes) {
   return from + whole <= pos ? from + whole : lastByte;
 }
 
+// Whether a stretch of chunks holds audio data.
+struct SawData {
+  bool saw = false;
+  void add(const SawData& later) { saw |= later.saw; }
+};
+
 }  // namespace
 
 Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
@@ -60,24 +67,27 @@ Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   const uint32_t packetBytes = be32(h + kCafHeader + kChunkHeader + 16);
   c.skip(kCafHeader);
-  uint64_t end = 0;
-  for (;;) {
-    const uint8_t* chunk = c.peek(kChunkHeader);
-    if (!chunk) break;
-    // a copy: the chunk's bytes live only until the cursor's next call
-    const std::string type(reinterpret_cast<const char*>(chunk), 4);
-    const uint64_t size = be64(chunk + 4), at = c.pos();
-    if (!isChunkType(type)) break;
-    if (type == "data" && size == kRunsToTheEnd) {
-      constexpr uint64_t kEditCount = 4;  // the packets follow it
-      if (c.skip(kChunkHeader + kEditCount))
-        end = dataEndBeforeZeros(c, at + kChunkHeader + kEditCount, packetBytes);
-      break;
-    }
-    if (!c.holds(at, kChunkHeader) || !c.skip(kChunkHeader) || !c.skip(size)) break;
-    if (type == "data" || end != 0) end = c.pos();
-  }
-  return end ? Found{end, "CAF", false} : Found{};
+  // the file ends after the last chunk that reads right, once audio data came
+  const WalkedChain<SawData> chunks =
+      WalkChain<SawData>(c, "caf chunks", UINT64_MAX, [&](SawData& data) {
+        const uint8_t* chunk = c.peek(kChunkHeader);
+        if (!chunk) return ChainRecord::Broke;
+        // a copy: the chunk's bytes live only until the cursor's next call
+        const std::string type(reinterpret_cast<const char*>(chunk), 4);
+        const uint64_t size = be64(chunk + 4), at = c.pos();
+        if (!isChunkType(type)) return ChainRecord::Broke;
+        data.saw = type == "data";
+        if (type == "data" && size == kRunsToTheEnd) {
+          constexpr uint64_t kEditCount = 4;  // the packets follow it
+          if (!c.skip(kChunkHeader + kEditCount)) return ChainRecord::Broke;
+          c.seek(dataEndBeforeZeros(c, at + kChunkHeader + kEditCount, packetBytes));
+          return ChainRecord::Last;
+        }
+        return c.holds(at, kChunkHeader) && c.skip(kChunkHeader) && c.skip(size)
+                   ? ChainRecord::Next
+                   : ChainRecord::Broke;
+      });
+  return chunks.tally.saw ? Found{c.pos(), "CAF", false} : Found{};
 }
 
 }  // namespace mennick

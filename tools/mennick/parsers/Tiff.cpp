@@ -29,7 +29,7 @@ uint32_t typeSize(uint16_t type) {
   return type < 14 ? sizes[type] : 0;
 }
 
-constexpr uint32_t kValuesPerRead = 4096;
+constexpr uint32_t kValuesPerRead = 1024;
 
 // The furthest end of the ranges that a stretch of an offset array and its
 // length array name.
@@ -155,21 +155,24 @@ class TiffWalk {
     std::optional<WalkedArrays::Ending> known;
     std::vector<uint8_t> offsets, lengths;
     uint32_t i = 0;
-    while (i < count && !(known = walk.known(origin + offsetsAt + uint64_t{i} * offsetSize))) {
+    bool read = true;
+    while (i < count && read) {
       const uint32_t piece = std::min(count - i, kValuesPerRead);
       offsets.resize(size_t{piece} * offsetSize);
       lengths.resize(size_t{piece} * lengthSize);
-      if (!c_.seek(offsetsAt + uint64_t{i} * offsetSize) ||
-          !c_.read(offsets.data(), offsets.size()) ||
-          !c_.seek(lengthsAt + uint64_t{i} * lengthSize) ||
-          !c_.read(lengths.data(), lengths.size()))
-        break;
-      for (uint32_t k = 0; k < piece; ++k, ++i) {
+      read = c_.seek(offsetsAt + uint64_t{i} * offsetSize) &&
+             c_.read(offsets.data(), offsets.size()) &&
+             c_.seek(lengthsAt + uint64_t{i} * lengthSize) &&
+             c_.read(lengths.data(), lengths.size());
+      for (uint32_t k = 0; read && k < piece; ++k, ++i) {
+        const uint64_t at = origin + offsetsAt + uint64_t{i} * offsetSize;
+        if ((known = walk.known(at))) break;
         const uint64_t end = uint64_t{value(&offsets[size_t{k} * offsetSize], offsetSize)} +
                              value(&lengths[size_t{k} * lengthSize], lengthSize);
         furthest = std::max(furthest, end);
-        walk.passed(origin + offsetsAt + uint64_t{i} * offsetSize, {end});
+        walk.passed(at, {end});
       }
+      if (known) break;
     }
     if (known) furthest = std::max(furthest, known->tally.furthest);
     const bool whole = known ? known->whole : i == count;

@@ -11,8 +11,10 @@
 // at once. So a chain is walked about once, whatever leads into it.
 #pragma once
 
+#include "../Cursor.h"
 #include "../Source.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -111,5 +113,60 @@ class WalkedChains {
   static constexpr size_t kMostCheckpoints = 1u << 20;
   std::unordered_map<uint64_t, std::pair<Key, Ending>> kept_;  // the key, the ending
 };
+
+// How a record of a chain read: right, with more to come; right, and the
+// chain's last; wrong (the chain broke at it).
+enum class ChainRecord { Next, Last, Broke };
+
+// A chain walked by WalkChain.
+template <class Tally>
+struct WalkedChain {
+  bool whole = false;    // its last record closed it, or its records filled it
+  uint64_t records = 0;  // that read right
+  Tally tally{};         // what they told together
+};
+
+// Walks the records of a chain from the cursor up to `end` (from the
+// cursor's start): `step(tally)` reads the record at the cursor, moves past
+// it and adds what the record tells to `tally`. The cursor is left past the
+// last record that read right. A walk that comes to a record that a walk
+// before (of a chain kept under `name` with the same end) read right goes
+// on as that one did, at once.
+template <class Tally = NoTally, class Step>
+WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step) {
+  const uint64_t origin = c.origin();
+  typename WalkedChains<Tally>::Walk walk(c.source(), name, origin + std::min(end, c.limit()));
+  WalkedChain<Tally> walked;
+  for (;;) {
+    const uint64_t at = c.pos();
+    if (at >= end) {
+      walked.whole = true;
+      break;
+    }
+    if (const auto known = walk.known(origin + at)) {
+      c.seek(known->brokeAt - origin);
+      walked.whole = known->whole;
+      walked.records += known->records;
+      walked.tally.add(known->tally);
+      walk.ended(*known);
+      return walked;
+    }
+    Tally record{};
+    const ChainRecord read = step(record);
+    if (read == ChainRecord::Broke) {
+      c.seek(at);
+      break;
+    }
+    walk.passed(origin + at, record);
+    ++walked.records;
+    walked.tally.add(record);
+    if (read == ChainRecord::Last) {
+      walked.whole = true;
+      break;
+    }
+  }
+  walk.ended({walked.whole, origin + c.pos(), origin + c.pos()});
+  return walked;
+}
 
 }  // namespace mennick
