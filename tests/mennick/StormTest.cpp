@@ -302,6 +302,14 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                                     std::string(4, '\0');
                            return head + "free" + be64(toTheHalf(at, bytes, head.size() + 12));
                          })},
+      // audio data that runs on to the first sector of zeros
+      {"CafAudioToZeros", headsIntoOneChain("\1",
+                                            [](uint64_t, uint64_t) {
+                                              return std::string("caff\0\1\0\0desc", 12) +
+                                                     be64(32) + std::string(32, '\1') + "data" +
+                                                     be64(UINT64_MAX) + std::string(4, '\0') +
+                                                     std::string(64, '\1');
+                                            })},
       {"AsfObjects", headsIntoOneChain(asfObject(kAsfSimpleIndex, 24),
                                        [=](uint64_t at, uint64_t bytes) {
                                          return asfObject(kAsfHeader, 30) + std::string(6, '\0') +

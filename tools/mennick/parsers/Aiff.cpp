@@ -8,6 +8,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace aiff {
 namespace {
 
 // Whether a stretch of chunks holds the common chunk.
@@ -17,6 +18,7 @@ struct SawCommon {
 };
 
 }  // namespace
+}  // namespace aiff
 
 Found ParseAiff(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -27,8 +29,8 @@ Found ParseAiff(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t end = 8 + uint64_t(be32(h + 4));
   if (!c.holds(end)) return {};
   c.skip(12);
-  const WalkedChain<SawCommon> chunks =
-      WalkChain<SawCommon>(c, "aiff chunks", end, [&](SawCommon& common) {
+  const WalkedChain<aiff::SawCommon> chunks =
+      WalkChain<aiff::SawCommon>(c, "aiff chunks", end, [&](aiff::SawCommon& common) {
         const uint8_t* chunk = c.peek(8);
         if (!chunk) return ChainRecord::Broke;
         common.saw = std::memcmp(chunk, "COMM", 4) == 0;

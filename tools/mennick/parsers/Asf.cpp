@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace mennick {
+namespace asf {
 namespace {
 
 using Guid = uint8_t[16];
@@ -48,22 +49,24 @@ struct Objects {
 };
 
 }  // namespace
+}  // namespace asf
 
 Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(30);
-  if (!h || !is(h, kHeader)) return {};
+  if (!h || !asf::is(h, asf::kHeader)) return {};
   const uint64_t headerSize = le64(h + 16);
-  if (headerSize < 30 || headerSize > kMaxHeaderObject) return {};
-  const bool video = holdsVideo(c, headerSize);
+  if (headerSize < 30 || headerSize > asf::kMaxHeaderObject) return {};
+  const bool video = asf::holdsVideo(c, headerSize);
   c.seek(headerSize);
-  const WalkedChain<Objects> objects =
-      WalkChain<Objects>(c, "asf objects", UINT64_MAX, [&](Objects& object) {
+  const WalkedChain<asf::Objects> objects =
+      WalkChain<asf::Objects>(c, "asf objects", UINT64_MAX, [&](asf::Objects& object) {
         const uint8_t* o = c.peek(24);
-        if (!o || (!is(o, kData) && !is(o, kSimpleIndex) && !is(o, kIndex)))
+        if (!o ||
+            (!asf::is(o, asf::kData) && !asf::is(o, asf::kSimpleIndex) && !asf::is(o, asf::kIndex)))
           return ChainRecord::Broke;
         const uint64_t size = le64(o + 16);
-        object.sawData = is(o, kData);
+        object.sawData = asf::is(o, asf::kData);
         object.failed = size < 24 || !c.skip(size);
         return object.failed ? ChainRecord::Last : ChainRecord::Next;
       });

@@ -21,6 +21,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace iso_media {
 namespace {
 
 bool isIsoMediaTopLevelBox(std::string_view type) {
@@ -57,15 +58,17 @@ struct BoxesSeen {
 };
 
 }  // namespace
+}  // namespace iso_media
 
 Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   std::string_view format = "MOV";
   bool startsWithFileType = false;
-  BoxesSeen seen;
+  iso_media::BoxesSeen seen;
   // a walk that comes to a box a walk before read right ends as that one did
-  WalkedChains<BoxesSeen>::Walk walk(source, "iso media top-level boxes", start + c.limit());
-  std::optional<WalkedChains<BoxesSeen>::Ending> known;
+  WalkedChains<iso_media::BoxesSeen>::Walk walk(source, "iso media top-level boxes",
+                                                start + c.limit());
+  std::optional<WalkedChains<iso_media::BoxesSeen>::Ending> known;
   for (int boxes = 0;; ++boxes) {
     const uint64_t at = c.pos();
     if (boxes > 0 && (known = walk.known(start + at))) {
@@ -77,7 +80,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h) break;
     // a copy: the box's bytes live only until the cursor's next call
     const std::string type(reinterpret_cast<const char*>(h + 4), 4);
-    if (!isIsoMediaTopLevelBox(type)) break;
+    if (!iso_media::isIsoMediaTopLevelBox(type)) break;
     uint64_t size = be32(h);
     const size_t header = size == 1 ? 16 : 8;
     if (size == 1) {
@@ -89,10 +92,11 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
                              c.origin() + c.limit()) ||
         !c.holds(c.pos(), size))
       break;
-    const BoxesSeen box{type == "moov" || type == "moof", type == "meta", type == "ftyp"};
+    const iso_media::BoxesSeen box{type == "moov" || type == "moof", type == "meta",
+                                   type == "ftyp"};
     if (boxes == 0 && type == "ftyp") {
       if (size < 16 || !(h = c.peek(16))) return {};
-      format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
+      format = iso_media::formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
       if (format.empty()) return {};
       startsWithFileType = true;
     } else if (boxes == 0 && type != "moov" && type != "wide" && type != "mdat" && type != "free" &&
@@ -100,13 +104,14 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
       return {};
     }
     // (a file-type box past the first ends the walk: no file holds one there)
-    seen.add(boxes == 0 ? BoxesSeen{box.movie, box.meta, false} : box);
+    seen.add(boxes == 0 ? iso_media::BoxesSeen{box.movie, box.meta, false} : box);
     c.skip(size);
     walk.passed(start + at, box);
     if (seen.fileType) break;
   }
-  walk.ended(known ? *known
-                   : WalkedChains<BoxesSeen>::Ending{false, start + c.pos(), start + c.pos()});
+  walk.ended(
+      known ? *known
+            : WalkedChains<iso_media::BoxesSeen>::Ending{false, start + c.pos(), start + c.pos()});
   const bool sawMovie = seen.movie || ((format == "HEIC" || format == "AVIF") && seen.meta);
   if (seen.fileType || !sawMovie) return {};
   Found found{c.pos(), format, false};

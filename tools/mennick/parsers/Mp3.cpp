@@ -9,9 +9,9 @@
 #include "../Cursor.h"
 
 #include <cstring>
-#include <optional>
 
 namespace mennick {
+namespace mp3 {
 namespace {
 
 constexpr int kMinFrames = 6;
@@ -50,6 +50,7 @@ struct FirstKey {
 };
 
 }  // namespace
+}  // namespace mp3
 
 Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -60,35 +61,26 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
     uint32_t size = uint32_t(p[6]) << 21 | uint32_t(p[7]) << 14 | uint32_t(p[8]) << 7 | p[9];
     if (!c.skip(10ull + size + ((p[5] & 0x10) ? 10 : 0))) return {};
   }
-  // a walk that comes to a frame a walk before read right ends as that one did
-  WalkedChains<FirstKey>::Walk walk(source, "mp3 frames", start + c.limit());
-  uint64_t frames = 0;
+  // frames while version, layer and rate stay those of the first
   uint32_t key = 0;
-  std::optional<WalkedChains<FirstKey>::Ending> known;
-  for (;;) {
-    const uint64_t at = c.pos();
-    if ((known = walk.known(start + at))) {
-      // (a frame of another version, layer or rate ends the run before it)
-      if (frames > 0 && known->tally.key != key) {
-        known.reset();
-        break;
-      }
-      c.seek(known->brokeAt - start);
-      frames += known->records;
-      break;
-    }
-    const uint8_t* h = c.peek(4);
-    FrameHeader frame;
-    if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
-    if (!c.holds(c.pos(), frame.length)) break;
-    key = frame.key;
-    c.skip(frame.length);
-    ++frames;
-    walk.passed(start + at, {frame.key, true});
-  }
-  walk.ended(known ? *known
-                   : WalkedChains<FirstKey>::Ending{false, start + c.pos(), start + c.pos()});
-  if (frames < kMinFrames) return {};
+  bool first = true;
+  const WalkedChain<mp3::FirstKey> walked = WalkChain<mp3::FirstKey>(
+      c, "mp3 frames", UINT64_MAX,
+      [&](mp3::FirstKey& frameKey) {
+        const uint8_t* h = c.peek(4);
+        mp3::FrameHeader frame;
+        if (!h || !mp3::readFrameHeader(h, frame) || (!first && frame.key != key) ||
+            !c.holds(c.pos(), frame.length))
+          return ChainRecord::Broke;
+        key = frame.key;
+        first = false;
+        frameKey = {frame.key, true};
+        c.skip(frame.length);
+        return ChainRecord::Next;
+      },
+      [&](const mp3::FirstKey& later) { return first || later.key == key; });
+  const uint64_t frames = walked.records;
+  if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
   const bool tagged = tag && std::memcmp(tag, "TAG", 3) == 0;
   if (tagged) c.skip(128);

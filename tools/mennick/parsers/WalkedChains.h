@@ -131,9 +131,12 @@ struct WalkedChain {
 // it and adds what the record tells to `tally`. The cursor is left past the
 // last record that read right. A walk that comes to a record that a walk
 // before (of a chain kept under `name` with the same end) read right goes
-// on as that one did, at once.
-template <class Tally = NoTally, class Step>
-WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step) {
+// on as that one did, at once, where `follows(tally)` says the records
+// from there on (their tally) follow the ones this walk read as they
+// followed before (a frame of the same kind as the frames before it).
+template <class Tally = NoTally, class Step, class Follows>
+WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step,
+                             Follows follows) {
   const uint64_t origin = c.origin();
   typename WalkedChains<Tally>::Walk walk(c.source(), name, origin + std::min(end, c.limit()));
   WalkedChain<Tally> walked;
@@ -143,7 +146,7 @@ WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Ste
       walked.whole = true;
       break;
     }
-    if (const auto known = walk.known(origin + at)) {
+    if (const auto known = walk.known(origin + at); known && follows(known->tally)) {
       c.seek(known->brokeAt - origin);
       walked.whole = known->whole;
       walked.records += known->records;
@@ -167,6 +170,12 @@ WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Ste
   }
   walk.ended({walked.whole, origin + c.pos(), origin + c.pos()});
   return walked;
+}
+
+// A chain whose records follow one another whatever came before them.
+template <class Tally = NoTally, class Step>
+WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step) {
+  return WalkChain<Tally>(c, name, end, step, [](const Tally&) { return true; });
 }
 
 }  // namespace mennick
