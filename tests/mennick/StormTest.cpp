@@ -10,12 +10,15 @@
 #include "ByteFields.h"
 #include "EbmlElements.h"
 #include "IsoBoxes.h"
+#include "MemoryDevice.h"
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "RiffChunks.h"
 #include "ScanRun.h"
 #include "SessionInProcess.h"
+#include "Source.h"
 #include "parsers/Crc32.h"
+#include "parsers/ParserList.h"
 #include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +340,75 @@ TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
 INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
                          ::testing::ValuesIn(headsIntoOneChainDisks()),
                          [](const auto& info) { return info.param.name; });
+
+// What a walk takes from a chain that an earlier walk read is what its own
+// walk would find: each case parses a first head, whose walk reads the
+// chain, then a second head whose walk comes to it, and compares the
+// second's find with its find on a source that no walk has read. The
+// second head's walk differs from the first's before the chain: frames of
+// another kind lead into an MP3's run, a ZIP's entries before the chain
+// name an office document only with those in it, a TIFF whose file may be
+// shorter names the same strips.
+TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
+  constexpr uint64_t kChain = 4096, kSecond = 2048;
+  // an MP3: an ID3v2 tag up to the run of 44.1 kHz frames, and inside it
+  // 48 kHz frames that end where the run begins
+  const std::string otherFrame = "\xFF\xFB\x10\xC4" + std::string(100, '\0');  // 104 bytes
+  const uint64_t run = kSecond + 8 * kMp3Frame.size();
+  std::string mp3 = "ID3\x03" + std::string(4, '\0') +
+                    std::string(1, char((run - 10) >> 7 & 0x7F)) +
+                    std::string(1, char((run - 10) & 0x7F));
+  mp3.resize(kSecond, '\0');
+  for (int i = 0; i < 8; ++i) mp3 += kMp3Frame;
+  for (int i = 0; i < 20; ++i) mp3 += otherFrame;
+  mp3.resize(2 * kChain, '\0');
+  // a ZIP: a record whose data runs to a chain of records (no directory),
+  // and inside it one named as an office document's part list
+  const auto record = [](const std::string& name, uint64_t size) {
+    return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(static_cast<uint32_t>(size)) +
+           le32(static_cast<uint32_t>(size)) + le16(static_cast<uint16_t>(name.size())) + le16(0) +
+           name;
+  };
+  std::string zip = record("a", kChain - 31);
+  zip.resize(kSecond, '\0');
+  zip += record("[Content_Types].xml", kChain - kSecond - 30 - 19);
+  zip.resize(kChain, '\0');
+  zip += record("word/document.xml", 0) + record("b", 0) + record("c", 0);
+  zip.resize(2 * kChain, '\0');
+  // a TIFF: two heads whose strip arrays are the same, the strips ending
+  // 12000 bytes past a head: in the first head's file, past the second's end
+  const uint32_t count = 1024;
+  std::string tiff = tiffStrips(count, kChain, kChain + 4 * count);
+  tiff.resize(kSecond, '\0');
+  tiff += tiffStrips(count, kChain - kSecond, kChain - kSecond + 4 * count);
+  tiff.resize(kChain, '\0');
+  for (uint32_t i = 0; i < count; ++i) tiff += le32(i);
+  for (uint32_t i = 0; i < count; ++i) tiff += le32(12000 - i);
+  const struct {
+    std::string name;
+    mennick::ParseFn parse;
+    std::string image;
+    uint64_t secondMaxLength;
+  } cases[] = {
+      {"MP3", mennick::ParseMp3, mp3, mp3.size() - kSecond},
+      {"ZIP", mennick::ParseZip, zip, zip.size() - kSecond},
+      {"TIFF", mennick::ParseTiff, tiff, tiff.size() - kSecond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDevice unread(c.image);
+    mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+    const mennick::Found own = c.parse(unreadSource, kSecond, c.secondMaxLength);
+    MemoryDevice device(c.image);
+    mennick::Source source(device, 1 << 20, 512, nullptr);
+    EXPECT_GT(c.parse(source, 0, c.image.size()).length, 0u);
+    const mennick::Found found = c.parse(source, kSecond, c.secondMaxLength);
+    EXPECT_EQ(found.length, own.length);
+    EXPECT_EQ(found.format, own.format);
+    EXPECT_EQ(found.verified, own.verified);
+    EXPECT_EQ(found.cutShort, own.cutShort);
+  }
+}
 
 // A TIFF head at every sector, whose strip offsets and lengths are one array
 // that runs from the next sector to the end of the disk: each head's array
