@@ -14,7 +14,6 @@
 #include "base/SafePath.h"
 #include "base/Text.h"
 #include "base/UniqueFd.h"
-#include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "privileged/AuthenticatedShell.h"
 #include "toolruns/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
@@ -29,12 +28,6 @@ namespace G = gVarnholtGlobals1;
 namespace ST = ExploreSalvageTexts;
 
 namespace {
-
-// A format name as one safe path component.
-std::string safeComponent(const std::string& text) {
-  const std::string safe = halvicktypes::SafeFormatName(text);
-  return safe.empty() ? halvicktypes::SafeFormatName(L::kCaption_Unknown()) : safe;
-}
 
 bool isPrompt(const std::string& line, std::string_view marker) {
   return gAuthenticatedShell::CheckLine(line, marker);
@@ -73,8 +66,10 @@ void ExploreSalvage::GotLine(const std::string& line) {
                       G::Str_Num(items_[*inHand_].record.length));
   } else if (isPrompt(line, "#,5,")) {
     takeChunk(line);
+    showProgress();
   } else if (isPrompt(line, "#,7,")) {
     takeUnreadable(line);
+    showProgress();
   } else if (isPrompt(line, "#,6")) {
     if (inHand_)
       failFileInHand(
@@ -151,7 +146,7 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
   ++pSalvagedFiles;
-  item.folderName = safeComponent(record.type);
+  item.folderName = SafeNameComponent(record.type, L::kCaption_Unknown());
   ++filecounter;
   const std::string stem = L::kCaption_File() + std::to_string(filecounter);
   item.wholeName = FoundFileName(stem, record.extension);
@@ -248,6 +243,9 @@ void ExploreSalvage::failSource(const std::string& reason) {
   lastsource_.clear();
 }
 
+// The counts go to the progress window as the tool reports them (it only
+// stores them; it shows them at its next tick, within a second), and with
+// the display timer while the tool is silent.
 void ExploreSalvage::showProgress() {
   if (!pProgress) return;
   pProgress->mUpdate(blocksread, G::Str_Format(pSalvagedFiles, "#"),

@@ -33,6 +33,7 @@
 #include "explore/ExploreTexts.h"
 #include "explore/PellmarWindow.h"
 #include "explore/SalvageTexts.h"
+#include "base/ScopeGuard.h"
 #include "toolruns/EndingNotes.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
@@ -135,7 +136,7 @@ class WindowJobs : public TempFolder {
   std::set<Range> found(const PellmarWindow& w) const {
     std::set<Range> ranges;
     for (size_t i = 0; i < w.store.size(); ++i)
-      ranges.insert({w.store.array_start()[i], w.store.array_length()[i]});
+      ranges.insert({w.store.StartAt(i), w.store.LengthAt(i)});
     return ranges;
   }
   std::set<Range> pictureRanges(bool deletedOnly) const {
@@ -149,7 +150,7 @@ class WindowJobs : public TempFolder {
     w.ListBox1->SetExpanded(0, true);
     for (int row = 0; row < w.ListBox1->ListCount(); ++row) {
       const std::optional<size_t> index = w.results.FileIndexOfRow(row);
-      if (index && w.store.array_start()[*index] == start) return row;
+      if (index && w.store.StartAt(*index) == start) return row;
     }
     return -1;
   }
@@ -644,6 +645,47 @@ TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnder
       << messages().back();
 }
 
+// A quit the user confirmed stops the copy at once, before any question of
+// the window's: what was written stays under the file's cut name, and
+// nothing is said while the quit goes on. Given up at the window's question,
+// the quit leaves the window saying what the stopped copy kept.
+TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
+  const fs::path image = folder / "slow.img";
+  const auto disk = slowDiskOfALargeFile(folder, image);
+  if (!disk->failure().empty()) GTEST_SKIP() << disk->failure();
+  PellmarWindow& w = open(kCard);
+  ASSERT_TRUE(w.BeginJob(Job::Scan));  // results of a scan, not saved
+  w.Process_FoundFile({"bmp", "BMP", 2 << 20, 4096, disk->loop()});
+  w.EndJob();
+  const fs::path file = copyUntilHalfWritten(w, *seam, *disk, folder / "out");
+  ASSERT_FALSE(HasFailure());
+  seam->asked.clear();
+
+  gVarnholtGlobals1::gQuitting = true;
+  const tovrin::ScopeGuard quitEnds([] { gVarnholtGlobals1::gQuitting = false; });
+  w.StopCopyForQuit();
+  EXPECT_FALSE(w.harvest.Running()) << "the copy stops at once";
+  EXPECT_FALSE(w.harvest.pProgress);
+  EXPECT_TRUE(messages().empty()) << messages().front();
+
+  seam->Queue(fw::DialogKind::Message, "Cancel");
+  bool quitGoesOn = false;
+  EXPECT_FALSE(w.CloseForQuit([&] { quitGoesOn = true; }));
+  EXPECT_FALSE(quitGoesOn);
+  ASSERT_EQ(messages().size(), 2u) << "the question, then what the copy kept";
+  EXPECT_EQ(messages()[1].rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u) << messages()[1];
+  EXPECT_NE(messages()[1].find("File1 (cut).bmp (BMP file at byte 0): " +
+                               ExploreSalvageTexts::kText_CutShort()),
+            std::string::npos)
+      << messages()[1];
+
+  disk->Release();
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+  const std::string kept = ReadWholeFile(file);
+  EXPECT_EQ(kept.size(), kCopyWindow) << "nothing was written after the quit";
+  EXPECT_TRUE(kept == bytesOf(image, 0, kCopyWindow)) << "what was written stays";
+}
+
 // The tests' FUSE disk ended mid-run (its program killed): the loop device
 // stays, what it reads is gone. The scan and the copy end within the bound
 // and say the device went, instead of reading on through blocks that fail.
@@ -702,8 +744,12 @@ TEST_F(ExploreDeviceRemoved, TheCopyEndsAndSaysTheDeviceWentWithWhatWasCopied) {
   const std::string message = messages().back();
   EXPECT_EQ(message.rfind(ExploreSalvageTexts::kText_DeviceRemoved(), 0), 0u) << message;
   EXPECT_NE(message.find(ExploreSalvageTexts::kText_DeviceGone()), std::string::npos) << message;
-  EXPECT_TRUE(ReadWholeFile(file) == bytesOf(image, 0, kCopyWindow)) << "what was copied stays";
+  // the first window, and what the reads of the next gave before the device went
+  const std::string kept = ReadWholeFile(file);
+  EXPECT_GE(kept.size(), kCopyWindow);
+  EXPECT_TRUE(kept == bytesOf(image, 0, kept.size())) << "what was copied stays";
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 }
 
 }  // namespace
+

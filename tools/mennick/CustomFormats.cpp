@@ -1,7 +1,7 @@
 #include "CustomFormats.h"
 
 #include "Cursor.h"
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "base/ByteCountMark.h"
 #include "base/Text.h"
 
