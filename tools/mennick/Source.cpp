@@ -1,6 +1,7 @@
 #include "Source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -38,6 +39,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t&
     if (inside)  // keep the tail, read only what follows it
       std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), held);
     windowStart_ = pos;
+    windowLength_ = held;  // all the window holds should the reads below fail
     const uint64_t reach = std::max(until, pos + std::max(need, held));
     const size_t wanted =
         static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
@@ -97,12 +99,16 @@ size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
 void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
   for (const tovrin::ByteStretch& stretch : read.unreadable) noteUnreadable(stretch);
   if (read.gone) {
-    gone_ = true;
-    fatalReason_ = kGoneReason;
+    noteGone();
   } else if (read.bytes < n) {  // no error, yet the source ends before its size
     fatalReason_ = "the source ended at byte " + std::to_string(offset + read.bytes) + " of " +
                    std::to_string(size()) + ": it was removed or cut short";
   }
+}
+
+void Source::noteGone() {
+  gone_ = true;
+  fatalReason_ = kGoneReason;
 }
 
 void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
@@ -137,8 +143,18 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
     std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
-  ssize_t got = device_.readAt(offset, out, n);
-  return got > 0 ? static_cast<size_t>(got) : 0;
+  const ssize_t got = device_.readAt(offset, out, n);
+  if (got < 0 && errno == ENODEV) noteGone();
+  const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+  if (got > 0 && good < n) {
+    // a read that stopped short says why at the byte it stopped at: a source
+    // gone fails as a whole
+    uint8_t sector[source::kSector];
+    if (device_.readAt(offset + good, sector, std::min(n - good, source::kSector)) < 0 &&
+        errno == ENODEV)
+      noteGone();
+  }
+  return good;
 }
 
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
