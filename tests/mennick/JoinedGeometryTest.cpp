@@ -2,13 +2,15 @@
 // span as it lies on the device, and the joined view read through it. A
 // wrong offset here writes the wrong bytes into a recovered file, so each
 // case is checked on every path: the pieces, the offset of the span's start,
-// and the bytes a read of the joined view gives.
+// and the bytes a read of the joined view gives (plain, and passing failing
+// sectors through).
 #include "DeviceViews.h"
 #include "JoinedRanges.h"
 #include "MemoryDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct GeometryCase {
   std::vector<Range> onDevice;  // the span's pieces on the device
   uint64_t startOnDevice;       // where the span's start lies on the device
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* out) { *out << c.name; }
 
 // Ranges of a device of 200 bytes: 10-19, 30-49 (20 bytes), 60-64.
 const std::vector<Range> kThreeRanges = {{10, 10}, {30, 20}, {60, 5}};
@@ -72,6 +76,14 @@ TEST_P(JoinedGeometry, SpanLiesOnTheDeviceWhereItsBytesAreRead) {
   ASSERT_EQ(got, static_cast<ssize_t>(expected.size()));
   read.resize(expected.size());
   EXPECT_EQ(read, expected);
+  // the read that passes failing sectors through places bytes the same way
+  std::string salvaged(c.span.length, '\xff');
+  const tovrin::SectorRead result =
+      view.readSalvaging(c.span.start, salvaged.data(), salvaged.size());
+  ASSERT_EQ(result.bytes, expected.size());
+  salvaged.resize(expected.size());
+  EXPECT_EQ(salvaged, expected);
+  EXPECT_TRUE(result.unreadable.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(MennickJoinedGeometry, JoinedGeometry, ::testing::ValuesIn(kCases),
