@@ -31,15 +31,18 @@
 #include "framework/DialogSeam.h"
 #include "platform/ToolDevice.h"
 #include "explore/ExploreTexts.h"
+#include "base/CutName.h"
 #include "explore/PellmarWindow.h"
 #include "explore/SalvageTexts.h"
 #include "toolruns/EndingNotes.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingCard.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/Processes.h"
@@ -179,6 +182,22 @@ class WindowJobs : public TempFolder {
     for (const auto& asked : seam->asked)
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
+  }
+  // A disk of the machine whose node is the failing disk's loop device: its
+  // name. Each of a test's failing disks is listed under a number of its own
+  // (`nth`, from 0).
+  std::string listLoop(const FailingDisk& disk, uint64_t bytes, unsigned nth = 0) {
+    struct stat loop {};
+    EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
+    const std::string number =
+        std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
+    const std::string kernelName = "sd" + std::string(1, static_cast<char>('e' + nth));
+    system.addDisk(kernelName, 8 + nth, number, bytes / 512, true, true);
+    const fs::path node = fs::path(system.paths().devRoot) / kernelName;
+    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
+    const std::string name = "disk" + std::to_string(8 + nth);
+    addRecord(name, bytes);
+    return name;
   }
   // Starts a byte-by-byte scan of the large disk and waits until its tool runs.
   void startLastingScan(PellmarWindow& w) {
@@ -647,21 +666,7 @@ TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnder
 // The tests' FUSE disk ended mid-run (its program killed): the loop device
 // stays, what it reads is gone. The scan and the copy end within the bound
 // and say the device went, instead of reading on through blocks that fail.
-class ExploreDeviceRemoved : public WindowJobs {
- protected:
-  // A disk of the machine whose node is the failing disk's loop device: its name.
-  std::string listLoop(const FailingDisk& disk, uint64_t bytes) {
-    struct stat loop {};
-    EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
-    const std::string number =
-        std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
-    system.addDisk("sde", 8, number, bytes / 512, true, true);
-    const fs::path node = fs::path(system.paths().devRoot) / "sde";
-    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
-    addRecord("disk8", bytes);
-    return "disk8";
-  }
-};
+class ExploreDeviceRemoved : public WindowJobs {};
 
 TEST_F(ExploreDeviceRemoved, TheScanEndsAndSaysTheDeviceWent) {
   constexpr uint64_t kBytes = 64 << 20;
@@ -704,6 +709,75 @@ TEST_F(ExploreDeviceRemoved, TheCopyEndsAndSaysTheDeviceWentWithWhatWasCopied) {
   EXPECT_NE(message.find(ExploreSalvageTexts::kText_DeviceGone()), std::string::npos) << message;
   EXPECT_TRUE(ReadWholeFile(file) == bytesOf(image, 0, kCopyWindow)) << "what was copied stays";
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+}
+
+// The Expert scan of the whole failing card, then the copy of every file it
+// found: the scan's ending says how much it could not read; every file a
+// stretch touches is found, copied with its readable bytes as the card's and
+// zeros where it could not be read, and named partial in the copy's ending.
+class FailingSectors : public WindowJobs {};
+
+TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: a loop device over the failing disk";
+  const FailingCard card = MakeFailingCard(folder);
+  ASSERT_EQ(card.failure, "");
+  const uint64_t cardBytes = fs::file_size(card.image);
+  unsigned nth = 0;
+  for (const uint64_t length : {uint64_t{512}, uint64_t{8 * 512}, uint64_t{64 << 10},
+                                uint64_t{1 << 20}}) {
+    SCOPED_TRACE("stretches of " + std::to_string(length) + " bytes");
+    const Stretches stretches = CaseStretches(card, length);
+    const fs::path run = folder / ("run" + std::to_string(length));
+    fs::create_directories(run);
+    FailingDisk disk(card.image, stretches, run);
+    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+    PellmarWindow& w = open(listLoop(disk, cardBytes, nth++).c_str());
+    seam->asked.clear();
+    w.RadioButton1[1]->SetValue(true);  // the entire device
+    w.PushButton3->click();
+    ASSERT_TRUE(w.scan.Running());
+    ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, kToolLimitMs));
+    ASSERT_FALSE(messages().empty());
+    uint64_t unreadable = 0;
+    for (const auto& [from, size] : stretches) unreadable += size;
+    EXPECT_EQ(messages()[0],
+              L::kCaption_Completed() + "\r\r" +
+                  ExploreTexts::kText_BadBlocksUnread(
+                      unreadable / 512,
+                      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(unreadable))))
+        << "the scan says how much it could not read";
+
+    w._EditSelectAll_Action();
+    const fs::path out = run / "out";
+    fs::create_directory(out);
+    seam->asked.clear();
+    seam->Queue(fw::DialogKind::SelectFolder, out.string());
+    w.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }, kToolLimitMs));
+    ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+    ASSERT_FALSE(messages().empty());
+    const std::string ending = messages()[0];
+    std::vector<fs::path> dated(fs::directory_iterator(out), {});
+    ASSERT_EQ(dated.size(), 1u) << ending;
+    const auto written = FilesByPath(dated[0]);
+    for (const CardFile& file : card.files) {
+      if (!Findable(file, stretches)) continue;  // its head cannot be read: no scan finds it
+      SCOPED_TRACE(file.name);
+      const std::string path = WrittenFileOf(file, written);
+      ASSERT_NE(path, "") << "the file is found and copied: " << ending;
+      const std::string& bytes = written.at(path);
+      EXPECT_EQ(WrittenDifference(file, bytes, stretches), "") << path;
+      EXPECT_FALSE(tovrin::IsCutName(path)) << "copied as long as the scan found it: " << path;
+      if (!Touched(file, stretches)) continue;
+      const uint64_t lost = UnreadableBytes(file.start, bytes.size(), stretches);
+      EXPECT_NE(ending.find(toolruns::PartialFileName({bytes.size(), lost, path})),
+                std::string::npos)
+          << "named partial with what could not be read: " << ending;
+    }
+    seam->Queue(fw::DialogKind::Message, "Don't Save");
+    w.Close();
+    ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  }
 }
 
 }  // namespace

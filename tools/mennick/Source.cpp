@@ -110,6 +110,12 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
   while (done < n && !fatal()) {
     uint64_t at = offset + done;
     size_t piece = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
+    const uint64_t sector = at - at % kSector;
+    if (badSectors_.count(sector)) {  // known to fail: not read again
+      std::memset(out + done, 0, piece);
+      done += piece;
+      continue;
+    }
     ssize_t got = device_.readAt(at, out + done, piece);
     if (got == static_cast<ssize_t>(piece)) {
       done += piece;
@@ -132,9 +138,13 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
       return;
     }
     std::memset(out + done + good, 0, piece - good);
-    if (badSectors_.size() < kMaxBadSectorsKept) badSectors_.insert(at - at % kSector);
-    uint64_t block = at / badBlockSize_;
-    if (block != lastBadBlock_) {
+    // a block is counted once, however often the walks read it
+    const uint64_t block = at / badBlockSize_;
+    const bool counted = block == lastBadBlock_ ||
+                         firstUnreadable(block * badBlockSize_, (block + 1) * badBlockSize_) !=
+                             kNoSector;
+    if (badSectors_.size() < kMaxBadSectorsKept) badSectors_.insert(sector);
+    if (!counted) {
       lastBadBlock_ = block;
       ++badBlocks_;
       if (onBadBlock_) onBadBlock_(badBlocks_);
@@ -143,37 +153,48 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
   }
 }
 
-size_t Source::read(uint64_t offset, void* out, size_t n) {
+uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
+  if (badSectors_.empty()) return kNoSector;
+  const auto it = badSectors_.lower_bound(from - from % kSector);
+  return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
+}
+
+uint64_t Source::unreadableEnd(uint64_t at) const {
+  uint64_t end = at - at % kSector;
+  for (auto it = badSectors_.find(end); it != badSectors_.end() && *it == end; ++it)
+    end += kSector;
+  return std::min(end, size());
+}
+
+size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
   const uint64_t end = size();
-  if (offset >= end) return 0;
+  if (offset >= end || fatal()) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
+  auto* bytes = static_cast<uint8_t*>(out);
   if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
+    std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
-  ssize_t got = device_.readAt(offset, out, n);
-  return got > 0 ? static_cast<size_t>(got) : 0;
+  const ssize_t got = device_.readAt(offset, bytes, n);
+  const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
+  if (good < n && !sourceGone(got)) fillBlockByBlock(offset + good, bytes + good, n - good);
+  return fatal() ? good : n;
+}
+
+size_t Source::read(uint64_t offset, void* out, size_t n) {
+  const size_t got = readAhead(offset, out, n);
+  const uint64_t unreadable = firstUnreadable(offset, offset + got);
+  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+  return got;
 }
 
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
-  const uint64_t end = size();
-  if (offset >= end) return 0;
-  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
-  } else if (!fatal()) {
-    const ssize_t got = device_.readAt(offset, out, n);
-    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-    if (good < n) fillBlockByBlock(offset + good, out + good, n - good);
-    if (fatal()) return good;
-  } else {
-    return 0;
-  }
+  const size_t got = readAhead(offset, out, n);
   // the sectors of this stretch that read as zeros, here or in the window
   for (auto it = badSectors_.lower_bound(offset - offset % kSector);
-       it != badSectors_.end() && *it < offset + n; ++it)
-    unreadable += std::min<uint64_t>(*it + kSector, offset + n) - std::max(*it, offset);
-  return n;
+       it != badSectors_.end() && *it < offset + got; ++it)
+    unreadable += std::min<uint64_t>(*it + kSector, offset + got) - std::max(*it, offset);
+  return got;
 }
 
 const uint8_t* Source::held(uint64_t offset, size_t n, size_t& available) const {

@@ -1,0 +1,79 @@
+// Recover and Salvage on a failing disk, as root: a card of real pictures, a
+// sound and an archive (all deleted) served through the tests' failing disk,
+// with unreadable stretches of one sector up to 1 MiB inside the files, at a
+// file's last sector and across the end of one file into the next. Every
+// file a stretch touches is written, its readable bytes as the card's and
+// its unreadable sectors as zeros, and the ending names it as partial with
+// how much could not be read; every other file comes out whole.
+#include "base/CutName.h"
+#include "quickrecovery/RunTexts.h"
+#include "shared/LanguageStrings.h"
+#include "tests/quickrecovery/RunAsRoot.h"
+#include "tests/support/FailingCard.h"
+#include "tests/support/FailingDisk.h"
+#include "toolruns/EndingNotes.h"
+
+namespace fs = std::filesystem;
+namespace L = gVarnholtLanguageStrings;
+
+namespace {
+
+class FailingSectors : public QuickRecoveryRunAsRoot {
+ protected:
+  // Runs the mode over the card with each case's stretches, and checks what
+  // it wrote and said.
+  void runEachCase(const std::string& mode) {
+    const FailingCard card = MakeFailingCard(work_);
+    ASSERT_EQ(card.failure, "");
+    for (const uint64_t length : {uint64_t{512}, uint64_t{8 * 512}, uint64_t{64 << 10},
+                                  uint64_t{1 << 20}}) {
+      SCOPED_TRACE(mode + ", stretches of " + std::to_string(length) + " bytes");
+      const Stretches stretches = CaseStretches(card, length);
+      const fs::path run = work_ / ("run" + std::to_string(length));
+      fs::create_directories(run);
+      FailingDisk disk(card.image, stretches, run);
+      if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+      seam_.asked.clear();
+      PellmarUndeleteWindow window(addDriveRecord(disk.loop()), mode);
+      const fs::path out = run / "out";
+      fs::create_directory(out);
+      runWindow(window, out);
+      ASSERT_FALSE(messages().empty());
+      std::vector<fs::path> folders(fs::directory_iterator(out), {});
+      ASSERT_EQ(folders.size(), 1u) << messages().back();
+      expectKept(card, stretches, FilesByPath(folders[0]), messages().back());
+    }
+  }
+
+  static void expectKept(const FailingCard& card, const Stretches& stretches,
+                         const std::map<std::string, std::string>& written,
+                         const std::string& ending) {
+    for (const CardFile& file : card.files) {
+      if (!Findable(file, stretches)) continue;  // its head cannot be read: no scan finds it
+      SCOPED_TRACE(file.name);
+      const std::string path = WrittenFileOf(file, written);
+      ASSERT_NE(path, "") << "the file is written: " << ending;
+      const std::string& bytes = written.at(path);
+      EXPECT_EQ(WrittenDifference(file, bytes, stretches), "") << path;
+      if (!Touched(file, stretches)) {
+        EXPECT_FALSE(tovrin::IsCutName(path)) << path;
+        continue;
+      }
+      EXPECT_EQ(tovrin::IsCutName(path), bytes.size() < file.bytes.size()) << path;
+      const uint64_t unreadable = UnreadableBytes(file.start, bytes.size(), stretches);
+      EXPECT_NE(ending.find(toolruns::PartialFileName({bytes.size(), unreadable, path})),
+                std::string::npos)
+          << "named partial with what could not be read: " << ending;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(FailingSectors, RecoverKeepsEveryTouchedFileAndNamesItPartial) {
+  runEachCase(L::kCaption_Undelete());
+}
+
+TEST_F(FailingSectors, SalvageKeepsEveryTouchedFileAndNamesItPartial) {
+  runEachCase(L::kCaption_Salvage());
+}
