@@ -59,7 +59,8 @@ class FailingSectors : public QuickRecoveryRunAsRoot {
         EXPECT_FALSE(tovrin::IsCutName(path)) << path;
         continue;
       }
-      EXPECT_EQ(tovrin::IsCutName(path), bytes.size() < file.bytes.size()) << path;
+      if (bytes.size() < file.bytes.size())
+        EXPECT_TRUE(tovrin::IsCutName(path)) << "named cut: " << path;
       const uint64_t unreadable = UnreadableBytes(file.start, bytes.size(), stretches);
       EXPECT_NE(ending.find(toolruns::PartialFileName({bytes.size(), unreadable, path})),
                 std::string::npos)

@@ -159,22 +159,30 @@ uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
   return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
 }
 
-uint64_t Source::unreadableEnd(uint64_t at) const {
+uint64_t Source::unreadableEnd(uint64_t at) {
+  // the sectors past those read so far are read on until one can be read
   uint64_t end = at - at % kSector;
-  for (auto it = badSectors_.find(end); it != badSectors_.end() && *it == end; ++it)
+  uint8_t sector[kSector];
+  while (end < size() && !fatal()) {
+    if (!badSectors_.count(end)) {
+      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(kSector, size() - end)));
+      if (!badSectors_.count(end)) break;
+    }
     end += kSector;
+  }
   return std::min(end, size());
 }
 
 size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
   const uint64_t end = size();
-  if (offset >= end || fatal()) return 0;
+  if (offset >= end) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
   auto* bytes = static_cast<uint8_t*>(out);
   if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
     std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
+  if (fatal()) return 0;
   const ssize_t got = device_.readAt(offset, bytes, n);
   const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
   if (good < n && !sourceGone(got)) fillBlockByBlock(offset + good, bytes + good, n - good);

@@ -107,8 +107,9 @@ class Source {
   // where none is.
   static constexpr uint64_t kNoSector = UINT64_MAX;
   uint64_t firstUnreadable(uint64_t from, uint64_t to) const;
-  // Where the stretch of sectors read as zeros that holds byte `at` ends.
-  uint64_t unreadableEnd(uint64_t at) const;
+  // Where the stretch of unreadable sectors that holds byte `at` ends (its
+  // sectors not read yet are read, as zeros).
+  uint64_t unreadableEnd(uint64_t at);
   // A structure walk that went past an unreadable byte notes it; the first
   // such byte since the last take (kNoSector: none).
   void noteUnreadableMet(uint64_t at) { unreadableMet_ = std::min(unreadableMet_, at); }
