@@ -1,8 +1,8 @@
 #include "Source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace mennick {
 namespace {
@@ -10,16 +10,7 @@ constexpr size_t kSector = 512;
 // Bad sectors remembered for the files written out; past that many a disk
 // is failing everywhere, and the files still say they lost bytes.
 constexpr size_t kMaxBadSectorsKept = 1 << 20;
-
-bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error == EBADF; }
 }  // namespace
-
-bool Source::sourceGone(ssize_t got) {
-  if (got >= 0 || !deviceGone(errno)) return false;
-  gone_ = true;
-  fatalReason_ = kGoneReason;
-  return true;
-}
 
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
@@ -71,86 +62,69 @@ bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length
     held = length;
   }
   const Slices slices(length, sliced.leastSlice, sliced.workers.slices());
-  constexpr size_t kWhole = SIZE_MAX;
-  shortReads_.assign(slices.count, kWhole);
+  sliceReads_.assign(slices.count, {});
   sliced.workers.run(slices.count, [&](size_t slice) {
     const size_t from = slices.from(slice), to = slices.from(slice + 1);
     const size_t readFrom = std::max(from, held);
     if (readFrom < to) {
-      const ssize_t got = device_.readAt(pos + readFrom, bytes + readFrom, to - readFrom);
-      if (got != static_cast<ssize_t>(to - readFrom)) {
-        shortReads_[slice] = readFrom + static_cast<size_t>(std::max<ssize_t>(got, 0));
-        return;
-      }
+      tovrin::SectorRead& read = sliceReads_[slice];
+      read = device_.readSalvaging(pos + readFrom, bytes + readFrom, to - readFrom);
+      if (read.bytes != to - readFrom || !read.unreadable.empty()) return;
     }
     sliced.onSlice(slice, bytes, from, to);
   });
   for (size_t slice = 0; slice < slices.count; ++slice) {
-    const size_t at = shortReads_[slice];
-    if (at == kWhole) continue;
-    const size_t to = slices.from(slice + 1);
-    fill(pos + at, bytes + at, to - at);
+    const tovrin::SectorRead& read = sliceReads_[slice];
+    const size_t from = slices.from(slice), to = slices.from(slice + 1);
+    const size_t readFrom = std::max(from, held);
+    if (readFrom >= to || (read.bytes == to - readFrom && read.unreadable.empty())) continue;
+    take(pos + readFrom, to - readFrom, read);
     if (fatal()) return false;
-    sliced.onSlice(slice, bytes, slices.from(slice), to);
+    sliced.onSlice(slice, bytes, from, to);
   }
   return true;
 }
 
-void Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-  if (n == 0) return;
-  ssize_t got = device_.readAt(offset, out, n);
-  if (got == static_cast<ssize_t>(n)) return;
-  if (sourceGone(got)) return;
-  size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-  fillBlockByBlock(offset + good, out + good, n - good);
+size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
+  if (n == 0) return 0;
+  const tovrin::SectorRead read = device_.readSalvaging(offset, out, n);
+  take(offset, n, read);
+  return read.bytes;
 }
 
-void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
-  size_t done = 0;
-  while (done < n && !fatal()) {
-    uint64_t at = offset + done;
-    size_t piece = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
-    const uint64_t sector = at - at % kSector;
-    if (badSectors_.count(sector)) {  // known to fail: not read again
-      std::memset(out + done, 0, piece);
-      done += piece;
-      continue;
-    }
-    ssize_t got = device_.readAt(at, out + done, piece);
-    if (got == static_cast<ssize_t>(piece)) {
-      done += piece;
-      continue;
-    }
-    // a short read may be an error after some bytes or the end: the rest tells
-    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-    if (got > 0) {
-      got = device_.readAt(at + good, out + done + good, piece - good);
-      if (got == static_cast<ssize_t>(piece - good)) {
-        done += piece;
-        continue;
-      }
-    }
-    if (sourceGone(got)) return;
-    if (got >= 0) {  // no error, yet the source ends before its size
-      fatalReason_ = "the source ended at byte " +
-                     std::to_string(at + good + static_cast<size_t>(got)) + " of " +
-                     std::to_string(size()) + ": it was removed or cut short";
-      return;
-    }
-    std::memset(out + done + good, 0, piece - good);
-    // a block is counted once, however often the walks read it
-    const uint64_t block = at / badBlockSize_;
-    const bool counted = block == lastBadBlock_ ||
-                         firstUnreadable(block * badBlockSize_, (block + 1) * badBlockSize_) !=
-                             kNoSector;
-    if (badSectors_.size() < kMaxBadSectorsKept) badSectors_.insert(sector);
-    if (!counted) {
-      lastBadBlock_ = block;
-      ++badBlocks_;
-      if (onBadBlock_) onBadBlock_(badBlocks_);
-    }
-    done += piece;
+void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
+  for (const tovrin::ByteStretch& stretch : read.unreadable) noteUnreadable(stretch);
+  if (read.gone) {
+    gone_ = true;
+    fatalReason_ = kGoneReason;
+  } else if (read.bytes < n) {  // no error, yet the source ends before its size
+    fatalReason_ = "the source ended at byte " + std::to_string(offset + read.bytes) + " of " +
+                   std::to_string(size()) + ": it was removed or cut short";
   }
+}
+
+void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
+  for (uint64_t sector = stretch.start - stretch.start % kSector; sector < stretch.end();
+       sector += kSector) {
+    const uint64_t blockStart = sector - sector % badBlockSize_;
+    if (badSectors_.size() >= kMaxBadSectorsKept) {
+      countBadBlock(blockStart / badBlockSize_);
+      continue;
+    }
+    if (!badSectors_.insert(sector).second) continue;  // read twice, counted once
+    // a block counts with the first of its sectors found unreadable
+    const auto first = badSectors_.lower_bound(blockStart);
+    const auto next = std::next(first);
+    if (*first == sector && (next == badSectors_.end() || *next >= blockStart + badBlockSize_))
+      countBadBlock(blockStart / badBlockSize_);
+  }
+}
+
+void Source::countBadBlock(uint64_t block) {
+  if (block == lastBadBlock_) return;
+  lastBadBlock_ = block;
+  ++badBlocks_;
+  if (onBadBlock_) onBadBlock_(badBlocks_);
 }
 
 uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
@@ -182,11 +156,23 @@ size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
     std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
-  if (fatal()) return 0;
-  const ssize_t got = device_.readAt(offset, bytes, n);
-  const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-  if (good < n && !sourceGone(got)) fillBlockByBlock(offset + good, bytes + good, n - good);
-  return fatal() ? good : n;
+  // sectors known to fail are zeros at once, not read again
+  size_t done = 0;
+  while (done < n && !fatal()) {
+    const uint64_t at = offset + done;
+    const uint64_t bad = firstUnreadable(at, offset + n);
+    if (bad == at) {
+      const size_t zeros = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
+      std::memset(bytes + done, 0, zeros);
+      done += zeros;
+      continue;
+    }
+    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
+    const size_t placed = fill(at, bytes + done, readable);
+    done += placed;
+    if (placed < readable) break;  // the source failed as a whole
+  }
+  return done;
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
