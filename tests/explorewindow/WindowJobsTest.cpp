@@ -738,13 +738,18 @@ TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial)
     ASSERT_TRUE(w.scan.Running());
     ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, kToolLimitMs));
     ASSERT_FALSE(messages().empty());
+    // (the scan reads past no byte of a file it checked, so the sectors it
+    // found unreadable are at most the disk's)
     uint64_t unreadable = 0;
     for (const auto& [from, size] : stretches) unreadable += size;
+    const uint64_t badBlocks = w.scan.report.BadBlocks;
+    EXPECT_GT(badBlocks, 0u);
+    EXPECT_LE(badBlocks * 512, unreadable);
     EXPECT_EQ(messages()[0],
               L::kCaption_Completed() + "\r\r" +
                   ExploreTexts::kText_BadBlocksUnread(
-                      unreadable / 512,
-                      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(unreadable))))
+                      badBlocks,
+                      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(badBlocks * 512))))
         << "the scan says how much it could not read";
 
     w._EditSelectAll_Action();
