@@ -765,20 +765,11 @@ TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial)
     std::vector<fs::path> dated(fs::directory_iterator(out), {});
     ASSERT_EQ(dated.size(), 1u) << ending;
     const auto written = FilesByPath(dated[0]);
-    for (const CardFile& file : card.files) {
-      if (!Findable(file, stretches)) continue;  // its head cannot be read: no scan finds it
-      SCOPED_TRACE(file.name);
-      const std::string path = WrittenFileOf(file, written);
-      ASSERT_NE(path, "") << "the file is found and copied: " << ending;
-      const std::string& bytes = written.at(path);
-      EXPECT_EQ(WrittenDifference(file, bytes, stretches), "") << path;
-      EXPECT_FALSE(tovrin::IsCutName(path)) << "copied as long as the scan found it: " << path;
-      if (!Touched(file, stretches)) continue;
-      const uint64_t lost = UnreadableBytes(file.start, bytes.size(), stretches);
-      EXPECT_NE(ending.find(toolruns::PartialFileName({bytes.size(), lost, path})),
-                std::string::npos)
-          << "named partial with what could not be read: " << ending;
-    }
+    std::string problems;
+    for (const KeptFile& kept : CheckKeptFiles(card, stretches, written, ending, problems))
+      EXPECT_FALSE(tovrin::IsCutName(kept.path))
+          << "copied as long as the scan found it: " << kept.path;
+    EXPECT_EQ(problems, "") << ending;
     seam->Queue(fw::DialogKind::Message, "Don't Save");
     w.Close();
     ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));

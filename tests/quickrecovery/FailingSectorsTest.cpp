@@ -11,7 +11,6 @@
 #include "tests/quickrecovery/RunAsRoot.h"
 #include "tests/support/FailingCard.h"
 #include "tests/support/FailingDisk.h"
-#include "toolruns/EndingNotes.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -48,24 +47,14 @@ class FailingSectors : public QuickRecoveryRunAsRoot {
   static void expectKept(const FailingCard& card, const Stretches& stretches,
                          const std::map<std::string, std::string>& written,
                          const std::string& ending) {
-    for (const CardFile& file : card.files) {
-      if (!Findable(file, stretches)) continue;  // its head cannot be read: no scan finds it
-      SCOPED_TRACE(file.name);
-      const std::string path = WrittenFileOf(file, written);
-      ASSERT_NE(path, "") << "the file is written: " << ending;
-      const std::string& bytes = written.at(path);
-      EXPECT_EQ(WrittenDifference(file, bytes, stretches), "") << path;
-      if (!Touched(file, stretches)) {
-        EXPECT_FALSE(tovrin::IsCutName(path)) << path;
-        continue;
-      }
-      if (bytes.size() < file.bytes.size())
-        EXPECT_TRUE(tovrin::IsCutName(path)) << "named cut: " << path;
-      const uint64_t unreadable = UnreadableBytes(file.start, bytes.size(), stretches);
-      EXPECT_NE(ending.find(toolruns::PartialFileName({bytes.size(), unreadable, path})),
-                std::string::npos)
-          << "named partial with what could not be read: " << ending;
+    std::string problems;
+    for (const KeptFile& kept : CheckKeptFiles(card, stretches, written, ending, problems)) {
+      // a file whose end its walk could not tell is named so; a whole one is not
+      if (kept.bytes->size() < kept.file->bytes.size())
+        EXPECT_TRUE(tovrin::IsCutName(kept.path)) << "named cut: " << kept.path;
+      if (!Touched(*kept.file, stretches)) EXPECT_FALSE(tovrin::IsCutName(kept.path)) << kept.path;
     }
+    EXPECT_EQ(problems, "") << ending;
   }
 };
 

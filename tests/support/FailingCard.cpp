@@ -2,6 +2,7 @@
 
 #include "tests/support/TestPaths.h"
 #include "tests/support/WholeFile.h"
+#include "toolruns/EndingNotes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,4 +123,29 @@ std::string WrittenDifference(const CardFile& file, const std::string& written,
              " differs (written as " + std::to_string(static_cast<uint8_t>(written[i])) + ")";
   }
   return "";
+}
+
+std::vector<KeptFile> CheckKeptFiles(const FailingCard& card, const Stretches& stretches,
+                                     const std::map<std::string, std::string>& written,
+                                     const std::string& ending, std::string& problems) {
+  std::vector<KeptFile> kept;
+  for (const CardFile& file : card.files) {
+    if (!Findable(file, stretches)) continue;  // its head cannot be read: no scan finds it
+    const std::string path = WrittenFileOf(file, written);
+    if (path.empty()) {
+      problems += file.name + " is not written\n";
+      continue;
+    }
+    const std::string& bytes = written.at(path);
+    if (const std::string difference = WrittenDifference(file, bytes, stretches); !difference.empty())
+      problems += path + ": " + difference + "\n";
+    const uint64_t unreadable = UnreadableBytes(file.start, bytes.size(), stretches);
+    if (Touched(file, stretches) &&
+        ending.find(toolruns::PartialFileName({bytes.size(), unreadable, path})) ==
+            std::string::npos)
+      problems += path + " (" + file.name + ") is not named partial with its " +
+                  std::to_string(unreadable) + " unreadable bytes\n";
+    kept.push_back({&file, path, &bytes});
+  }
+  return kept;
 }

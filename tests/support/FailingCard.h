@@ -56,3 +56,17 @@ std::string WrittenFileOf(const CardFile& file, const std::map<std::string, std:
 // when it is right.
 std::string WrittenDifference(const CardFile& file, const std::string& written,
                               const Stretches& stretches);
+
+// A card file a run wrote: where (its path in the run's dated folder) and its bytes.
+struct KeptFile {
+  const CardFile* file;
+  std::string path;
+  const std::string* bytes;
+};
+// The written file of each card file a scan can find. Adds to `problems`
+// each one that is missing, differs (WrittenDifference), or that a stretch
+// touched yet `ending` does not name as partial with the bytes of it that
+// could not be read.
+std::vector<KeptFile> CheckKeptFiles(const FailingCard& card, const Stretches& stretches,
+                                     const std::map<std::string, std::string>& written,
+                                     const std::string& ending, std::string& problems);
