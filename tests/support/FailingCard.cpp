@@ -137,8 +137,8 @@ std::vector<KeptFile> CheckKeptFiles(const FailingCard& card, const Stretches& s
       continue;
     }
     const std::string& bytes = written.at(path);
-    if (const std::string difference = WrittenDifference(file, bytes, stretches); !difference.empty())
-      problems += path + ": " + difference + "\n";
+    const std::string difference = WrittenDifference(file, bytes, stretches);
+    if (!difference.empty()) problems += path + ": " + difference + "\n";
     const uint64_t unreadable = UnreadableBytes(file.start, bytes.size(), stretches);
     if (Touched(file, stretches) &&
         ending.find(toolruns::PartialFileName({bytes.size(), unreadable, path})) ==

@@ -7,6 +7,7 @@
 
 namespace mennick {
 
+namespace scanner {
 namespace {
 
 // Whether `again` is a better reading of a file than `first`: where the
@@ -54,6 +55,7 @@ FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Forma
 }
 
 }  // namespace
+}  // namespace scanner
 
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  SplitBudget* splits, bool& ranOut) {
@@ -61,8 +63,9 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   source.takeRanOut();
   source.takeUnreadableMet();
   Found result = family.parser(source, pos, maxLength);
-  if (const FoundFile kept = KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
-      kept.length) {
+  const FoundFile kept =
+      scanner::KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
+  if (kept.length) {
     source.takeRanOut();
     return kept;
   }
@@ -87,7 +90,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
     if (splits->left())
-      result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
+      result = scanner::pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
     joined = !split.empty();
     if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
       Gap gap;
@@ -113,6 +116,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
 }
 
+namespace scanner {
 namespace {
 // Formats one structure walk tells apart by content (an F4V, a movie).
 bool OneFamily(const Format* a, const Format* b) {
@@ -125,6 +129,7 @@ bool PartOf(const FoundFile& found, const Format* container) {
   return !found.startsItsOwnFile && OneFamily(container, found.format);
 }
 }  // namespace
+}  // namespace scanner
 
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
   FoundFile found;
@@ -206,7 +211,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
-                      [&](const Inside& file) { return PartOf(found, file.format); }))
+                      [&](const Inside& file) { return scanner::PartOf(found, file.format); }))
         continue;
       // a held file's pieces are decided once the scan has passed its span
       if (around_) found.held = around_->found(found);

@@ -5,19 +5,21 @@
 #include <iterator>
 
 namespace mennick {
+namespace source {
 namespace {
 constexpr size_t kSector = 512;
 // Bad sectors remembered for the files written out; past that many a disk
 // is failing everywhere, and the files still say they lost bytes.
 constexpr size_t kMaxBadSectorsKept = 1 << 20;
 }  // namespace
+}  // namespace source
 
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
     : device_(device),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(windowBytes)),
       bufferSize_(windowBytes),
-      badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
+      badBlockSize_(std::max<uint64_t>(badBlockSize, source::kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
 const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available,
@@ -104,10 +106,10 @@ void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
 }
 
 void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
-  for (uint64_t sector = stretch.start - stretch.start % kSector; sector < stretch.end();
-       sector += kSector) {
+  for (uint64_t sector = stretch.start - stretch.start % source::kSector; sector < stretch.end();
+       sector += source::kSector) {
     const uint64_t blockStart = sector - sector % badBlockSize_;
-    if (badSectors_.size() >= kMaxBadSectorsKept) {
+    if (badSectors_.size() >= source::kMaxBadSectorsKept) {
       countBadBlock(blockStart / badBlockSize_);
       continue;
     }
@@ -129,20 +131,21 @@ void Source::countBadBlock(uint64_t block) {
 
 uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
   if (badSectors_.empty()) return kNoSector;
-  const auto it = badSectors_.lower_bound(from - from % kSector);
+  const auto it = badSectors_.lower_bound(from - from % source::kSector);
   return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
 }
 
 uint64_t Source::unreadableEnd(uint64_t at) {
   // the sectors past those read so far are read on until one can be read
-  uint64_t end = at - at % kSector;
-  uint8_t sector[kSector];
+  uint64_t end = at - at % source::kSector;
+  uint8_t sector[source::kSector];
   while (end < size() && !fatal()) {
     if (!badSectors_.count(end)) {
-      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(kSector, size() - end)));
+      const uint64_t left = size() - end;
+      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(source::kSector, left)));
       if (!badSectors_.count(end)) break;
     }
-    end += kSector;
+    end += source::kSector;
   }
   return std::min(end, size());
 }
@@ -162,7 +165,8 @@ size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
     const uint64_t at = offset + done;
     const uint64_t bad = firstUnreadable(at, offset + n);
     if (bad == at) {
-      const size_t zeros = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
+      const size_t zeros = static_cast<size_t>(
+          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
       std::memset(bytes + done, 0, zeros);
       done += zeros;
       continue;
@@ -185,9 +189,9 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
   const size_t got = readAhead(offset, out, n);
   // the sectors of this stretch that read as zeros, here or in the window
-  for (auto it = badSectors_.lower_bound(offset - offset % kSector);
+  for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
        it != badSectors_.end() && *it < offset + got; ++it)
-    unreadable += std::min<uint64_t>(*it + kSector, offset + got) - std::max(*it, offset);
+    unreadable += std::min<uint64_t>(*it + source::kSector, offset + got) - std::max(*it, offset);
   return got;
 }
 
