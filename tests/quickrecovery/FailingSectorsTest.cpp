@@ -50,9 +50,12 @@ class FailingSectors : public QuickRecoveryRunAsRoot {
     std::string problems;
     for (const KeptFile& kept : CheckKeptFiles(card, stretches, written, ending, problems)) {
       // a file whose end its walk could not tell is named so; a whole one is not
-      if (kept.bytes->size() < kept.file->bytes.size())
+      if (kept.bytes->size() < kept.file->bytes.size()) {
         EXPECT_TRUE(tovrin::IsCutName(kept.path)) << "named cut: " << kept.path;
-      if (!Touched(*kept.file, stretches)) EXPECT_FALSE(tovrin::IsCutName(kept.path)) << kept.path;
+      }
+      if (!Touched(*kept.file, stretches)) {
+        EXPECT_FALSE(tovrin::IsCutName(kept.path)) << kept.path;
+      }
     }
     EXPECT_EQ(problems, "") << ending;
   }
