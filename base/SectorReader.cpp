@@ -130,7 +130,7 @@ uint64_t SectorReader::rescue(uint64_t offset, char* into, uint64_t from, uint64
       if (readEnd == at) {
         place(into, offset, buffer.get(), at, std::max(at, from),
               std::min(at + static_cast<uint64_t>(got), to));
-        return std::min(at + static_cast<uint64_t>(got), to);  // the source ends in it
+        return std::max(std::min(at + static_cast<uint64_t>(got), to), from);  // ends in it
       }
       place(into, offset, buffer.get(), at, std::max(at, from), std::min(readEnd, to));
       at = readEnd;

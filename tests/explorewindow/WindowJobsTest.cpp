@@ -707,7 +707,10 @@ TEST_F(ExploreDeviceRemoved, TheCopyEndsAndSaysTheDeviceWentWithWhatWasCopied) {
   const std::string message = messages().back();
   EXPECT_EQ(message.rfind(ExploreSalvageTexts::kText_DeviceRemoved(), 0), 0u) << message;
   EXPECT_NE(message.find(ExploreSalvageTexts::kText_DeviceGone()), std::string::npos) << message;
-  EXPECT_TRUE(ReadWholeFile(file) == bytesOf(image, 0, kCopyWindow)) << "what was copied stays";
+  // the first window, and what the reads of the next gave before the device went
+  const std::string kept = ReadWholeFile(file);
+  EXPECT_GE(kept.size(), kCopyWindow);
+  EXPECT_TRUE(kept == bytesOf(image, 0, kept.size())) << "what was copied stays";
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
 }
 

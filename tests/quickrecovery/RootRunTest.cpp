@@ -120,7 +120,7 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
 
 // A sector of a large picture cannot be read (the loop device's reads of it
 // fail): the picture is kept with every byte before and after the unreadable
-// block, and the ending names it as partial.
+// sector, and the ending names it as partial.
 TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndNamedPartial) {
   const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
   const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
@@ -142,15 +142,16 @@ TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndName
   EXPECT_NE(messages().back().find(QuickRecoveryTexts::kText_FilesSaved(2, folders[0].string())),
             std::string::npos)
       << "counted among the saved files: " << messages().back();
-  // the page the kernel could not read holds zeros; every other byte is the picture's
-  const uint64_t from = (bad & ~uint64_t{4095}) - largeAt, to = from + 4096;
+  // the sector that cannot be read holds zeros; every other byte is the
+  // picture's, those of the page around it too
+  const uint64_t from = bad - largeAt, to = from + 512;
   EXPECT_EQ(kept.substr(0, from), large.substr(0, from));
   EXPECT_EQ(kept.substr(to), large.substr(to));
   EXPECT_EQ(kept.substr(from, to - from), std::string(to - from, '\0'));
   bool smallKept = false;
   for (const auto& [path, bytes] : files) smallKept |= bytes == small;
   EXPECT_TRUE(smallKept);
-  const std::string partial = toolruns::PartialFilesNote({{large.size(), 4096, keptPath}});
+  const std::string partial = toolruns::PartialFilesNote({{large.size(), 512, keptPath}});
   EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
 }
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 namespace mennick {
-
+namespace device {
 namespace {
 
 // A device read through its own readAt, for a source that is no file: a
@@ -36,9 +36,10 @@ class ReadThrough final : public tovrin::SectorReader {
 };
 
 }  // namespace
+}  // namespace device
 
 tovrin::SectorRead Device::readSalvaging(uint64_t offset, void* buffer, size_t n) {
-  return ReadThrough(*this).read(offset, buffer, n);
+  return device::ReadThrough(*this).read(offset, buffer, n);
 }
 
 bool FileDevice::open(const std::string& path, std::string& reason) {
