@@ -69,7 +69,8 @@ void SourceWindow::loadWindow(std::int64_t offset, std::int64_t wanted) {
   const bool afterCut = windowLength_ > 0 && windowLength_ < bufferSize_ &&
                         offset == windowStart_ + windowLength_ && offset % blockSize_ == 0;
   windowStart_ = afterCut ? offset : offset / bufferSize_ * bufferSize_;
-  const std::int64_t needed = std::min(bufferSize_, offset - windowStart_ + wanted);
+  const std::int64_t skip = offset - windowStart_;
+  const std::int64_t needed = std::min(bufferSize_ - skip, wanted) + skip;
   tovrin::SectorRead read =
       reader_->read(static_cast<std::uint64_t>(windowStart_), buffer_.get(),
                     static_cast<std::size_t>(bufferSize_), static_cast<std::size_t>(needed));

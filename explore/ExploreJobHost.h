@@ -35,6 +35,10 @@ class ExploreJobHost {
   // Offers a found file to the store; what became of it.
   virtual AddOutcome Process_FoundFile(const FoundFile& file) = 0;
   virtual size_t FoundFileCount() const = 0;
+  // Shows the count of found files now (the window shows it a moment after
+  // a file that comes in bulk), so that a figure read from FoundFileCount
+  // is the one on view.
+  virtual void ShowFoundCount() = 0;
   virtual std::optional<FoundFile> FoundFileAt(size_t index) const = 0;
   // Empties the store and the results list.
   virtual void Cleanup_Reset() = 0;

@@ -83,6 +83,13 @@ class ExploreSalvage {
   void ShellDone();                       // the Harvest Shell has ended or run out of commands
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
+  // The program quits: the copy ends at once as a Stop does (what was
+  // written kept, a file cut short under its cut name), without a word
+  // while the quit goes on. What it kept is logged, and told by
+  // TakeQuitNote should the quit not go through.
+  void StopForQuit();
+  // What a copy stopped by a quit kept; empty when none was stopped since.
+  std::string TakeQuitNote();
 
   void Timer_CompletedSalvage_Action();
   void Timer_RanOutOfSpace_Action();
@@ -161,7 +168,8 @@ class ExploreSalvage {
   int32_t salvageId_ = 0;
   size_t storeSize_ = 0;
   std::string outputRoot_;  // the dated folder's real path
-  fw::Timer display_;       // hands the counts to the progress window
+  std::string quitNote_;    // what a copy stopped by a quit kept
+  fw::Timer display_;       // hands the counts to the progress window while the tool is silent
 };
 
 }  // namespace explore

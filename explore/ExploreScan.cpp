@@ -225,12 +225,15 @@ void ExploreScan::mUpdate() {
   disp_blocksread = done_;
   disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) *
                                           fw::Val(host_.Device().dablocksizeyo));
-  disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
 }
 
 void ExploreScan::disp_updatetimer_Action() {
   toolruns::ProgressWindow* progress = host_.Progress();
   if (!running_ || !progress) return;
+  // The found count as the window shows it now, not as it was at the last
+  // progress line: the progress window and the window agree.
+  host_.ShowFoundCount();
+  disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
   progress->mUpdate(disp_blocksread, disp_badblocks, disp_count, "");
 }
 

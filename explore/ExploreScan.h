@@ -73,7 +73,8 @@ class ExploreScan {
   uint64_t scanlast = 0;           // the current free range's length
   uint64_t scanCovered = 0;        // how far on the device the last scan came
   toolruns::ScannerReport report;  // bad blocks, errors and a fatal read error of this scan
-  // The latest progress values, handed to the progress window by disp_updatetimer.
+  // The latest progress values, handed to the progress window by
+  // disp_updatetimer; the found count is taken as it hands them.
   uint64_t disp_blocksread = 0;
   std::string disp_badblocks, disp_count;
 

@@ -86,6 +86,10 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // user chooses to save the results first, the window closes once they are
   // saved and then calls `goOnQuitting`. False while the window stays open.
   bool CloseForQuit(std::function<void()> goOnQuitting);
+  // A quit the user has confirmed stops the window's copy at once, before
+  // anything more is asked. Should the quit not go through, the window
+  // then says what the stopped copy kept.
+  void StopCopyForQuit();
 
   // The found-file store and its list.
   FoundFileStore store;
@@ -104,6 +108,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // Offers a found file: the format filter, then the store.
   AddOutcome Process_FoundFile(const FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
+  void ShowFoundCount() override;
   std::optional<FoundFile> FoundFileAt(size_t index) const override;
   toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
   toolruns::ProgressWindow* Progress() override { return pProgress.get(); }
@@ -173,6 +178,8 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // The save that the close question asked for will not close the window;
   // or it has nothing more to do, and the window closes.
   void keepOpenAfterSave();
+  // The quit goes on without this window: what a copy it stopped kept.
+  void quitGivenUp();
   void closeOnceSaved();
   // This window's device as an archive records it, identified as the window
   // opens: a save then reads nothing of a device that may not answer (a

@@ -99,8 +99,12 @@ void PellmarWindow::closeOnceSaved() {
 
 ArchiveDevice PellmarWindow::identify(const ExploreDevice& device) {
   const platform::ToolDevice node = ExploreToolDevice(device);
-  if (!node.usable()) return {device.thedevice, device.devsize, {}};
-  return IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
+  ArchiveDevice identified =
+      node.usable()
+          ? IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path)
+          : ArchiveDevice{device.thedevice, device.devsize, {}, {}};
+  identified.knownAs = gDriveFunctions::DeviceName(device.thedevice);
+  return identified;
 }
 
 void PellmarWindow::SaveThread_Run() {
@@ -227,13 +231,13 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
       return true;
     case DeviceMatch::Unknown:
       gDialogFunctions::Global_Dialog(T::kText_ArchiveDeviceUnchecked(
-          quoted(archive), DescribeDevice(*archived), shownNow));
+          quoted(archive), DescribeArchivedDevice(*archived), shownNow));
       return true;
     case DeviceMatch::Different:
       break;
   }
   const std::string message =
-      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), shownNow);
+      T::kText_ArchiveOtherDevice(quoted(archive), DescribeArchivedDevice(*archived), shownNow);
   LogModule::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);
   return false;

@@ -135,6 +135,12 @@ void ProgressInfoPane::mUpdate(uint64_t done, const std::string& text5, const st
   pDataStrings[7] = text7.empty() ? timeOfDay(now) : text7;
 }
 
+void ProgressInfoPane::ShowRowText(int row, const std::string& text) {
+  if (row != 5 && row != 6) return;
+  pDataStrings[static_cast<size_t>(row)] = text;
+  cData[static_cast<size_t>(row)]->SetText(text);
+}
+
 void ProgressInfoPane::Timer1_Action() {
   const double now = clock_();
   const double percent =

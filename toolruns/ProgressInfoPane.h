@@ -46,6 +46,9 @@ class ProgressInfoPane : public QWidget {
                const std::string& text7);
   // One amount as text: a byte count, or a number of items.
   std::string mFormat(double amount) const;
+  // The text of row 5 or 6, shown at once: a figure the job's window shows
+  // beside it (its count of found files) then never disagrees with it.
+  void ShowRowText(int row, const std::string& text);
 
   // The once-a-second refresh; the pane's timer calls it.
   void Timer1_Action();

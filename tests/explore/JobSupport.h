@@ -27,13 +27,14 @@ class TestHost : public explore::ExploreJobHost {
   platform::ToolDevice node{"/dev/sdb1", ""};
   std::vector<explore::FoundFile> store;
   bool executing = false;
-  int salvageDefaults = 0, saves = 0, resets = 0;
+  int salvageDefaults = 0, saves = 0, resets = 0, countsShown = 0;
   std::vector<uint64_t> progressTotals;  // of every progress window opened
 
   const explore::ExploreDevice& Device() const override { return device; }
   platform::ToolDevice ToolDevice() override { return node; }
   explore::AddOutcome Process_FoundFile(const explore::FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
+  void ShowFoundCount() override { ++countsShown; }
   std::optional<explore::FoundFile> FoundFileAt(size_t index) const override;
   void Cleanup_Reset() override;
   toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;

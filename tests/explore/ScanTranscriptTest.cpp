@@ -305,6 +305,25 @@ TEST_F(ExploreScanTranscript, AScanThatEndsWhileTheProgramQuitsSaysNothing) {
   whileQuitting(rig, {{"Quorrel,ERROR,not a FAT or HFS+ volume", {}, false}});
 }
 
+// The progress window's Found is the count the window shows when the
+// display hands it over, not the count of the last progress line: files
+// found since then are in it.
+TEST_F(ExploreScanTranscript, TheProgressWindowCountsTheFilesFoundUpToItsDisplay) {
+  ScanRig rig;
+  play(rig, {{"<whole>", {}, true},
+             {"Dastrel,prompt:", {"-v *"}, true},
+             {"Dastrel,SourceFile,prompt:", {"-d /dev/sdb1//"}, true},
+             {"Dastrel,4096,FilesCreated,0,0,0,0", {}, true},
+             {FoundLine(4096, 10, "/dev/sdb1"), {}, true},
+             {FoundLine(8192, 10, "/dev/sdb1"), {}, true},
+             {FoundLine(16384, 10, "/dev/sdb1"), {}, true}});
+  const int shownBefore = rig.host.countsShown;
+  rig.scan.disp_updatetimer_Action();
+  EXPECT_EQ(rig.host.countsShown, shownBefore + 1) << "the window shows its count as it is handed over";
+  ASSERT_TRUE(rig.host.Progress());
+  EXPECT_EQ(rig.host.Progress()->pane().value(6), "3");
+}
+
 TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   ScanRig rig;
   auto runWhole = [&](const std::vector<uint64_t>& finds) {

@@ -34,6 +34,7 @@
 #include "base/CutName.h"
 #include "explore/PellmarWindow.h"
 #include "explore/SalvageTexts.h"
+#include "base/ScopeGuard.h"
 #include "toolruns/EndingNotes.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
@@ -663,6 +664,47 @@ TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnder
       << messages().back();
 }
 
+// A quit the user confirmed stops the copy at once, before any question of
+// the window's: what was written stays under the file's cut name, and
+// nothing is said while the quit goes on. Given up at the window's question,
+// the quit leaves the window saying what the stopped copy kept.
+TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
+  const fs::path image = folder / "slow.img";
+  const auto disk = slowDiskOfALargeFile(folder, image);
+  if (!disk->failure().empty()) GTEST_SKIP() << disk->failure();
+  PellmarWindow& w = open(kCard);
+  ASSERT_TRUE(w.BeginJob(Job::Scan));  // results of a scan, not saved
+  w.Process_FoundFile({"bmp", "BMP", 2 << 20, 4096, disk->loop()});
+  w.EndJob();
+  const fs::path file = copyUntilHalfWritten(w, *seam, *disk, folder / "out");
+  ASSERT_FALSE(HasFailure());
+  seam->asked.clear();
+
+  gVarnholtGlobals1::gQuitting = true;
+  const tovrin::ScopeGuard quitEnds([] { gVarnholtGlobals1::gQuitting = false; });
+  w.StopCopyForQuit();
+  EXPECT_FALSE(w.harvest.Running()) << "the copy stops at once";
+  EXPECT_FALSE(w.harvest.pProgress);
+  EXPECT_TRUE(messages().empty()) << messages().front();
+
+  seam->Queue(fw::DialogKind::Message, "Cancel");
+  bool quitGoesOn = false;
+  EXPECT_FALSE(w.CloseForQuit([&] { quitGoesOn = true; }));
+  EXPECT_FALSE(quitGoesOn);
+  ASSERT_EQ(messages().size(), 2u) << "the question, then what the copy kept";
+  EXPECT_EQ(messages()[1].rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u) << messages()[1];
+  EXPECT_NE(messages()[1].find("File1 (cut).bmp (BMP file at byte 0): " +
+                               ExploreSalvageTexts::kText_CutShort()),
+            std::string::npos)
+      << messages()[1];
+
+  disk->Release();
+  EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+  const std::string kept = ReadWholeFile(file);
+  EXPECT_EQ(kept.size(), kCopyWindow) << "nothing was written after the quit";
+  EXPECT_TRUE(kept == bytesOf(image, 0, kCopyWindow)) << "what was written stays";
+}
+
 // The tests' FUSE disk ended mid-run (its program killed): the loop device
 // stays, what it reads is gone. The scan and the copy end within the bound
 // and say the device went, instead of reading on through blocks that fail.
@@ -780,3 +822,4 @@ TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial)
 }
 
 }  // namespace
+
