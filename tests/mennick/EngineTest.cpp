@@ -180,3 +180,24 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
     EXPECT_EQ(kept->length, badEnd) << "up to the end of the unreadable sectors";
   }
 }
+
+// A sector found unreadable is zeros to every later read, window or walk,
+// without the disk being asked for it again, and its block counted once.
+TEST(MennickEngine, AnUnreadableSectorIsNotReadAgain) {
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 12));
+  device.bad = {300};
+  uint64_t badBlocks = 0;
+  Source source(device, 64 * 1024, 512, [&](uint64_t total) { badBlocks = total; });
+  std::string bytes(4096, '\x7f');
+  ASSERT_EQ(source.read(299 * 512, bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(bytes.substr(512, 512), std::string(512, '\0'));
+  EXPECT_EQ(bytes.substr(0, 512), device.bytes.substr(299 * 512, 512));
+  const uint64_t failed = device.failedReads;
+  EXPECT_GT(failed, 0u);
+  for (int again = 0; again < 3; ++again)
+    ASSERT_EQ(source.read(298 * 512, bytes.data(), bytes.size()), bytes.size());
+  size_t available = 0;
+  ASSERT_NE(source.window(290 * 512, 1, 1 << 20, available), nullptr);  // it holds sector 300
+  EXPECT_EQ(device.failedReads, failed);
+  EXPECT_EQ(badBlocks, 1u);
+}

@@ -88,10 +88,25 @@ bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length
 }
 
 size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-  if (n == 0) return 0;
-  const tovrin::SectorRead read = device_.readSalvaging(offset, out, n);
-  take(offset, n, read);
-  return read.bytes;
+  // sectors known to fail are zeros at once, not read again
+  size_t done = 0;
+  while (done < n && !fatal()) {
+    const uint64_t at = offset + done;
+    const uint64_t bad = firstUnreadable(at, offset + n);
+    if (bad == at) {
+      const size_t zeros = static_cast<size_t>(
+          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
+      std::memset(out + done, 0, zeros);
+      done += zeros;
+      continue;
+    }
+    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
+    const tovrin::SectorRead read = device_.readSalvaging(at, out + done, readable);
+    take(at, readable, read);
+    done += read.bytes;
+    if (read.bytes < readable) break;  // the source failed as a whole
+  }
+  return done;
 }
 
 void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
@@ -159,24 +174,7 @@ size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
     std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
-  // sectors known to fail are zeros at once, not read again
-  size_t done = 0;
-  while (done < n && !fatal()) {
-    const uint64_t at = offset + done;
-    const uint64_t bad = firstUnreadable(at, offset + n);
-    if (bad == at) {
-      const size_t zeros = static_cast<size_t>(
-          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
-      std::memset(bytes + done, 0, zeros);
-      done += zeros;
-      continue;
-    }
-    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
-    const size_t placed = fill(at, bytes + done, readable);
-    done += placed;
-    if (placed < readable) break;  // the source failed as a whole
-  }
-  return done;
+  return fatal() ? 0 : fill(offset, bytes, n);
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {

@@ -148,8 +148,9 @@ class Source {
   uint64_t badBlocks() const { return badBlocks_; }
 
  private:
-  // Reads n bytes at offset into out, sectors that cannot be read as zeros;
-  // returns how many were placed (fewer where the source failed as a whole).
+  // Reads n bytes at offset into out, sectors that cannot be read as zeros
+  // (those found so already are not read again); returns how many were
+  // placed (fewer where the source failed as a whole).
   size_t fill(uint64_t offset, uint8_t* out, size_t n);
   // Fills [held, length) of the window's `bytes` (from `pos` on) in slices,
   // as SlicedRead says; false when the source failed as a whole.
