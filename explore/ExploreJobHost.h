@@ -11,7 +11,7 @@
 #include "platform/ToolDevice.h"
 #include "explore/ExploreDevice.h"
 #include "explore/FoundFileStore.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "toolruns/ToolLines.h"
 
 namespace explore {
@@ -47,8 +47,8 @@ class ExploreJobHost {
   // closes it at its end; nullptr when none is open.
   // CloseProgress closes it and deletes it later: it may be called from
   // the progress window's own Stop.
-  virtual toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) = 0;
-  virtual toolruns::ProgressWindow* Progress() = 0;
+  virtual ProgressWindow& OpenProgress(const std::string& title, uint64_t total) = 0;
+  virtual ProgressWindow* Progress() = 0;
   virtual void CloseProgress() = 0;
 
   // Whether the window is busy with a job (`executing`): a new scan does not

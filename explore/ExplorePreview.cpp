@@ -24,7 +24,7 @@ constexpr const char* kPreviewShell = "Preview Shell";
 
 }  // namespace
 
-ExplorePreview::ExplorePreview(ExploreJobHost& host, toolruns::JobShell& shell)
+ExplorePreview::ExplorePreview(ExploreJobHost& host, JobShell& shell)
     : freeSpace([](const fw::FolderItem& folder) { return G::FS_GetFreeSpace(folder); }),
       showPreview(PellmarFunctions::Salvage_ShowPreview),
       host_(host),

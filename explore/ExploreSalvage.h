@@ -43,11 +43,9 @@
 
 class gAuthenticatedShell;
 
-namespace toolruns {
-class ProgressWindow;
-}
-
 namespace explore {
+
+class ProgressWindow;
 
 // What the window hands over at the salvage button.
 struct SalvageRequest {
@@ -99,7 +97,7 @@ class ExploreSalvage {
   uint64_t blocksread = 0;     // bytes the tool reports as written in this salvage
   // The folder the user chose, then the dated folder inside it.
   std::optional<fw::FolderItem> Output_Folder;
-  toolruns::ProgressWindow* pProgress = nullptr;
+  ProgressWindow* pProgress = nullptr;
   fw::Timer Timer_CompletedSalvage;
   fw::Timer Timer_RanOutOfSpace;
 
@@ -108,7 +106,7 @@ class ExploreSalvage {
   virtual void Shell_Start(const std::string& commandLine);
   virtual void Shell_WriteLine(const std::string& text);
   virtual void Shell_End();
-  virtual toolruns::ProgressWindow* Progress_Create(const std::string& title, uint64_t total);
+  virtual ProgressWindow* Progress_Create(const std::string& title, uint64_t total);
   // Hands the dated folder to the renamer; true when the renamer has it.
   virtual bool Renamer_Take(const fw::FolderItem& folder);
   // The bytes an ordinary user may still write on the volume of `path`.

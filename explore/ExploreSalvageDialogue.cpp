@@ -15,7 +15,7 @@
 #include "base/Text.h"
 #include "base/UniqueFd.h"
 #include "privileged/AuthenticatedShell.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"

@@ -6,7 +6,7 @@
 
 #include "toolruns/EndingNotes.h"
 #include "toolruns/OutputFolderShown.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
@@ -87,7 +87,7 @@ void ExploreSalvage::leave() {
   for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &display_})
     timer->SetMode(fw::TimerMode::Off);
   if (pProgress) {
-    toolruns::ProgressWindow* progress = pProgress;
+    ProgressWindow* progress = pProgress;
     pProgress = nullptr;
     progress->Close();
     progress->deleteLater();

@@ -288,9 +288,9 @@ void PellmarWindow::CloseProgress() {
   pProgress.release()->deleteLater();
 }
 
-toolruns::ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t total) {
+ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t total) {
   CloseProgress();
-  pProgress = std::make_unique<toolruns::ProgressWindow>(
+  pProgress = std::make_unique<ProgressWindow>(
       title, true, total, L::kCaption_BadBlocks(), L::kCaption_Found());
   return *pProgress;
 }
@@ -313,7 +313,7 @@ void PellmarWindow::updateFoundCount() {
   const std::string count = gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#");
   StaticText1->SetText(fw::ReplaceAll(L::kText_FilesFound(), "0", count));
   // The progress window of the job that finds them says the same, at the same moment.
-  toolruns::ProgressWindow* finding =
+  ProgressWindow* finding =
       job_ == Job::Scan ? pProgress.get() : job_ == Job::Import ? importProgress_.data() : nullptr;
   if (finding) finding->pane().ShowRowText(kFoundRow, count);
 }

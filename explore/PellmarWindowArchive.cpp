@@ -126,7 +126,7 @@ void PellmarWindow::SaveThread_Run() {
   }
   const std::string deviceRecords = ArchiveDeviceRecords(archivedDevice_);
   const uint64_t total = store.size();
-  pProgress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Save()), false,
+  pProgress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Save()), false,
                                                          total - 1, "", "");
   // The progress window shows before the work starts.
   pProgress->mUpdate(0);
@@ -244,7 +244,7 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
 }
 
 void PellmarWindow::OpenThread_Run() {
-  std::unique_ptr<toolruns::ProgressWindow> progress;  // the import's own, not pProgress
+  std::unique_ptr<ProgressWindow> progress;  // the import's own, not pProgress
   tovrin::ScopeGuard ending([this, &progress] {
     if (progress) progress->Close();
     if (job_ == Job::Import) EndJob();
@@ -256,7 +256,7 @@ void PellmarWindow::OpenThread_Run() {
   if (!importMayGoOn(reader, archive, node)) return;
 
   Cleanup_Reset();
-  progress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Open()), true,
+  progress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Open()), true,
                                                         reader.Size(), L::kCaption_BadBlocks(),
                                                         L::kCaption_Found());
   importProgress_ = progress.get();
@@ -271,7 +271,7 @@ void PellmarWindow::OpenThread_Run() {
 }
 
 PellmarWindow::ImportTally PellmarWindow::importFiles(ArchiveReader& reader,
-                                                      toolruns::ProgressWindow& progress,
+                                                      ProgressWindow& progress,
                                                       const std::string& source) {
   ImportTally tally;
   FoundFile file;

@@ -10,6 +10,7 @@
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
 #include "toolruns/EndingNotes.h"
+#include "toolruns/OutputFolderShown.h"
 #include "shared/DialogFunctions.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
@@ -52,7 +53,7 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
     }
     gDialogFunctions::Global_Dialog(L::kText_UnableToContinueDueToAnUnexpectedError());
   }
-  Output_Folder->Launch(true);
+  toolruns::ShowOutputFolder(*Output_Folder);
   Close();
 }
 
@@ -67,7 +68,7 @@ void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
   message += "\r\r" + savedSummary();
   if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) &&
       Output_Folder)
-    Output_Folder->Launch(true);
+    toolruns::ShowOutputFolder(*Output_Folder);
 }
 
 std::string PellmarUndeleteWindow::searchedPart(double scannerBytes) const {

@@ -318,7 +318,7 @@ TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
     rig.tool.toolSays(line);
     rig.preview.gAuthenticatedShell2_GotLine(line);
   }
-  EXPECT_FALSE(scan.report.fataldiskerror);
+  EXPECT_FALSE(scan.Report().fataldiskerror);
   scanTool.toolSays("Dastrel,prompt:");
   scan.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
   ASSERT_FALSE(scanTool.written.empty());

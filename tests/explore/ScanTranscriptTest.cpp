@@ -137,14 +137,14 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.ShownBlocksRead(), 51200u + 25600); }},
         {"Dastrel,prompt:", {"-v -o 153600 -b 512 -l 10240 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"Dastrel,30720,FilesCreated,1",
          {},
          true,
          {},
-         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.ShownBlocksRead(), 153600u + 5120); }},
         {"Dastrel,prompt:", {"-v -o 512000 -b 512 -l 5120 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {FoundLine(513024, 10, "/dev/sdb1"),
@@ -188,8 +188,8 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          true,
          {},
          [](ScanRig& r) {
-           EXPECT_EQ(r.scan.disp_blocksread, 1048576u);
-           EXPECT_EQ(r.scan.disp_badblocks, "1.5 KB");
+           EXPECT_EQ(r.scan.ShownBlocksRead(), 1048576u);
+           EXPECT_EQ(r.scan.ShownBadBlocks(), "1.5 KB");
          }},
         {"Dastrel,123,Continue?", {"0"}, true},
         {"Dastrel,prompt:", {"q"}, true},
@@ -252,7 +252,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
                     true,
                     {},
                     [](ScanRig& r) {
-                      EXPECT_EQ(r.scan.work.rangesindex, 1u);
+                      EXPECT_EQ(r.scan.Work().rangesindex, 1u);
                       EXPECT_EQ(r.tool.ends, 1);
                     }},
                    {"Dastrel,prompt:", {"-v -o 153600 *"}, true}})},
@@ -347,7 +347,7 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   EXPECT_TRUE(Matches(lastOffset(), "-v -o 11264 -l 1037312 -t 1048576 *")) << lastOffset();
   EXPECT_EQ(rig.host.progressTotals.back(), 1048576u - 11264);
   rig.line("Dastrel,9999999,FilesCreated,0");
-  EXPECT_EQ(rig.scan.disp_blocksread, 1048576u - 11264) << "never above the total";
+  EXPECT_EQ(rig.scan.ShownBlocksRead(), 1048576u - 11264) << "never above the total";
   // Stopped again with nothing found since: it begins where that scan began.
   rig.scan.Stop();
   runWhole({});
@@ -371,7 +371,7 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   EXPECT_EQ(rig.host.resets, 0) << "nothing covered the device yet";
   // This one reaches the device's end and completes: the next scan starts with an empty store.
   rig.line("Dastrel,1048576,FilesCreated,1");
-  EXPECT_EQ(rig.scan.scanCovered, 1048576u);
+  EXPECT_EQ(rig.scan.Covered(), 1048576u);
   rig.line("Dastrel,prompt:");
   rig.line("Dastrel,1048576,Finished");
   rig.scan.Timer_CompletedScanning_Action();

@@ -157,9 +157,9 @@ class ArchiveImport : public TempFolder {
     return bytes;
   }
   // The import's own progress window, while it is shown.
-  static toolruns::ProgressWindow* importProgress() {
+  static explore::ProgressWindow* importProgress() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* progress = dynamic_cast<toolruns::ProgressWindow*>(widget);
+      if (auto* progress = dynamic_cast<explore::ProgressWindow*>(widget);
           progress && progress->isVisible())
         return progress;
     return nullptr;

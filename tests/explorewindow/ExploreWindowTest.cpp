@@ -225,7 +225,7 @@ TEST_F(ExploreWindow, AScansCountsShowSoonAndAtItsEnd) {
 TEST_F(ExploreWindow, AScansProgressWindowShowsTheFoundCountOfTheWindow) {
   PellmarWindow& w = open();
   ASSERT_TRUE(w.BeginJob(Job::Scan));
-  toolruns::ProgressWindow& progress = w.OpenProgress("Scanning", kDeviceBytes);
+  explore::ProgressWindow& progress = w.OpenProgress("Scanning", kDeviceBytes);
   for (uint64_t i = 1; i <= 3; ++i) w.Process_FoundFile({"jpg", "JPEG", i * 512, 10, "/dev/sdb2"});
   ASSERT_TRUE(runEventsUntil([&] { return w.StaticText1->Text() == "Number of files found: 3"; }));
   EXPECT_EQ(progress.pane().shownValue(6), "3");

@@ -85,6 +85,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // cut short may lie in pieces: in order past the indirect blocks of an
   // ext2 volume, or around other data
   std::vector<Range> split;
+  uint64_t firstEndsFrom = 0;
   bool joined = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
@@ -101,6 +102,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       if (carved.length) {
         result = carved;
         if (gap.length) split = PiecesAround(pos, carved.length, gap);
+        if (gap.length && !gap.behind) firstEndsFrom = gap.firstFrom;
         joined = true;
       }
     }
@@ -111,9 +113,11 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
   const bool inOnePiece = split.empty();
-  return {
+  FoundFile found{
       pos - result.before, result.length,   catalog.find(result.format),         result.verified,
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
+  found.firstEndsFrom = firstEndsFrom;
+  return found;
 }
 
 namespace scanner {
@@ -220,7 +224,10 @@ bool Scanner::run(uint64_t start, uint64_t end,
         return true;
       }
       if (!found.split.empty()) {  // the other data in its gaps is scanned, its pieces are not
-        next = onGrid(found.firstEnd());
+        // (where its check could not tell where its first piece ends, the
+        // bytes it may end in too: a file may begin there)
+        const bool endTold = found.verified || !found.firstEndsFrom;
+        next = onGrid(endTold ? found.firstEnd() : found.firstEndsFrom);
         break;
       }
       if (!found.verified) {

@@ -1,4 +1,4 @@
-#include "toolruns/ProgressInfoPane.h"
+#include "explore/ProgressInfoPane.h"
 
 #include "framework/Graphics.h"
 #include "base/Text.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace toolruns {
+namespace explore {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string ProgressInfoPane::header(int i) const {
 
 int ProgressInfoPane::barValue() const { return cProgressBar->Value(); }
 
-}  // namespace toolruns
+}  // namespace explore

@@ -16,8 +16,8 @@
 #include "framework/Picture.h"
 #include "framework/TextControls.h"
 #include "framework/Timer.h"
-#include "toolruns/WallClock.h"
-#include "toolruns/WeightedAverage.h"
+#include "explore/WallClock.h"
+#include "explore/WeightedAverage.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace toolruns {
+namespace explore {
 
 class ProgressInfoPane : public QWidget {
  public:
@@ -89,4 +89,4 @@ class ProgressInfoPane : public QWidget {
   fw::Timer Timer1;
 };
 
-}  // namespace toolruns
+}  // namespace explore
