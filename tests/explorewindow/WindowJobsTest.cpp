@@ -787,7 +787,7 @@ TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial)
     // found unreadable are at most the disk's)
     uint64_t unreadable = 0;
     for (const auto& [from, size] : stretches) unreadable += size;
-    const uint64_t badBlocks = w.scan.report.BadBlocks;
+    const uint64_t badBlocks = w.scan.Report().BadBlocks;
     EXPECT_GT(badBlocks, 0u);
     EXPECT_LE(badBlocks * 512, unreadable);
     EXPECT_EQ(messages()[0],
