@@ -123,7 +123,8 @@ void ExplorePreview::gAuthenticatedShell2_GotLine(const std::string& line) {
     case toolruns::ToolLineKind::Finished:
       // The scanner has ended its work without reporting the file.
       if (report.fataldiskerror) return fail(T::kText_DeviceUnreadable(report.fatalReason));
-      fail(report.lastError.empty() ? T::kText_PreviewNotFound() : report.lastError);
+      if (!report.lastError.empty()) return fail(report.lastError);
+      fail(report.BadBlocks > 0 ? T::kText_PreviewUnreadable() : T::kText_PreviewNotFound());
       break;
     default:
       break;

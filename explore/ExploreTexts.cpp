@@ -172,6 +172,9 @@ std::string kText_PreviewOtherDevice(const std::string& source, const std::strin
       "This file was found on %1, not on this window's device %2, so it cannot be previewed here.",
       {source, device});
 }
+std::string kText_PreviewUnreadable() {
+  return text("kText_PreviewUnreadable", "its blocks on the device could not be read.");
+}
 std::string kText_PreviewNotFound() {
   return text("kText_PreviewNotFound",
               "the scanner did not find the file at its place on the device.");

@@ -69,5 +69,7 @@ std::string kCaption_PreviewName(const std::string& label, const std::string& ty
 std::string kText_PreviewFailed(const std::string& why);
 std::string kText_PreviewOtherDevice(const std::string& source, const std::string& device);
 std::string kText_PreviewNotFound();
+// Why a file was not previewed when the scanner met blocks it could not read.
+std::string kText_PreviewUnreadable();
 
 }  // namespace ExploreTexts

@@ -226,19 +226,6 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
 
 namespace {
 
-// Whether any process holds the device node open: the tools read it.
-bool deviceInUse(const std::string& node) {
-  std::error_code error;
-  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
-       process.increment(error)) {
-    std::error_code ignored;
-    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
-         fd.increment(ignored))
-      if (fs::read_symlink(fd->path(), ignored) == node) return true;
-  }
-  return false;
-}
-
 class ProgressSheet : public QuickRecoveryRunAsRoot {};
 
 }  // namespace

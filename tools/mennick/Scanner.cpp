@@ -141,7 +141,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     if (found.length) return;
     bool ranOut = false;
     found = FileAt(source_, catalog_, family, pos, splits_, ranOut);
-    if (ranOut && onRunOff_) {
+    if (!found.length && source_.gone()) {
+      // the source went while the walk read the file: what the window holds
+      // of it is all there is, and it is kept, cut
+      size_t held = 0;
+      if (source_.held(pos, 1, held)) found = {pos, held, &family, false, {}, true};
+    } else if (ranOut && onRunOff_) {
       // (its bytes up to the end of the range are its own)
       if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
@@ -200,6 +205,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
     uint64_t next = 0;
     positionsToTest(pos, last);
     for (uint64_t at : positions_) {
+      if (source_.fatal()) return false;  // (a walk or a copy met the source's failure)
       const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
         return at >= r.start && at - r.start < r.length;
       });

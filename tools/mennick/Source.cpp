@@ -38,6 +38,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t&
     if (inside)  // keep the tail, read only what follows it
       std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), held);
     windowStart_ = pos;
+    windowLength_ = held;  // all the window holds should the reads below fail
     const uint64_t reach = std::max(until, pos + std::max(need, held));
     const size_t wanted =
         static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
@@ -112,12 +113,16 @@ size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
 void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
   for (const tovrin::ByteStretch& stretch : read.unreadable) noteUnreadable(stretch);
   if (read.gone) {
-    gone_ = true;
-    fatalReason_ = kGoneReason;
+    noteGone();
   } else if (read.bytes < n) {  // no error, yet the source ends before its size
     fatalReason_ = "the source ended at byte " + std::to_string(offset + read.bytes) + " of " +
                    std::to_string(size()) + ": it was removed or cut short";
   }
+}
+
+void Source::noteGone() {
+  gone_ = true;
+  fatalReason_ = kGoneReason;
 }
 
 void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {

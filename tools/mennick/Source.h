@@ -159,6 +159,8 @@ class Source {
   // Takes what a read of n bytes at offset gave: its unreadable sectors are
   // noted and counted, and a source gone or ended short fails as a whole.
   void take(uint64_t offset, size_t n, const tovrin::SectorRead& read);
+  // The source has gone: it fails as a whole.
+  void noteGone();
   void noteUnreadable(const tovrin::ByteStretch& stretch);
   void countBadBlock(uint64_t block);
 

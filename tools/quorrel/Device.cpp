@@ -47,12 +47,10 @@ void Device::read(std::uint64_t offset, std::span<std::uint8_t> out) {
 
 void Device::readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
   const tovrin::SectorRead read = reader_->read(offset, out, length);
+  if (read.gone) throw DeviceGone();
   if (!read.unreadable.empty())
     throw VolumeError("read error at byte " + std::to_string(read.unreadable.front().start) + ": " +
                       std::strerror(EIO));
-  if (read.gone)
-    throw VolumeError("read error at byte " + std::to_string(offset + read.bytes) + ": " +
-                      std::strerror(ENODEV));
   if (read.bytes < length)
     throw VolumeError("the device ended early at byte " + std::to_string(offset + read.bytes));
 }

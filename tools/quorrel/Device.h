@@ -19,7 +19,8 @@ class Device {
   std::uint64_t size() const { return size_; }
 
   // Fills `out` with the bytes at `offset`; throws VolumeError when they are not all
-  // on the device or a sector of them cannot be read (see tovrin::SectorReader).
+  // on the device or a sector of them cannot be read (see tovrin::SectorReader),
+  // DeviceGone when the device is no longer there.
   void read(std::uint64_t offset, std::span<std::uint8_t> out);
 
   // The `length` bytes at `offset` lie on the device.
