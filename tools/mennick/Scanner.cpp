@@ -34,6 +34,21 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   return again;
 }
 
+// A walk that went past unreadable sectors (read as zeros) and broke
+// there, or was cut short before their end, tells nothing of the bytes past
+// them: the file is kept from its start to the end of that stretch, its
+// readable bytes as read and the stretch as zeros, cut short. Nothing where
+// the walk met none, or where it read the file whole around them.
+FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Format& family,
+                             uint64_t pos, uint64_t maxLength, const Found& walked) {
+  const uint64_t met = source.takeUnreadableMet();
+  if (met == Source::kNoSector || met < pos || walked.before) return {};
+  const uint64_t through = std::min(source.unreadableEnd(met), pos + maxLength);
+  if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
+  const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
+  return {pos, through - pos, named ? named : &family, false, {}, true};
+}
+
 }  // namespace
 }  // namespace scanner
 
@@ -41,7 +56,14 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
                  SplitBudget* splits, bool& ranOut) {
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
+  source.takeUnreadableMet();
   Found result = family.parser(source, pos, maxLength);
+  const FoundFile kept =
+      scanner::KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
+  if (kept.length) {
+    source.takeRanOut();
+    return kept;
+  }
   const bool startsItsOwnFile = result.startsItsOwnFile;  // (whatever reading of it is kept)
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
