@@ -21,7 +21,8 @@ Window1* ShowMainWindowInFront() {
   auto* window = new Window1;
   window->Show();
   window->activateWindow();
-  if (QTest::qWaitForWindowExposed(window)) return window;
+  // In front, as the user has it: a menu item chosen goes to the window in front.
+  if (QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window)) return window;
   delete window;
   return nullptr;
 }
