@@ -1,5 +1,6 @@
 #include "privileged/AdminCommand.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <cstdlib>
@@ -17,16 +18,15 @@ namespace {
 // Printed by bash after the program, with its exit code.
 constexpr std::string_view kExitMarker = "ADMINEXIT ";
 
-// Wakes whoever waits for the shell's end: a nested loop, or a cooperative thread.
+// Wakes whoever waits for the shell's end: the events handled meanwhile, or
+// a cooperative thread.
 struct EndWaiter {
   bool ended = false;
-  QEventLoop* loop = nullptr;
   fw::Thread* thread = nullptr;
 
   void end() {
     if (ended) return;
     ended = true;
-    if (loop) loop->quit();
     if (thread) thread->Wake();
   }
   void wait() {
@@ -35,10 +35,10 @@ struct EndWaiter {
       thread->Wait();
       return;
     }
-    QEventLoop nested;
-    loop = &nested;
-    nested.exec();
-    loop = nullptr;
+    // Events, not a nested loop: a quit asked meanwhile (the shell asks one
+    // where the program was told to end) would end that loop at once, also
+    // on the program's way out, where the images it attached are detached.
+    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 };
 
