@@ -16,6 +16,10 @@
 
 namespace explore {
 
+// What became of a found file offered to the explore window: its format
+// filter left it out, or the store took it or found it a duplicate.
+enum class AddOutcome { Added, FilteredOut, Duplicate };
+
 class ExploreJobHost {
  public:
   virtual ~ExploreJobHost() = default;

@@ -14,7 +14,6 @@
 #include "base/SafePath.h"
 #include "base/Text.h"
 #include "base/UniqueFd.h"
-#include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "privileged/AuthenticatedShell.h"
 #include "toolruns/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
@@ -29,12 +28,6 @@ namespace G = gVarnholtGlobals1;
 namespace ST = ExploreSalvageTexts;
 
 namespace {
-
-// A format name as one safe path component.
-std::string safeComponent(const std::string& text) {
-  const std::string safe = halvicktypes::SafeFormatName(text);
-  return safe.empty() ? halvicktypes::SafeFormatName(L::kCaption_Unknown()) : safe;
-}
 
 bool isPrompt(const std::string& line, std::string_view marker) {
   return gAuthenticatedShell::CheckLine(line, marker);
@@ -151,7 +144,7 @@ std::string ExploreSalvage::createOutputFile(Item& item) {
                                      static_cast<double>(record.length), record.source,
                                      L::kCaption_Salvage());
   ++pSalvagedFiles;
-  item.folderName = safeComponent(record.type);
+  item.folderName = SafeNameComponent(record.type, L::kCaption_Unknown());
   ++filecounter;
   const std::string stem = L::kCaption_File() + std::to_string(filecounter);
   item.wholeName = FoundFileName(stem, record.extension);

@@ -16,7 +16,7 @@
 
 #include "base/CutName.h"
 #include "formats/SalvageHandOver.h"
-#include "formats/halvicktypes/HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "framework/FileDialogs.h"
 #include "platform/BlockDevices.h"
 #include "platform/PathStorage.h"

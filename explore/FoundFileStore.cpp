@@ -2,49 +2,29 @@
 
 #include <algorithm>
 
-#include "formats/halvicktypes/HalvickTypesFormat.h"
 #include "base/Text.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "shared/LanguageStrings.h"
 
 namespace explore {
 
-namespace {
-
-template <typename T>
-void insertAt(std::vector<T>& array, size_t index, T value) {
-  array.insert(array.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
-}
-
-}  // namespace
-
 FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
   AddResult result;
-  file.type = halvicktypes::SafeFormatName(file.type);
-  file.extension = halvicktypes::SafeFormatName(file.extension);
-  if (file.extension.empty()) file.extension = kNoExtension;
+  file.type = SafeNameComponent(file.type, "");
+  file.extension = SafeNameComponent(file.extension, kNoExtension);
   const uint64_t start = file.start;
 
   // After every file that starts at or before it; a duplicate has the same start.
-  const size_t sorted = bulk_ ? bulk_->sortedFiles : size();
-  const size_t after = static_cast<size_t>(
-      std::upper_bound(array_start_.begin(),
-                       array_start_.begin() + static_cast<std::ptrdiff_t>(sorted), start) -
-      array_start_.begin());
+  const size_t after = firstAfter(start, bulk_ ? bulk_->sortedFiles : size());
   size_t equalFrom = after;
-  while (equalFrom > 0 && array_start_[equalFrom - 1] == start) --equalFrom;
-  if (isDuplicate(equalFrom, after, file)) {
-    result.outcome = AddOutcome::Duplicate;
-    return result;
-  }
-  if (bulk_) {
+  while (equalFrom > 0 && files_[equalFrom - 1].start == start) --equalFrom;
+  result.duplicate = isDuplicate(equalFrom, after, file);
+  if (bulk_ && !result.duplicate) {
     const auto [first, last] = bulk_->appendedByStart.equal_range(start);
-    for (auto at = first; at != last; ++at) {
-      if (isDuplicate(at->second, at->second + 1, file)) {
-        result.outcome = AddOutcome::Duplicate;
-        return result;
-      }
-    }
+    for (auto at = first; at != last && !result.duplicate; ++at)
+      result.duplicate = isDuplicate(at->second, at->second + 1, file);
   }
+  if (result.duplicate) return result;
 
   const std::optional<size_t> known = GroupNamed(file.type);
   const size_t group = known ? *known : groups_.size();
@@ -55,7 +35,7 @@ FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
   }
   ++groups_[group].count;
 
-  const uint64_t serial = startOfSerial_.size();
+  const auto serial = static_cast<uint32_t>(startOfSerial_.size());
   startOfSerial_.push_back(start);
   std::vector<uint64_t>& members = groupSerials_[group];
   const size_t index = bulk_ ? size() : after;
@@ -69,7 +49,13 @@ FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
         [this](uint64_t value, uint64_t member) { return value < startOfSerial_[member]; });
     members.insert(place, serial);
   }
-  insertFile(index, std::move(file), serial);
+  const Entry entry{start,
+                    file.length,
+                    serial,
+                    nameId(std::move(file.extension)),
+                    nameId(std::move(file.type)),
+                    nameId(std::move(file.source))};
+  files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(index), entry);
 
   result.index = index;
   result.group = group;
@@ -77,9 +63,17 @@ FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
   return result;
 }
 
+size_t FoundFileStore::firstAfter(uint64_t start, size_t sortedEnd) const {
+  const auto end = files_.begin() + static_cast<std::ptrdiff_t>(sortedEnd);
+  return static_cast<size_t>(
+      std::upper_bound(files_.begin(), end, start,
+                       [](uint64_t value, const Entry& file) { return value < file.start; }) -
+      files_.begin());
+}
+
 bool FoundFileStore::isDuplicate(size_t from, size_t to, const FoundFile& file) const {
   for (size_t i = from; i < to; ++i)
-    if (array_start_[i] == file.start && fw::eqNoCase(TypeAt(i), file.type) &&
+    if (files_[i].start == file.start && fw::eqNoCase(TypeAt(i), file.type) &&
         fw::eqNoCase(SourceAt(i), file.source))
       return true;
   return false;
@@ -89,15 +83,6 @@ FoundFileStore::NameId FoundFileStore::nameId(std::string&& name) {
   const auto [at, added] = idOfName_.try_emplace(name, static_cast<NameId>(names_.size()));
   if (added) names_.push_back(std::move(name));
   return at->second;
-}
-
-void FoundFileStore::insertFile(size_t index, FoundFile file, uint64_t serial) {
-  insertAt(array_extension_, index, nameId(std::move(file.extension)));
-  insertAt(array_type_, index, nameId(std::move(file.type)));
-  insertAt(array_start_, index, file.start);
-  insertAt(array_length_, index, file.length);
-  insertAt(array_source_, index, nameId(std::move(file.source)));
-  insertAt(serial_, index, serial);
 }
 
 void FoundFileStore::BeginBulk() {
@@ -110,22 +95,8 @@ void FoundFileStore::EndBulk() {
   bulk_.reset();
   if (!appended) return;
   // Equal starts keep the order they came in: the earlier files stand first.
-  std::vector<size_t> order(size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [this](size_t a, size_t b) { return array_start_[a] < array_start_[b]; });
-  auto permute = [&order](auto& array) {
-    std::remove_reference_t<decltype(array)> sorted;
-    sorted.reserve(array.size());
-    for (size_t from : order) sorted.push_back(std::move(array[from]));
-    array = std::move(sorted);
-  };
-  permute(array_extension_);
-  permute(array_type_);
-  permute(array_start_);
-  permute(array_length_);
-  permute(array_source_);
-  permute(serial_);
+  std::stable_sort(files_.begin(), files_.end(),
+                   [](const Entry& a, const Entry& b) { return a.start < b.start; });
   for (std::vector<uint64_t>& members : groupSerials_)
     std::stable_sort(members.begin(), members.end(), [this](uint64_t a, uint64_t b) {
       return startOfSerial_[a] < startOfSerial_[b];
@@ -135,12 +106,7 @@ void FoundFileStore::EndBulk() {
 void FoundFileStore::Reset() {
   names_.clear();
   idOfName_.clear();
-  array_extension_.clear();
-  array_type_.clear();
-  array_start_.clear();
-  array_length_.clear();
-  array_source_.clear();
-  serial_.clear();
+  files_.clear();
   startOfSerial_.clear();
   groups_.clear();
   groupSerials_.clear();
@@ -155,13 +121,13 @@ std::optional<size_t> FoundFileStore::IndexOf(const FoundFileRef& ref) const {
   if (bulk_ && ref.serial >= bulk_->firstSerial)
     return bulk_->sortedFiles + static_cast<size_t>(ref.serial - bulk_->firstSerial);
   const uint64_t start = startOfSerial_[ref.serial];
-  const auto sortedEnd =
-      array_start_.begin() + static_cast<std::ptrdiff_t>(bulk_ ? bulk_->sortedFiles : size());
-  for (auto at = std::lower_bound(array_start_.begin(), sortedEnd, start);
-       at != sortedEnd && *at == start; ++at) {
-    const size_t index = static_cast<size_t>(at - array_start_.begin());
-    if (serial_[index] == ref.serial) return index;
-  }
+  const size_t sortedEnd = bulk_ ? bulk_->sortedFiles : size();
+  const auto first = std::lower_bound(
+      files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(sortedEnd), start,
+      [](const Entry& file, uint64_t value) { return file.start < value; });
+  for (auto index = static_cast<size_t>(first - files_.begin());
+       index < sortedEnd && files_[index].start == start; ++index)
+    if (files_[index].serial == ref.serial) return index;
   return std::nullopt;
 }
 
@@ -187,14 +153,18 @@ std::vector<size_t> FoundFileStore::FilesOfGroup(size_t group, size_t first, siz
 }
 
 FoundFile FoundFileStore::FileAt(size_t index) const {
-  return {ExtensionAt(index), TypeAt(index), array_start_[index], array_length_[index],
-          SourceAt(index)};
+  return {ExtensionAt(index), TypeAt(index), StartAt(index), LengthAt(index), SourceAt(index)};
+}
+
+std::string SafeNameComponent(std::string_view text, std::string_view whenEmpty) {
+  std::string safe = halvicktypes::SafeFormatName(text);
+  return safe.empty() ? std::string(whenEmpty) : safe;
 }
 
 std::string FoundFileName(std::string_view stem, std::string_view extension) {
   std::string name(stem);
-  const std::string safe = halvicktypes::SafeFormatName(extension);
-  if (!safe.empty() && !fw::eqNoCase(safe, FoundFileStore::kNoExtension)) name += "." + safe;
+  const std::string safe = SafeNameComponent(extension, FoundFileStore::kNoExtension);
+  if (!fw::eqNoCase(safe, FoundFileStore::kNoExtension)) name += "." + safe;
   return name;
 }
 

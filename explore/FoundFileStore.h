@@ -1,5 +1,5 @@
 // The explore window's found-file store: every file that a scan reported or
-// an imported result archive held, as parallel arrays with one index per
+// an imported result archive held, one entry per file with one index per
 // file, ordered by start (files with equal starts in the order they came).
 //
 // A file's store index moves up whenever a file with a smaller start comes
@@ -8,8 +8,9 @@
 //
 // The add applies the duplicate rule (same start, format name and source,
 // letter case aside), and makes the format name and the extension one safe
-// path component each, since the salvage makes folders and files of them.
-// The format filter is the window's: what it leaves out never comes here.
+// path component each (SafeNameComponent), since the salvage makes folders
+// and files of them. The format filter is the window's: what it leaves out
+// never comes here.
 // Files are counted per format ("group"): groups stand in the order their
 // first file came, each named as that first file named it. Each group keeps
 // its files in store order, so the files of a range of its ordinals are
@@ -41,10 +42,6 @@ namespace explore {
 // A stored file's extension is "none" for a file without one.
 using toolruns::FoundFile;
 
-// What became of a found file offered to the explore window: its format
-// filter left it out, or the store took it or found it a duplicate.
-enum class AddOutcome { Added, FilteredOut, Duplicate };
-
 struct FoundFileRef {
   uint64_t generation = 0;  // the store's generation: a Reset ends every older reference
   uint64_t serial = 0;      // the file's number in order of arrival
@@ -54,9 +51,9 @@ struct FoundFileRef {
 class FoundFileStore {
  public:
   struct AddResult {
-    AddOutcome outcome = AddOutcome::Added;
-    size_t index = 0;  // where the file went (Added)
-    size_t group = 0;  // its group (Added)
+    bool duplicate = false;  // a duplicate of a stored file: not added
+    size_t index = 0;        // where the file went
+    size_t group = 0;        // its group
     bool newGroup = false;
   };
   struct Group {
@@ -78,18 +75,18 @@ class FoundFileStore {
   void EndBulk();
   bool InBulk() const { return bulk_.has_value(); }
 
-  size_t size() const { return array_start_.size(); }
-  bool empty() const { return array_start_.empty(); }
+  size_t size() const { return files_.size(); }
+  bool empty() const { return files_.empty(); }
 
   // The file at `index` (below size()).
   FoundFile FileAt(size_t index) const;
-  const std::string& ExtensionAt(size_t index) const { return names_[array_extension_[index]]; }
-  const std::string& TypeAt(size_t index) const { return names_[array_type_[index]]; }
-  const std::string& SourceAt(size_t index) const { return names_[array_source_[index]]; }
-  const std::vector<uint64_t>& array_start() const { return array_start_; }
-  const std::vector<uint64_t>& array_length() const { return array_length_; }
+  const std::string& ExtensionAt(size_t index) const { return names_[files_[index].extension]; }
+  const std::string& TypeAt(size_t index) const { return names_[files_[index].type]; }
+  const std::string& SourceAt(size_t index) const { return names_[files_[index].source]; }
+  uint64_t StartAt(size_t index) const { return files_[index].start; }
+  uint64_t LengthAt(size_t index) const { return files_[index].length; }
 
-  FoundFileRef RefAt(size_t index) const { return {generation_, serial_[index]}; }
+  FoundFileRef RefAt(size_t index) const { return {generation_, files_[index].serial}; }
   // The file's index now; nothing when the reference is from before a Reset.
   std::optional<size_t> IndexOf(const FoundFileRef& ref) const;
 
@@ -108,20 +105,23 @@ class FoundFileStore {
   };
   // A name's number in names_, the name taken in when it is new.
   using NameId = uint32_t;
+  // One stored file: its names by number, and its number in order of arrival.
+  struct Entry {
+    uint64_t start = 0;
+    uint64_t length = 0;
+    uint32_t serial = 0;
+    NameId extension = 0;
+    NameId type = 0;
+    NameId source = 0;
+  };
   NameId nameId(std::string&& name);
   bool isDuplicate(size_t from, size_t to, const FoundFile& file) const;
-  // Moves the file at `index` in: every array gets its value at `index`.
-  void insertFile(size_t index, FoundFile file, uint64_t serial);
+  // The first index of [0, sortedEnd) whose file starts after `start`.
+  size_t firstAfter(uint64_t start, size_t sortedEnd) const;
 
   std::vector<std::string> names_;
   std::unordered_map<std::string, NameId> idOfName_;
-  std::vector<NameId> array_extension_;
-  std::vector<NameId> array_type_;
-  std::vector<uint64_t> array_start_;
-  std::vector<uint64_t> array_length_;
-  std::vector<NameId> array_source_;
-
-  std::vector<uint64_t> serial_;         // parallel to the arrays
+  std::vector<Entry> files_;
   std::vector<uint64_t> startOfSerial_;  // by serial: where to look the file up
   std::vector<Group> groups_;
   std::vector<std::vector<uint64_t>> groupSerials_;  // by group: its files' serials, store order
@@ -131,6 +131,10 @@ class FoundFileStore {
   mutable size_t lastGroup_ = 0;
 };
 
+// A format name or extension made one safe path component: the name rule of
+// format names, and `whenEmpty` where nothing is left of it. Names files and
+// folders alike.
+std::string SafeNameComponent(std::string_view text, std::string_view whenEmpty);
 // A found file's name: `stem`, then "." and the extension as one safe path
 // component, unless the extension is empty or "none" (in any letter case).
 std::string FoundFileName(std::string_view stem, std::string_view extension);

@@ -309,7 +309,7 @@ bool PellmarWindow::Process_ValidType(const std::string& type) const {
 AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
   if (!Process_ValidType(file.type)) return AddOutcome::FilteredOut;
   const FoundFileStore::AddResult added = store.Add(file);
-  if (added.outcome != AddOutcome::Added) return added.outcome;
+  if (added.duplicate) return AddOutcome::Duplicate;
   if (job_ == Job::Scan) unsavedResults_ = true;
   Globals::Database_AddSalvageResult(SalvageID, store.TypeAt(added.index),
                                      static_cast<double>(file.start),
@@ -321,11 +321,11 @@ AddOutcome PellmarWindow::Process_FoundFile(const FoundFile& file) {
   const bool last = added.index + 1 == store.size();
   if ((job_ == Job::Scan || store.InBulk()) && last && !added.newGroup) {
     showCountsSoon();
-    return added.outcome;
+    return AddOutcome::Added;
   }
   updateFoundCount();
   results.FileAdded(added);
-  return added.outcome;
+  return AddOutcome::Added;
 }
 
 void PellmarWindow::showCountsSoon() {

@@ -69,7 +69,7 @@ void ResultsList::ShowGroupCounts() {
 }
 
 void ResultsList::FileAdded(const FoundFileStore::AddResult& added) {
-  if (added.outcome != AddOutcome::Added) return;
+  if (added.duplicate) return;
   const FoundFileStore::Group& group = store_.groups()[added.group];
   const std::string count = countOf(added.group);
   const int row = added.newGroup ? -1 : groupRow(added.group);
@@ -131,9 +131,9 @@ std::vector<size_t> ResultsList::FilesOfRow(int row) const {
 void ResultsList::addFileRow(size_t index) {
   list_.AddRow(
       {FileLabel(store_.ExtensionAt(index)),
-       gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(store_.array_length()[index])),
+       gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(store_.LengthAt(index))),
        gVarnholtGlobals1::Str_Num(static_cast<uint64_t>(index)), std::string(),
-       gVarnholtGlobals1::Str_Num(store_.array_start()[index])});
+       gVarnholtGlobals1::Str_Num(store_.StartAt(index))});
   const int row = list_.LastIndex();
   list_.SetCellAlignment(row, kDescription, fw::CellAlignment::Right);
   list_.SetCellAlignment(row, kSize, fw::CellAlignment::Right);
@@ -172,7 +172,7 @@ uint64_t ResultsList::sortValue(int row, int column) const {
   if (column == kSize) {
     // Group and range rows take the first stored file's length.
     const size_t index = FileIndexOfRow(row).value_or(0);
-    return index < store_.size() ? store_.array_length()[index] : 0;
+    return index < store_.size() ? store_.LengthAt(index) : 0;
   }
   return cellNumber(list_.Cell(row, column));
 }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 #include "formats/FormatTexts.h"
 #include "formats/SalvageState.h"
 #include "base/Text.h"

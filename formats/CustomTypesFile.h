@@ -6,7 +6,7 @@
 // may be installed read-only and owned by root. So the Resources-folder
 // lookup and its missing-folder message give way to that folder, made 0700
 // when it is missing; without a home folder there is no file at all.
-// Its encoding is halvicktypes' (formats/halvicktypes), the scanner's own.
+// Its encoding is halvicktypes' (plugins/halvicktypes), the scanner's own.
 #pragma once
 
 #include "shared/FileSystemHelpers.h"

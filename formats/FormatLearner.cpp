@@ -4,7 +4,7 @@
 #include <fstream>
 #include <memory>
 
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "formats/CustomTypesFile.h"
 #include "formats/FormatTexts.h"
 #include "formats/LearnedFormat.h"

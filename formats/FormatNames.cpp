@@ -1,6 +1,6 @@
 #include "formats/FormatNames.h"
 
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "base/Text.h"
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"

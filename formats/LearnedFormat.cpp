@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "formats/FormatNames.h"
 #include "formats/FormatTexts.h"
 #include "base/Text.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/ReapKilled.h"
+#include "base/ReapKilled.h"
 
 namespace fw {
 
@@ -73,7 +73,7 @@ void endShell(pid_t shell, int master) {
     SignalCommands(shell, master, SIGTERM);
   }
   kill(shell, SIGKILL);
-  ReapKilled(shell);
+  tovrin::ReapKilled(shell);
   close(master);
 }
 

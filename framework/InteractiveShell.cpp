@@ -17,7 +17,7 @@
 #include "base/ProgramStart.h"
 #include "framework/ClosedShellEnding.h"
 #include "framework/ReadAvailable.h"
-#include "framework/ReapKilled.h"
+#include "base/ReapKilled.h"
 
 namespace fw {
 
@@ -169,7 +169,7 @@ void InteractiveShell::Close() {
       EndClosedShell(shell, master);
     } else {
       kill(shell, SIGKILL);
-      ReapKilled(shell);
+      tovrin::ReapKilled(shell);
     }
   }
   releaseTerminal();

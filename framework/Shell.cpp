@@ -14,7 +14,7 @@
 #include "base/CStringArray.h"
 #include "base/ProgramStart.h"
 #include "framework/ReadAvailable.h"
-#include "framework/ReapKilled.h"
+#include "base/ReapKilled.h"
 #include "framework/Thread.h"
 
 namespace fw {
@@ -59,7 +59,7 @@ class ChildProcess {
   ~ChildProcess() {
     if (pid_ > 0 && !exited_) {
       killGroup();
-      ReapKilled(pid_);
+      tovrin::ReapKilled(pid_);
     }
     if (readFd_ >= 0) close(readFd_);
   }
@@ -90,7 +90,7 @@ class ChildProcess {
   // Kills the command; bash is reaped now or, when it cannot end yet, later.
   void stop() {
     killGroup();
-    ReapKilled(pid_, &status_);
+    tovrin::ReapKilled(pid_, &status_);
     exited_ = true;
     takeOutput();
   }

@@ -1,7 +1,7 @@
 #include "platform/BlockDevices.h"
 
 #include "platform/DeviceNames.h"
-#include "base/BurstAnswers.h"
+#include "platform/BurstAnswers.h"
 #include "base/FolderNames.h"
 #include "platform/FileReading.h"
 

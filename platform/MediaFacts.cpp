@@ -5,7 +5,7 @@
 #include "platform/NodeContent.h"
 #include "platform/UdevDatabase.h"
 
-#include "base/BurstAnswers.h"
+#include "platform/BurstAnswers.h"
 #include "base/Text.h"
 
 #include <climits>
@@ -144,7 +144,7 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
       facts.label = CleanDeviceText(kind->label);
     }
     const ProbedContent ofDisk = device.isWhole() ? own : ProbeNodeContent(diskNode, diskNode, disk.diskSequence);
-    facts.unanswered = own.source == ProbeSource::None || ofDisk.source == ProbeSource::None;
+    facts.unanswered = own.source == tovrin::ProbeSource::None || ofDisk.source == tovrin::ProbeSource::None;
     const bool unpartitioned = device.isWhole() && !facts.fsType.empty();
     if (const auto& table = ofDisk.content.table; table && !unpartitioned) {
       scheme = table->scheme;
@@ -229,7 +229,7 @@ bool MediaAnswersNow(const SystemPaths& paths, const BlockDevice& device,
   const std::string diskNode = DeviceNodePath(paths, disk);
   const auto answers = [&](const std::string& node) {
     return ProbeNodeContentWithoutWaiting(node, diskNode, disk.diskSequence).source !=
-           ProbeSource::None;
+           tovrin::ProbeSource::None;
   };
   const bool own = answers(DeviceNodePath(paths, device));
   return (device.isWhole() || answers(diskNode)) && own;

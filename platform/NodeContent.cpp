@@ -47,7 +47,7 @@ namespace {
 ProbedContent probe(const std::string& node, const std::string& diskNode, uint64_t diskSequence,
                     bool wait) {
   using std::chrono::milliseconds;
-  static BoundedProbes<NodeContent> probes(
+  static tovrin::BoundedProbes<NodeContent> probes(
       [](const std::string& key) { return ReadNodeContent(key.substr(0, key.rfind('\n'))); },
       {milliseconds(250), milliseconds(3000), milliseconds(1000)});
   const std::string media = "\n" + std::to_string(diskSequence);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/BoundedProbes.h"
+#include "base/BoundedProbes.h"
 #include "platform/DiskProbe.h"
 
 namespace platform {
@@ -30,7 +30,7 @@ NodeContent ReadNodeContent(const std::string& node);
 
 struct ProbedContent {
   NodeContent content;
-  ProbeSource source;
+  tovrin::ProbeSource source;
 };
 
 // Within the bounds above. `diskNode` is the node of the whole disk that

@@ -25,7 +25,7 @@
 #include "base/Text.h"
 #include "framework/ThemeIcon.h"
 #include "platform/BlockDevices.h"
-#include "platform/BoundedProbes.h"
+#include "base/BoundedProbes.h"
 #include "shared/LanguageStrings.h"
 #include "base/LocalizedString.h"
 #include "shared/MountedVolumes.h"
@@ -137,7 +137,7 @@ VarnholtGlobals_FileSystem1::VolumeSpace readSpace(const std::string& root) {
   return {g::FS_GetTotalSpace(item), g::FS_GetFreeSpace(item), found ? found->sizeBytes : 0};
 }
 
-using SpaceProbes = platform::BoundedProbes<VarnholtGlobals_FileSystem1::VolumeSpace>;
+using SpaceProbes = tovrin::BoundedProbes<VarnholtGlobals_FileSystem1::VolumeSpace>;
 constexpr SpaceProbes::Waits kSpaceWaits{std::chrono::milliseconds(50),
                                          std::chrono::milliseconds(500),
                                          std::chrono::milliseconds(1000)};
@@ -162,8 +162,8 @@ VarnholtGlobals_FileSystem1::VolumeSpace spaceOf(const fw::FolderItem& root, QWi
   const SpaceProbes::Result probed =
       probes.Look(root.Path(), root.Path(), panel, repaintOf(panel));
   VarnholtGlobals_FileSystem1::VolumeSpace space = probed.answer;
-  space.awaited = probed.source == platform::ProbeSource::Pending;
-  space.answered = probed.source != platform::ProbeSource::None && !space.awaited;
+  space.awaited = probed.source == tovrin::ProbeSource::Pending;
+  space.answered = probed.source != tovrin::ProbeSource::None && !space.awaited;
   if (space.awaited && panel)
     QTimer::singleShot(kSpaceWaits.firstTime, panel, [panel] { panel->update(); });
   return space;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 #include "ScanRun.h"
 #include "formats/CustomTypesFile.h"
 #include "formats/SalvageState.h"

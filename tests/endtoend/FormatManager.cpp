@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 #include "tests/support/ThrowawayAccount.h"
 #include "tests/support/WholeFile.h"
 

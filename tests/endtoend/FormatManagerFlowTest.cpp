@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "HalvickSamples.h"
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
 #include "tests/endtoend/EndToEndFixture.h"

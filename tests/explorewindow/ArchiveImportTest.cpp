@@ -248,8 +248,9 @@ TEST_F(ArchiveImport, AHundredThousandFilesInDescendingOrderGoInSorted) {
   files.push_back({"jpg", "JPEG", 512, 512, ""});  // the same file once more
   import(w, writeArchive(records(files), "descending.dat"));
   ASSERT_EQ(w.store.size(), kFiles);
-  EXPECT_TRUE(std::is_sorted(w.store.array_start().begin(), w.store.array_start().end()));
-  EXPECT_EQ(w.store.array_start().front(), 512u);
+  for (size_t index = 1; index < w.store.size(); ++index)
+    EXPECT_LE(w.store.StartAt(index - 1), w.store.StartAt(index));
+  EXPECT_EQ(w.store.StartAt(0), 512u);
   ASSERT_FALSE(messages().empty());
   EXPECT_TRUE(contains(messages().back(), "1 left out as duplicates")) << messages().back();
   // A range row of the list leads to its files in store order.
@@ -257,7 +258,7 @@ TEST_F(ArchiveImport, AHundredThousandFilesInDescendingOrderGoInSorted) {
   ASSERT_GT(w.ListBox1->ListCount(), 2);
   const std::vector<size_t> range = w.results.FilesOfRow(2);  // PNG (even starts) 101-200
   ASSERT_EQ(range.size(), 100u);
-  EXPECT_EQ(w.store.array_start()[range.front()], 202u * 512);
+  EXPECT_EQ(w.store.StartAt(range.front()), 202u * 512);
   EXPECT_TRUE(std::is_sorted(range.begin(), range.end()));
 }
 

@@ -258,7 +258,7 @@ TEST_F(ExploreWindow, StoppedSaveKeepsWholeFilesAndSaysHowMany) {
   while ((step = reader.Next(file)) == explore::ArchiveReader::Step::File ||
          step == explore::ArchiveReader::Step::Reading)
     if (step == explore::ArchiveReader::Step::File) {
-      EXPECT_EQ(file.start, w.store.array_start()[files]);
+      EXPECT_EQ(file.start, w.store.StartAt(files));
       ++files;
     }
   EXPECT_EQ(step, explore::ArchiveReader::Step::End);

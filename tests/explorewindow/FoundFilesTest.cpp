@@ -13,7 +13,6 @@
 
 using explore::FoundFileStore;
 using explore::ResultsList;
-using Outcome = explore::AddOutcome;
 
 namespace {
 
@@ -45,9 +44,13 @@ TEST_F(FoundFiles, KeepsStartOrderAndArrivalOrderForEqualStarts) {
   add("PNG", 500);  // equal start, other format: after the stored one
   add("JPEG", 900);
   add("GIF", 0);
-  EXPECT_EQ(store.array_start(), (std::vector<uint64_t>{0, 100, 500, 500, 900}));
+  std::vector<uint64_t> starts;
   std::vector<std::string> types;
-  for (size_t index = 0; index < store.size(); ++index) types.push_back(store.TypeAt(index));
+  for (size_t index = 0; index < store.size(); ++index) {
+    starts.push_back(store.StartAt(index));
+    types.push_back(store.TypeAt(index));
+  }
+  EXPECT_EQ(starts, (std::vector<uint64_t>{0, 100, 500, 500, 900}));
   EXPECT_EQ(types, (std::vector<std::string>{"GIF", "JPEG", "JPEG", "PNG", "JPEG"}));
 }
 
@@ -59,20 +62,21 @@ TEST_F(FoundFiles, DuplicateRule) {
     uint64_t start;
     std::string source;
     std::string extension;
-    Outcome expected;
+    bool duplicate;
   } cases[] = {
-      {"same file", "JPEG", 100, "/dev/sdb2", "jpg", Outcome::Duplicate},
-      {"name in other case", "jpeg", 100, "/dev/sdb2", "jpg", Outcome::Duplicate},
-      {"source in other case", "JPEG", 100, "/DEV/SDB2", "jpg", Outcome::Duplicate},
-      {"other extension only", "JPEG", 100, "/dev/sdb2", "jpe", Outcome::Duplicate},
-      {"other source", "JPEG", 100, "/dev/sdc1", "jpg", Outcome::Added},
-      {"other format", "PNG", 100, "/dev/sdb2", "png", Outcome::Added},
-      {"other start", "JPEG", 101, "/dev/sdb2", "jpg", Outcome::Added},
+      {"same file", "JPEG", 100, "/dev/sdb2", "jpg", true},
+      {"name in other case", "jpeg", 100, "/dev/sdb2", "jpg", true},
+      {"source in other case", "JPEG", 100, "/DEV/SDB2", "jpg", true},
+      {"other extension only", "JPEG", 100, "/dev/sdb2", "jpe", true},
+      {"other source", "JPEG", 100, "/dev/sdc1", "jpg", false},
+      {"other format", "PNG", 100, "/dev/sdb2", "png", false},
+      {"other start", "JPEG", 101, "/dev/sdb2", "jpg", false},
   };
   for (const auto& c : cases) {
     const size_t before = store.size();
-    EXPECT_EQ(store.Add({c.extension, c.type, c.start, 5, c.source}).outcome, c.expected) << c.name;
-    EXPECT_EQ(store.size(), before + (c.expected == Outcome::Added ? 1 : 0)) << c.name;
+    EXPECT_EQ(store.Add({c.extension, c.type, c.start, 5, c.source}).duplicate, c.duplicate)
+        << c.name;
+    EXPECT_EQ(store.size(), before + (c.duplicate ? 0 : 1)) << c.name;
   }
 }
 
@@ -151,7 +155,7 @@ TEST_F(FoundFiles, RowsKeepTheirFileWhenAFileComesInBeforeThem) {
   const std::optional<size_t> index = results.FileIndexOfRow(2);
   ASSERT_TRUE(index.has_value());
   EXPECT_EQ(*index, 2u);
-  EXPECT_EQ(store.array_length()[*index], 22u);
+  EXPECT_EQ(store.LengthAt(*index), 22u);
   EXPECT_EQ(list.Cell(2, ResultsList::kIndex), "2");  // the cell on view follows
   EXPECT_EQ(list.Cell(0, ResultsList::kCount), "2");
   store.Reset();

@@ -135,7 +135,7 @@ class WindowJobs : public TempFolder {
   std::set<Range> found(const PellmarWindow& w) const {
     std::set<Range> ranges;
     for (size_t i = 0; i < w.store.size(); ++i)
-      ranges.insert({w.store.array_start()[i], w.store.array_length()[i]});
+      ranges.insert({w.store.StartAt(i), w.store.LengthAt(i)});
     return ranges;
   }
   std::set<Range> pictureRanges(bool deletedOnly) const {
@@ -149,7 +149,7 @@ class WindowJobs : public TempFolder {
     w.ListBox1->SetExpanded(0, true);
     for (int row = 0; row < w.ListBox1->ListCount(); ++row) {
       const std::optional<size_t> index = w.results.FileIndexOfRow(row);
-      if (index && w.store.array_start()[*index] == start) return row;
+      if (index && w.store.StartAt(*index) == start) return row;
     }
     return -1;
   }

@@ -5,7 +5,7 @@
 #include "ScanRun.h"
 #include "Samples.h"
 
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "plugins/Aes.h"
 #include "tests/support/WholeFile.h"
 

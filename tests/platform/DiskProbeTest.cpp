@@ -119,7 +119,7 @@ TEST_F(DiskProbe, ANodeGivenToOtherMediaIsReadAfresh) {
 
   make("node.img", "dd if=/dev/zero of=node.img bs=1M count=40 status=none");
   const auto now = ProbeNodeContent(node, node, 42);
-  EXPECT_EQ(now.source, ProbeSource::Read);
+  EXPECT_EQ(now.source, tovrin::ProbeSource::Read);
   EXPECT_FALSE(now.content.fileSystem);
   EXPECT_NE(now.content.identity, before.content.identity);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 namespace mennick {
+namespace around_recovered {
 namespace {
 
 constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
@@ -27,6 +28,7 @@ bool SamePieces(const std::vector<Range>& a, const std::vector<Range>& b) {
 }
 
 }  // namespace
+}  // namespace around_recovered
 
 void AroundRecovered::addRange(uint64_t start, uint64_t end) {
   if (end > start) ranges_.push_back({start, end - start});
@@ -45,9 +47,9 @@ bool AroundRecovered::found(const FoundFile& file) {
     broken_.back().readTo = file.end();  // what its walk read
     return true;
   }
-  for (const Range& piece : file.pieces()) insertByStart(files_, piece);
+  for (const Range& piece : file.pieces()) around_recovered::insertByStart(files_, piece);
   if (file.verified) {
-    for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
+    for (const Range& piece : file.pieces()) around_recovered::insertByStart(recovered_, piece);
     allocation_.note(file.start);
     return false;
   }
@@ -58,23 +60,26 @@ bool AroundRecovered::found(const FoundFile& file) {
 }
 
 void AroundRecovered::broke(uint64_t pos, const Format& family) {
-  if (broken_.size() >= kMostBroken) broken_.erase(broken_.begin());
-  broken_.push_back({pos, family, pos + std::min(family.maxSize, kBrokenReach)});
+  if (broken_.size() >= around_recovered::kMostBroken) broken_.erase(broken_.begin());
+  broken_.push_back({pos, family, pos + std::min(family.maxSize, around_recovered::kBrokenReach)});
 }
 
 std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed, uint64_t start,
                                                uint64_t need) const {
   const uint64_t u = allocation_.unit();
   auto passedAt = [&](uint64_t at) {
-    return std::binary_search(passed.begin(), passed.end(), Range{at, 0}, byStart);
+    return std::binary_search(passed.begin(), passed.end(), Range{at, 0},
+                              around_recovered::byStart);
   };
   // the range that holds `start`, and the ones after it: the live data
   // between them is passed over too
-  auto range = std::upper_bound(ranges_.begin(), ranges_.end(), Range{start, 0}, byStart);
+  auto range =
+      std::upper_bound(ranges_.begin(), ranges_.end(), Range{start, 0}, around_recovered::byStart);
   if (range == ranges_.begin() || std::prev(range)->end() <= start) return {};
   --range;
   std::vector<Range> pieces;
-  auto next = std::upper_bound(passed.begin(), passed.end(), Range{start, 0}, byStart);
+  auto next =
+      std::upper_bound(passed.begin(), passed.end(), Range{start, 0}, around_recovered::byStart);
   for (uint64_t at = start; need;) {
     while (next != passed.end() && next->start < at) ++next;  // passed over already
     if (at >= range->end()) {  // the next range, past live data
@@ -111,7 +116,7 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   if (pieces.size() < 2) return {};
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, kViewWindow, kSectorBytes, nullptr);
+  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
   const Found again =
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());
@@ -143,7 +148,7 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       continue;
     }
     file.format = catalog.find(held->format);
-    if (file.format && !pieces.empty() && !SamePieces(pieces, file.pieces())) {
+    if (file.format && !pieces.empty() && !around_recovered::SamePieces(pieces, file.pieces())) {
       // the scan has yet to pass the bytes it runs on into
       if (pieces.back().end() > held->decideAt && !runEnds) {
         held->decideAt = pieces.back().end();
@@ -158,7 +163,8 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
   }
   for (auto broken = broken_.begin(); broken != broken_.end();) {
     std::optional<FoundFile> joined;
-    if (worthWalking(*broken, runEnds) && broken->walks < kMostWalks && splits.left()) {
+    if (worthWalking(*broken, runEnds) && broken->walks < around_recovered::kMostWalks &&
+        splits.left()) {
       joined = walkAgain(source, catalog, *broken, splits);
       broken->foundSeen = foundInRead(*broken);
       broken->rangesSeen = ranges_.size();
@@ -177,9 +183,11 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
 }
 
 size_t AroundRecovered::foundInRead(const Broken& broken) const {
-  const auto from = std::upper_bound(files_.begin(), files_.end(), Range{broken.start, 0}, byStart);
+  const auto from = std::upper_bound(files_.begin(), files_.end(), Range{broken.start, 0},
+                                     around_recovered::byStart);
   const Range to{std::min(broken.reach, broken.readTo), 0};
-  return static_cast<size_t>(std::lower_bound(from, files_.end(), to, byStart) - from);
+  return static_cast<size_t>(std::lower_bound(from, files_.end(), to, around_recovered::byStart) -
+                             from);
 }
 
 bool AroundRecovered::worthWalking(const Broken& broken, bool rangeEnds) const {

@@ -5,9 +5,11 @@
 
 namespace mennick {
 
+namespace candidate_table {
 namespace {
 constexpr size_t kWords = 65536 / 64;  // a bit for each pair of first bytes
 }  // namespace
+}  // namespace candidate_table
 
 CandidateTable::CandidateTable(const std::vector<Format>& formats) {
   // each signature's entry, chained to the one before it with the same offset and first two bytes
@@ -17,7 +19,7 @@ CandidateTable::CandidateTable(const std::vector<Format>& formats) {
       auto group = std::find_if(groups_.begin(), groups_.end(),
                                 [&](const Group& g) { return g.offset == sig.offset; });
       if (group == groups_.end()) {
-        groups_.push_back({sig.offset, std::vector<uint64_t>(kWords), {}, {}});
+        groups_.push_back({sig.offset, std::vector<uint64_t>(candidate_table::kWords), {}, {}});
         lastOf.emplace_back();
         group = groups_.end() - 1;
       }
@@ -31,8 +33,8 @@ CandidateTable::CandidateTable(const std::vector<Format>& formats) {
   }
   for (size_t g = 0; g < groups_.size(); ++g) {
     Group& group = groups_[g];
-    group.usedBefore.resize(kWords);
-    for (size_t w = 1; w < kWords; ++w)
+    group.usedBefore.resize(candidate_table::kWords);
+    for (size_t w = 1; w < candidate_table::kWords; ++w)
       group.usedBefore[w] =
           group.usedBefore[w - 1] + static_cast<uint32_t>(__builtin_popcountll(group.used[w - 1]));
     for (const auto& [first, head] : lastOf[g]) group.heads.push_back(head);  // ascending pairs

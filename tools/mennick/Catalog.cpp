@@ -10,6 +10,7 @@
 #include <sstream>
 
 namespace mennick {
+namespace catalog {
 namespace {
 
 constexpr size_t kMaxDefinitionFiles = 1024;
@@ -34,6 +35,7 @@ int categoryByWord(const std::string& word) {
 }
 
 }  // namespace
+}  // namespace catalog
 
 bool ParseSignatureBytes(const std::string& text, Signature& sig) {
   std::string digits;
@@ -56,6 +58,7 @@ bool ParseSignatureBytes(const std::string& text, Signature& sig) {
   return sig.mask[0] && sig.mask[1];
 }
 
+namespace catalog {
 namespace {
 
 bool parseDefinition(const std::string& text, Format& format, std::string& error) {
@@ -106,6 +109,7 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
 }
 
 }  // namespace
+}  // namespace catalog
 
 bool Catalog::load(const std::string& folder, std::string& error) {
   formats_.clear();
@@ -115,19 +119,20 @@ bool Catalog::load(const std::string& folder, std::string& error) {
   while (dirent* entry = ::readdir(dir.get())) {
     std::string name = entry->d_name;
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".type") == 0) names.push_back(name);
-    if (names.size() > kMaxDefinitionFiles) return error = "too many format definitions", false;
+    if (names.size() > catalog::kMaxDefinitionFiles)
+      return error = "too many format definitions", false;
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     std::ifstream in(folder + "/" + name, std::ios::binary);
-    std::string text(kMaxDefinitionBytes + 1, '\0');
+    std::string text(catalog::kMaxDefinitionBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.gcount() > static_cast<std::streamsize>(kMaxDefinitionBytes))
+    if (in.gcount() > static_cast<std::streamsize>(catalog::kMaxDefinitionBytes))
       return error = "format definition too large: " + name, false;
     text.resize(static_cast<size_t>(in.gcount()));
     Format format;
     std::string why;
-    if (!parseDefinition(text, format, why))
+    if (!catalog::parseDefinition(text, format, why))
       return error = "format definition " + name + ": " + why, false;
     if (find(format.name)) return error = "format " + format.name + " defined twice", false;
     formats_.push_back(std::move(format));

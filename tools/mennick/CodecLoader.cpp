@@ -6,6 +6,7 @@
 
 namespace mennick {
 
+namespace codec_loader {
 namespace {
 
 struct LoadedModule {
@@ -36,9 +37,10 @@ LoadedModule loadModule() {
 }
 
 }  // namespace
+}  // namespace codec_loader
 
 DecodeEntry LoadedDecoder(std::string& error) {
-  static const LoadedModule module = loadModule();
+  static const codec_loader::LoadedModule module = codec_loader::loadModule();
   if (!module.decode) error = module.error;
   return module.decode;
 }

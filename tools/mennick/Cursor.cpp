@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace mennick {
+namespace cursor {
 namespace {
 constexpr size_t kCursorBuffer = 256 * 1024;
 // The first read is small and each further one doubles up to kCursorBuffer:
@@ -25,9 +26,10 @@ constexpr bool kFreshBufferEachFill = true;
 constexpr bool kFreshBufferEachFill = false;
 #endif
 }  // namespace
+}  // namespace cursor
 
 Cursor::Cursor(Source& source, uint64_t start, uint64_t maxLength)
-    : source_(source), start_(start), fillSize_(kFirstFill) {
+    : source_(source), start_(start), fillSize_(cursor::kFirstFill) {
   uint64_t end = source.size();
   limit_ = start >= end ? 0 : std::min(maxLength, end - start);
 }
@@ -42,7 +44,8 @@ bool Cursor::ensure(size_t n) {
       (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves()))
     return true;
   size_t held = 0;
-  const uint8_t* inPlace = kFreshBufferEachFill ? nullptr : source_.held(start_ + pos_, n, held);
+  const uint8_t* inPlace =
+      cursor::kFreshBufferEachFill ? nullptr : source_.held(start_ + pos_, n, held);
   if (inPlace) {
     bytes_ = inPlace;
     bytesOf_ = source_.windowMoves();
@@ -51,9 +54,10 @@ bool Cursor::ensure(size_t n) {
     return true;
   }
   size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
-  fillSize_ = std::min(fillSize_ * 2, kCursorBuffer);
-  if (capacity_ < wanted || kFreshBufferEachFill) {  // without zeroing what is read over at once
-    capacity_ = kFreshBufferEachFill ? wanted : std::max(wanted, capacity_ * 2);
+  fillSize_ = std::min(fillSize_ * 2, cursor::kCursorBuffer);
+  if (capacity_ < wanted ||
+      cursor::kFreshBufferEachFill) {  // without zeroing what is read over at once
+    capacity_ = cursor::kFreshBufferEachFill ? wanted : std::max(wanted, capacity_ * 2);
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   }
   size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
@@ -74,7 +78,7 @@ bool Cursor::seek(uint64_t offset) {
 bool Cursor::read(void* out, size_t n) {
   auto* dst = static_cast<uint8_t*>(out);
   while (n > 0) {
-    size_t piece = std::min(n, kCursorBuffer);
+    size_t piece = std::min(n, cursor::kCursorBuffer);
     if (!ensure(piece)) return false;
     std::memcpy(dst, bytes_ + (pos_ - bufferPos_), piece);
     pos_ += piece;
@@ -85,12 +89,13 @@ bool Cursor::read(void* out, size_t n) {
 }
 
 const uint8_t* Cursor::peek(size_t n) {
-  if (n > kMaxPeek || !ensure(n)) return nullptr;
+  if (n > cursor::kMaxPeek || !ensure(n)) return nullptr;
   return bytes_ + (pos_ - bufferPos_);
 }
 
 const uint8_t* Cursor::span(size_t least, size_t& available) {
-  if (least > kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least)) return nullptr;
+  if (least > cursor::kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least))
+    return nullptr;
   available = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
   return bytes_ + (pos_ - bufferPos_);
 }

@@ -1,7 +1,7 @@
 #include "CustomFormatFile.h"
 
 #include "CodecLoader.h"
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "base/ByteCountMark.h"
 #include "base/UniqueFd.h"
 

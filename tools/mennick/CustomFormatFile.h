@@ -1,5 +1,5 @@
 // The custom-format file the program writes (-c): its encoding and key text
-// are the program's own (formats/halvicktypes), so both sides read the same.
+// are the program's own (plugins/halvicktypes), so both sides read the same.
 // Its decoder is a module loaded when a file that is not empty is read
 // (CodecLoader.h).
 #pragma once

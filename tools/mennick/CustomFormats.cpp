@@ -1,7 +1,7 @@
 #include "CustomFormats.h"
 
 #include "Cursor.h"
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 #include "base/ByteCountMark.h"
 #include "base/Text.h"
 
@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace mennick {
+namespace custom_formats {
 namespace {
 
 constexpr size_t kMaxIdentifiers = 64;
@@ -169,6 +170,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
 }
 
 }  // namespace
+}  // namespace custom_formats
 
 std::vector<Format> ParseCustomFormats(const std::string& text,
                                        std::vector<std::string>& problems) {
@@ -185,12 +187,12 @@ std::vector<Format> ParseCustomFormats(const std::string& text,
     const std::string& piece = pieces[i];
     const size_t lineEnd = piece.find('\r');
     Format format;
-    format.name = safeName(piece.substr(0, lineEnd));
+    format.name = custom_formats::safeName(piece.substr(0, lineEnd));
     format.extension = "none";
     format.category = kAllFiles;
     format.everyCategory = true;
     format.parserName = "custom";
-    auto rule = std::make_shared<Rule>();
+    auto rule = std::make_shared<custom_formats::Rule>();
     std::string error, note;
     if (!readDefinition(lineEnd == std::string::npos ? "" : piece.substr(lineEnd + 1), format,
                         *rule, error, note)) {

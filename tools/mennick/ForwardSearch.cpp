@@ -7,10 +7,12 @@
 #include <vector>
 
 namespace mennick {
+namespace forward_search {
 namespace {
 constexpr size_t kSearchPiece = 64 * 1024;
 constexpr size_t kMaxKeptHits = 65536;
 }  // namespace
+}  // namespace forward_search
 
 uint64_t ForwardSearch::next(uint64_t from, uint64_t to) {
   if (from < searchedFrom_ || from > searchedTo_) {  // a stretch of its own
@@ -33,7 +35,8 @@ bool ForwardSearch::searchOn(uint64_t to) {
   const size_t before = hits_.size();
   std::vector<uint8_t> piece;
   while (hits_.size() == before && searchedTo_ + n <= to) {
-    piece.resize(static_cast<size_t>(std::min<uint64_t>(kSearchPiece, to - searchedTo_)));
+    piece.resize(
+        static_cast<size_t>(std::min<uint64_t>(forward_search::kSearchPiece, to - searchedTo_)));
     const size_t got = source_.read(searchedTo_, piece.data(), piece.size());
     if (got < n) return false;  // unreadable or the end: searched again next time
     const uint8_t* const begin = piece.data();
@@ -48,7 +51,7 @@ bool ForwardSearch::searchOn(uint64_t to) {
   }
   const bool found = hits_.size() > before;
   // only occurrences before the ones just found can go
-  for (size_t old = before; hits_.size() > kMaxKeptHits && old > 0; --old) {
+  for (size_t old = before; hits_.size() > forward_search::kMaxKeptHits && old > 0; --old) {
     searchedFrom_ = hits_.front() + 1;
     hits_.pop_front();
   }

@@ -3,6 +3,7 @@
 #include "Bytes.h"
 
 namespace mennick {
+namespace indirect_blocks {
 namespace {
 
 constexpr uint64_t kBlockSizes[] = {1024, 2048, 4096};
@@ -52,16 +53,17 @@ void forEachIndirectBlock(uint64_t n, Place&& place) {
 }
 
 }  // namespace
+}  // namespace indirect_blocks
 
 std::vector<Range> PiecesPastIndirectBlocks(Source& source, uint64_t start, uint64_t maxLength) {
   std::vector<uint8_t> block;
-  for (uint64_t blockSize : kBlockSizes) {
+  for (uint64_t blockSize : indirect_blocks::kBlockSizes) {
     if (start % 512 != 0) break;
     std::vector<Range> pieces;
     uint64_t dataFrom = 0;  // in blocks from the file's start
-    forEachIndirectBlock(blockSize / 4, [&](uint64_t at) {
+    indirect_blocks::forEachIndirectBlock(blockSize / 4, [&](uint64_t at) {
       if ((at + 1) * blockSize > maxLength ||
-          !looksIndirect(source, start + at * blockSize, blockSize, block))
+          !indirect_blocks::looksIndirect(source, start + at * blockSize, blockSize, block))
         return false;
       if (at > dataFrom)
         pieces.push_back({start + dataFrom * blockSize, (at - dataFrom) * blockSize});

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 namespace mennick {
+namespace open_files {
 namespace {
 constexpr size_t kMaxOpenFiles = 32;
 constexpr size_t kMaxJoinedRanges = 64;
 // A cut file is written only when this much of it came before the end.
 constexpr uint64_t kLeastCutFile = 4096;
 }  // namespace
+}  // namespace open_files
 
 bool OpenFiles::continues(const std::string& source, uint64_t start) const {
   return !ranges_.empty() && source == source_ &&
@@ -21,7 +23,7 @@ void OpenFiles::forgetRanges() {
 }
 
 void OpenFiles::addRange(const std::string& source, uint64_t start, uint64_t end) {
-  if (!continues(source, start) || ranges_.size() >= kMaxJoinedRanges) forgetRanges();
+  if (!continues(source, start) || ranges_.size() >= open_files::kMaxJoinedRanges) forgetRanges();
   if (files_.empty()) ranges_.clear();  // nothing goes on from the ranges before
   source_ = source;
   ranges_.push_back({start, end > start ? end - start : 0});
@@ -72,7 +74,7 @@ std::vector<uint64_t> OpenFiles::joints() const {
 }
 
 void OpenFiles::add(uint64_t pos, const Format& family) {
-  if (ranges_.empty() || files_.size() >= kMaxOpenFiles) return;
+  if (ranges_.empty() || files_.size() >= open_files::kMaxOpenFiles) return;
   const Range& last = ranges_.back();
   const uint64_t at = joinedSize() - last.length + (pos - last.start);
   endOpenFilesAt(at);
@@ -141,7 +143,7 @@ std::vector<OpenFiles::CutFile> OpenFiles::takeCutFiles() {
   for (const Open& file : files_) {
     const uint64_t length = std::min({end, file.nextFound, file.start + file.family.maxSize}) -
                             file.start;
-    if (length >= kLeastCutFile) cut.push_back({file.family, file.start, length});
+    if (length >= open_files::kLeastCutFile) cut.push_back({file.family, file.start, length});
   }
   forgetRanges();
   return cut;

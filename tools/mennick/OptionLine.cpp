@@ -5,6 +5,7 @@
 #include <set>
 
 namespace mennick {
+namespace option_line {
 namespace {
 
 enum class Arg { None, Number, Word, Path };
@@ -232,9 +233,10 @@ bool parse(std::string_view line, const OptionSpec (&specs)[N], Options& options
 }
 
 }  // namespace
+}  // namespace option_line
 
 bool ParseOptionLine(std::string_view line, Options& options, std::string& error) {
-  if (!parse(line, kRunOptions, options, error)) return false;
+  if (!parse(line, option_line::kRunOptions, options, error)) return false;
   if (!options.oneFileType.empty()) {
     if (options.mode == Mode::Write || options.mode == Mode::List) {
       error = "option -h cannot go with -1 or -z";
@@ -267,7 +269,7 @@ bool ParseOptionLine(std::string_view line, Options& options, std::string& error
 }
 
 bool ParseSourceLine(std::string_view line, Options& options, std::string& error) {
-  if (!parse(line, kSourceOptions, options, error)) return false;
+  if (!parse(line, option_line::kSourceOptions, options, error)) return false;
   if (options.source.empty()) {
     error = "the source line needs -d PATH//";
     return false;

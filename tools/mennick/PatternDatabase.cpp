@@ -8,12 +8,14 @@
 
 namespace mennick {
 
+namespace pattern_database {
 namespace {
 // How many databases the literals are searched for in.
 size_t databasesFor(const std::vector<SearchedLiteral>& literals) {
   return (literals.size() + kMostLiteralsPerDatabase - 1) / kMostLiteralsPerDatabase;
 }
 }  // namespace
+}  // namespace pattern_database
 
 void FreeDatabase::operator()(hs_database* database) const { hs_free_database(database); }
 
@@ -28,7 +30,7 @@ std::string EncodedLiterals(const std::vector<SearchedLiteral>& literals) {
 
 std::vector<Database> CompileLiterals(const std::vector<SearchedLiteral>& literals,
                                       std::string& error) {
-  const size_t count = databasesFor(literals);
+  const size_t count = pattern_database::databasesFor(literals);
   std::vector<Database> databases;
   for (size_t run = 0; run < count; ++run) {
     std::vector<const char*> bytes;
@@ -76,7 +78,7 @@ std::vector<Database> PrebuiltDatabases(const PrebuiltPatterns& prebuilt,
     databases.emplace_back(database);
     rest.remove_prefix(length);
   }
-  if (databases.size() != databasesFor(literals)) return {};
+  if (databases.size() != pattern_database::databasesFor(literals)) return {};
   return databases;
 }
 

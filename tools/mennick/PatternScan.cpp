@@ -8,6 +8,7 @@
 #include <thread>
 
 namespace mennick {
+namespace pattern_scan {
 namespace {
 
 constexpr size_t kMostSlices = 4;
@@ -37,6 +38,7 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
 }
 
 }  // namespace
+}  // namespace pattern_scan
 
 PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatterns* prebuilt) {
   if (hs_valid_platform() != HS_SUCCESS) {
@@ -66,7 +68,7 @@ PatternScan::PatternScan(const std::vector<Format>& formats, const PrebuiltPatte
     }
   scratches_.push_back(scratch);
   workers_ = std::make_unique<SliceWorkers>(
-      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostSlices));
+      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, pattern_scan::kMostSlices));
   while (scratches_.size() < workers_->slices()) {
     hs_scratch* clone = nullptr;
     if (hs_clone_scratch(scratches_.front(), &clone) != HS_SUCCESS) {
@@ -85,16 +87,18 @@ PatternScan::~PatternScan() {
 
 void PatternScan::search(size_t slice, const uint8_t* window, size_t from, size_t to,
                          size_t endsAfter, uint64_t base, std::vector<uint64_t>& starts) const {
-  Collect collect{firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
+  pattern_scan::Collect collect{
+      firstReach_.data(), reaches_.data(), from, endsAfter, base, &starts};
   for (const Database& database : databases_)
     hs_scan(database.get(), reinterpret_cast<const char*>(window + from),
-            static_cast<unsigned>(to - from), 0, scratches_[slice], onMatch, &collect);
+            static_cast<unsigned>(to - from), 0, scratches_[slice], pattern_scan::onMatch,
+            &collect);
 }
 
 const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, uint64_t until,
                                    size_t& available, std::vector<uint64_t>& starts) const {
   for (std::vector<uint64_t>& found : sliceStarts_) found.clear();
-  const Source::SlicedRead sliced{*workers_, kLeastSlice,
+  const Source::SlicedRead sliced{*workers_, pattern_scan::kLeastSlice,
                                   [&](size_t slice, const uint8_t* window, size_t from, size_t to) {
                                     search(slice, window, from, to, from, pos, sliceStarts_[slice]);
                                   }};
@@ -104,7 +108,7 @@ const uint8_t* PatternScan::window(Source& source, uint64_t pos, size_t need, ui
   for (const std::vector<uint64_t>& found : sliceStarts_)
     starts.insert(starts.end(), found.begin(), found.end());
   // the literals that begin in one slice and end in the next
-  const Slices slices(available, kLeastSlice, workers_->slices());
+  const Slices slices(available, pattern_scan::kLeastSlice, workers_->slices());
   for (size_t slice = 1; slice < slices.count; ++slice) {
     const size_t cut = slices.from(slice);
     search(0, window, cut - std::min(cut, longest_ - 1), std::min(cut + longest_ - 1, available),

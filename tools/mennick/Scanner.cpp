@@ -7,6 +7,7 @@
 
 namespace mennick {
 
+namespace scanner {
 namespace {
 
 // Whether `again` is a better reading of a file than `first`: where the
@@ -39,6 +40,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
 }
 
 }  // namespace
+}  // namespace scanner
 
 FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, uint64_t pos,
                  SplitBudget* splits, bool& ranOut) {
@@ -66,7 +68,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
     if (splits->left())
-      result = pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
+      result = scanner::pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
     joined = !split.empty();
     if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
       Gap gap;
@@ -92,6 +94,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
 }
 
+namespace scanner {
 namespace {
 // Formats one structure walk tells apart by content (an F4V, a movie).
 bool OneFamily(const Format* a, const Format* b) {
@@ -104,6 +107,7 @@ bool PartOf(const FoundFile& found, const Format* container) {
   return !found.startsItsOwnFile && OneFamily(container, found.format);
 }
 }  // namespace
+}  // namespace scanner
 
 FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t available) {
   FoundFile found;
@@ -185,7 +189,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
       FoundFile found = tryPosition(at, window + (at - pos), static_cast<size_t>(windowEnd - at));
       if (!found.length) continue;
       if (std::any_of(inside.begin(), inside.end(),
-                      [&](const Inside& file) { return PartOf(found, file.format); }))
+                      [&](const Inside& file) { return scanner::PartOf(found, file.format); }))
         continue;
       // a held file's pieces are decided once the scan has passed its span
       if (around_) found.held = around_->found(found);

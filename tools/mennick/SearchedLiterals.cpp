@@ -5,6 +5,7 @@
 #include <set>
 
 namespace mennick {
+namespace searched_literals {
 namespace {
 
 constexpr size_t kMostLiteralBytes = 6;
@@ -34,21 +35,23 @@ size_t differentValues(const uint8_t* bytes, size_t length) {
 }
 
 }  // namespace
+}  // namespace searched_literals
 
 std::vector<SearchedLiteral> ChooseSearchedLiterals(const std::vector<Format>& formats) {
   std::map<std::string, std::set<uint32_t>> reaches;
   for (const Format& format : formats)
     for (const Signature& signature : format.signatures) {
-      auto [start, end] = longestFixedRun(signature);
+      auto [start, end] = searched_literals::longestFixedRun(signature);
       const uint8_t* bytes = signature.bytes.data();
-      if (end - start > kMostLiteralBytes) {
+      if (end - start > searched_literals::kMostLiteralBytes) {
         size_t best = start;
-        for (size_t at = start + 1; at + kMostLiteralBytes <= end; ++at)
-          if (differentValues(bytes + at, kMostLiteralBytes) >
-              differentValues(bytes + best, kMostLiteralBytes))
+        for (size_t at = start + 1; at + searched_literals::kMostLiteralBytes <= end; ++at)
+          if (searched_literals::differentValues(bytes + at, searched_literals::kMostLiteralBytes) >
+              searched_literals::differentValues(bytes + best,
+                                                 searched_literals::kMostLiteralBytes))
             best = at;
         start = best;
-        end = best + kMostLiteralBytes;
+        end = best + searched_literals::kMostLiteralBytes;
       }
       reaches[std::string(bytes + start, bytes + end)].insert(signature.offset +
                                                               static_cast<uint32_t>(end));

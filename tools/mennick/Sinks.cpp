@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 namespace mennick {
+namespace sinks {
 namespace {
 
 constexpr size_t kCopyPiece = 1024 * 1024;
@@ -64,6 +65,7 @@ int writeAll(int fd, const uint8_t* data, size_t n) {
 }
 
 }  // namespace
+}  // namespace sinks
 
 std::string FoundFileLine(const FoundFile& file, uint64_t number, const std::string& source) {
   return "Dastrel," + std::to_string(file.start) + ",filefound," + std::to_string(file.length) +
@@ -91,7 +93,7 @@ bool ReportSink::take(const FoundFile& file) {
 
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd) {
   // not zeroed, and no larger than the file: most found files are small
-  const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kCopyPiece));
+  const size_t pieceSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, sinks::kCopyPiece));
   const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceSize);
   Copied copied;
   for (const Range& range : file.pieces()) {
@@ -101,7 +103,7 @@ Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int
       const size_t got = source.copyOut(range.start + done, piece.get(), n, copied.unreadable);
       std::memset(piece.get() + got, 0, n - got);
       if (got < n) copied.unreadable += n - got;  // the source failed as a whole
-      if ((copied.error = writeAll(fd, piece.get(), n))) return copied;
+      if ((copied.error = sinks::writeAll(fd, piece.get(), n))) return copied;
       copied.written += n;
       done += n;
     }
@@ -119,7 +121,7 @@ int FolderSink::formatFolder(const Format& format) {
 
 int FolderSink::createNumbered(int folder, const std::string& suffix, std::string& whole) {
   int fd = -1;
-  for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries) {
+  for (int tries = 0; fd < 0 && tries < sinks::kMaxNameTries; ++tries) {
     whole = "File" + std::to_string(tally_.nextNumber++) + suffix;
     fd = tovrin::CreateFileIn(folder, tovrin::CutName(whole));
     if (fd < 0 && errno != EEXIST) break;
@@ -137,7 +139,7 @@ FolderSink::Room FolderSink::roomFor(int folder, uint64_t length) const {
 
 // A failure that ends the run: the full disk, or another error, said.
 bool FolderSink::failed(int error, const std::string& what) {
-  if (diskFull(error)) return ReportDiskFull(console_, progress_), false;
+  if (sinks::diskFull(error)) return ReportDiskFull(console_, progress_), false;
   ReportError(console_, what + ": " + std::strerror(error));
   return false;
 }
@@ -172,11 +174,11 @@ bool FolderSink::take(const FoundFile& file) {
   auto nextName = [&] { return "File" + std::to_string(tally_.nextNumber++) + suffix; };
   int folder = formatFolder(*file.format);
   if (folder < 0)
-    return diskFull(errno) ? leaveOut(nextName())
-                           : failed(errno, "cannot make the folder " + file.format->name);
+    return sinks::diskFull(errno) ? leaveOut(nextName())
+                                  : failed(errno, "cannot make the folder " + file.format->name);
   // a file whose bytes nothing checked is cut where the output would
   // outgrow the bytes the runs were given
-  const uint64_t bound = tally_.allowed + kOutputAllowance;
+  const uint64_t bound = tally_.allowed + sinks::kOutputAllowance;
   const uint64_t allowed = bound > tally_.written ? bound - tally_.written : 0;
   const uint64_t length = file.verified ? file.length : std::min(file.length, allowed);
   bool cut = file.cutShort || length < file.length;
@@ -187,8 +189,9 @@ bool FolderSink::take(const FoundFile& file) {
   const int fd = createNumbered(folder, suffix, whole);
   std::string name = tovrin::CutName(whole);
   if (fd < 0)
-    return diskFull(errno) ? leaveOut(whole)
-                           : failed(errno, "cannot create " + file.format->name + "/" + name);
+    return sinks::diskFull(errno)
+               ? leaveOut(whole)
+               : failed(errno, "cannot create " + file.format->name + "/" + name);
   Copied copied = CopyFoundFile(source_, file, length, fd);
   struct stat written {};
   const bool known = ::fstat(fd, &written) == 0;
@@ -196,7 +199,7 @@ bool FolderSink::take(const FoundFile& file) {
   // The file did not fit after all (the file system needed more than the
   // room looked at): what was written of it goes, so that the smaller files
   // after it still find room, and it is left out as one that did not fit.
-  if (diskFull(copied.error) && known && removeWritten(folder, name, written))
+  if (sinks::diskFull(copied.error) && known && removeWritten(folder, name, written))
     return leaveOut(whole);
   if (copied.error && copied.written == 0) {
     // nothing of it landed: no empty file stays to look like one
@@ -237,7 +240,7 @@ bool FolderSink::rewrite(const FoundFile& file) {
   tally_.held.erase(found);
   // as many bytes as were written, or all of a file its walk now checks
   const uint64_t length = file.verified ? file.length : std::min(file.length, was.bytes);
-  const uint64_t inPlace = std::min(BytesInPlace(was.pieces, file.pieces()), length);
+  const uint64_t inPlace = std::min(sinks::BytesInPlace(was.pieces, file.pieces()), length);
   const int folder = formatFolder(*file.format);
   if (folder < 0 || (inPlace == length && length == was.bytes)) return true;  // nothing moved
   // the file these runs wrote, and no other that took its name since
@@ -252,7 +255,7 @@ bool FolderSink::rewrite(const FoundFile& file) {
   const bool wasWhole = was.name != name;
   if (wasWhole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
   FoundFile rest = file;
-  rest.split = PiecesFrom(file.pieces(), inPlace);
+  rest.split = sinks::PiecesFrom(file.pieces(), inPlace);
   rest.length = length - inPlace;
   if (!rest.split.empty()) rest.start = rest.split.front().start;
   Copied copied;
@@ -286,7 +289,7 @@ bool OneFileSink::take(const FoundFile& file) {
   if (::close(fd) != 0 && !failure) failure = errno;
   // a file cut short by a failed write keeps what was written
   if (failure) {
-    if (diskFull(failure))
+    if (sinks::diskFull(failure))
       ReportDiskFull(console_, progress_);
     else
       ReportError(console_, "cannot write the output file: " + std::string(std::strerror(failure)));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace source {
 namespace {
 constexpr size_t kSector = 512;
 // Bad sectors remembered for the files written out; past that many a disk
@@ -13,9 +14,10 @@ constexpr size_t kMaxBadSectorsKept = 1 << 20;
 
 bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error == EBADF; }
 }  // namespace
+}  // namespace source
 
 bool Source::sourceGone(ssize_t got) {
-  if (got >= 0 || !deviceGone(errno)) return false;
+  if (got >= 0 || !source::deviceGone(errno)) return false;
   gone_ = true;
   fatalReason_ = kGoneReason;
   return true;
@@ -26,7 +28,7 @@ Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
     : device_(device),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(windowBytes)),
       bufferSize_(windowBytes),
-      badBlockSize_(std::max<uint64_t>(badBlockSize, kSector)),
+      badBlockSize_(std::max<uint64_t>(badBlockSize, source::kSector)),
       onBadBlock_(std::move(onBadBlock)) {}
 
 const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available,
@@ -109,7 +111,8 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n && !fatal()) {
     uint64_t at = offset + done;
-    size_t piece = static_cast<size_t>(std::min<uint64_t>(kSector - at % kSector, n - done));
+    size_t piece =
+        static_cast<size_t>(std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
     ssize_t got = device_.readAt(at, out + done, piece);
     if (got == static_cast<ssize_t>(piece)) {
       done += piece;
@@ -132,7 +135,8 @@ void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
       return;
     }
     std::memset(out + done + good, 0, piece - good);
-    if (badSectors_.size() < kMaxBadSectorsKept) badSectors_.insert(at - at % kSector);
+    if (badSectors_.size() < source::kMaxBadSectorsKept)
+      badSectors_.insert(at - at % source::kSector);
     uint64_t block = at / badBlockSize_;
     if (block != lastBadBlock_) {
       lastBadBlock_ = block;
@@ -170,9 +174,9 @@ size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unread
     return 0;
   }
   // the sectors of this stretch that read as zeros, here or in the window
-  for (auto it = badSectors_.lower_bound(offset - offset % kSector);
+  for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
        it != badSectors_.end() && *it < offset + n; ++it)
-    unreadable += std::min<uint64_t>(*it + kSector, offset + n) - std::max(*it, offset);
+    unreadable += std::min<uint64_t>(*it + source::kSector, offset + n) - std::max(*it, offset);
   return n;
 }
 

@@ -1,6 +1,6 @@
 #include "CodecModule.h"
 
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 
 #include <cstring>
 #include <type_traits>

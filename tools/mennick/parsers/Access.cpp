@@ -10,6 +10,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace access {
 namespace {
 
 constexpr size_t kSignature = 20;
@@ -18,21 +19,22 @@ constexpr uint8_t kLastPageKind = 5;
 constexpr uint64_t kMinPages = 2;
 
 }  // namespace
+}  // namespace access
 
 Found ParseAccess(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kSignature + 1);
+  const uint8_t* h = c.peek(access::kSignature + 1);
   if (!h || std::memcmp(h, "\x00\x01\x00\x00Standard ", 13) != 0) return {};
   std::string_view format;
   if (std::memcmp(h + 13, "Jet DB", 7) == 0) format = "MDB";
   if (std::memcmp(h + 13, "ACE DB", 7) == 0) format = "ACCDB";
   if (format.empty()) return {};
-  const uint64_t page = h[kSignature] == kFirstJet && format == "MDB" ? 2048 : 4096;
+  const uint64_t page = h[access::kSignature] == access::kFirstJet && format == "MDB" ? 2048 : 4096;
   uint64_t pages = 1;
   for (const uint8_t* p; c.holds(pages * page, page) && c.seek(pages * page) && (p = c.peek(2));
        ++pages)
-    if (p[0] == 0 || p[0] > kLastPageKind || p[1] != 1) break;
-  if (pages < kMinPages) return {};
+    if (p[0] == 0 || p[0] > access::kLastPageKind || p[1] != 1) break;
+  if (pages < access::kMinPages) return {};
   return {pages * page, format, false};
 }
 

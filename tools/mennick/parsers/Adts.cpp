@@ -8,6 +8,7 @@
 #include "../Source.h"
 
 namespace mennick {
+namespace adts {
 namespace {
 
 constexpr int kMinFrames = 3;
@@ -22,20 +23,21 @@ uint32_t frameLength(const uint8_t* p, uint32_t& key) {
 }
 
 }  // namespace
+}  // namespace adts
 
 Found ParseAdts(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   uint32_t firstKey = 0;
   int frames = 0;
   for (const uint8_t* h; (h = c.peek(7));) {
-    uint32_t key = 0, length = frameLength(h, key);
+    uint32_t key = 0, length = adts::frameLength(h, key);
     if (!length || (frames && key != firstKey)) break;
     if (!c.peek(length)) break;
     firstKey = key;
     c.skip(length);
     ++frames;
   }
-  if (frames < kMinFrames) {
+  if (frames < adts::kMinFrames) {
     // too few frames to tell a file from a stray header: one whose frame
     // runs past the end of the source is not followed there (nor written cut)
     source.takeRanOut();

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace mennick {
+namespace asf {
 namespace {
 
 using Guid = uint8_t[16];
@@ -37,20 +38,22 @@ bool holdsVideo(Cursor& c, uint64_t headerSize) {
 }
 
 }  // namespace
+}  // namespace asf
 
 Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(30);
-  if (!h || !is(h, kHeader)) return {};
+  if (!h || !asf::is(h, asf::kHeader)) return {};
   const uint64_t headerSize = le64(h + 16);
-  if (headerSize < 30 || headerSize > kMaxHeaderObject) return {};
-  const bool video = holdsVideo(c, headerSize);
+  if (headerSize < 30 || headerSize > asf::kMaxHeaderObject) return {};
+  const bool video = asf::holdsVideo(c, headerSize);
   c.seek(headerSize);
   bool sawData = false;
   for (const uint8_t* o; (o = c.peek(24));) {
-    if (!is(o, kData) && !is(o, kSimpleIndex) && !is(o, kIndex)) break;
+    if (!asf::is(o, asf::kData) && !asf::is(o, asf::kSimpleIndex) && !asf::is(o, asf::kIndex))
+      break;
     const uint64_t size = le64(o + 16);
-    sawData |= is(o, kData);
+    sawData |= asf::is(o, asf::kData);
     if (size < 24 || !c.skip(size)) return {};
   }
   if (!sawData) return {};

@@ -20,6 +20,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace avi_gap {
 namespace {
 
 constexpr uint64_t kAviMaxGap = 64ull << 20;   // the most bytes between two pieces
@@ -33,6 +34,7 @@ bool chunkHeaderAt(Source& source, uint64_t at) {
 }
 
 }  // namespace
+}  // namespace avi_gap
 
 Found CarveAviAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Cursor c(source, start, maxLength);
@@ -51,7 +53,7 @@ Found CarveAviAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     return walk.end ? Found{walk.end, "AVI", false} : Found{};
   };
   auto headerFollows = [&](Source& cached, uint64_t length) {
-    return chunkHeaderAt(cached, brokeAt + length);
+    return avi_gap::chunkHeaderAt(cached, brokeAt + length);
   };
   auto walksWhole = [&](Source& joined, uint64_t at, uint64_t length) -> std::optional<Found> {
     if (gap.searched + riffBytes > gap.budget) return std::nullopt;
@@ -60,8 +62,8 @@ Found CarveAviAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
     if (known != walked.end()) return known->second;
     return walked.emplace(length, walkJoined(joined)).first->second;
   };
-  const GapSearch search{start, start + first.checkedTo - 1, brokeAt + 7, kAviMaxGap,
-                         kAviMaxGapTries};
+  const GapSearch search{start, start + first.checkedTo - 1, brokeAt + 7, avi_gap::kAviMaxGap,
+                         avi_gap::kAviMaxGapTries};
   return SearchGap(source, search, headerFollows, walksWhole, gap);
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace bplist {
 namespace {
 
 constexpr char kMagic[] = "bplist00";
@@ -110,13 +111,14 @@ uint64_t walk(Cursor& c, unsigned refSize) {
 }
 
 }  // namespace
+}  // namespace bplist
 
 Found ParseBplist(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* magic = c.peek(kFirstObject);
-  if (!magic || std::memcmp(magic, kMagic, kFirstObject) != 0) return {};
-  for (unsigned refSize : kSizes)
-    if (const uint64_t length = walk(c, refSize)) return {length, "BPLIST", true};
+  const uint8_t* magic = c.peek(bplist::kFirstObject);
+  if (!magic || std::memcmp(magic, bplist::kMagic, bplist::kFirstObject) != 0) return {};
+  for (unsigned refSize : bplist::kSizes)
+    if (const uint64_t length = bplist::walk(c, refSize)) return {length, "BPLIST", true};
   return {};
 }
 

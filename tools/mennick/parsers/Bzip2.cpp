@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace mennick {
+namespace bzip2 {
 namespace {
 
 constexpr size_t kOutputPiece = 256 * 1024;
@@ -42,11 +43,13 @@ bool decodeStream(Cursor& c, std::vector<uint8_t>& output) {
 }
 
 }  // namespace
+}  // namespace bzip2
 
 Found ParseBzip2(Source& source, uint64_t start, uint64_t maxLength) {
-  std::vector<uint8_t> output(kOutputPiece);
-  return WalkStreams(source, start, maxLength, "BZIP2",
-                     [&](Cursor& c, bool) { return isStreamStart(c) && decodeStream(c, output); });
+  std::vector<uint8_t> output(bzip2::kOutputPiece);
+  return WalkStreams(source, start, maxLength, "BZIP2", [&](Cursor& c, bool) {
+    return bzip2::isStreamStart(c) && bzip2::decodeStream(c, output);
+  });
 }
 
 }  // namespace mennick

@@ -16,6 +16,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace caf {
 namespace {
 
 constexpr uint64_t kCafHeader = 8, kChunkHeader = 12, kSector = 512;
@@ -49,32 +50,33 @@ uint64_t dataEndBeforeZeros(Cursor& c, uint64_t from, uint32_t packetBytes) {
 }
 
 }  // namespace
+}  // namespace caf
 
 Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kCafHeader + kChunkHeader + 32);
+  const uint8_t* h = c.peek(caf::kCafHeader + caf::kChunkHeader + 32);
   if (!h ||
       std::string_view(reinterpret_cast<const char*>(h), 12) !=
           std::string_view("caff\0\1\0\0desc", 12) ||
       be64(h + 12) != 32)
     return {};
-  const uint32_t packetBytes = be32(h + kCafHeader + kChunkHeader + 16);
-  c.skip(kCafHeader);
+  const uint32_t packetBytes = be32(h + caf::kCafHeader + caf::kChunkHeader + 16);
+  c.skip(caf::kCafHeader);
   uint64_t end = 0;
   for (;;) {
-    const uint8_t* chunk = c.peek(kChunkHeader);
+    const uint8_t* chunk = c.peek(caf::kChunkHeader);
     if (!chunk) break;
     // a copy: the chunk's bytes live only until the cursor's next call
     const std::string type(reinterpret_cast<const char*>(chunk), 4);
     const uint64_t size = be64(chunk + 4), at = c.pos();
-    if (!isChunkType(type)) break;
-    if (type == "data" && size == kRunsToTheEnd) {
+    if (!caf::isChunkType(type)) break;
+    if (type == "data" && size == caf::kRunsToTheEnd) {
       constexpr uint64_t kEditCount = 4;  // the packets follow it
-      if (c.skip(kChunkHeader + kEditCount))
-        end = dataEndBeforeZeros(c, at + kChunkHeader + kEditCount, packetBytes);
+      if (c.skip(caf::kChunkHeader + kEditCount))
+        end = caf::dataEndBeforeZeros(c, at + caf::kChunkHeader + kEditCount, packetBytes);
       break;
     }
-    if (!c.holds(at, kChunkHeader) || !c.skip(kChunkHeader) || !c.skip(size)) break;
+    if (!c.holds(at, caf::kChunkHeader) || !c.skip(caf::kChunkHeader) || !c.skip(size)) break;
     if (type == "data" || end != 0) end = c.pos();
   }
   return end ? Found{end, "CAF", false} : Found{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace mennick {
+namespace camera_raw {
 namespace {
 
 constexpr uint16_t kTiff = 42, kOlympus = 0x4F52, kOlympusS = 0x5352, kPanasonic = 0x55;
@@ -47,17 +48,19 @@ Camera cameraOf(Cursor& c, bool little, uint32_t ifd) {
 }
 
 }  // namespace
+}  // namespace camera_raw
 
 bool IsTiffMagic(uint16_t magic) {
-  return magic == kTiff || magic == kOlympus || magic == kOlympusS || magic == kPanasonic;
+  return magic == camera_raw::kTiff || magic == camera_raw::kOlympus ||
+         magic == camera_raw::kOlympusS || magic == camera_raw::kPanasonic;
 }
 
 std::string_view TiffFlavour(Cursor& c, const uint8_t* header, bool little, uint32_t firstIfd) {
   const uint16_t magic = little ? le16(header + 2) : be16(header + 2);
-  if (magic == kPanasonic) return "RW2";
-  if (magic != kTiff) return "ORF";
+  if (magic == camera_raw::kPanasonic) return "RW2";
+  if (magic != camera_raw::kTiff) return "ORF";
   if (little && header[8] == 'C' && header[9] == 'R' && header[10] == 2) return "CR2";
-  const Camera camera = cameraOf(c, little, firstIfd);
+  const camera_raw::Camera camera = camera_raw::cameraOf(c, little, firstIfd);
   if (camera.dng) return "DNG";
   // Nikon's compact cameras write their raw files as NRW, the others as NEF
   if (camera.make.starts_with("NIKON")) return camera.model.starts_with("COOLPIX") ? "NRW" : "NEF";

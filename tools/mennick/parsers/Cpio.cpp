@@ -12,6 +12,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace cpio {
 namespace {
 
 constexpr uint64_t kBlock = 512;
@@ -44,12 +45,13 @@ constexpr Layout kOdc = {76, 8, 59, 6, 65, 11, 1};
 uint64_t alignUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
+}  // namespace cpio
 
 Found ParseCpio(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(6);
   if (!h) return {};
-  const Layout& layout = std::memcmp(h, "070707", 6) == 0 ? kOdc : kNewc;
+  const cpio::Layout& layout = std::memcmp(h, "070707", 6) == 0 ? cpio::kOdc : cpio::kNewc;
   for (;;) {
     h = c.peek(layout.header);
     if (!h ||
@@ -57,22 +59,23 @@ Found ParseCpio(Source& source, uint64_t start, uint64_t maxLength) {
         (layout.base == 16 && h[5] != '1' && h[5] != '2'))
       return {};
     uint64_t nameSize = 0, dataSize = 0;
-    if (!number(h + layout.nameSizeAt, int(layout.nameSizeDigits), layout.base, nameSize) ||
-        !number(h + layout.dataSizeAt, int(layout.dataSizeDigits), layout.base, dataSize) ||
+    if (!cpio::number(h + layout.nameSizeAt, int(layout.nameSizeDigits), layout.base, nameSize) ||
+        !cpio::number(h + layout.dataSizeAt, int(layout.dataSizeDigits), layout.base, dataSize) ||
         nameSize == 0)
       return {};
     const uint64_t memberStart = c.pos();
     c.skip(layout.header);
-    const uint8_t* name = nameSize == kCpioTrailer.size() + 1 ? c.peek(nameSize) : nullptr;
-    const bool last = name && std::memcmp(name, kCpioTrailer.data(), kCpioTrailer.size()) == 0;
-    const uint64_t dataAt = alignUp(memberStart + layout.header + nameSize, layout.align);
+    const uint8_t* name = nameSize == cpio::kCpioTrailer.size() + 1 ? c.peek(nameSize) : nullptr;
+    const bool last =
+        name && std::memcmp(name, cpio::kCpioTrailer.data(), cpio::kCpioTrailer.size()) == 0;
+    const uint64_t dataAt = cpio::alignUp(memberStart + layout.header + nameSize, layout.align);
     if (!c.seek(dataAt) || !c.skip(dataSize)) return {};
-    const uint64_t end = alignUp(c.pos(), layout.align);
+    const uint64_t end = cpio::alignUp(c.pos(), layout.align);
     if (!c.seek(end)) return {};
     if (last) {
       // the zeros that fill the last block
       uint64_t filled = end;
-      const uint64_t blockEnd = alignUp(end, kBlock);
+      const uint64_t blockEnd = cpio::alignUp(end, cpio::kBlock);
       const uint8_t* fill = c.peek(blockEnd - end);
       if (fill && std::all_of(fill, fill + (blockEnd - end), [](uint8_t b) { return b == 0; }))
         filled = blockEnd;

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace mennick {
+namespace crw {
 namespace {
 
 constexpr uint32_t kMaxRecords = 1024;
@@ -99,17 +100,18 @@ uint64_t closeHeap(Cursor& c, uint64_t heap, std::vector<PassedHead>& passed) {
 }
 
 }  // namespace
+}  // namespace crw
 
 Found ParseCrw(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kCrwHeaderBytes);
-  const uint64_t heap = h ? heapOf(h) : 0;
+  const uint8_t* h = c.peek(crw::kCrwHeaderBytes);
+  const uint64_t heap = h ? crw::heapOf(h) : 0;
   if (!heap) return {};
   BrokenWalks& ends = source.learned<BrokenWalks>("crw");
   if (const std::optional<Found> known = ends.walkFrom(source, start)) return *known;
   std::vector<PassedHead> passed;
   const bool ranOutBefore = source.takeRanOut();
-  const uint64_t length = closeHeap(c, heap, passed);
+  const uint64_t length = crw::closeHeap(c, heap, passed);
   const bool ranOut = source.takeRanOut();
   if (ranOut || ranOutBefore) source.noteRanOut();
   ends.keep(source, start + c.limit(), passed, ranOut);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace deb {
 namespace {
 
 constexpr size_t kMemberHeader = 60;
@@ -27,17 +28,18 @@ bool memberSize(const uint8_t* h, uint64_t& size) {
 }
 
 }  // namespace
+}  // namespace deb
 
 Found ParseDeb(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* magic = c.peek(8 + kMemberHeader);
+  const uint8_t* magic = c.peek(8 + deb::kMemberHeader);
   if (!magic || std::memcmp(magic, "!<arch>\ndebian-binary", 21) != 0) return {};
   c.skip(8);
   uint64_t end = 0;
-  for (int members = 0; members < kMaxMembers; ++members) {
-    const uint8_t* h = c.peek(kMemberHeader);
+  for (int members = 0; members < deb::kMaxMembers; ++members) {
+    const uint8_t* h = c.peek(deb::kMemberHeader);
     uint64_t size = 0;
-    if (!h || !memberSize(h, size) || !c.skip(kMemberHeader) || !c.skip(size)) break;
+    if (!h || !deb::memberSize(h, size) || !c.skip(deb::kMemberHeader) || !c.skip(size)) break;
     end = c.pos();
     if (size % 2 == 1) {  // the padding byte, where it is there
       const uint8_t* pad = c.peek(1);

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace mennick {
+namespace dmg {
 namespace {
 
 constexpr uint64_t kKolyBytes = 512;
@@ -88,22 +89,25 @@ Found fromStart(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace dmg
 
 Found ParseDmg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor trailer(source, start, maxLength);
-  const uint8_t* t = trailer.peek(kKolyBytes);
+  const uint8_t* t = trailer.peek(dmg::kKolyBytes);
   if (!t) return {};
-  if (!isTrailer(t)) return fromStart(trailer);
+  if (!dmg::isTrailer(t)) return dmg::fromStart(trailer);
   const uint64_t dataOffset = be64(t + 24), dataLength = be64(t + 32);
   const uint64_t resourceOffset = be64(t + 40), resourceLength = be64(t + 48);
   const uint64_t plistOffset = be64(t + 216), plistLength = be64(t + 224);
   uint64_t body = 0;
-  if (!partEnd(dataOffset, dataLength, body) || !partEnd(resourceOffset, resourceLength, body) ||
-      !partEnd(plistOffset, plistLength, body) || body == 0 || body > start)
+  if (!dmg::partEnd(dataOffset, dataLength, body) ||
+      !dmg::partEnd(resourceOffset, resourceLength, body) ||
+      !dmg::partEnd(plistOffset, plistLength, body) || body == 0 || body > start)
     return {};
-  Cursor image(source, start - body, body + kKolyBytes);
-  if (plistLength && !(image.seek(plistOffset) && isPropertyList(image, plistLength))) return {};
-  return {body + kKolyBytes, "DMG", false, body};
+  Cursor image(source, start - body, body + dmg::kKolyBytes);
+  if (plistLength && !(image.seek(plistOffset) && dmg::isPropertyList(image, plistLength)))
+    return {};
+  return {body + dmg::kKolyBytes, "DMG", false, body};
 }
 
 }  // namespace mennick

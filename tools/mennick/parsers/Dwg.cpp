@@ -20,6 +20,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace dwg {
 namespace {
 
 constexpr uint8_t kLocatorSentinel[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
@@ -79,15 +80,16 @@ Found drawing2004(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace dwg
 
 Found ParseDwg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(6);
   if (!h || std::memcmp(h, "AC10", 4) != 0) return {};
   const std::string_view version(reinterpret_cast<const char*>(h), 6);
-  if (version == "AC1015") return drawing2000(c);
+  if (version == "AC1015") return dwg::drawing2000(c);
   if (version == "AC1018" || version == "AC1024" || version == "AC1027" || version == "AC1032")
-    return drawing2004(c);
+    return dwg::drawing2004(c);
   return {};
 }
 

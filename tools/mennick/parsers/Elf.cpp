@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace mennick {
+namespace elf {
 namespace {
 
 constexpr uint32_t kNoBits = 8, kNullSection = 0, kLoad = 1;
@@ -80,6 +81,7 @@ bool sectionsAgree(Cursor& c, std::vector<Section> sections, const std::vector<R
 }
 
 }  // namespace
+}  // namespace elf
 
 Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -91,7 +93,7 @@ Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
                   4) != 0 ||
       (h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2) || h[6] != 1)
     return {};
-  const ElfReader r{h[4] == 2, h[5] == 1};
+  const elf::ElfReader r{h[4] == 2, h[5] == 1};
   const uint64_t phOff = r.word(h + (r.wide ? 32 : 28)), shOff = r.word(h + (r.wide ? 40 : 32));
   const uint8_t* sizes =
       h + (r.wide ? 52 : 40);  // header size, then the table entry sizes and counts
@@ -110,26 +112,27 @@ Found ParseElf(Source& source, uint64_t start, uint64_t maxLength) {
   std::vector<uint8_t> table;
   std::vector<Range> loads;
   if (phCount) {
-    if (!extend(phOff, phCount * phSize) || !readTable(c, phOff, phCount, phSize, table)) return {};
+    if (!extend(phOff, phCount * phSize) || !elf::readTable(c, phOff, phCount, phSize, table))
+      return {};
     for (uint64_t i = 0; i < phCount; ++i) {
       const uint8_t* e = &table[i * phSize];
       uint64_t offset = r.wide ? r.word(e + 8) : r.u32(e + 4),
                fileSize = r.wide ? r.word(e + 32) : r.u32(e + 16);
       if (!extend(offset, fileSize)) return {};
-      if (r.u32(e) == kLoad) loads.push_back({offset, fileSize});
+      if (r.u32(e) == elf::kLoad) loads.push_back({offset, fileSize});
     }
   }
   if (!shCount) return {end, "ELF"};
   // the part the program headers place, where the section headers do not hold
   const Found cut{end, "ELF", false, 0, true};
-  std::vector<Section> sections;
-  if (!extend(shOff, shCount * shSize) || !readTable(c, shOff, shCount, shSize, table))
+  std::vector<elf::Section> sections;
+  if (!extend(shOff, shCount * shSize) || !elf::readTable(c, shOff, shCount, shSize, table))
     return phCount ? cut : Found{};
   for (uint64_t i = 0; i < shCount; ++i) {
     const uint8_t* e = &table[i * shSize];
-    const Section s{r.u32(e), r.u32(e + 4), r.word(e + 8), r.word(e + (r.wide ? 24 : 16)),
-                    r.word(e + (r.wide ? 32 : 20))};
-    if (s.type != kNoBits && !extend(s.offset, s.size)) return phCount ? cut : Found{};
+    const elf::Section s{r.u32(e), r.u32(e + 4), r.word(e + 8), r.word(e + (r.wide ? 24 : 16)),
+                         r.word(e + (r.wide ? 32 : 20))};
+    if (s.type != elf::kNoBits && !extend(s.offset, s.size)) return phCount ? cut : Found{};
     sections.push_back(s);
   }
   if (!sectionsAgree(c, std::move(sections), loads, namesSection))

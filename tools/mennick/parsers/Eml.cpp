@@ -14,6 +14,7 @@
 #include <string>
 
 namespace mennick {
+namespace eml {
 namespace {
 
 // a header line has at most 998 bytes by the mail standard; some programs write longer ones
@@ -87,12 +88,13 @@ std::string boundaryOf(const std::string& contentType) {
 }
 
 }  // namespace
+}  // namespace eml
 
 Found ParseEml(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, TextLength(source, start, maxLength));
-  const Header header = readHeader(c);
+  const eml::Header header = eml::readHeader(c);
   if (!header.end) return {};
-  const std::string boundary = boundaryOf(header.contentType);
+  const std::string boundary = eml::boundaryOf(header.contentType);
   if (boundary.empty()) {
     const uint64_t end = EndOfTextLines(source, start, c, header.end);
     return end > header.end ? Found{end, "EML", true} : Found{};

@@ -21,6 +21,7 @@
 #include <string>
 
 namespace mennick {
+namespace eps {
 namespace {
 
 using namespace std::string_view_literals;
@@ -132,17 +133,18 @@ Found parseBinaryHeader(Source& source, uint64_t start, Cursor& c) {
 }
 
 }  // namespace
+}  // namespace eps
 
 Found ParseEps(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kPostScriptStart.size());
+  const uint8_t* h = c.peek(eps::kPostScriptStart.size());
   if (!h) return {};
-  if (le32(h) == kBinaryMagic) return parseBinaryHeader(source, start, c);
-  if (std::memcmp(h, kPostScriptStart.data(), kPostScriptStart.size()) != 0) return {};
-  const std::string_view kind = kindOf(c);
+  if (le32(h) == eps::kBinaryMagic) return eps::parseBinaryHeader(source, start, c);
+  if (std::memcmp(h, eps::kPostScriptStart.data(), eps::kPostScriptStart.size()) != 0) return {};
+  const std::string_view kind = eps::kindOf(c);
   if (kind.empty()) return {};
-  const uint64_t end = postScriptEnd(source, c, start, start + c.limit());
-  return end ? Found{end, kind, isText(source, start, end)} : Found{};
+  const uint64_t end = eps::postScriptEnd(source, c, start, start + c.limit());
+  return end ? Found{end, kind, eps::isText(source, start, end)} : Found{};
 }
 
 }  // namespace mennick

@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace fits {
 namespace {
 
 constexpr uint64_t kFitsBlock = 2880;
@@ -79,22 +80,23 @@ bool readHeader(Cursor& c, bool primary, Unit& unit) {
 uint64_t blocks(uint64_t bytes) { return (bytes + kFitsBlock - 1) / kFitsBlock * kFitsBlock; }
 
 }  // namespace
+}  // namespace fits
 
 Found ParseFits(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   uint64_t end = 0;
   for (bool primary = true;; primary = false) {
-    Unit unit;
+    fits::Unit unit;
     if (!c.seek(end) || !readHeader(c, primary, unit)) break;
     uint64_t data = 0;
     if (unit.axes > 0 && !(unit.firstAxisZero && unit.axes == 1)) {
       data = unit.elements;
-      if (unit.parameters > kLargestUnit - data) break;
+      if (unit.parameters > fits::kLargestUnit - data) break;
       data = (data + unit.parameters) * unit.groups;
       if (unit.groups && data / unit.groups != unit.elements + unit.parameters) break;
       data *= uint64_t(unit.bitpix < 0 ? -unit.bitpix : unit.bitpix) / 8;
     }
-    const uint64_t unitEnd = blocks(c.pos()) + blocks(data);
+    const uint64_t unitEnd = fits::blocks(c.pos()) + fits::blocks(data);
     if (!c.holds(unitEnd)) break;
     end = unitEnd;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace mennick {
+namespace flac {
 namespace {
 
 constexpr uint32_t kMaxMetadataBlocks = 1024;
@@ -164,17 +165,19 @@ bool readMetadata(Cursor& c, StreamInfo& info) {
 }
 
 }  // namespace
+}  // namespace flac
 
 Found ParseFlac(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* magic = c.peek(4);
-  StreamInfo info;
+  flac::StreamInfo info;
   if (!magic || std::memcmp(magic, "fLaC", 4) != 0 || !c.skip(4) || !readMetadata(c, info))
     return {};
   // Frames are parsed in a buffer of twice the largest frame, refilled only
   // when fewer than one largest frame remain in it: each byte is read about
   // once, however small the frames.
-  const size_t window = std::min(info.maxFrame ? info.maxFrame + 16u : kFrameGuess, kMaxFrameBytes);
+  const size_t window =
+      std::min(info.maxFrame ? info.maxFrame + 16u : flac::kFrameGuess, flac::kMaxFrameBytes);
   std::vector<uint8_t> buffer(2 * window);
   size_t at = 0, have = 0;  // the frame's place in the buffer, and the bytes read into it
   uint64_t samples = 0, end = c.pos(), frames = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace mennick {
+namespace gap_search {
 namespace {
 constexpr size_t kGapWindow = 64 * 1024;
 
@@ -21,6 +22,7 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 }  // namespace
+}  // namespace gap_search
 
 std::vector<uint64_t> FirstPieceEnds(const GapSearch& search, const Grid& grid) {
   std::vector<uint64_t> ends;
@@ -30,6 +32,7 @@ std::vector<uint64_t> FirstPieceEnds(const GapSearch& search, const Grid& grid) 
   return ends;
 }
 
+namespace gap_search {
 namespace {
 
 // The tries of one search, each the first piece, from the file's start to
@@ -135,10 +138,11 @@ Found TryEachStep(const Source& source, const GapSearch& search, const Grid& gri
 }
 
 }  // namespace
+}  // namespace gap_search
 
 Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& lengthFits,
                 const GapJoinTry& tryJoin, Gap& gap) {
-  Tries tries(source, search, gap);
+  gap_search::Tries tries(source, search, gap);
   const Grid sectors;
   const uint64_t unit = sectors.unit;
   std::vector<int8_t> fits;  // per gap length: not asked yet (-1), or the answer
@@ -151,7 +155,7 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
       if (fits[index] == 1) return length;
       if (tries.spent()) break;
     }
-    return kNoStep;
+    return gap_search::kNoStep;
   };
   auto secondPiece = [&](uint64_t length, uint64_t at) {
     return at + length < source.size() ? Range{at + length, source.size() - at - length} : Range{};
@@ -169,7 +173,7 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
   const PassedStretch& passed = *source.passed();
   const Grid files = passed.grid();
   const Grid grid = files.holds(search.start) ? files : Grid{};
-  Tries tries(source, search, gap);
+  gap_search::Tries tries(source, search, gap);
   // the second piece runs from `distance` before the file's start up to it,
   // or up to the first bytes a file found holds
   auto free = [&](uint64_t distance) {
@@ -187,7 +191,7 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
       if (held == 0) break;
       second = grid.atOrBelow(held - 1);
     }
-    return kNoStep;
+    return gap_search::kNoStep;
   };
   auto secondPiece = [&](uint64_t distance, uint64_t) {
     return Range{search.start - distance, free(distance)};
@@ -202,13 +206,14 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
   return found;
 }
 
-SplitBudget::Timed::Timed(SplitBudget& budget) : budget_(budget), start_(ProcessSeconds()) {}
+SplitBudget::Timed::Timed(SplitBudget& budget)
+    : budget_(budget), start_(gap_search::ProcessSeconds()) {}
 
-SplitBudget::Timed::~Timed() { budget_.searchSeconds_ += ProcessSeconds() - start_; }
+SplitBudget::Timed::~Timed() { budget_.searchSeconds_ += gap_search::ProcessSeconds() - start_; }
 
 uint64_t SplitBudget::left() const {
   if (!on_ || spent_ >= read_ / 2 + kAllowance) return 0;
-  const double others = ProcessSeconds() - searchSeconds_;
+  const double others = gap_search::ProcessSeconds() - searchSeconds_;
   if (searchSeconds_ >= others / kTimeShare + kTimeAllowance) return 0;
   return read_ / 2 + kAllowance - spent_;
 }

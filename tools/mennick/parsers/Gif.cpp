@@ -7,6 +7,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace gif {
 namespace {
 
 bool skipColorTable(Cursor& c, uint8_t flags) {
@@ -23,6 +24,7 @@ bool skipSubBlocks(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace gif
 
 Found ParseGif(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -31,7 +33,7 @@ Found ParseGif(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   uint8_t flags = head[10];
   c.skip(13);
-  if (!skipColorTable(c, flags)) return {};
+  if (!gif::skipColorTable(c, flags)) return {};
   bool sawImage = false;
   for (;;) {
     uint8_t block = 0;
@@ -39,15 +41,15 @@ Found ParseGif(Source& source, uint64_t start, uint64_t maxLength) {
     if (block == 0x3B) return sawImage ? Found{c.pos(), "GIF", true} : Found{};
     if (block == 0x21) {
       uint8_t label = 0;
-      if (!c.u8(label) || !skipSubBlocks(c)) return {};
+      if (!c.u8(label) || !gif::skipSubBlocks(c)) return {};
     } else if (block == 0x2C) {
       const uint8_t* descriptor = c.peek(9);
       if (!descriptor) return {};
       uint8_t imageFlags = descriptor[8];
       c.skip(9);
       uint8_t codeSize = 0;
-      if (!skipColorTable(c, imageFlags) || !c.u8(codeSize) || codeSize < 2 || codeSize > 12 ||
-          !skipSubBlocks(c))
+      if (!gif::skipColorTable(c, imageFlags) || !c.u8(codeSize) || codeSize < 2 || codeSize > 12 ||
+          !gif::skipSubBlocks(c))
         return {};
       sawImage = true;
     } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace mennick {
+namespace gzip {
 namespace {
 
 constexpr size_t kOutputPiece = 256 * 1024;
@@ -19,12 +20,13 @@ bool isMemberStart(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace gzip
 
 Found ParseGzip(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  std::vector<uint8_t> output(kOutputPiece);
+  std::vector<uint8_t> output(gzip::kOutputPiece);
   uint64_t end = 0;
-  while (isMemberStart(c) && InflateStream(c, kGzipWindow, output)) end = c.pos();
+  while (gzip::isMemberStart(c) && InflateStream(c, gzip::kGzipWindow, output)) end = c.pos();
   return end ? Found{end, "GZIP", true} : Found{};
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace mennick {
+namespace ico {
 namespace {
 
 constexpr uint64_t kMaxIconBytes = 8ull << 20;
@@ -90,6 +91,7 @@ bool picturesApart(std::vector<std::pair<uint64_t, uint64_t>>& pictures) {
 }
 
 }  // namespace
+}  // namespace ico
 
 Found ParseIco(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -98,26 +100,26 @@ Found ParseIco(Source& source, uint64_t start, uint64_t maxLength) {
   const bool cursor = le16(h + 2) == 2;
   const uint16_t count = le16(h + 4);
   const uint64_t directoryEnd = 6 + 16ull * count;
-  if (directoryEnd > kMaxIconBytes) return {};
+  if (directoryEnd > ico::kMaxIconBytes) return {};
   c.skip(6);
   uint64_t end = directoryEnd;
   std::vector<std::pair<uint64_t, uint64_t>> pictures;  // offset, size
   for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* entry = c.peek(16);
-    if (!entry || !entryFieldsAgree(entry, cursor)) return {};
+    if (!entry || !ico::entryFieldsAgree(entry, cursor)) return {};
     const uint64_t size = le32(entry + 8), offset = le32(entry + 12);
-    if (size < kBitmapHeaderBytes || offset < directoryEnd || offset + size > kMaxIconBytes ||
-        !c.holds(offset, size))
+    if (size < ico::kBitmapHeaderBytes || offset < directoryEnd ||
+        offset + size > ico::kMaxIconBytes || !c.holds(offset, size))
       return {};
     end = std::max(end, offset + size);
     pictures.emplace_back(offset, size);
     const uint64_t next = c.pos() + 16;
     // the directory gives 0 for a side of 256 pixels or more
     const uint32_t width = entry[0], height = entry[1];
-    if (!pictureAgrees(source, c, start, offset, size, width, height)) return {};
+    if (!ico::pictureAgrees(source, c, start, offset, size, width, height)) return {};
     c.seek(next);
   }
-  if (!picturesApart(pictures)) return {};
+  if (!ico::picturesApart(pictures)) return {};
   return {end, cursor ? "CUR" : "ICO"};
 }
 

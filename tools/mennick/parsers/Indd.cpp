@@ -11,6 +11,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace indd {
 namespace {
 
 constexpr uint64_t kPage = 4096;
@@ -43,25 +44,27 @@ Master master(Cursor& c, uint64_t at) {
 }
 
 }  // namespace
+}  // namespace indd
 
 Found ParseIndd(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const Master first = master(c, 0), second = master(c, kPage);
+  const indd::Master first = indd::master(c, 0), second = indd::master(c, indd::kPage);
   if (!first.valid) return {};
-  const Master& current = second.valid && second.sequence > first.sequence ? second : first;
-  uint64_t end = current.pages * kPage;
+  const indd::Master& current = second.valid && second.sequence > first.sequence ? second : first;
+  uint64_t end = current.pages * indd::kPage;
   if (!c.holds(end)) return {};
-  for (int objects = 0; objects < kMaxObjects; ++objects) {
-    const uint8_t* h = c.seek(end) ? c.peek(kObjectMark) : nullptr;
-    if (!h || std::memcmp(h, kObjectHeader, 16) != 0) break;
-    uint8_t header[kObjectMark];
-    std::memcpy(header, h, kObjectMark);
+  for (int objects = 0; objects < indd::kMaxObjects; ++objects) {
+    const uint8_t* h = c.seek(end) ? c.peek(indd::kObjectMark) : nullptr;
+    if (!h || std::memcmp(h, indd::kObjectHeader, 16) != 0) break;
+    uint8_t header[indd::kObjectMark];
+    std::memcpy(header, h, indd::kObjectMark);
     const uint64_t length = le32(header + 24);
-    const uint8_t* t = c.skip(kObjectMark + length) ? c.peek(kObjectMark) : nullptr;
+    const uint8_t* t = c.skip(indd::kObjectMark + length) ? c.peek(indd::kObjectMark) : nullptr;
     // the trailer repeats the object's identifier, class and length
-    if (!t || std::memcmp(t, kObjectTrailer, 16) != 0 || std::memcmp(t + 16, header + 16, 12) != 0)
+    if (!t || std::memcmp(t, indd::kObjectTrailer, 16) != 0 ||
+        std::memcmp(t + 16, header + 16, 12) != 0)
       break;
-    end += 2 * kObjectMark + length;
+    end += 2 * indd::kObjectMark + length;
   }
   return {end, "INDD", false};
 }

@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 namespace mennick {
+namespace inflating {
 namespace {
 constexpr size_t kInputPiece = 64 * 1024;
 }  // namespace
+}  // namespace inflating
 
 bool InflateStream(Cursor& c, int windowBits, std::vector<uint8_t>& output,
                    const std::function<void(const uint8_t*, size_t)>& onOutput) {
@@ -14,7 +16,7 @@ bool InflateStream(Cursor& c, int windowBits, std::vector<uint8_t>& output,
   if (inflateInit2(&z, windowBits) != Z_OK) return false;
   int status = Z_OK;
   while (status == Z_OK) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(kInputPiece, c.limit() - c.pos()));
+    size_t n = static_cast<size_t>(std::min<uint64_t>(inflating::kInputPiece, c.limit() - c.pos()));
     const uint8_t* in = n ? c.peek(n) : nullptr;
     if (!in) break;
     z.next_in = const_cast<Bytef*>(in);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace iso9660 {
 namespace {
 
 constexpr uint64_t kSector = 2048, kFirstDescriptor = 16 * kSector;
@@ -29,20 +30,22 @@ bool bothEndian16(const uint8_t* p, uint16_t& v) {
 }
 
 }  // namespace
+}  // namespace iso9660
 
 Found ParseIso9660(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  if (!c.seek(kFirstDescriptor)) return {};
-  const uint8_t* d = c.peek(kSector);
+  if (!c.seek(iso9660::kFirstDescriptor)) return {};
+  const uint8_t* d = c.peek(iso9660::kSector);
   uint32_t blocks = 0;
   uint16_t blockSize = 0;
-  if (!d || d[0] != kPrimary || !isDescriptor(d) || !bothEndian32(d + 80, blocks) ||
-      !bothEndian16(d + 128, blockSize) || blockSize < 512 || blockSize > kSector ||
-      (blockSize & (blockSize - 1)))
+  if (!d || d[0] != iso9660::kPrimary || !iso9660::isDescriptor(d) ||
+      !iso9660::bothEndian32(d + 80, blocks) || !iso9660::bothEndian16(d + 128, blockSize) ||
+      blockSize < 512 || blockSize > iso9660::kSector || (blockSize & (blockSize - 1)))
     return {};
-  for (int i = 1; i < kMaxDescriptors; ++i) {
-    if (!c.skip(kSector) || !(d = c.peek(kSector)) || !isDescriptor(d)) return {};
-    if (d[0] == kTerminator) {
+  for (int i = 1; i < iso9660::kMaxDescriptors; ++i) {
+    if (!c.skip(iso9660::kSector) || !(d = c.peek(iso9660::kSector)) || !iso9660::isDescriptor(d))
+      return {};
+    if (d[0] == iso9660::kTerminator) {
       const uint64_t length = uint64_t{blocks} * blockSize;
       if (length <= c.pos() || !c.holds(length)) return {};
       return {length, "ISO", false};

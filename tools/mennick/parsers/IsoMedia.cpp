@@ -19,6 +19,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace iso_media {
 namespace {
 
 bool isIsoMediaTopLevelBox(std::string_view type) {
@@ -44,6 +45,7 @@ std::string_view formatByBrand(std::string_view brand) {
 }
 
 }  // namespace
+}  // namespace iso_media
 
 Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -54,7 +56,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
     if (!h) break;
     // a copy: the box's bytes live only until the cursor's next call
     const std::string type(reinterpret_cast<const char*>(h + 4), 4);
-    if (!isIsoMediaTopLevelBox(type)) break;
+    if (!iso_media::isIsoMediaTopLevelBox(type)) break;
     uint64_t size = be32(h);
     const size_t header = size == 1 ? 16 : 8;
     if (size == 1) {
@@ -68,7 +70,7 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
       break;
     if (type == "ftyp") {
       if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
-      format = formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
+      format = iso_media::formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
       if (format.empty()) return {};
       startsWithFileType = true;
     } else if (boxes == 0 && type != "moov" && type != "wide" && type != "mdat" && type != "free" &&

@@ -9,6 +9,7 @@
 #include <optional>
 
 namespace mennick {
+namespace iso_media_boxes {
 namespace {
 
 constexpr uint64_t kUncheckedBoxBytes = 8ull << 20;  // a box nothing inside checks, at most
@@ -225,18 +226,21 @@ class BoxWalk {
 };
 
 }  // namespace
+}  // namespace iso_media_boxes
 
 bool BoxHoldsItsChildren(Source& source, uint64_t at, std::string_view type, uint64_t size,
                          size_t header, uint64_t readableEnd) {
-  BoxWalk walk(source, std::min(readableEnd, source.size()));
-  if (type == "moov" || type == "moof") return walk.fill(ruleFor(type), at + header, at + size, 1);
+  iso_media_boxes::BoxWalk walk(source, std::min(readableEnd, source.size()));
+  if (type == "moov" || type == "moof")
+    return walk.fill(iso_media_boxes::ruleFor(type), at + header, at + size, 1);
   if (type != "meta") return true;
   // a picture's meta box: a version and flags (where QuickTime's has none),
   // then its children, the handler box among them
   uint8_t versionAndFlags[4] = {1};
   if (size - header >= 4) source.read(at + header, versionAndFlags, 4);
   const size_t full = be32(versionAndFlags) == 0 ? 4 : 0;
-  static constexpr BoxRule kPictureMeta{"meta", Kind::Children, {}, {"hdlr"}};
+  static constexpr iso_media_boxes::BoxRule kPictureMeta{
+      "meta", iso_media_boxes::Kind::Children, {}, {"hdlr"}};
   return walk.fill(kPictureMeta, at + header + full, at + size, 1);
 }
 

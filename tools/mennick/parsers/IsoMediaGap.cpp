@@ -33,6 +33,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace iso_media_gap {
 namespace {
 
 constexpr uint64_t kMaxGap = 64ull << 20;       // the most bytes between two pieces
@@ -289,20 +290,22 @@ class MovieJoin {
 };
 
 }  // namespace
+}  // namespace iso_media_gap
 
 Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-  const std::optional<Layout> layout = layoutOf(source, start, maxLength);
+  const std::optional<iso_media_gap::Layout> layout =
+      iso_media_gap::layoutOf(source, start, maxLength);
   if (!layout) return {};
   // a movie box with samples to walk counts as the search's, like the walk
   // (one without, a sound's, is no search at all)
-  auto readMovie = [&](const Layout& read) {
+  auto readMovie = [&](const iso_media_gap::Layout& read) {
     gap.searched += read.movie.size();
     return gap.searched < gap.budget;
   };
   if (!layout->movie.empty()) {
     const std::vector<NalSample> samples = samplesOf(*layout);
     if (samples.empty() || !readMovie(*layout)) return {};
-    return MovieJoin({source, start, maxLength, *layout, samples, 0}, gap).carve();
+    return iso_media_gap::MovieJoin({source, start, maxLength, *layout, samples, 0}, gap).carve();
   }
   // the movie box after the media data: where that ends, or past a gap
   const uint64_t dataEnd = start + layout->dataEnd;
@@ -311,22 +314,23 @@ Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength,
   uint8_t h[16];
   size_t header = 0;
   ForwardSearch& marks = source.search("moov");
-  const uint64_t limit = std::min(source.size(), dataEnd + kMaxGap + 8);
+  const uint64_t limit = std::min(source.size(), dataEnd + iso_media_gap::kMaxGap + 8);
   uint64_t mark = dataEnd + kPieceStep + 4;
-  for (int tried = 0; tried < kMaxMarks; ++mark) {
+  for (int tried = 0; tried < iso_media_gap::kMaxMarks; ++mark) {
     if ((mark = marks.next(mark, limit)) == ForwardSearch::kNone) break;
     const uint64_t at = mark - 4;
     if ((at - dataEnd) % kPieceStep) continue;
     ++tried;
-    const auto [type, size] = boxAt(source, at, h, header);
+    const auto [type, size] = iso_media_gap::boxAt(source, at, h, header);
     if (!size || !ParseIsoMedia(source, at, std::min(size, source.size() - at)).length) continue;
-    Layout after = *layout;
-    after.movie = movieBody(source, at, size, header);
+    iso_media_gap::Layout after = *layout;
+    after.movie = iso_media_gap::movieBody(source, at, size, header);
     const std::vector<NalSample> samples = samplesOf(after);
     if (samples.empty()) continue;
     if (!readMovie(after)) return {};
     const Found found =
-        MovieJoin({source, start, maxLength, after, samples, at - dataEnd}, gap).carve();
+        iso_media_gap::MovieJoin({source, start, maxLength, after, samples, at - dataEnd}, gap)
+            .carve();
     if (found.length) return found;
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace iso_media_samples {
 namespace {
 
 using Bytes = std::span<const uint8_t>;
@@ -131,13 +132,16 @@ bool trackSamples(Bytes sampleTable, uint8_t lengthSize, std::vector<NalSample>&
 }
 
 }  // namespace
+}  // namespace iso_media_samples
 
 std::vector<NalSample> NalSamples(std::span<const uint8_t> movie) {
   std::vector<NalSample> samples;
-  for (const Bytes track : children(movie, "trak")) {
-    const Bytes sampleTable = child(child(child(track, "mdia"), "minf"), "stbl");
-    const uint8_t lengthSize = lengthSizeOf(child(sampleTable, "stsd"));
-    if (lengthSize && !trackSamples(sampleTable, lengthSize, samples)) return {};
+  for (const iso_media_samples::Bytes track : iso_media_samples::children(movie, "trak")) {
+    const iso_media_samples::Bytes sampleTable = iso_media_samples::child(
+        iso_media_samples::child(iso_media_samples::child(track, "mdia"), "minf"), "stbl");
+    const uint8_t lengthSize =
+        iso_media_samples::lengthSizeOf(iso_media_samples::child(sampleTable, "stsd"));
+    if (lengthSize && !iso_media_samples::trackSamples(sampleTable, lengthSize, samples)) return {};
   }
   std::sort(samples.begin(), samples.end(),
             [](const NalSample& a, const NalSample& b) { return a.offset < b.offset; });
@@ -146,6 +150,7 @@ std::vector<NalSample> NalSamples(std::span<const uint8_t> movie) {
   return samples;
 }
 
+namespace iso_media_samples {
 namespace {
 
 // Reads the unit at `at` (its length field and header byte): its length,
@@ -161,12 +166,13 @@ uint64_t unitAt(Source& source, uint64_t base, const NalSample& sample, uint64_t
 }
 
 }  // namespace
+}  // namespace iso_media_samples
 
 uint64_t WalkNalsFrom(Source& source, uint64_t base, const NalSample& sample, uint64_t from,
                       uint64_t& checked) {
   for (uint64_t at = from; at != sample.end();) {
     if (sample.end() - at <= sample.lengthSize) return at;
-    const uint64_t length = unitAt(source, base, sample, at);
+    const uint64_t length = iso_media_samples::unitAt(source, base, sample, at);
     if (!length) return at;
     checked = at + sample.lengthSize + 1;
     at += sample.lengthSize + length;
@@ -179,7 +185,8 @@ uint64_t WalkNals(Source& source, uint64_t base, const NalSample& sample, uint64
 }
 
 uint64_t UnitEnd(Source& source, uint64_t base, const NalSample& sample, uint64_t checked) {
-  return checked - 1 + unitAt(source, base, sample, checked - 1 - sample.lengthSize);
+  return checked - 1 +
+         iso_media_samples::unitAt(source, base, sample, checked - 1 - sample.lengthSize);
 }
 
 std::vector<uint64_t> StartCodeEnds(Source& source, uint64_t base, uint64_t from, uint64_t to) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace jp2 {
 namespace {
 
 constexpr uint16_t kStartOfCodestream = 0xFF4F, kStartOfTile = 0xFF90, kEndOfCodestream = 0xFFD9;
@@ -51,6 +52,7 @@ bool skipCodestream(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace jp2
 
 Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -66,7 +68,7 @@ Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
     if (!b) break;
     // a copy: the box's bytes live only until the cursor's next call
     const std::string type(reinterpret_cast<const char*>(b + 4), 4);
-    if (type != "ftyp" && !isJp2TopLevelBox(type)) break;
+    if (type != "ftyp" && !jp2::isJp2TopLevelBox(type)) break;
     if ((type == "ftyp") != (c.pos() == 12)) return {};
     const uint64_t at = c.pos();
     uint64_t size = be32(b), header = 8;
@@ -75,16 +77,16 @@ Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
       size = be64(b + 8), header = 16;
     }
     if (size == 0) {  // runs to the end of the file: only a codestream can be walked to its end
-      if (type == "jp2c" && c.skip(header) && skipCodestream(c))
+      if (type == "jp2c" && c.skip(header) && jp2::skipCodestream(c))
         sawCodestream = true, end = c.pos();
       break;
     }
     if (size < header || !c.holds(at, size)) break;
     if (type == "jp2c") {
       const uint8_t* first = c.seek(at + header) ? c.peek(2) : nullptr;
-      const bool opens = first && be16(first) == kStartOfCodestream && size >= header + 4;
+      const bool opens = first && be16(first) == jp2::kStartOfCodestream && size >= header + 4;
       const uint8_t* last = opens && c.seek(at + size - 2) ? c.peek(2) : nullptr;
-      if (!last || be16(last) != kEndOfCodestream) break;
+      if (!last || be16(last) != jp2::kEndOfCodestream) break;
     }
     if (!c.seek(at + size)) break;
     end = c.pos();

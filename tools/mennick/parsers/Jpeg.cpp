@@ -21,6 +21,7 @@
 #include <functional>
 
 namespace mennick {
+namespace jpeg {
 namespace {
 
 // The search for the second piece of a picture split around other data.
@@ -179,9 +180,10 @@ uint64_t gapSearchBudget(uint64_t firstBytes, uint64_t firstMcus, uint64_t mcus)
 }
 
 }  // namespace
+}  // namespace jpeg
 
 Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
-  return walkJpeg(source, start, maxLength, nullptr);
+  return jpeg::walkJpeg(source, start, maxLength, nullptr);
 }
 
 // A picture split in two around other data: its scan broke off a little past
@@ -195,15 +197,15 @@ Found ParseJpeg(Source& source, uint64_t start, uint64_t maxLength) {
 // decoded bytes ends as one that found no join. Where no second piece lies
 // ahead, the same tries look for one before the picture's start.
 Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-  Break broken;
+  jpeg::Break broken;
   if (walkJpeg(source, start, maxLength, &broken).length || !broken.found || broken.before.empty())
     return {};
   const uint64_t breakAt = start + broken.at.bytePos;
   // a piece that ends where the next begins with a marker breaks on the boundary itself
-  const GapSearch search{start, breakAt > kBreakReach ? breakAt - kBreakReach : 0, breakAt,
-                         kJpegMaxGap, kJpegMaxGapTries};
-  gap.budget = std::min(gap.budget, gapSearchBudget(broken.at.bytePos - broken.scanFrom,
-                                                    broken.at.mcu, broken.plan.mcus));
+  const GapSearch search{start, breakAt > jpeg::kBreakReach ? breakAt - jpeg::kBreakReach : 0,
+                         breakAt, jpeg::kJpegMaxGap, jpeg::kJpegMaxGapTries};
+  gap.budget = std::min(gap.budget, jpeg::gapSearchBudget(broken.at.bytePos - broken.scanFrom,
+                                                          broken.at.mcu, broken.plan.mcus));
   JpegBreaks breaks(broken.plan);
   ScanDataEnds dataEnds(source);
   const uint64_t leastMcuBits = LeastMcuBits(broken.plan);
@@ -215,7 +217,7 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
     const uint64_t needed = (broken.plan.mcus - state.mcu) * leastMcuBits;
     const uint64_t inFirst = 8 * firstBytes + static_cast<uint64_t>(state.bitCount);
     if (needed <= inFirst) return true;
-    const uint64_t reach = from + std::min((needed - inFirst + 7) / 8, kMostLookedThrough);
+    const uint64_t reach = from + std::min((needed - inFirst + 7) / 8, jpeg::kMostLookedThrough);
     const uint64_t readBefore = dataEnds.bytesRead();
     const uint64_t end = dataEnds.firstEnd(from, std::min(reach, until));
     gap.searched += dataEnds.bytesRead() - readBefore;
@@ -252,7 +254,7 @@ Found CarveJpegAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap
       breaks.broke(state);
       return Found{};
     }
-    return walkJpeg(joined, 0, limit, nullptr);
+    return jpeg::walkJpeg(joined, 0, limit, nullptr);
   };
   const Found ahead = SearchGap(
       source, search, [](Source&, uint64_t) { return true; },

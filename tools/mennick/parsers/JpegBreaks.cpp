@@ -3,6 +3,7 @@
 #include <algorithm>
 
 namespace mennick {
+namespace jpeg_breaks {
 namespace {
 // The most states remembered: bounds the memory of one search.
 constexpr size_t kMaxKnown = 1u << 18;
@@ -11,6 +12,7 @@ constexpr uint64_t kRememberEvery = 512;
 // A decoding reads at most two bytes past where it stands.
 constexpr uint64_t kReadAhead = 2;
 }  // namespace
+}  // namespace jpeg_breaks
 
 void JpegBreaks::beginTry(uint64_t gapAt, uint64_t shift, uint64_t end) {
   gapAt_ = gapAt;
@@ -45,7 +47,7 @@ bool JpegBreaks::endsBroken(const ScanState& state, const Track& track, int64_t 
 }
 
 void JpegBreaks::leadInto(const ScanState& state, const Place& place) {
-  if (known_.size() + passed_.size() > kMaxKnown) return;
+  if (known_.size() + passed_.size() > jpeg_breaks::kMaxKnown) return;
   const int64_t moved = static_cast<int64_t>(state.mcu) - place.mcu;
   for (const auto& [key, mcu] : passed_) known_.try_emplace(key, Place{place.track, mcu - moved});
   std::vector<int64_t>& markers = tracks_[place.track].markers;
@@ -58,7 +60,7 @@ bool JpegBreaks::goesOn(const ScanState& state, bool atMarker) {
   // (the first MCU of a scan has no restart marker before it: not kept)
   if (state.bytePos < gapAt_ || state.mcu == 0) return true;
   if (atMarker) markers_.push_back(static_cast<int64_t>(state.mcu));
-  const uint64_t sector = (state.bytePos + shift_) / kRememberEvery;
+  const uint64_t sector = (state.bytePos + shift_) / jpeg_breaks::kRememberEvery;
   if (sector == sector_) return true;
   sector_ = sector;
   const Key key = keyOf(state);
@@ -75,9 +77,9 @@ bool JpegBreaks::goesOn(const ScanState& state, bool atMarker) {
 void JpegBreaks::broke(const ScanState& state) {
   // a try ended by a track has led into it already; a break the end of the
   // readable bytes may have caused says nothing about a try that reads further
-  const uint64_t until = state.bytePos + shift_ + kReadAhead;
+  const uint64_t until = state.bytePos + shift_ + jpeg_breaks::kReadAhead;
   if (decided_ || passed_.empty() || until > end_) return;
-  if (known_.size() + passed_.size() > kMaxKnown) return;
+  if (known_.size() + passed_.size() > jpeg_breaks::kMaxKnown) return;
   const auto track = static_cast<uint32_t>(tracks_.size());
   const auto brokeAt = static_cast<int64_t>(state.mcu);
   tracks_.push_back({brokeAt, state.mcu < plan_.mcus, until, markers_});

@@ -7,6 +7,7 @@
 
 namespace mennick {
 
+namespace jpeg_scan {
 namespace {
 
 uint8_t valueOf(const JpegTables::Huffman& table, int length, int32_t code) {
@@ -70,6 +71,7 @@ void fillGroups(const JpegTables::Huffman& table) {
 }
 
 }  // namespace
+}  // namespace jpeg_scan
 
 bool JpegTables::defineHuffman(const uint8_t* p, size_t n) {
   for (size_t at = 0; at < n;) {
@@ -171,6 +173,7 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
   return plan.blocks.size() <= 10;
 }
 
+namespace jpeg_scan {
 namespace {
 
 // Reads the entropy-coded data through a 64-bit accumulator filled a byte at
@@ -469,6 +472,7 @@ bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
 }
 
 }  // namespace
+}  // namespace jpeg_scan
 
 uint64_t LeastMcuBits(const ScanPlan& plan) {
   auto shortestCode = [](const JpegTables::Huffman& table) -> uint64_t {
@@ -484,16 +488,16 @@ uint64_t LeastMcuBits(const ScanPlan& plan) {
 
 void BuildGroups(const ScanPlan& plan) {
   for (const ScanPlan::Block& block : plan.blocks)
-    if (block.ac->groups.empty()) fillGroups(*block.ac);
+    if (block.ac->groups.empty()) jpeg_scan::fillGroups(*block.ac);
 }
 
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
                    const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
-  ScanReader r(c, state);
+  jpeg_scan::ScanReader r(c, state);
   bool grouped = false;
   for (; state.mcu < plan.mcus; ++state.mcu) {
-    if (!grouped && state.mcu >= kGroupsFromMcu) {
+    if (!grouped && state.mcu >= jpeg_scan::kGroupsFromMcu) {
       BuildGroups(plan);
       grouped = true;
     }

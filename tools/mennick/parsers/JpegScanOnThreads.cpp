@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace mennick {
+namespace jpeg_scan_on_threads {
 namespace {
 
 // The most data read into memory for a check on threads: longer data, and
@@ -262,6 +263,7 @@ ScanEnd oneThread(Cursor& c, const ScanPlan& plan, uint64_t from) {
 }
 
 }  // namespace
+}  // namespace jpeg_scan_on_threads
 
 ScanThreads MachineScanThreads() {
   static const ScanThreads machine{std::clamp(std::thread::hardware_concurrency(), 1u, 8u),
@@ -271,20 +273,21 @@ ScanThreads MachineScanThreads() {
 
 ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, const ScanThreads& threads) {
   if (plan.restartInterval || threads.threads < 2 || plan.mcus == 0)
-    return oneThread(c, plan, from);
-  const uint64_t end = dataEnd(c, from);
+    return jpeg_scan_on_threads::oneThread(c, plan, from);
+  const uint64_t end = jpeg_scan_on_threads::dataEnd(c, from);
   const uint64_t length = end > from ? end - from : 0;
   const auto count = static_cast<size_t>(
       std::min<uint64_t>(threads.threads, length / std::max<uint64_t>(threads.leastSegment, 1)));
-  thread_local HeldMemory memory;
+  thread_local jpeg_scan_on_threads::HeldMemory memory;
   uint8_t* bytes = count >= 2 ? memory.get(length + 2) : nullptr;
-  if (!bytes || !c.seek(from) || !c.read(bytes, length + 2)) return oneThread(c, plan, from);
+  if (!bytes || !c.seek(from) || !c.read(bytes, length + 2))
+    return jpeg_scan_on_threads::oneThread(c, plan, from);
 
   BuildGroups(plan);  // before the threads share the tables
   ScanPlan open = plan;
   open.mcus = UINT64_MAX;  // a guess does not know which MCU it starts at
-  HeldData data(bytes, length + 2, from);
-  std::vector<Segment> segments(count);
+  jpeg_scan_on_threads::HeldData data(bytes, length + 2, from);
+  std::vector<jpeg_scan_on_threads::Segment> segments(count);
   for (size_t s = 0; s < count; ++s) {
     segments[s].from = from + length * s / count;
     segments[s].to = from + length * (s + 1) / count;
@@ -292,8 +295,8 @@ ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, const Sca
   std::vector<std::thread> running;
   for (size_t s = 1; s < count; ++s) {
     try {
-      running.emplace_back(decodeSegment, std::ref(data), std::cref(open), std::ref(segments[s]),
-                           s + 1 == count, nullptr);
+      running.emplace_back(jpeg_scan_on_threads::decodeSegment, std::ref(data), std::cref(open),
+                           std::ref(segments[s]), s + 1 == count, nullptr);
     } catch (const std::system_error&) {
       break;  // no thread to be had: the true decoding goes through those segments itself
     }
@@ -304,7 +307,8 @@ ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, const Sca
   for (std::thread& t : running) t.join();
 
   uint64_t marker = 0;
-  const ScanEnd result = Stitch(data, open, plan.mcus).follow(segments, marker);
+  const ScanEnd result =
+      jpeg_scan_on_threads::Stitch(data, open, plan.mcus).follow(segments, marker);
   if (result == ScanEnd::Complete) c.seek(marker);
   return result;
 }

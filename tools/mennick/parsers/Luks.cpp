@@ -15,6 +15,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace luks {
 namespace {
 
 constexpr uint64_t kSector = 512;
@@ -76,14 +77,18 @@ uint64_t luks2Length(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace luks
 
 Found ParseLuks(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(8);
-  if (!h || std::memcmp(h, kMagic, sizeof kMagic) != 0) return {};
+  if (!h || std::memcmp(h, luks::kMagic, sizeof luks::kMagic) != 0) return {};
   const uint16_t version = be16(h + 6);
-  const uint64_t length = version == 1 ? luks1Length(c) : version == 2 ? luks2Length(c) : 0;
-  return length && length <= kMaxHeaderArea && c.holds(length) ? Found{length, "LUKS"} : Found{};
+  const uint64_t length = version == 1   ? luks::luks1Length(c)
+                          : version == 2 ? luks::luks2Length(c)
+                                         : 0;
+  return length && length <= luks::kMaxHeaderArea && c.holds(length) ? Found{length, "LUKS"}
+                                                                     : Found{};
 }
 
 }  // namespace mennick

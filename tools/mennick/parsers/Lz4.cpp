@@ -23,6 +23,7 @@
 #include "../Cursor.h"
 
 namespace mennick {
+namespace lz4 {
 namespace {
 
 constexpr uint32_t kFrameMagic = 0x184D2204;
@@ -121,17 +122,18 @@ bool skipLegacyFrame(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace lz4
 
 Found ParseLz4(Source& source, uint64_t start, uint64_t maxLength) {
   enum class Kind { kNone, kFrames, kLegacy } kind = Kind::kNone;
   Found found = WalkStreams(source, start, maxLength, "LZ4", [&](Cursor& c, bool) {
     const uint64_t at = c.pos();
-    if (kind != Kind::kLegacy && skipFrame(c)) {
+    if (kind != Kind::kLegacy && lz4::skipFrame(c)) {
       kind = Kind::kFrames;
       return true;
     }
     c.seek(at);  // a frame that failed may have moved the cursor
-    if (kind != Kind::kFrames && skipLegacyFrame(c)) {
+    if (kind != Kind::kFrames && lz4::skipLegacyFrame(c)) {
       kind = Kind::kLegacy;
       return true;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace mennick {
+namespace lzma_streams {
 namespace {
 
 constexpr size_t kOutputPiece = 256 * 1024;
@@ -31,13 +32,15 @@ bool decodeStream(Cursor& c, LzmaDecoderStart start, std::vector<uint8_t>& outpu
 }
 
 }  // namespace
+}  // namespace lzma_streams
 
 Found WalkLzmaStreams(Source& source, uint64_t start, uint64_t maxLength, std::string_view format,
                       std::string_view magic, size_t smallestStream, LzmaDecoderStart decoder) {
-  std::vector<uint8_t> output(kOutputPiece);
+  std::vector<uint8_t> output(lzma_streams::kOutputPiece);
   return WalkStreams(source, start, maxLength, format, [&](Cursor& c, bool) {
     const uint8_t* p = c.peek(smallestStream);
-    return p && std::memcmp(p, magic.data(), magic.size()) == 0 && decodeStream(c, decoder, output);
+    return p && std::memcmp(p, magic.data(), magic.size()) == 0 &&
+           lzma_streams::decodeStream(c, decoder, output);
   });
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace mennick {
+namespace markup {
 namespace {
 
 constexpr size_t kMaxRootName = 128;
@@ -50,10 +51,11 @@ Found closeAfterRoot(Cursor& c, uint64_t from, std::string_view root, bool anyCa
 }
 
 }  // namespace
+}  // namespace markup
 
 Found ParseHtml(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, TextLength(source, start, maxLength));
-  return closeAfterRoot(c, 0, "html", true, "HTML");
+  return markup::closeAfterRoot(c, 0, "html", true, "HTML");
 }
 
 Found ParseXml(Source& source, uint64_t start, uint64_t maxLength) {
@@ -63,15 +65,15 @@ Found ParseXml(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor text(source, start,
               (hasBom ? 3 : 0) + TextLength(source, start + (hasBom ? 3 : 0), maxLength));
   if (hasBom) text.skip(3);
-  if (!skipProlog(text) || !text.skip(1)) return {};
+  if (!markup::skipProlog(text) || !text.skip(1)) return {};
   std::string root;
-  for (uint8_t b; root.size() <= kMaxRootName && text.u8(b);) {
+  for (uint8_t b; root.size() <= markup::kMaxRootName && text.u8(b);) {
     if (b == '>' || b == '/' || b == ' ' || b == '\t' || b == '\r' || b == '\n') break;
     if (b == '<') return {};
     root += static_cast<char>(b);
   }
-  if (root.empty() || root.size() > kMaxRootName) return {};
-  return closeAfterRoot(text, text.pos(), root, false, root == "svg" ? "SVG" : "XML");
+  if (root.empty() || root.size() > markup::kMaxRootName) return {};
+  return markup::closeAfterRoot(text, text.pos(), root, false, root == "svg" ? "SVG" : "XML");
 }
 
 }  // namespace mennick

@@ -6,17 +6,19 @@
 #include "TextRun.h"
 
 namespace mennick {
+namespace mbox {
 namespace {
 
 constexpr size_t kMaxFromLine = 1000;
 
 }  // namespace
+}  // namespace mbox
 
 Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, TextLength(source, start, maxLength));
   const uint64_t textEnd = c.limit();
   // the "From " line, then a header line "Name: value"
-  if (!c.skip(5) || !c.findByte('\n') || c.pos() > kMaxFromLine) return {};
+  if (!c.skip(5) || !c.findByte('\n') || c.pos() > mbox::kMaxFromLine) return {};
   const uint64_t headerStart = c.pos() + 1;
   c.seek(headerStart);
   if (!c.findByte(':')) return {};

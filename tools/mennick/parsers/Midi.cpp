@@ -10,6 +10,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace midi {
 namespace {
 
 constexpr int kMaxChunks = 1 << 20;
@@ -19,6 +20,7 @@ bool isChunkType(const uint8_t* p) {
 }
 
 }  // namespace
+}  // namespace midi
 
 Found ParseMidi(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -26,9 +28,9 @@ Found ParseMidi(Source& source, uint64_t start, uint64_t maxLength) {
   if (!h || std::memcmp(h, "MThd", 4) != 0 || be32(h + 4) < 6 || be16(h + 8) > 2) return {};
   uint32_t tracks = be16(h + 10);
   if (tracks == 0 || (be16(h + 8) == 0 && tracks != 1) || !c.skip(8ull + be32(h + 4))) return {};
-  for (int chunks = 0; tracks > 0 && chunks < kMaxChunks; ++chunks) {
+  for (int chunks = 0; tracks > 0 && chunks < midi::kMaxChunks; ++chunks) {
     const uint8_t* chunk = c.peek(8);
-    if (!chunk || !isChunkType(chunk)) return {};
+    if (!chunk || !midi::isChunkType(chunk)) return {};
     const uint32_t length = be32(chunk + 4);
     const bool track = std::memcmp(chunk, "MTrk", 4) == 0;
     if (!c.skip(8) || (track && length < 3) || !c.skip(length)) return {};

@@ -10,6 +10,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace mp3 {
 namespace {
 
 constexpr int kMinFrames = 6;
@@ -39,6 +40,7 @@ bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
 }
 
 }  // namespace
+}  // namespace mp3
 
 Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -53,14 +55,14 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
   uint32_t key = 0;
   for (;;) {
     const uint8_t* h = c.peek(4);
-    FrameHeader frame;
+    mp3::FrameHeader frame;
     if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
     if (!c.holds(c.pos(), frame.length)) break;
     key = frame.key;
     c.skip(frame.length);
     ++frames;
   }
-  if (frames < kMinFrames) return {};
+  if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
   const bool tagged = tag && std::memcmp(tag, "TAG", 3) == 0;
   if (tagged) c.skip(128);

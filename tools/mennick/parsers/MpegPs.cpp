@@ -7,6 +7,7 @@
 #include "../Cursor.h"
 
 namespace mennick {
+namespace mpeg_ps {
 namespace {
 
 constexpr uint8_t kPack = 0xBA, kEnd = 0xB9, kSystemHeader = 0xBB;
@@ -21,26 +22,27 @@ uint64_t packLength(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace mpeg_ps
 
 Found ParseMpegPs(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   uint64_t end = 0, packets = 0;
   for (const uint8_t* p; (p = c.peek(6));) {
     if (p[0] != 0 || p[1] != 0 || p[2] != 1) break;
-    if (p[3] == kEnd) {
+    if (p[3] == mpeg_ps::kEnd) {
       c.skip(4);
       end = c.pos();
       break;
     }
     const uint8_t code = p[3];
     uint64_t length = 0;
-    if (code == kPack)
-      length = packLength(c);
-    else if (code >= kSystemHeader && end)
+    if (code == mpeg_ps::kPack)
+      length = mpeg_ps::packLength(c);
+    else if (code >= mpeg_ps::kSystemHeader && end)
       length = 6 + uint64_t(be16(p + 4));
     if (!length || !c.peek(static_cast<size_t>(length)) || !c.skip(length)) break;
     end = c.pos();
-    packets += code != kPack;
+    packets += code != mpeg_ps::kPack;
   }
   return packets ? Found{end, "MPG", true} : Found{};
 }

@@ -12,6 +12,7 @@
 #include <bitset>
 
 namespace mennick {
+namespace mpeg_ts {
 namespace {
 
 constexpr uint8_t kSync = 0x47;
@@ -67,19 +68,22 @@ class Stream {
 };
 
 }  // namespace
+}  // namespace mpeg_ts
 
 Found ParseMpegTs(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* head = c.peek(2 * 192);
   if (!head) return {};
   // 192-byte packets carry a 4-byte time stamp before the sync byte
-  const size_t packet = head[0] == kSync && head[kPacket] == kSync   ? kPacket
-                        : head[4] == kSync && head[4 + 192] == kSync ? 192
-                                                                     : 0;
+  const size_t packet = head[0] == mpeg_ts::kSync && head[mpeg_ts::kPacket] == mpeg_ts::kSync
+                            ? mpeg_ts::kPacket
+                        : head[4] == mpeg_ts::kSync && head[4 + 192] == mpeg_ts::kSync ? 192
+                                                                                       : 0;
   if (!packet) return {};
-  Stream stream;
+  mpeg_ts::Stream stream;
   uint64_t packets = 0;
-  for (const uint8_t* p; (p = c.peek(packet)) && stream.take(p + packet - kPacket); c.skip(packet))
+  for (const uint8_t* p; (p = c.peek(packet)) && stream.take(p + packet - mpeg_ts::kPacket);
+       c.skip(packet))
     ++packets;
   return packets >= 2 ? Found{c.pos(), "MTS", true} : Found{};
 }

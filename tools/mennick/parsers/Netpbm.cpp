@@ -6,6 +6,7 @@
 #include "../Cursor.h"
 
 namespace mennick {
+namespace netpbm {
 namespace {
 
 constexpr uint64_t kNetpbmMaxSide = 1 << 20;
@@ -36,19 +37,20 @@ bool headerNumber(Cursor& c, uint64_t& value) {
 }
 
 }  // namespace
+}  // namespace netpbm
 
 Found ParseNetpbm(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(3);
-  if (!h || h[0] != 'P' || h[1] < '4' || h[1] > '6' || !isBlank(h[2])) return {};
+  if (!h || h[0] != 'P' || h[1] < '4' || h[1] > '6' || !netpbm::isBlank(h[2])) return {};
   const char kind = static_cast<char>(h[1]);
   c.skip(2);
   uint64_t width = 0, height = 0, maxValue = 1;
-  if (!headerNumber(c, width) || !headerNumber(c, height) ||
-      (kind != '4' && !headerNumber(c, maxValue)))
+  if (!netpbm::headerNumber(c, width) || !netpbm::headerNumber(c, height) ||
+      (kind != '4' && !netpbm::headerNumber(c, maxValue)))
     return {};
-  if (width == 0 || height == 0 || width > kNetpbmMaxSide || height > kNetpbmMaxSide || maxValue == 0 ||
-      maxValue > 65535)
+  if (width == 0 || height == 0 || width > netpbm::kNetpbmMaxSide ||
+      height > netpbm::kNetpbmMaxSide || maxValue == 0 || maxValue > 65535)
     return {};
   const uint64_t sampleBytes = maxValue < 256 ? 1 : 2;
   const uint64_t raster = kind == '4'   ? (width + 7) / 8 * height

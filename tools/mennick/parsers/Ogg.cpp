@@ -18,6 +18,7 @@
 #include <set>
 
 namespace mennick {
+namespace ogg {
 namespace {
 
 constexpr uint8_t kBeginsStream = 2, kEndsStream = 4;
@@ -90,16 +91,18 @@ bool walkPages(Cursor& c, Walk& walk) {
 }
 
 }  // namespace
+}  // namespace ogg
 
 Found ParseOgg(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  Walk walk;
+  ogg::Walk walk;
   const bool ended = walkPages(c, walk);
   Found found = walk.found();
   found.cutShort = !ended;
   return found;
 }
 
+namespace ogg {
 namespace {
 
 // The length of the header `h` holds (its segment table whole; `n` bytes
@@ -121,6 +124,7 @@ bool pageStartsAt(Source& source, uint64_t at) {
 }
 
 }  // namespace
+}  // namespace ogg
 
 // A file split in two around other data: the walk breaks at the page that
 // holds the end of the first piece (its CRC fails), or, where the first
@@ -132,30 +136,30 @@ bool pageStartsAt(Source& source, uint64_t at) {
 // is read across each gap tried: it must name one of the file's open
 // streams, and the page after it must begin where it says.
 Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-  Walk first;
+  ogg::Walk first;
   Cursor c(source, start, maxLength);
   if (walkPages(c, first) || !first.end) return {};
   const uint64_t pageAt = start + first.end;  // where the walk broke, on the source
   // A header whole in the first piece gives the split page's length.
-  const size_t claimed = claimedLength(c);
-  const bool split = claimed && !pageLength(c);
-  const uint8_t* header = split ? c.peek(kHeaderLength) : nullptr;
+  const size_t claimed = ogg::claimedLength(c);
+  const bool split = claimed && !ogg::pageLength(c);
+  const uint8_t* header = split ? c.peek(ogg::kHeaderLength) : nullptr;
   // where the page after the one split begins, as the first piece shows it
   const uint64_t next = pageAt + (split ? claimed : 0);
   // the file ends with the split page: no page need follow it
   auto endsTheFile = [&](const uint8_t* h) {
-    return h[5] & kEndsStream && first.open.size() == 1 && first.open.count(le32(h + 14));
+    return h[5] & ogg::kEndsStream && first.open.size() == 1 && first.open.count(le32(h + 14));
   };
   const bool lastPage = header && endsTheFile(header);
-  const GapSearch search{start, split ? pageAt + kHeaderLength + header[26] - 1 : pageAt - 1,
-                         split ? next - 1 : pageAt, kMaxGap, kMaxGapTries};
+  const GapSearch search{start, split ? pageAt + ogg::kHeaderLength + header[26] - 1 : pageAt - 1,
+                         split ? next - 1 : pageAt, ogg::kMaxGap, ogg::kMaxGapTries};
   auto pageFollows = [&](Source& cached, uint64_t length) {
-    return lastPage || pageStartsAt(cached, next + length);
+    return lastPage || ogg::pageStartsAt(cached, next + length);
   };
   auto streamsEnd = [&](Source& joined, uint64_t at, uint64_t) -> std::optional<Found> {
     // a first piece that ends before the break (where the source's ranges
     // were put together) is walked again from the file's start
-    Walk rest = at >= pageAt ? first : Walk{};
+    ogg::Walk rest = at >= pageAt ? first : ogg::Walk{};
     Cursor pieces(joined, 0, std::min(maxLength, joined.size()));
     if (!pieces.seek(rest.end) || !walkPages(pieces, rest)) return Found{};
     return rest.found();
@@ -163,20 +167,20 @@ Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   const Found joined = SearchGap(source, search, pageFollows, streamsEnd, gap);
   // the sector boundary where the first piece ends, if it lies in the page's header
   const uint64_t boundary = (pageAt / kPieceStep + 1) * kPieceStep;
-  if (joined.length || boundary > pageAt + kHeaderLength + 255) return joined;
-  std::array<uint8_t, kHeaderLength + 255> before{};
+  if (joined.length || boundary > pageAt + ogg::kHeaderLength + 255) return joined;
+  std::array<uint8_t, ogg::kHeaderLength + 255> before{};
   const size_t inFirst = static_cast<size_t>(boundary - pageAt);
   if (source.read(pageAt, before.data(), inFirst) != inFirst) return {};
   auto headerFollows = [&](Source& cached, uint64_t length) {
-    std::array<uint8_t, kHeaderLength + 255> h = before;
+    std::array<uint8_t, ogg::kHeaderLength + 255> h = before;
     const size_t got = cached.read(boundary + length, h.data() + inFirst, h.size() - inFirst);
     size_t pageLength = 0;
-    const size_t headerEnd = headerLength(h.data(), inFirst + got, first.open, pageLength);
+    const size_t headerEnd = ogg::headerLength(h.data(), inFirst + got, first.open, pageLength);
     if (!headerEnd || headerEnd <= inFirst) return false;
-    return endsTheFile(h.data()) || pageStartsAt(cached, pageAt + pageLength + length);
+    return endsTheFile(h.data()) || ogg::pageStartsAt(cached, pageAt + pageLength + length);
   };
-  return SearchGap(source, {start, boundary - 1, boundary, kMaxGap, kMaxGapTries}, headerFollows,
-                   streamsEnd, gap);
+  return SearchGap(source, {start, boundary - 1, boundary, ogg::kMaxGap, ogg::kMaxGapTries},
+                   headerFollows, streamsEnd, gap);
 }
 
 }  // namespace mennick

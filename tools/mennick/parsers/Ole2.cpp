@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace mennick {
+namespace ole2 {
 namespace {
 
 constexpr uint8_t kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -88,15 +89,16 @@ class Compound {
 };
 
 }  // namespace
+}  // namespace ole2
 
 Found ParseOle2(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   std::vector<uint8_t> header(512);
-  if (!c.read(header.data(), header.size()) || std::memcmp(header.data(), kMagic, 8) != 0)
+  if (!c.read(header.data(), header.size()) || std::memcmp(header.data(), ole2::kMagic, 8) != 0)
     return {};
   uint16_t major = le16(&header[0x1A]), order = le16(&header[0x1C]), shift = le16(&header[0x1E]);
   if (order != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12))) return {};
-  Compound file(c, 1u << shift);
+  ole2::Compound file(c, 1u << shift);
   if (!file.loadFat(header.data())) return {};
   uint64_t length = file.length();
   if (length == 0 || !c.holds(length)) return {};

@@ -12,11 +12,13 @@
 #include <algorithm>
 
 namespace mennick {
+namespace pcap {
 namespace {
 
 constexpr uint32_t kLargestSnapshot = 256 * 1024;  // what capture tools allow
 
 }  // namespace
+}  // namespace pcap
 
 Found ParsePcap(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -36,7 +38,7 @@ Found ParsePcap(Source& source, uint64_t start, uint64_t maxLength) {
   auto u32 = [little](const uint8_t* p) { return little ? le32(p) : be32(p); };
   uint32_t snapshot = u32(h + 16);
   if (u16(h + 4) != 2 || u16(h + 6) != 4) return {};
-  if (snapshot == 0 || snapshot > kLargestSnapshot) snapshot = kLargestSnapshot;
+  if (snapshot == 0 || snapshot > pcap::kLargestSnapshot) snapshot = pcap::kLargestSnapshot;
   const uint32_t second = nano ? 1000000000 : 1000000;
   c.skip(24);
   uint64_t end = 0;

@@ -7,6 +7,7 @@
 #include "../Cursor.h"
 
 namespace mennick {
+namespace pcapng {
 namespace {
 
 constexpr uint32_t kSectionHeader = 0x0A0D0D0A;
@@ -14,6 +15,7 @@ constexpr uint32_t kByteOrderMagic = 0x1A2B3C4D;
 constexpr uint32_t kLargestBlock = 64 * 1024 * 1024;
 
 }  // namespace
+}  // namespace pcapng
 
 Found ParsePcapng(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -22,10 +24,10 @@ Found ParsePcapng(Source& source, uint64_t start, uint64_t maxLength) {
   for (;;) {
     const uint8_t* b = c.peek(12);
     if (!b) break;
-    if (le32(b) == kSectionHeader) {  // the type reads the same in either order
-      if (le32(b + 8) == kByteOrderMagic)
+    if (le32(b) == pcapng::kSectionHeader) {  // the type reads the same in either order
+      if (le32(b + 8) == pcapng::kByteOrderMagic)
         little = true;
-      else if (be32(b + 8) == kByteOrderMagic)
+      else if (be32(b + 8) == pcapng::kByteOrderMagic)
         little = false;
       else
         break;
@@ -34,7 +36,7 @@ Found ParsePcapng(Source& source, uint64_t start, uint64_t maxLength) {
     }
     const uint32_t type = little ? le32(b) : be32(b);
     const uint32_t length = little ? le32(b + 4) : be32(b + 4);
-    if (type == 0 || length < 12 || length % 4 != 0 || length > kLargestBlock) break;
+    if (type == 0 || length < 12 || length % 4 != 0 || length > pcapng::kLargestBlock) break;
     const uint64_t at = c.pos();
     const uint8_t* tail = c.seek(at + length - 4) ? c.peek(4) : nullptr;
     if (!tail || (little ? le32(tail) : be32(tail)) != length) break;

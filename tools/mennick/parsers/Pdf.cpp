@@ -16,6 +16,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace pdf {
 namespace {
 
 constexpr std::string_view kEof = "%%EOF";
@@ -60,6 +61,7 @@ bool pointsAtItsCrossReference(Source& source, uint64_t start, Cursor& c, uint64
 }
 
 }  // namespace
+}  // namespace pdf
 
 Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -68,7 +70,7 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
   // the marks are searched once for all the candidates of a run: a disk with
   // many headers and no end would otherwise be read once per header
   ForwardSearch& startxrefs = source.search("startxref");
-  ForwardSearch& eofs = source.search(kEof);
+  ForwardSearch& eofs = source.search(pdf::kEof);
   const uint64_t limit = start + c.limit();
   uint64_t end = 0, lastPointer = 0;
   for (uint64_t from = start;;) {
@@ -76,13 +78,13 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
     const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
     if (eof == ForwardSearch::kNone) break;
     lastPointer = pointer;
-    end = TakeLineEnd(c, eof - start + kEof.size());
+    end = TakeLineEnd(c, eof - start + pdf::kEof.size());
     c.seek(end);
-    if (!revisionFollows(c)) break;
+    if (!pdf::revisionFollows(c)) break;
     from = start + end;
   }
   if (!end) return {};
-  return {end, "PDF", pointsAtItsCrossReference(source, start, c, lastPointer - start)};
+  return {end, "PDF", pdf::pointsAtItsCrossReference(source, start, c, lastPointer - start)};
 }
 
 }  // namespace mennick

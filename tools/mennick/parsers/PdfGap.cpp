@@ -18,6 +18,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace pdf_gap {
 namespace {
 
 constexpr uint64_t kPdfMaxGap = 64ull << 20;    // the most bytes between two pieces
@@ -125,6 +126,7 @@ std::vector<PdfPlace> crossReferenceAcrossGaps(Source& source, uint64_t start, u
 }
 
 }  // namespace
+}  // namespace pdf_gap
 
 Found CarvePdfAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   char header[5];
@@ -132,14 +134,15 @@ Found CarvePdfAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
   ForwardSearch& marks = source.search("startxref");
   const uint64_t limit = start + maxLength;
   uint64_t pointer = start;
-  for (int mark = 0; mark < kMaxMarks; ++mark, ++pointer) {
+  for (int mark = 0; mark < pdf_gap::kMaxMarks; ++mark, ++pointer) {
     if ((pointer = marks.next(pointer, limit)) == ForwardSearch::kNone) break;
     uint64_t shift = 0;
-    const std::vector<PdfPlace> places = crossReferenceAcrossGaps(source, start, pointer, shift);
+    const std::vector<PdfPlace> places =
+        pdf_gap::crossReferenceAcrossGaps(source, start, pointer, shift);
     if (places.empty()) continue;
     Gap later;
     later.budget = gap.budget;
-    const Found found = carvePdf({source, start, maxLength, places}, shift, gap, &later);
+    const Found found = pdf_gap::carvePdf({source, start, maxLength, places}, shift, gap, &later);
     if (!found.length) continue;
     if (later.length) SetLaterGap(start, later, gap);
     return found;

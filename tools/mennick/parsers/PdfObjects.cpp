@@ -9,6 +9,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace pdf_objects {
 namespace {
 
 constexpr size_t kDictionaryReach = 4096;             // an object's header and dictionary
@@ -218,16 +219,17 @@ std::vector<PdfPlace> readStream(Source& source, uint64_t at) {
 }
 
 }  // namespace
+}  // namespace pdf_objects
 
 std::optional<uint64_t> StartxrefOffset(Cursor& c, uint64_t pointer) {
   if (!c.seek(pointer + std::string_view("startxref").size())) return {};
   for (const uint8_t* p; (p = c.peek(1)) && std::isspace(*p);) c.skip(1);
   uint64_t offset = 0;
   int digits = 0;
-  for (const uint8_t* p; (p = c.peek(1)) && std::isdigit(*p) && digits <= kMaxDigits;
+  for (const uint8_t* p; (p = c.peek(1)) && std::isdigit(*p) && digits <= pdf_objects::kMaxDigits;
        c.skip(1), ++digits)
     offset = offset * 10 + (*p - '0');
-  if (digits == 0 || digits > kMaxDigits) return {};
+  if (digits == 0 || digits > pdf_objects::kMaxDigits) return {};
   return offset;
 }
 
@@ -236,10 +238,10 @@ std::vector<PdfPlace> ReadPdfCrossReference(Source& source, uint64_t at, uint64_
   if (source.read(at, head, sizeof head) != sizeof head) return {};
   std::vector<PdfPlace> places;
   if (std::string_view(head, 4) == "xref") {
-    places = readTable(source, at);
+    places = pdf_objects::readTable(source, at);
     if (!places.empty()) places.push_back({offset, "xref"});
   } else {
-    places = readStream(source, at);
+    places = pdf_objects::readStream(source, at);
   }
   std::sort(places.begin(), places.end(),
             [](const PdfPlace& a, const PdfPlace& b) { return a.offset < b.offset; });
@@ -260,14 +262,15 @@ bool PdfPlaceHolds(Source& source, uint64_t start, const PdfPlace& place) {
   std::string bytes(place.text.size() + 1, '\0');
   const size_t want = start + place.offset - from + place.text.size();
   if (source.read(from, bytes.data(), want) != want) return false;
-  if (place.offset && isDigit(bytes[0])) return false;
+  if (place.offset && pdf_objects::isDigit(bytes[0])) return false;
   return std::string_view(bytes).substr(want - place.text.size(), place.text.size()) == place.text;
 }
 
 std::optional<PdfStream> PdfFlateStream(Source& source, uint64_t at) {
-  const std::optional<StreamObject> object = streamObjectAt(source, at);
-  if (!object || keyAt(object->dict, "/FlateDecode") == std::string_view::npos) return {};
-  const std::optional<uint64_t> length = dictNumber(object->dict, "/Length");
+  const std::optional<pdf_objects::StreamObject> object = pdf_objects::streamObjectAt(source, at);
+  if (!object || pdf_objects::keyAt(object->dict, "/FlateDecode") == std::string_view::npos)
+    return {};
+  const std::optional<uint64_t> length = pdf_objects::dictNumber(object->dict, "/Length");
   if (!length) return {};
   return PdfStream{object->data, *length};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace mennick {
+namespace pe {
 namespace {
 
 constexpr uint32_t kMaxHeaderOffset = 0x10000;
@@ -18,17 +19,18 @@ constexpr uint16_t kDllFlag = 0x2000;
 constexpr uint32_t kCertificateDirectory = 4;
 
 }  // namespace
+}  // namespace pe
 
 Found ParsePe(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* mz = c.peek(64);
   if (!mz || mz[0] != 'M' || mz[1] != 'Z') return {};
   const uint32_t peOffset = le32(mz + 0x3C);
-  if (peOffset < 4 || peOffset > kMaxHeaderOffset || !c.seek(peOffset)) return {};
+  if (peOffset < 4 || peOffset > pe::kMaxHeaderOffset || !c.seek(peOffset)) return {};
   const uint8_t* coff = c.peek(24);
   if (!coff || std::memcmp(coff, "PE\0\0", 4) != 0) return {};
   const uint16_t sections = le16(coff + 6), optionalSize = le16(coff + 20), flags = le16(coff + 22);
-  if (sections == 0 || sections > kMaxSections || optionalSize < 96) return {};
+  if (sections == 0 || sections > pe::kMaxSections || optionalSize < 96) return {};
   std::vector<uint8_t> optional(optionalSize);
   c.skip(24);
   if (!c.read(optional.data(), optional.size())) return {};
@@ -38,9 +40,9 @@ Found ParsePe(Source& source, uint64_t start, uint64_t maxLength) {
   const size_t directories = magic == 0x10B ? 96 : 112;
   if (directories + 4 > optionalSize) return {};
   const uint32_t directoryCount = le32(&optional[directories - 4]);
-  if (directoryCount > kCertificateDirectory &&
-      directories + 8 * (kCertificateDirectory + 1) <= optionalSize) {
-    const uint8_t* certificates = &optional[directories + 8 * kCertificateDirectory];
+  if (directoryCount > pe::kCertificateDirectory &&
+      directories + 8 * (pe::kCertificateDirectory + 1) <= optionalSize) {
+    const uint8_t* certificates = &optional[directories + 8 * pe::kCertificateDirectory];
     end = std::max<uint64_t>(end, uint64_t(le32(certificates)) + le32(certificates + 4));
   }
   std::vector<uint8_t> table(40u * sections);
@@ -52,7 +54,7 @@ Found ParsePe(Source& source, uint64_t start, uint64_t maxLength) {
     if (rawSize) end = std::max<uint64_t>(end, uint64_t(rawOffset) + rawSize);
   }
   if (!c.holds(end)) return {};
-  return {end, flags & kDllFlag ? "DLL" : "EXE"};
+  return {end, flags & pe::kDllFlag ? "DLL" : "EXE"};
 }
 
 }  // namespace mennick

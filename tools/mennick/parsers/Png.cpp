@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 namespace mennick {
+namespace png {
 namespace {
 
 // The search for the second piece of a picture split around other data.
@@ -139,9 +140,10 @@ class SplitChunkSums {
 };
 
 }  // namespace
+}  // namespace png
 
 Found ParsePng(Source& source, uint64_t start, uint64_t maxLength) {
-  return walkPng(source, start, maxLength, nullptr);
+  return png::walkPng(source, start, maxLength, nullptr);
 }
 
 // A picture split in two around other data: the first chunk whose CRC-32
@@ -151,29 +153,29 @@ Found ParsePng(Source& source, uint64_t start, uint64_t maxLength) {
 // split chunk's sum holds over the two pieces, and the whole picture then
 // walks to its end with every sum holding.
 Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
-  Break broken;
+  png::Break broken;
   if (walkPng(source, start, maxLength, &broken).length || !broken.found) return {};
   const uint64_t chunkAt = start + broken.chunkAt;
   // where the chunk after the split one begins, as the first piece shows it
   const uint64_t next = broken.noHeader ? chunkAt : chunkAt + 12 + broken.length;
   // a split chunk's header and sum lie whole in its pieces
   const GapSearch search{start, broken.noHeader ? next - 1 : chunkAt + 8,
-                         broken.noHeader ? next : next - 4, kPngMaxGap, kPngMaxGapTries};
+                         broken.noHeader ? next : next - 4, png::kPngMaxGap, png::kPngMaxGapTries};
   std::vector<uint64_t> ends = FirstPieceEnds(search);  // inside the split chunk, ascending
   std::reverse(ends.begin(), ends.end());
   if (ends.empty()) return {};
-  std::optional<SplitChunkSums> sums;
+  std::optional<png::SplitChunkSums> sums;
   if (!broken.noHeader) sums.emplace(source, chunkAt + 4, next - 4, ends);
   // the search reads the chunks past each gap; the split chunk's sums are
   // read here
-  gap.budget = std::min(gap.budget, kCrcBudget);
+  gap.budget = std::min(gap.budget, png::kCrcBudget);
   auto spent = [&](uint64_t more) {
     return gap.searched + (sums ? sums->summed() : 0) + more > gap.budget;
   };
   // past the gap, a chunk whose sum holds
   auto chunkFollows = [&](Source& cached, uint64_t length) {
     uint8_t header[8];
-    if (cached.read(next + length, header, 8) != 8 || !isChunkHeader(header)) return false;
+    if (cached.read(next + length, header, 8) != 8 || !png::isChunkHeader(header)) return false;
     const uint64_t sumLength = 4ull + be32(header);
     if (next + length + 8 + sumLength > cached.size() || spent(sumLength)) return false;
     Cursor c(cached, next + length + 4, sumLength + 4);
@@ -189,7 +191,7 @@ Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap&
           crc != be32(stored))
         return Found{};
     }
-    Break again;
+    png::Break again;
     const Found whole = walkPng(joined, 0, std::min(maxLength, joined.size()), &again);
     return again.found ? Found{} : whole;
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace mennick {
+namespace psd {
 namespace {
 
 constexpr uint16_t kRaw = 0, kRle = 1;
@@ -18,6 +19,7 @@ constexpr uint64_t kMaxRows = 56 * kPsdMaxSide;
 constexpr size_t kCountPiece = 8192;
 
 }  // namespace
+}  // namespace psd
 
 Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -27,7 +29,7 @@ Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t height = be32(h + 14), width = be32(h + 18);
   const bool large = version == 2;
   if ((version != 1 && !large) || channels == 0 || channels > 56 || height == 0 || width == 0 ||
-      height > kPsdMaxSide || width > kPsdMaxSide ||
+      height > psd::kPsdMaxSide || width > psd::kPsdMaxSide ||
       (depth != 1 && depth != 8 && depth != 16 && depth != 32) ||
       std::memcmp(h + 6, "\0\0\0\0\0\0", 6) != 0)
     return {};
@@ -45,17 +47,17 @@ Found ParsePsd(Source& source, uint64_t start, uint64_t maxLength) {
   uint16_t compression = 0;
   if (!c.be16(compression)) return {};
   const uint64_t rows = channels * height;
-  if (compression == kRaw) {
+  if (compression == psd::kRaw) {
     const uint64_t rowBytes = (width * depth + 7) / 8;
     if (!c.skip(rows * rowBytes)) return {};
     return {c.pos(), "PSD", false};
   }
-  if (compression != kRle || rows > kMaxRows) return {};
+  if (compression != psd::kRle || rows > psd::kMaxRows) return {};
   const size_t countSize = large ? 4 : 2;
   uint64_t data = 0;
-  std::vector<uint8_t> counts(kCountPiece * countSize);
+  std::vector<uint8_t> counts(psd::kCountPiece * countSize);
   for (uint64_t row = 0; row < rows;) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(kCountPiece, rows - row));
+    size_t n = static_cast<size_t>(std::min<uint64_t>(psd::kCountPiece, rows - row));
     if (!c.read(counts.data(), n * countSize)) return {};
     for (size_t i = 0; i < n; ++i) data += large ? be32(&counts[4 * i]) : be16(&counts[2 * i]);
     row += n;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace pst {
 namespace {
 
 constexpr size_t kPstHeaderBytes = 512, kCheckedFrom = 8, kChecked = 471;
@@ -26,20 +27,21 @@ uint32_t headerChecksum(const uint8_t* p, size_t n) {
 }
 
 }  // namespace
+}  // namespace pst
 
 Found ParsePst(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kPstHeaderBytes);
+  const uint8_t* h = c.peek(pst::kPstHeaderBytes);
   if (!h || std::memcmp(h, "!BDN", 4) != 0 || std::memcmp(h + 8, "SM", 2) != 0 ||
-      headerChecksum(h + kCheckedFrom, kChecked) != le32(h + 4))
+      pst::headerChecksum(h + pst::kCheckedFrom, pst::kChecked) != le32(h + 4))
     return {};
   const uint16_t version = le16(h + 10);
   uint64_t end = 0;
-  if (version <= kLastAnsiVersion)
-    end = le32(h + kAnsiEnd);
-  else if (version >= kFirstUnicodeVersion)
-    end = le64(h + kUnicodeEnd);
-  if (end < kPstHeaderBytes || !c.holds(end)) return {};
+  if (version <= pst::kLastAnsiVersion)
+    end = le32(h + pst::kAnsiEnd);
+  else if (version >= pst::kFirstUnicodeVersion)
+    end = le64(h + pst::kUnicodeEnd);
+  if (end < pst::kPstHeaderBytes || !c.holds(end)) return {};
   return {end, "PST", false};
 }
 

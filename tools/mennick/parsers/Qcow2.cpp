@@ -11,6 +11,7 @@
 #include <algorithm>
 
 namespace mennick {
+namespace qcow2 {
 namespace {
 
 constexpr uint32_t kQcowMagic = 0x514649FB;
@@ -126,10 +127,11 @@ bool walkTables(Cursor& c, const QcowHeader& h, uint64_t end, uint64_t& compress
 }
 
 }  // namespace
+}  // namespace qcow2
 
 Found ParseQcow2(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  QcowHeader h;
+  qcow2::QcowHeader h;
   if (!readQcowHeader(c, h)) return {};
   const uint64_t clusters = clustersInUse(c, h);
   if (clusters == 0 || clusters > uint64_t{1} << (63 - h.clusterBits)) return {};

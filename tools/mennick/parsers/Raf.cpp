@@ -9,18 +9,21 @@
 #include <cstring>
 
 namespace mennick {
+namespace raf {
 namespace {
 constexpr size_t kDirectory = 0x54;  // three pairs of offset and length, big-endian
 }  // namespace
+}  // namespace raf
 
 Found ParseRaf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kDirectory + 24);
+  const uint8_t* h = c.peek(raf::kDirectory + 24);
   if (!h || std::memcmp(h, "FUJIFILMCCD-RAW ", 16) != 0) return {};
-  const uint32_t jpegOffset = be32(h + kDirectory), jpegLength = be32(h + kDirectory + 4);
-  uint64_t end = kDirectory + 24;
+  const uint32_t jpegOffset = be32(h + raf::kDirectory), jpegLength = be32(h + raf::kDirectory + 4);
+  uint64_t end = raf::kDirectory + 24;
   for (int i = 0; i < 3; ++i) {
-    uint64_t offset = be32(h + kDirectory + 8 * i), length = be32(h + kDirectory + 8 * i + 4);
+    uint64_t offset = be32(h + raf::kDirectory + 8 * i),
+             length = be32(h + raf::kDirectory + 8 * i + 4);
     if (!c.holds(offset, length)) return {};
     end = std::max(end, offset + length);
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace rar {
 namespace {
 
 constexpr uint32_t kMaxBlocks = 1u << 22;
@@ -76,13 +77,14 @@ Found walkRar5(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace rar
 
 Found ParseRar(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(8);
   if (!h || std::memcmp(h, "Rar!\x1A\x07", 6) != 0) return {};
-  if (h[6] == 0) return walkRar4(c);
-  if (h[6] == 1 && h[7] == 0) return walkRar5(c);
+  if (h[6] == 0) return rar::walkRar4(c);
+  if (h[6] == 1 && h[7] == 0) return rar::walkRar5(c);
   return {};
 }
 

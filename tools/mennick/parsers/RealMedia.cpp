@@ -13,6 +13,7 @@
 #include <string_view>
 
 namespace mennick {
+namespace real_media {
 namespace {
 
 constexpr uint64_t kChunkHeader = 10, kDataHeader = 18, kPacketHeader = 12, kEndMark = 8;
@@ -38,31 +39,32 @@ bool skipPackets(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace real_media
 
 Found ParseRealMedia(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kChunkHeader);
+  const uint8_t* h = c.peek(real_media::kChunkHeader);
   if (!h || std::string_view(reinterpret_cast<const char*>(h), 4) != ".RMF" ||
-      be32(h + 4) < kChunkHeader + 6 || be16(h + 8) > 1 || !c.skip(be32(h + 4)))
+      be32(h + 4) < real_media::kChunkHeader + 6 || be16(h + 8) > 1 || !c.skip(be32(h + 4)))
     return {};
   bool sawProperties = false, sawData = false;
   uint64_t end = c.pos();
   for (;;) {
-    const uint8_t* chunk = c.peek(kChunkHeader);
+    const uint8_t* chunk = c.peek(real_media::kChunkHeader);
     if (!chunk) break;
     const std::string_view id(reinterpret_cast<const char*>(chunk), 4);
     const uint32_t size = be32(chunk + 4);
-    if (!isChunkId(id) || size < kChunkHeader) break;
+    if (!real_media::isChunkId(id) || size < real_media::kChunkHeader) break;
     // The id points into the cursor's buffer, which moving on may replace.
     const bool properties = id == "PROP", data = id == "DATA";
-    if (!(data ? skipPackets(c) : c.skip(size))) break;
+    if (!(data ? real_media::skipPackets(c) : c.skip(size))) break;
     end = c.pos();
     sawProperties |= properties;
     sawData |= data;
   }
   if (!sawProperties || !sawData) return {};
-  const uint8_t* mark = c.seek(end) ? c.peek(kEndMark) : nullptr;
-  if (mark && be64(mark) == 0) end += kEndMark;
+  const uint8_t* mark = c.seek(end) ? c.peek(real_media::kEndMark) : nullptr;
+  if (mark && be64(mark) == 0) end += real_media::kEndMark;
   return {end, "RM", false};
 }
 

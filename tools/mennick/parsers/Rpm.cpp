@@ -12,6 +12,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace rpm {
 namespace {
 
 constexpr size_t kLead = 96, kHeaderStart = 16;
@@ -61,27 +62,30 @@ uint64_t payloadLength(Source& source, uint64_t at, uint64_t maxLength) {
 }
 
 }  // namespace
+}  // namespace rpm
 
 Found ParseRpm(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* lead = c.peek(kLead);
+  const uint8_t* lead = c.peek(rpm::kLead);
   // the magic, a major version of 3 or 4, and a signature type of 5
   if (!lead || be32(lead) != 0xEDABEEDB || lead[4] < 3 || lead[4] > 4 || be16(lead + 78) != 5)
     return {};
-  RpmHeader signature, main;
-  if (!c.seek(kLead) || !readRpmHeader(c, signature)) return {};
+  rpm::RpmHeader signature, main;
+  if (!c.seek(rpm::kLead) || !readRpmHeader(c, signature)) return {};
   const uint64_t declared = headerAndPayloadSize(c, signature);
-  const uint64_t mainAt = kLead + (signature.length() + 7) / 8 * 8;
+  const uint64_t mainAt = rpm::kLead + (signature.length() + 7) / 8 * 8;
   if (!c.seek(mainAt) || !readRpmHeader(c, main)) return {};
   const uint64_t payloadAt = mainAt + main.length();
   if (!declared) {  // no size tag: the payload's own end
     const uint64_t payload =
-        c.holds(payloadAt, 1) ? payloadLength(source, start + payloadAt, c.limit() - payloadAt) : 0;
+        c.holds(payloadAt, 1) ? rpm::payloadLength(source, start + payloadAt, c.limit() - payloadAt)
+                              : 0;
     return payload ? Found{payloadAt + payload, "RPM"} : Found{};
   }
   if (declared <= main.length() || !c.holds(mainAt, declared)) return {};
   const uint64_t payload = mainAt + declared - payloadAt;
-  return {mainAt + declared, "RPM", payloadLength(source, start + payloadAt, payload) == payload};
+  return {mainAt + declared, "RPM",
+          rpm::payloadLength(source, start + payloadAt, payload) == payload};
 }
 
 }  // namespace mennick

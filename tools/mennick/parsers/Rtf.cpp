@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace mennick {
+namespace rtf {
 namespace {
 
 constexpr int kMaxDepth = 100000;
@@ -67,9 +68,10 @@ Found walkRtf(Cursor& c, std::vector<PassedHead>& heads) {
 }
 
 }  // namespace
+}  // namespace rtf
 
 Found ParseRtf(Source& source, uint64_t start, uint64_t maxLength) {
-  return WalkUnlessBroken(source, "rtf", start, maxLength, walkRtf);
+  return WalkUnlessBroken(source, "rtf", start, maxLength, rtf::walkRtf);
 }
 
 }  // namespace mennick

@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace mennick {
+namespace scan_data_ends {
 namespace {
 bool endsData(uint8_t next) { return next != 0x00 && (next < 0xD0 || next > 0xD7); }
 // Huffman-coded data sets the high bit of about every other byte.
@@ -15,6 +16,7 @@ uint64_t highBytes(const uint8_t* p, uint64_t n) {
   return count;
 }
 }  // namespace
+}  // namespace scan_data_ends
 
 const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
   auto [known, added] = chunks_.try_emplace(number);
@@ -33,13 +35,13 @@ const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
       const auto* ff = static_cast<const uint8_t*>(memchr(&bytes[at], 0xFF, end - at));
       if (!ff) break;
       at = static_cast<uint64_t>(ff - bytes.data());
-      if (at + 1 < got && endsData(bytes[at + 1])) {
+      if (at + 1 < got && scan_data_ends::endsData(bytes[at + 1])) {
         ends[sector] = static_cast<uint16_t>(at - begin);
         break;
       }
     }
     if (ends[sector] == kSector && end == begin + kSector &&
-        highBytes(&bytes[begin], kSector) < kLeastHighBytes)
+        scan_data_ends::highBytes(&bytes[begin], kSector) < scan_data_ends::kLeastHighBytes)
       ends[sector] = 0;
   }
   return ends;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 namespace mennick {
+namespace script {
 namespace {
 constexpr uint64_t kMaxInterpreterLine = 256;
 
@@ -20,19 +21,20 @@ bool isPathByte(uint8_t b) {
 }
 
 }  // namespace
+}  // namespace script
 
 Found ParseScript(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, TextLength(source, start, maxLength));
   // "#!" and an interpreter's absolute path, then its arguments on the same line
-  const size_t n = static_cast<size_t>(std::min(kMaxInterpreterLine, c.limit()));
+  const size_t n = static_cast<size_t>(std::min(script::kMaxInterpreterLine, c.limit()));
   const uint8_t* line = c.peek(n);
   if (!line || n < 8) return {};
   size_t at = line[2] == ' ' ? 3 : 2;  // "#! /usr/bin/env" is as good as "#!/usr/bin/env"
   const size_t path = at;
-  while (at < n && isPathByte(line[at])) ++at;
+  while (at < n && script::isPathByte(line[at])) ++at;
   if (at < path + 3 || at == n || (line[at] != ' ' && line[at] != '\t' && line[at] != '\n'))
     return {};
-  if (!c.skip(at) || !c.findByte('\n') || c.pos() >= kMaxInterpreterLine) return {};
+  if (!c.skip(at) || !c.findByte('\n') || c.pos() >= script::kMaxInterpreterLine) return {};
   const uint64_t firstLineEnd = c.pos() + 1;
   const uint64_t end = EndOfTextLines(source, start, c, 0);
   // a script has a line below the interpreter line

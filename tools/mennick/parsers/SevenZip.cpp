@@ -9,9 +9,11 @@
 #include <cstring>
 
 namespace mennick {
+namespace seven_zip {
 namespace {
 constexpr uint8_t kHeader = 0x01, kEncodedHeader = 0x17;
 }  // namespace
+}  // namespace seven_zip
 
 Found ParseSevenZip(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -26,8 +28,8 @@ Found ParseSevenZip(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   const uint8_t* next = c.peek(1);
   uint32_t crc = 0;
-  if (!next || (*next != kHeader && *next != kEncodedHeader) || !AddCrc32(c, nextSize, crc) ||
-      crc != nextCrc)
+  if (!next || (*next != seven_zip::kHeader && *next != seven_zip::kEncodedHeader) ||
+      !AddCrc32(c, nextSize, crc) || crc != nextCrc)
     return {};
   return {32 + nextOffset + nextSize, "7Z", true};
 }

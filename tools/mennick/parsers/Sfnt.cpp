@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace mennick {
+namespace sfnt {
 namespace {
 
 constexpr uint32_t kHead = 0x68656164;            // "head"
@@ -43,6 +44,7 @@ uint32_t tableSum(Cursor& c, uint64_t offset, uint64_t length, bool head) {
 }
 
 }  // namespace
+}  // namespace sfnt
 
 Found ParseSfnt(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -67,7 +69,8 @@ Found ParseSfnt(Source& source, uint64_t start, uint64_t maxLength) {
     const uint64_t offset = be32(record + 8), length = be32(record + 12);
     if (offset < 12 + 16ull * tables || !c.holds(offset, length)) return {};
     end = std::max(end, offset + length);
-    summed = summed && tableSum(c, offset, length, be32(record) == kHead) == be32(record + 4);
+    summed = summed &&
+             sfnt::tableSum(c, offset, length, be32(record) == sfnt::kHead) == be32(record + 4);
   }
   end = (end + 3) / 4 * 4;
   if (!c.holds(end)) return {};

@@ -3,14 +3,17 @@
 #include <algorithm>
 
 namespace mennick {
+namespace stream_feed {
 namespace {
 constexpr size_t kInputPiece = 64 * 1024;
 }  // namespace
+}  // namespace stream_feed
 
 bool FeedStream(Cursor& c,
                 const std::function<Decoded(const uint8_t* in, size_t n, size_t& used)>& decode) {
   for (;;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kInputPiece, c.limit() - c.pos()));
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(stream_feed::kInputPiece, c.limit() - c.pos()));
     const uint8_t* in = n ? c.peek(n) : nullptr;
     if (!in) {
       c.holds(c.pos(), 1);  // notes a stream that runs past the source

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace mennick {
+namespace swf {
 namespace {
 
 constexpr size_t kSwfHeaderBytes = 8;
@@ -61,28 +62,29 @@ TagWalk walkTags(Cursor& c, uint64_t length) {
 }
 
 }  // namespace
+}  // namespace swf
 
 Found ParseSwf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kSwfHeaderBytes);
-  if (!h || std::memcmp(h + 1, "WS", 2) != 0 || h[3] == 0 || h[3] > kLatestVersion) return {};
+  const uint8_t* h = c.peek(swf::kSwfHeaderBytes);
+  if (!h || std::memcmp(h + 1, "WS", 2) != 0 || h[3] == 0 || h[3] > swf::kLatestVersion) return {};
   const uint64_t length = le32(h + 4);
   const char kind = static_cast<char>(h[0]);
-  if (length <= kSwfHeaderBytes + 4) return {};
-  c.skip(kSwfHeaderBytes);
+  if (length <= swf::kSwfHeaderBytes + 4) return {};
+  c.skip(swf::kSwfHeaderBytes);
   if (kind == 'F') {
-    const TagWalk walk = walkTags(c, length);
+    const swf::TagWalk walk = swf::walkTags(c, length);
     if (walk.ended) return {length, "SWF", true};
     // the source ended inside the movie: its whole tags, cut there
-    if (walk.ranOff && walk.tags >= kLeastCutTags && !c.holds(length))
+    if (walk.ranOff && walk.tags >= swf::kLeastCutTags && !c.holds(length))
       return {walk.wholeEnd, "SWF", false, 0, true};
     return {};
   }
   if (kind != 'C') return {};
-  std::vector<uint8_t> output(kOutputPiece);
+  std::vector<uint8_t> output(swf::kOutputPiece);
   uint64_t inflated = 0;
   if (!InflateStream(c, 15, output, [&](const uint8_t*, size_t n) { inflated += n; }) ||
-      inflated != length - kSwfHeaderBytes)
+      inflated != length - swf::kSwfHeaderBytes)
     return {};
   return {c.pos(), "SWF", true};
 }

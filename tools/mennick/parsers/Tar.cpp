@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace mennick {
+namespace tar {
 namespace {
 
 constexpr uint64_t kBlock = 512, kRecord = 20 * kBlock;
@@ -47,7 +48,9 @@ bool checksumHolds(const uint8_t* h) {
 }
 
 }  // namespace
+}  // namespace tar
 
+namespace tar {
 namespace {
 
 // Walks the archive's headers from the cursor's start; those it passed
@@ -81,9 +84,10 @@ Found walkTar(Cursor& c, std::vector<PassedHead>& passed) {
 }
 
 }  // namespace
+}  // namespace tar
 
 Found ParseTar(Source& source, uint64_t start, uint64_t maxLength) {
-  return WalkUnlessBroken(source, "tar", start, maxLength, walkTar);
+  return WalkUnlessBroken(source, "tar", start, maxLength, tar::walkTar);
 }
 
 }  // namespace mennick

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace mennick {
+namespace text_run {
 namespace {
 constexpr size_t kTextPiece = 64 * 1024;
 constexpr size_t kZerosAfter = 8;
@@ -22,11 +23,12 @@ bool zerosFollow(Source& source, uint64_t end) {
   return zeros && (got == sizeof after || end + got >= source.size());
 }
 }  // namespace
+}  // namespace text_run
 
 uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength) {
   Source::TextRun& known = source.lastTextRun();
   if (start >= known.start && start < known.end) return std::min(known.end - start, maxLength);
-  std::vector<uint8_t> piece(kTextPiece);
+  std::vector<uint8_t> piece(text_run::kTextPiece);
   for (uint64_t done = 0; done < maxLength;) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), maxLength - done));
     const size_t got = source.read(start + done, piece.data(), want);
@@ -56,6 +58,7 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
   return last;
 }
 
+namespace text_run {
 namespace {
 
 // Where a search for a needle found it first from `from` on, up to `to`
@@ -67,17 +70,19 @@ struct KnownOccurrence {
 };
 
 }  // namespace
+}  // namespace text_run
 
 bool FindInText(Cursor& c, uint64_t from, std::string_view needle) {
-  KnownOccurrence& known = c.source().learned<KnownOccurrence>("occurrence");
+  text_run::KnownOccurrence& known = c.source().learned<text_run::KnownOccurrence>("occurrence");
   const uint64_t origin = c.origin(), to = origin + c.limit();
   if (known.needle != needle || known.to != to || origin + from < known.from ||
-      (known.at != KnownOccurrence::kNone && known.at < origin + from)) {
+      (known.at != text_run::KnownOccurrence::kNone && known.at < origin + from)) {
     const bool found = c.seek(from) && c.find(needle);
-    known = {std::string(needle), origin + from, to, found ? origin + c.pos() : KnownOccurrence::kNone};
+    known = {std::string(needle), origin + from, to,
+             found ? origin + c.pos() : text_run::KnownOccurrence::kNone};
     return found;
   }
-  if (known.at == KnownOccurrence::kNone) {
+  if (known.at == text_run::KnownOccurrence::kNone) {
     c.seek(c.limit());
     c.skip(1);  // notes, as the search did, where the limit is the source's end
     return false;
@@ -85,6 +90,7 @@ bool FindInText(Cursor& c, uint64_t from, std::string_view needle) {
   return c.seek(known.at - origin);
 }
 
+namespace text_run {
 namespace {
 
 // A closing tag found: where its "</" begins and where its ">" ends (0: none).
@@ -128,20 +134,23 @@ struct KnownClosingTag {
 };
 
 }  // namespace
+}  // namespace text_run
 
 uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bool anyCase) {
   const std::string opening = "</" + std::string(name);
-  KnownClosingTag& known = c.source().learned<KnownClosingTag>("closing tag");
+  text_run::KnownClosingTag& known = c.source().learned<text_run::KnownClosingTag>("closing tag");
   const uint64_t origin = c.origin(), to = origin + c.limit();
   if (known.opening != opening || known.anyCase != anyCase || known.to != to ||
       origin + from < known.from) {
-    const ClosingTag last = lastClosingTag(c, from, opening, anyCase);
+    const text_run::ClosingTag last = text_run::lastClosingTag(c, from, opening, anyCase);
     known = {opening, anyCase, origin + from, to,
-             last.end ? ClosingTag{origin + last.start, origin + last.end} : ClosingTag{}};
+             last.end ? text_run::ClosingTag{origin + last.start, origin + last.end}
+                      : text_run::ClosingTag{}};
   }
   return known.last.end && known.last.start >= origin + from ? known.last.end - origin : 0;
 }
 
+namespace text_run {
 namespace {
 
 // A line that is not UTF-8 is still text when it reads as Latin-1: no C1
@@ -170,7 +179,9 @@ struct LineCheck {
 };
 
 }  // namespace
+}  // namespace text_run
 
+namespace text_run {
 namespace {
 
 // The lines a walk found from `from` up to the end of a text, on the source.
@@ -185,15 +196,16 @@ struct KnownTextLines {
 TextLines walkTextLines(Cursor& c, uint64_t from);
 
 }  // namespace
+}  // namespace text_run
 
 TextLines FindTextLines(Cursor& c, uint64_t from) {
-  KnownTextLines& known = c.source().learned<KnownTextLines>("text lines");
+  text_run::KnownTextLines& known = c.source().learned<text_run::KnownTextLines>("text lines");
   const uint64_t origin = c.origin(), at = origin + from, to = origin + c.limit();
   uint8_t before = 0;
   const bool sameLines = known.to == to && at >= known.from && at <= known.lines.validEnd &&
                       (at == known.from || (c.source().read(at - 1, &before, 1) == 1 && before == '\n'));
   if (!sameLines) {
-    const TextLines lines = walkTextLines(c, from);
+    const TextLines lines = text_run::walkTextLines(c, from);
     if (from > c.limit()) return lines;
     known = {at, to, {lines.lastLine ? origin + lines.lastLine : 0, origin + lines.validEnd}};
   }
@@ -201,6 +213,7 @@ TextLines FindTextLines(Cursor& c, uint64_t from) {
           known.lines.validEnd - origin};
 }
 
+namespace text_run {
 namespace {
 
 TextLines walkTextLines(Cursor& c, uint64_t from) {
@@ -220,11 +233,12 @@ TextLines walkTextLines(Cursor& c, uint64_t from) {
 }
 
 }  // namespace
+}  // namespace text_run
 
 uint64_t EndOfTextLines(Source& source, uint64_t start, Cursor& c, uint64_t from) {
   const TextLines lines = FindTextLines(c, from);
   if (lines.validEnd == c.limit() && lines.validEnd > lines.lastLine &&
-      zerosFollow(source, start + lines.validEnd))
+      text_run::zerosFollow(source, start + lines.validEnd))
     return lines.validEnd;
   return lines.lastLine;
 }
@@ -245,7 +259,7 @@ uint64_t TakeMarkupTail(Cursor& c, uint64_t end) {
     const uint8_t* p = c.peek(2);
     if (!p && !(p = c.peek(1)))
       return last ? last : end;  // the text stops: zeros or bytes that are no text follow
-    if (isBlank(*p)) {
+    if (text_run::isBlank(*p)) {
       // A lone "\r" ends a line of a file whose lines end so, never one
       // just after a "\n": no file ends its lines "\n\r", so such a "\r"
       // is the first byte of what follows the file.

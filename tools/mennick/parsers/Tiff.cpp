@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace mennick {
+namespace tiff {
 namespace {
 
 constexpr size_t kMaxIfds = 64;
@@ -156,6 +157,7 @@ class TiffWalk {
 };
 
 }  // namespace
+}  // namespace tiff
 
 Found ParseTiff(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, std::min<uint64_t>(maxLength, 0xFFFFFFFFull));
@@ -168,7 +170,7 @@ Found ParseTiff(Source& source, uint64_t start, uint64_t maxLength) {
   if (!little && !big) return {};
   uint32_t first = little ? le32(h + 4) : be32(h + 4);
   if (first < 8) return {};
-  TiffWalk walk(c, little);
+  tiff::TiffWalk walk(c, little);
   if (!walk.run(first)) return {};
   return {walk.end(), TiffFlavour(c, header, little, first)};
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace torrent {
 namespace {
 
 constexpr int kDeepestNesting = 64;
@@ -26,6 +27,7 @@ bool readNumber(Cursor& c, char end, uint64_t& value) {
 }
 
 }  // namespace
+}  // namespace torrent
 
 Found ParseTorrent(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -42,16 +44,16 @@ Found ParseTorrent(Source& source, uint64_t start, uint64_t maxLength) {
     if (b == 'e') {
       --depth;
     } else if (b == 'd' || b == 'l') {
-      if (++depth > kDeepestNesting) return {};
+      if (++depth > torrent::kDeepestNesting) return {};
     } else if (b == 'i') {
       const uint8_t* sign = c.peek(1);
       if (sign && *sign == '-') c.skip(1);
       uint64_t ignored = 0;
-      if (!readNumber(c, 'e', ignored)) return {};
+      if (!torrent::readNumber(c, 'e', ignored)) return {};
     } else if (b >= '0' && b <= '9') {
       c.seek(c.pos() - 1);
       uint64_t length = 0;
-      if (!readNumber(c, ':', length)) return {};
+      if (!torrent::readNumber(c, ':', length)) return {};
       if (atTop && topKey && length == 4) {
         const uint8_t* key = c.peek(4);
         sawInfo |= key && std::memcmp(key, "info", 4) == 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace vhd {
 namespace {
 
 constexpr uint64_t kFooter = 512;
@@ -53,16 +54,17 @@ Found dynamicDisk(Cursor& c, const uint8_t* footer) {
 }
 
 }  // namespace
+}  // namespace vhd
 
 Found ParseVhd(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* f = c.peek(kFooter);
-  if (!f || !isFooter(f)) return {};
+  const uint8_t* f = c.peek(vhd::kFooter);
+  if (!f || !vhd::isFooter(f)) return {};
   const uint32_t type = be32(f + 60);
-  if (type == kDynamic || type == kDifferencing) return dynamicDisk(c, f);
+  if (type == vhd::kDynamic || type == vhd::kDifferencing) return vhd::dynamicDisk(c, f);
   const uint64_t size = be64(f + 48);
-  if (type != kFixed || size == 0 || size % kSector != 0 || size > start) return {};
-  return {size + kFooter, "VHD", false, size};
+  if (type != vhd::kFixed || size == 0 || size % vhd::kSector != 0 || size > start) return {};
+  return {size + vhd::kFooter, "VHD", false, size};
 }
 
 }  // namespace mennick

@@ -13,6 +13,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace vmdk {
 namespace {
 
 constexpr uint64_t kVmdkSector = 512;
@@ -92,13 +93,14 @@ uint64_t endByMarkers(Cursor& c, const Header& h) {
 }
 
 }  // namespace
+}  // namespace vmdk
 
 Found ParseVmdk(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  Header h;
+  vmdk::Header h;
   if (!readHeader(c, h)) return {};
-  const bool stream = h.directoryAt == kDirectoryAtEnd || (h.flags & kMarkers);
-  if (stream && !(h.flags & kCompressedGrains)) return {};
+  const bool stream = h.directoryAt == vmdk::kDirectoryAtEnd || (h.flags & vmdk::kMarkers);
+  if (stream && !(h.flags & vmdk::kCompressedGrains)) return {};
   const uint64_t end = stream ? endByMarkers(c, h) : endByDirectory(c, h);
   return end && c.holds(end) ? Found{end, "VMDK", false} : Found{};
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace wav_pack {
 namespace {
 
 constexpr size_t kBlockHeader = 32;
@@ -38,21 +39,23 @@ bool readBlock(const uint8_t* h, Block& block, uint32_t& length) {
 }
 
 }  // namespace
+}  // namespace wav_pack
 
 Found ParseWavPack(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kBlockHeader);
-  Block block{}, previous{};
+  const uint8_t* h = c.peek(wav_pack::kBlockHeader);
+  wav_pack::Block block{}, previous{};
   uint32_t length = 0;
   if (!h || !readBlock(h, previous, length) || previous.index != 0 ||
-      !(previous.flags & kInitialBlock) || !c.skip(8 + uint64_t{length}))
+      !(previous.flags & wav_pack::kInitialBlock) || !c.skip(8 + uint64_t{length}))
     return {};
   uint64_t end = c.pos();
   for (;;) {
-    if (!(h = c.peek(kBlockHeader)) || !readBlock(h, block, length)) break;
-    const bool sameSamples = block.index == previous.index && !(block.flags & kInitialBlock);
+    if (!(h = c.peek(wav_pack::kBlockHeader)) || !readBlock(h, block, length)) break;
+    const bool sameSamples =
+        block.index == previous.index && !(block.flags & wav_pack::kInitialBlock);
     const bool nextSamples = block.index == previous.index + previous.samples &&
-                             (block.flags & kInitialBlock || block.samples == 0);
+                             (block.flags & wav_pack::kInitialBlock || block.samples == 0);
     if (!(sameSamples || nextSamples) || !c.skip(8 + uint64_t{length})) break;
     previous = block;
     end = c.pos();

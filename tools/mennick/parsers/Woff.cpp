@@ -12,6 +12,7 @@
 #include <algorithm>
 
 namespace mennick {
+namespace woff {
 namespace {
 
 constexpr uint32_t kWoff = 0x774F4646, kWoff2 = 0x774F4632, kCollection = 0x74746366;
@@ -81,32 +82,33 @@ uint64_t woff2DirectoryEnd(Cursor& c, uint16_t tables) {
 }
 
 }  // namespace
+}  // namespace woff
 
 Found ParseWoff(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* p = c.peek(kWoff2Header);
+  const uint8_t* p = c.peek(woff::kWoff2Header);
   if (!p) return {};
-  uint8_t h[kWoff2Header];
-  std::copy(p, p + kWoff2Header, h);
+  uint8_t h[woff::kWoff2Header];
+  std::copy(p, p + woff::kWoff2Header, h);
   const uint32_t signature = be32(h), flavor = be32(h + 4);
   const uint64_t length = be32(h + 8);
   const uint16_t tables = be16(h + 12);
-  if ((signature != kWoff && signature != kWoff2) || tables == 0 || tables > kMaxTables ||
-      be16(h + 14) != 0 || !c.holds(length))
+  if ((signature != woff::kWoff && signature != woff::kWoff2) || tables == 0 ||
+      tables > woff::kMaxTables || be16(h + 14) != 0 || !c.holds(length))
     return {};
   uint64_t end = 0;
-  if (signature == kWoff) {
-    end = woffTablesEnd(c, tables, length);
-    if (!end || !addBlocks(h + 24, end)) return {};
+  if (signature == woff::kWoff) {
+    end = woff::woffTablesEnd(c, tables, length);
+    if (!end || !woff::addBlocks(h + 24, end)) return {};
   } else {
-    if (flavor == kCollection) return {};  // font collections: not taken apart
-    const uint64_t directoryEnd = woff2DirectoryEnd(c, tables), compressed = be32(h + 20);
+    if (flavor == woff::kCollection) return {};  // font collections: not taken apart
+    const uint64_t directoryEnd = woff::woff2DirectoryEnd(c, tables), compressed = be32(h + 20);
     if (!directoryEnd || compressed == 0) return {};
     end = directoryEnd + compressed;
-    if (!addBlocks(h + 28, end)) return {};
+    if (!woff::addBlocks(h + 28, end)) return {};
   }
-  if (length < end || length > padded(end)) return {};
-  return {length, signature == kWoff ? "WOFF" : "WOFF2", true};
+  if (length < end || length > woff::padded(end)) return {};
+  return {length, signature == woff::kWoff ? "WOFF" : "WOFF2", true};
 }
 
 }  // namespace mennick

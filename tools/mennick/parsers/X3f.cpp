@@ -12,6 +12,7 @@
 #include <cstring>
 
 namespace mennick {
+namespace x3f {
 namespace {
 
 constexpr uint64_t kHeader = 40;
@@ -40,17 +41,18 @@ uint64_t directoryEnd(Cursor& c, uint64_t at) {
 }
 
 }  // namespace
+}  // namespace x3f
 
 Found ParseX3f(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, std::min<uint64_t>(maxLength, 0xFFFFFFFFull));
-  const uint8_t* h = c.peek(kHeader);
+  const uint8_t* h = c.peek(x3f::kHeader);
   if (!h || std::memcmp(h, "FOVb", 4) != 0) return {};
   ForwardSearch& directories = source.search("SECd");
-  uint64_t from = start + kHeader;
-  for (int tries = 0; tries < kMaxDirectoryTries; ++tries) {
+  uint64_t from = start + x3f::kHeader;
+  for (int tries = 0; tries < x3f::kMaxDirectoryTries; ++tries) {
     const uint64_t at = directories.next(from, start + c.limit());
     if (at == ForwardSearch::kNone) return {};
-    if (const uint64_t end = directoryEnd(c, at - start)) return {end, "X3F"};
+    if (const uint64_t end = x3f::directoryEnd(c, at - start)) return {end, "X3F"};
     from = at + 1;
   }
   return {};

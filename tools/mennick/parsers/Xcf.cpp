@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace mennick {
+namespace xcf {
 namespace {
 
 constexpr size_t kXcfMagic = 9, kXcfHeader = 14;
@@ -201,21 +202,23 @@ class XcfWalk {
 };
 
 }  // namespace
+}  // namespace xcf
 
 Found ParseXcf(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
-  const uint8_t* h = c.peek(kXcfHeader);
-  if (!h || std::memcmp(h, "gimp xcf ", kXcfMagic) != 0 || h[kXcfHeader - 1] != 0) return {};
+  const uint8_t* h = c.peek(xcf::kXcfHeader);
+  if (!h || std::memcmp(h, "gimp xcf ", xcf::kXcfMagic) != 0 || h[xcf::kXcfHeader - 1] != 0)
+    return {};
   int version = 0;
-  if (std::memcmp(h + kXcfMagic, "file", 4) != 0) {
-    if (h[kXcfMagic] != 'v') return {};
+  if (std::memcmp(h + xcf::kXcfMagic, "file", 4) != 0) {
+    if (h[xcf::kXcfMagic] != 'v') return {};
     for (int i = 1; i < 4; ++i) {
-      if (h[kXcfMagic + i] < '0' || h[kXcfMagic + i] > '9') return {};
-      version = version * 10 + (h[kXcfMagic + i] - '0');
+      if (h[xcf::kXcfMagic + i] < '0' || h[xcf::kXcfMagic + i] > '9') return {};
+      version = version * 10 + (h[xcf::kXcfMagic + i] - '0');
     }
-    if (version > kMaxVersion) return {};
+    if (version > xcf::kMaxVersion) return {};
   }
-  XcfWalk walk(c, version);
+  xcf::XcfWalk walk(c, version);
   if (!walk.run()) return {};
   return {walk.end(), "XCF", walk.tilesCoded()};
 }

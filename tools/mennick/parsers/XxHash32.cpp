@@ -3,6 +3,7 @@
 #include "../Bytes.h"
 
 namespace mennick {
+namespace xx_hash32 {
 namespace {
 
 constexpr uint32_t kPrime1 = 2654435761u, kPrime2 = 2246822519u, kPrime3 = 3266489917u,
@@ -14,26 +15,30 @@ constexpr uint32_t round(uint32_t acc, uint32_t lane) {
 }
 
 }  // namespace
+}  // namespace xx_hash32
 
 uint32_t XxHash32(const uint8_t* data, size_t length, uint32_t seed) {
   const uint8_t* p = data;
   const uint8_t* const end = data + length;
   uint32_t h = 0;
   if (length >= 16) {
-    uint32_t v[4] = {seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1};
+    uint32_t v[4] = {seed + xx_hash32::kPrime1 + xx_hash32::kPrime2, seed + xx_hash32::kPrime2,
+                     seed, seed - xx_hash32::kPrime1};
     for (; end - p >= 16; p += 16)
-      for (int i = 0; i < 4; ++i) v[i] = round(v[i], le32(p + 4 * i));
-    h = rotl(v[0], 1) + rotl(v[1], 7) + rotl(v[2], 12) + rotl(v[3], 18);
+      for (int i = 0; i < 4; ++i) v[i] = xx_hash32::round(v[i], le32(p + 4 * i));
+    h = xx_hash32::rotl(v[0], 1) + xx_hash32::rotl(v[1], 7) + xx_hash32::rotl(v[2], 12) +
+        xx_hash32::rotl(v[3], 18);
   } else {
-    h = seed + kPrime5;
+    h = seed + xx_hash32::kPrime5;
   }
   h += static_cast<uint32_t>(length);
-  for (; end - p >= 4; p += 4) h = rotl(h + le32(p) * kPrime3, 17) * kPrime4;
-  for (; p < end; ++p) h = rotl(h + *p * kPrime5, 11) * kPrime1;
+  for (; end - p >= 4; p += 4)
+    h = xx_hash32::rotl(h + le32(p) * xx_hash32::kPrime3, 17) * xx_hash32::kPrime4;
+  for (; p < end; ++p) h = xx_hash32::rotl(h + *p * xx_hash32::kPrime5, 11) * xx_hash32::kPrime1;
   h ^= h >> 15;
-  h *= kPrime2;
+  h *= xx_hash32::kPrime2;
   h ^= h >> 13;
-  h *= kPrime3;
+  h *= xx_hash32::kPrime3;
   h ^= h >> 16;
   return h;
 }

@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 namespace mennick {
+namespace zip {
 namespace {
 
 constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50;
@@ -159,11 +160,13 @@ Found walkKeepingHeads(Cursor& c, std::vector<PassedHead>& heads) {
 }
 
 }  // namespace
+}  // namespace zip
 
 Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
-  return WalkUnlessBroken(source, "zip", start, maxLength, walkKeepingHeads);
+  return WalkUnlessBroken(source, "zip", start, maxLength, zip::walkKeepingHeads);
 }
 
+namespace zip {
 namespace {
 
 Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
@@ -261,7 +264,9 @@ bool memberCrcHolds(Source& source, const Walked& member) {
 }
 
 }  // namespace
+}  // namespace zip
 
+namespace zip {
 namespace {
 
 // The archive at `start` with the gap left out, found by the CRC-32 of the
@@ -296,11 +301,12 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 }
 
 }  // namespace
+}  // namespace zip
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
   Gap later;
   later.budget = gap.budget;
-  const Found found = carveZip(source, start, maxLength, gap, &later);
+  const Found found = zip::carveZip(source, start, maxLength, gap, &later);
   if (found.length && later.length) SetLaterGap(start, later, gap);
   return found;
 }

@@ -10,6 +10,7 @@
 #include "../Cursor.h"
 
 namespace mennick {
+namespace zstd {
 namespace {
 
 constexpr uint32_t kFrameMagic = 0xFD2FB528;
@@ -49,10 +50,11 @@ bool skipFrame(Cursor& c) {
 }
 
 }  // namespace
+}  // namespace zstd
 
 Found ParseZstd(Source& source, uint64_t start, uint64_t maxLength) {
   return WalkStreams(source, start, maxLength, "ZSTD", [](Cursor& c, bool first) {
-    return skipFrame(c) || (!first && SkipSkippableFrame(c));
+    return zstd::skipFrame(c) || (!first && SkipSkippableFrame(c));
   });
 }
 

@@ -3,7 +3,7 @@
 
 #include <sys/types.h>
 
-namespace fw {
+namespace tovrin {
 
 // Waits a second at the most for the killed child to end and reaps it; true
 // when it did (its wait status in `status`, when given). Even a killed
@@ -13,4 +13,4 @@ namespace fw {
 // whenever it ends, so that no caller hangs on it.
 bool ReapKilled(pid_t child, int* status = nullptr);
 
-}  // namespace fw
+}  // namespace tovrin

@@ -1,7 +1,7 @@
 // Reads of a device that does not answer keep nobody waiting: the one who
 // asks gets the earlier answer (or none) once the wait is over, and no second
 // read of that device starts while the first still waits for it.
-#include "platform/BoundedProbes.h"
+#include "base/BoundedProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform::ProbeSource;
+using tovrin::ProbeSource;
 using std::chrono::milliseconds;
 
 // A device whose reads wait while it is held, answering the text it holds
@@ -58,7 +58,7 @@ class HeldDevice {
 
 class BoundedProbes : public ::testing::Test {
  protected:
-  using Probes = platform::BoundedProbes<std::string>;
+  using Probes = tovrin::BoundedProbes<std::string>;
 
   ~BoundedProbes() override { device_->Release(); }
 

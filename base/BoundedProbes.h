@@ -39,7 +39,7 @@
 #include <thread>
 #include <utility>
 
-namespace platform {
+namespace tovrin {
 
 // Where an answer came from.
 enum class ProbeSource {
@@ -179,4 +179,4 @@ class BoundedProbes {
   Waits waits_;
 };
 
-}  // namespace platform
+}  // namespace tovrin

@@ -1,4 +1,4 @@
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "framework/ReapKilled.h"
+#include "base/ReapKilled.h"
 
 #include "base/ProgramStart.h"
 
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace fw {
+namespace tovrin {
 
 namespace {
 
@@ -26,8 +26,8 @@ bool ReapKilled(pid_t child, int* status) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kEndCheck);
   }
-  tovrin::ReapWhenItEnds(child);
+  ReapWhenItEnds(child);
   return false;
 }
 
-}  // namespace fw
+}  // namespace tovrin

@@ -1,4 +1,4 @@
-#include "HalvickTypesCodec.h"
+#include "plugins/halvicktypes/HalvickTypesCodec.h"
 
 #include "plugins/Aes.h"
 

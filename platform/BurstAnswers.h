@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace platform {
+
 // Answers kept by key while at least one burst of queries lives (a caller's
 // scope that asks the same questions many times), and forgotten when the
 // last burst ends, so that the next burst sees the system as it is then.
@@ -41,3 +43,5 @@ class BurstAnswers {
   int bursts_ = 0;
   std::map<std::string, Answer> answers_;
 };
+
+}  // namespace platform

@@ -3,7 +3,7 @@
 // empty (tools/mennick/codec).
 #pragma once
 
-#include "HalvickTypesFormat.h"
+#include "plugins/halvicktypes/HalvickTypesFormat.h"
 
 #include <optional>
 #include <string>
