@@ -40,12 +40,17 @@ steps() { ninja -C "$top/build" -t commands "$@" | wc -l; }
 echo "first start builds $(steps tovrin_program) steps (the test command's build: $(steps) steps)"
 
 # A screen of the bench's own, and a home of its own for the program's files.
-display=:$((200 + RANDOM % 200))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display and writes its number once it listens.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
-export DISPLAY=$display HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  echo "start bench: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=:$(cat "$work/display") HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 times=()
 for run in $(seq 1 "$runs"); do
