@@ -27,6 +27,13 @@ Window1* ShowMainWindowInFront() {
   return nullptr;
 }
 
+std::optional<platform::BlockDevice> DeviceNow(const std::string& name) {
+  for (platform::BlockDevice& device :
+       platform::ReadBlockDevices(platform::SystemPaths::FromEnvironment()))
+    if (device.bsdName == name || device.kernelName == name) return std::move(device);
+  return std::nullopt;
+}
+
 std::string RunSystemProgram(const std::string& program,
                              const std::vector<std::string>& arguments) {
   return fw::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
