@@ -92,11 +92,21 @@ bool Window1::closeWorkWindows() {
     if (window && window != this && !window->parentWidget() && window->isVisible())
       windows.emplace_back(window);
   }
+  // Every copy stops at once, as the question promised: none runs on while
+  // a window asks about its results.
+  for (const QPointer<fw::Window>& window : windows)
+    if (auto* explore = dynamic_cast<explore::PellmarWindow*>(window.data()))
+      explore->StopCopyForQuit();
   // The work windows first: each closes the windows it owns (the explore
   // window its progress window), so one that refuses keeps its job and its
-  // progress running. The program's list of windows comes in no set order.
+  // progress running; of them, those that close without asking (Recover's)
+  // before those that may ask. The program's list of windows comes in no set
+  // order.
   std::stable_partition(windows.begin(), windows.end(),
                         [](const QPointer<fw::Window>& window) { return isWorkWindow(window); });
+  std::stable_partition(windows.begin(), windows.end(), [](const QPointer<fw::Window>& window) {
+    return dynamic_cast<const PellmarUndeleteWindow*>(window.data()) != nullptr;
+  });
   // An explore window that saves its results first goes on with the quit after.
   const auto goOnQuitting = [main = QPointer<Window1>(this)] {
     if (main) main->GoOnQuitting();

@@ -38,14 +38,20 @@ std::string firstLine(const std::string& path) {
 }
 
 // The block device's own record in the system: listed, with a size, and
-// (a loop device) with the file it reads still reachable.
+// (a loop device, or a partition of one) with the file it reads still
+// reachable.
 bool blockDeviceGone(dev_t device) {
   const std::string folder = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
                              std::to_string(minor(device));
   struct stat listed {};
   if (::stat(folder.c_str(), &listed) != 0) return lookupGone(errno);
   if (firstLine(folder + "/size") == "0") return true;
-  const std::string backing = firstLine(folder + "/loop/backing_file");
+  // a partition reads through its disk: a loop device's file is the disk's
+  struct stat partition {};
+  const std::string disk = ::stat((folder + "/partition").c_str(), &partition) == 0
+                               ? folder + "/.."
+                               : folder;
+  const std::string backing = firstLine(disk + "/loop/backing_file");
   // a loop device keeps reading a file deleted after it was attached
   constexpr std::string_view kDeleted = " (deleted)";
   if (backing.empty() || backing.ends_with(kDeleted)) return false;

@@ -36,34 +36,28 @@ void copyRange(SourceWindow& source, OutputFile& output, std::int64_t offset, st
   UnreadableStretch stretch;
   while (remaining > 0) {
     const SourceWindow::Bytes bytes = source.bytesAt(offset, remaining);
-    if (bytes.length <= 0 && source.isGone()) {
-      stretch.say();
-      return out::sourceGone();
-    }
     if (bytes.length <= 0) {
-      if (!source.isUnreadable(offset)) {
-        stretch.say();
-        out::prompt(kRangeEnded);
-        return;
-      }
-      const std::int64_t count = std::min(source.blockEnd(offset) - offset, remaining);
+      stretch.say();
+      if (source.isGone()) return out::sourceGone();
+      out::prompt(kRangeEnded);
+      return;
+    }
+    const std::int64_t count = std::min(bytes.length, remaining);
+    if (bytes.unreadable) {
       if (!output.skip(count)) {
         stretch.say();
         out::chunkWritten(-1, offset);
         return;
       }
       stretch.add(offset, count);
-      remaining -= count;
-      offset += count;
-      continue;
+    } else {
+      stretch.say();
+      if (!output.writeFully(bytes.data, count)) {
+        out::chunkWritten(-1, offset);
+        return;
+      }
+      out::chunkWritten(count, offset);
     }
-    stretch.say();
-    const std::int64_t count = std::min(bytes.length, remaining);
-    if (!output.writeFully(bytes.data, count)) {
-      out::chunkWritten(-1, offset);
-      return;
-    }
-    out::chunkWritten(count, offset);
     remaining -= count;
     offset += count;
   }

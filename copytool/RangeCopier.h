@@ -9,7 +9,7 @@ class OutputFile;
 
 // Copies length bytes of the source from offset into the output, chunk by
 // chunk as the read-ahead window serves them, printing "#,5,WRITTEN,OFFSET"
-// per chunk. A stretch of blocks that cannot be read is left as zeros in the
+// per chunk. A stretch of sectors that cannot be read is left as zeros in the
 // output and said with "#,7,LENGTH,OFFSET" (a long one once per window's
 // worth, so that the driver sees it move), and the copy goes on after it: on
 // a failing disk the rest of a file is worth having. The range ends early

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "base/SectorReader.h"
 #include "base/UniqueFd.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ombrin {
 
 // The source being copied from and its read-ahead window: one large buffer
 // that holds a stretch of the source, read at a multiple of the buffer size.
-// A window read that fails or ends early inside the source is redone block by
-// block over the bytes that were asked for, so one bad block costs only that
-// block: the next window starts right after it.
+// Where a read fails inside the bytes asked for, only the sectors that really
+// cannot be read are missing (see tovrin::SectorReader): they are held as
+// zeros and said to be unreadable, and the window goes on after them.
 class SourceWindow {
  public:
   static constexpr std::int64_t kMaxBufferSize = 33554432;  // 32 MiB
@@ -21,6 +23,7 @@ class SourceWindow {
   struct Bytes {
     const char* data = nullptr;
     std::int64_t length = 0;  // 0: no byte can be read at the offset
+    bool unreadable = false;  // the bytes are zeros for sectors that cannot be read
   };
 
   // Opens the source read-only: an image file or a block device, nothing
@@ -34,21 +37,13 @@ class SourceWindow {
   bool isReady() const { return buffer_ != nullptr; }
 
   // The source's bytes from offset on, as many as the window holds in one
-  // run (at least one unless the source cannot give the byte at offset).
-  // wanted bounds how much a fallback read goes for.
+  // run that is all readable or all unreadable (at least one byte unless the
+  // source cannot give the byte at offset). wanted bounds how much is read
+  // again sector by sector where a read fails.
   Bytes bytesAt(std::int64_t offset, std::int64_t wanted);
-  // True when bytesAt gave nothing at offset because its block could not be
-  // read (and not because the source ends there).
-  bool isUnreadable(std::int64_t offset) const {
-    return unreadableAt_ >= 0 && offset >= unreadableAt_ && offset < blockEnd(unreadableAt_);
-  }
   // True once a read failed because the source is no longer there (see
   // tovrin::SourceIsGone): nothing more is read from it.
   bool isGone() const { return gone_; }
-  // The source offset where the block that holds offset ends.
-  std::int64_t blockEnd(std::int64_t offset) const {
-    return offset - offset % blockSize_ + blockSize_;
-  }
 
  private:
   struct FreeBuffer {
@@ -59,21 +54,17 @@ class SourceWindow {
     return offset >= windowStart_ && offset < windowStart_ + windowLength_;
   }
   void loadWindow(std::int64_t offset, std::int64_t wanted);
-  void loadBlockByBlock(std::int64_t offset, std::int64_t wanted);
-  bool isEndOfSource(std::int64_t position) const;
-  std::int64_t readAt(char* into, std::int64_t count, std::int64_t position);
 
   tovrin::UniqueFd fd_;
-  std::string path_;
+  std::unique_ptr<tovrin::SectorReader> reader_;
   bool gone_ = false;
-  std::int64_t sourceSize_ = -1;  // -1 while unknown
   std::int64_t blockSize_ = 0;
   std::int64_t bufferSize_ = 0;
   std::unique_ptr<char, FreeBuffer> buffer_;
   std::int64_t windowStart_ = 0;
   std::int64_t windowLength_ = 0;
-  // Source offset of a block that could not be read, just past the window.
-  std::int64_t unreadableAt_ = -1;
+  // The window's stretches that are zeros because they could not be read.
+  std::vector<tovrin::ByteStretch> unreadable_;
 };
 
 }  // namespace ombrin

@@ -84,9 +84,16 @@ std::string DeviceWords(std::string_view bsdName) {
   const gTypeValuePtr record = gDrives ? gDrives->GetItem(bsdName) : nullptr;
   const std::string node = record ? ShownNode(*record)
                                   : ShownNode(platform::SystemPaths::FromEnvironment(), bsdName);
-  const std::string known = record ? TextsOfRow(*record, RowKindOf(*record)).headline : "";
+  const std::string known = DeviceName(bsdName);
   if (node.empty()) return known.empty() ? kText_DeviceNotFound() : known;
-  return known.empty() || known == node ? node : known + " (" + node + ")";
+  return known.empty() ? node : known + " (" + node + ")";
+}
+
+std::string DeviceName(std::string_view bsdName) {
+  const gTypeValuePtr record = gDrives ? gDrives->GetItem(bsdName) : nullptr;
+  if (!record) return "";
+  const std::string known = TextsOfRow(*record, RowKindOf(*record)).headline;
+  return known == ShownNode(*record) || known == kText_DeviceNotFound() ? "" : known;
 }
 
 std::string ImageFileName(const gTypeValueClass& record) {

@@ -34,6 +34,10 @@ std::string ShownNode(const platform::SystemPaths& paths, std::string_view bsdNa
 // drive list's record, else the system's node; kText_DeviceNotFound() when
 // neither knows the device any more. Never the program's own name.
 std::string DeviceWords(std::string_view bsdName);
+// The name alone that a device's row is known by (a volume's label, a disk's
+// model, an image's file: "HOLIDAY"), which stays true of it after its node
+// has gone; "" for a device known by its node only, or not listed.
+std::string DeviceName(std::string_view bsdName);
 std::string kText_DeviceNotFound();
 // "fs.exfat.img" for a disk image and its partitions; "" otherwise.
 std::string ImageFileName(const gTypeValueClass& record);

@@ -13,7 +13,7 @@ namespace explore {
 
 ArchiveDevice IdentifyDevice(const platform::SystemPaths& paths, std::string_view bsdName,
                              const std::string& node) {
-  ArchiveDevice identified{std::string(bsdName), 0, {}};
+  ArchiveDevice identified{std::string(bsdName), 0, {}, {}};
   const std::optional<platform::BlockDevice> device = platform::FindByBsdName(paths, bsdName);
   if (!device) return identified;
   identified.size = device->sizeBytes;
@@ -35,6 +35,10 @@ std::string DescribeDevice(const ArchiveDevice& device, const std::string& known
   if (knownAs.empty())
     return ExploreTexts::kText_DeviceOfSize(size) + (identity.empty() ? "" : " (" + identity + ")");
   return knownAs + " (" + size + (identity.empty() ? "" : ", " + identity) + ")";
+}
+
+std::string DescribeArchivedDevice(const ArchiveDevice& device) {
+  return DescribeDevice(device, device.knownAs);
 }
 
 }  // namespace explore

@@ -11,7 +11,7 @@
 #include "platform/ToolDevice.h"
 #include "explore/ExploreDevice.h"
 #include "explore/FoundFileStore.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "toolruns/ToolLines.h"
 
 namespace explore {
@@ -35,6 +35,10 @@ class ExploreJobHost {
   // Offers a found file to the store; what became of it.
   virtual AddOutcome Process_FoundFile(const FoundFile& file) = 0;
   virtual size_t FoundFileCount() const = 0;
+  // Shows the count of found files now (the window shows it a moment after
+  // a file that comes in bulk), so that a figure read from FoundFileCount
+  // is the one on view.
+  virtual void ShowFoundCount() = 0;
   virtual std::optional<FoundFile> FoundFileAt(size_t index) const = 0;
   // Empties the store and the results list.
   virtual void Cleanup_Reset() = 0;
@@ -43,8 +47,8 @@ class ExploreJobHost {
   // closes it at its end; nullptr when none is open.
   // CloseProgress closes it and deletes it later: it may be called from
   // the progress window's own Stop.
-  virtual toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) = 0;
-  virtual toolruns::ProgressWindow* Progress() = 0;
+  virtual ProgressWindow& OpenProgress(const std::string& title, uint64_t total) = 0;
+  virtual ProgressWindow* Progress() = 0;
   virtual void CloseProgress() = 0;
 
   // Whether the window is busy with a job (`executing`): a new scan does not

@@ -24,7 +24,7 @@ constexpr const char* kPreviewShell = "Preview Shell";
 
 }  // namespace
 
-ExplorePreview::ExplorePreview(ExploreJobHost& host, toolruns::JobShell& shell)
+ExplorePreview::ExplorePreview(ExploreJobHost& host, JobShell& shell)
     : freeSpace([](const fw::FolderItem& folder) { return G::FS_GetFreeSpace(folder); }),
       showPreview(PellmarFunctions::Salvage_ShowPreview),
       host_(host),
@@ -123,7 +123,8 @@ void ExplorePreview::gAuthenticatedShell2_GotLine(const std::string& line) {
     case toolruns::ToolLineKind::Finished:
       // The scanner has ended its work without reporting the file.
       if (report.fataldiskerror) return fail(T::kText_DeviceUnreadable(report.fatalReason));
-      fail(report.lastError.empty() ? T::kText_PreviewNotFound() : report.lastError);
+      if (!report.lastError.empty()) return fail(report.lastError);
+      fail(report.BadBlocks > 0 ? T::kText_PreviewUnreadable() : T::kText_PreviewNotFound());
       break;
     default:
       break;

@@ -21,7 +21,7 @@
 
 #include "framework/FolderItem.h"
 #include "explore/ExploreJobHost.h"
-#include "toolruns/JobShell.h"
+#include "explore/JobShell.h"
 #include "toolruns/ScannerWork.h"
 
 namespace explore {
@@ -31,7 +31,7 @@ class ExplorePreview {
   // A longer file is not previewed; exactly this many bytes are.
   static constexpr uint64_t kMaxPreviewBytes = 10485760;
 
-  ExplorePreview(ExploreJobHost& host, toolruns::JobShell& shell);
+  ExplorePreview(ExploreJobHost& host, JobShell& shell);
   ~ExplorePreview();
   ExplorePreview(const ExplorePreview&) = delete;
   ExplorePreview& operator=(const ExplorePreview&) = delete;
@@ -66,7 +66,7 @@ class ExplorePreview {
   void fail(const std::string& why);
 
   ExploreJobHost& host_;
-  toolruns::JobShell& shell_;
+  JobShell& shell_;
   std::string shownName_;  // the running preview's found file, as the previewer names it
   bool running_ = false;
   bool awaitingSource_ = false;

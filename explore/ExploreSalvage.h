@@ -43,11 +43,9 @@
 
 class gAuthenticatedShell;
 
-namespace toolruns {
-class ProgressWindow;
-}
-
 namespace explore {
+
+class ProgressWindow;
 
 // What the window hands over at the salvage button.
 struct SalvageRequest {
@@ -83,6 +81,13 @@ class ExploreSalvage {
   void ShellDone();                       // the Harvest Shell has ended or run out of commands
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
+  // The program quits: the copy ends at once as a Stop does (what was
+  // written kept, a file cut short under its cut name), without a word
+  // while the quit goes on. What it kept is logged, and told by
+  // TakeQuitNote should the quit not go through.
+  void StopForQuit();
+  // What a copy stopped by a quit kept; empty when none was stopped since.
+  std::string TakeQuitNote();
 
   void Timer_CompletedSalvage_Action();
   void Timer_RanOutOfSpace_Action();
@@ -92,7 +97,7 @@ class ExploreSalvage {
   uint64_t blocksread = 0;     // bytes the tool reports as written in this salvage
   // The folder the user chose, then the dated folder inside it.
   std::optional<fw::FolderItem> Output_Folder;
-  toolruns::ProgressWindow* pProgress = nullptr;
+  ProgressWindow* pProgress = nullptr;
   fw::Timer Timer_CompletedSalvage;
   fw::Timer Timer_RanOutOfSpace;
 
@@ -101,7 +106,7 @@ class ExploreSalvage {
   virtual void Shell_Start(const std::string& commandLine);
   virtual void Shell_WriteLine(const std::string& text);
   virtual void Shell_End();
-  virtual toolruns::ProgressWindow* Progress_Create(const std::string& title, uint64_t total);
+  virtual ProgressWindow* Progress_Create(const std::string& title, uint64_t total);
   // Hands the dated folder to the renamer; true when the renamer has it.
   virtual bool Renamer_Take(const fw::FolderItem& folder);
   // The bytes an ordinary user may still write on the volume of `path`.
@@ -161,7 +166,8 @@ class ExploreSalvage {
   int32_t salvageId_ = 0;
   size_t storeSize_ = 0;
   std::string outputRoot_;  // the dated folder's real path
-  fw::Timer display_;       // hands the counts to the progress window
+  std::string quitNote_;    // what a copy stopped by a quit kept
+  fw::Timer display_;       // hands the counts to the progress window while the tool is silent
 };
 
 }  // namespace explore

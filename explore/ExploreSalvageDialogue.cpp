@@ -15,7 +15,7 @@
 #include "base/Text.h"
 #include "base/UniqueFd.h"
 #include "privileged/AuthenticatedShell.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
@@ -66,8 +66,10 @@ void ExploreSalvage::GotLine(const std::string& line) {
                       G::Str_Num(items_[*inHand_].record.length));
   } else if (isPrompt(line, "#,5,")) {
     takeChunk(line);
+    showProgress();
   } else if (isPrompt(line, "#,7,")) {
     takeUnreadable(line);
+    showProgress();
   } else if (isPrompt(line, "#,6")) {
     if (inHand_)
       failFileInHand(
@@ -241,6 +243,9 @@ void ExploreSalvage::failSource(const std::string& reason) {
   lastsource_.clear();
 }
 
+// The counts go to the progress window as the tool reports them (it only
+// stores them; it shows them at its next tick, within a second), and with
+// the display timer while the tool is silent.
 void ExploreSalvage::showProgress() {
   if (!pProgress) return;
   pProgress->mUpdate(blocksread, G::Str_Format(pSalvagedFiles, "#"),

@@ -5,10 +5,14 @@
 #include "explore/ExploreSalvage.h"
 
 #include "toolruns/EndingNotes.h"
-#include "toolruns/ProgressWindow.h"
+#include "toolruns/OutputFolderShown.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LanguageStrings.h"
+#include "shared/LogModule.h"
+
+#include <utility>
 
 namespace explore {
 
@@ -37,12 +41,12 @@ void ExploreSalvage::Timer_CompletedSalvage_Action() {
                         : gDialogFunctions::Tone::Caution;
   if (!gDialogFunctions::Global_Dialog(summary() + "\r\r" + L::kText_SalvageWantToRename(),
                                        L::kCaption_OK(), L::kCaption_Cancel(), tone)) {
-    Output_Folder->Launch(true);
+    toolruns::ShowOutputFolder(*Output_Folder);
     return;
   }
   if (Renamer_Take(*Output_Folder)) return;
   gDialogFunctions::Global_Dialog(ST::kText_RenamerNotStarted());
-  Output_Folder->Launch(true);
+  toolruns::ShowOutputFolder(*Output_Folder);
 }
 
 void ExploreSalvage::Timer_RanOutOfSpace_Action() {
@@ -60,6 +64,15 @@ void ExploreSalvage::Abandon() {
   if (Running()) leave();
 }
 
+void ExploreSalvage::StopForQuit() {
+  if (!Running()) return;
+  leave();
+  quitNote_ = ST::kText_Stopped() + "\r\r" + summary();
+  LogModule::Application_Log(quitNote_);
+}
+
+std::string ExploreSalvage::TakeQuitNote() { return std::exchange(quitNote_, {}); }
+
 void ExploreSalvage::endWithMessage(const std::string& cause) {
   if (!Running()) return;
   leave();
@@ -74,7 +87,7 @@ void ExploreSalvage::leave() {
   for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &display_})
     timer->SetMode(fw::TimerMode::Off);
   if (pProgress) {
-    toolruns::ProgressWindow* progress = pProgress;
+    ProgressWindow* progress = pProgress;
     pProgress = nullptr;
     progress->Close();
     progress->deleteLater();

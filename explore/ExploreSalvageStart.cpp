@@ -23,7 +23,7 @@
 #include "privileged/AuthenticatedShell.h"
 #include "privileged/TerminalLine.h"
 #include "toolruns/DatedFolder.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
@@ -233,9 +233,9 @@ void ExploreSalvage::Shell_WriteLine(const std::string& text) {
   if (!shell_.WriteLine(text) && shell_.IsRunning()) endWithMessage(ST::kText_AnswerNotSent());
 }
 void ExploreSalvage::Shell_End() { shell_.KillYourself(kShellEndReason); }
-toolruns::ProgressWindow* ExploreSalvage::Progress_Create(const std::string& title,
+ProgressWindow* ExploreSalvage::Progress_Create(const std::string& title,
                                                           uint64_t total) {
-  return new toolruns::ProgressWindow(title, true, total, L::kCaption_Completed(),
+  return new ProgressWindow(title, true, total, L::kCaption_Completed(),
                                       L::kCaption_Found());
 }
 bool ExploreSalvage::Renamer_Take(const fw::FolderItem& folder) {

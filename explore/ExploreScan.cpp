@@ -31,7 +31,7 @@ constexpr size_t kResumeBack = 3;
 
 }  // namespace
 
-ExploreScan::ExploreScan(ExploreJobHost& host, toolruns::JobShell& shell)
+ExploreScan::ExploreScan(ExploreJobHost& host, JobShell& shell)
     : host_(host), shell_(shell) {
   Timer_CompletedScanning.SetPeriod(kCompletionDelayMs);
   Timer_CompletedScanning.OnAction([this] { Timer_CompletedScanning_Action(); });
@@ -70,7 +70,6 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
     gDialogFunctions::Global_Dialog(T::kText_LineNotSendable(parts.customFile));
     return false;
   }
-  LogModule::Application_Log("Setup_StartFullScan 0");
   // Only a stopped entire-device scan is resumed; a scan that covered the
   // device to its end leaves its files to be found again.
   const uint64_t resume = mode == Mode::EntireDevice ? resumeAt_.value_or(0) : 0;
@@ -90,6 +89,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   byteByByte_ = byteByByte;
   mask_ = PellmarFunctions::gPrefs_SalvageFilter + (byteByByte ? "1" : "");
   report = {};
+  blockBytes_ = static_cast<uint64_t>(fw::Val(device.dablocksizeyo));
   scancompleted = scanlast = 0;
   awaitingSource_ = sawFinished_ = mapCompleted_ = false;
   foundStarts_.clear();
@@ -97,7 +97,6 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   disp_badblocks.clear();
   disp_count.clear();
 
-  LogModule::Application_Log("Setup_StartFullScan 1");
   if (mode == Mode::FreeSpace) {
     LogModule::Application_Log("About to scan freespace");
     // Progress is the place on the device that the walk has reached.
@@ -106,7 +105,6 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
     shell_.Queue(toolruns::BlockMapCommand(node.path, device.dablocksizeyo));
     shell_.Queue("echo COMPLETED\\,Setup");
   } else {
-    LogModule::Application_Log("Setup_StartFullScan 2");
     offset_ = std::min(resume, device.devsize);
     scanskipped = offset_;
     total_ = device.devsize - offset_;
@@ -120,7 +118,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
 
   running_ = true;
   host_.SetExecuting(true);
-  toolruns::ProgressWindow& progress =
+  ProgressWindow& progress =
       host_.OpenProgress(T::kCaption_ScanTitle(gDriveFunctions::DeviceWords(device.thedevice)), total_);
   progress.onStop = [this] { Stop(); };
   disp_updatetimer.SetMode(fw::TimerMode::Multiple);
@@ -223,14 +221,16 @@ void ExploreScan::takeFoundFile(const std::string& line) {
 
 void ExploreScan::mUpdate() {
   disp_blocksread = done_;
-  disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) *
-                                          fw::Val(host_.Device().dablocksizeyo));
-  disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
+  disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks * blockBytes_));
 }
 
 void ExploreScan::disp_updatetimer_Action() {
-  toolruns::ProgressWindow* progress = host_.Progress();
+  ProgressWindow* progress = host_.Progress();
   if (!running_ || !progress) return;
+  // The found count as the window shows it now, not as it was at the last
+  // progress line: the progress window and the window agree.
+  host_.ShowFoundCount();
+  disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
   progress->mUpdate(disp_blocksread, disp_badblocks, disp_count, "");
 }
 
@@ -239,8 +239,10 @@ void ExploreScan::Timer_CompletedScanning_Action() {
   if (!running_ || endedByQuit()) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
-  Globals::Application_Completed(L::kCaption_Salvage(),
-                                 gDriveFunctions::Str_NoteDevice(host_.Device().thedevice));
+  mUpdate();  // the bad blocks' bytes, with the last count
+  Globals::Application_Completed(
+      L::kCaption_Salvage(), gDriveFunctions::Str_NoteDevice(host_.Device().thedevice),
+      report.BadBlocks ? T::kText_BadBlocksUnread(report.BadBlocks, disp_badblocks) : "");
   host_.MakeSalvageDefault();
   if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(),
                                       L::kCaption_Cancel()))
@@ -284,7 +286,7 @@ void ExploreScan::finish(const char* reason) {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   disp_updatetimer.SetMode(fw::TimerMode::Off);
   shell_.End(reason);
-  if (toolruns::ProgressWindow* progress = host_.Progress()) progress->onStop = nullptr;
+  if (ProgressWindow* progress = host_.Progress()) progress->onStop = nullptr;
   host_.CloseProgress();
   host_.SetExecuting(false);
 }

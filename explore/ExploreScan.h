@@ -29,7 +29,7 @@
 
 #include "framework/Timer.h"
 #include "explore/ExploreJobHost.h"
-#include "toolruns/JobShell.h"
+#include "explore/JobShell.h"
 #include "toolruns/ScannerWork.h"
 
 namespace explore {
@@ -40,7 +40,7 @@ class ExploreScan {
   static constexpr int kCompletionDelayMs = 500;
   static constexpr int kDisplayPeriodMs = 2000;
 
-  ExploreScan(ExploreJobHost& host, toolruns::JobShell& shell);
+  ExploreScan(ExploreJobHost& host, JobShell& shell);
   ~ExploreScan();
   ExploreScan(const ExploreScan&) = delete;
   ExploreScan& operator=(const ExploreScan&) = delete;
@@ -66,16 +66,12 @@ class ExploreScan {
   // Where the next entire-device scan begins: 0, or near where a stopped one ended.
   uint64_t Setup_GetOffset() const { return resumeAt_.value_or(0); }
 
-  // The scan's state, as its dialogue keeps it.
-  toolruns::ScannerWork work;
-  uint64_t scanskipped = 0;        // where the current run began on the device
-  uint64_t scancompleted = 0;      // the lengths of the free ranges before it
-  uint64_t scanlast = 0;           // the current free range's length
-  uint64_t scanCovered = 0;        // how far on the device the last scan came
-  toolruns::ScannerReport report;  // bad blocks, errors and a fatal read error of this scan
-  // The latest progress values, handed to the progress window by disp_updatetimer.
-  uint64_t disp_blocksread = 0;
-  std::string disp_badblocks, disp_count;
+  // What the scan has done so far, as the tests and the window read it.
+  const toolruns::ScannerWork& Work() const { return work; }
+  const toolruns::ScannerReport& Report() const { return report; }
+  uint64_t Covered() const { return scanCovered; }
+  uint64_t ShownBlocksRead() const { return disp_blocksread; }
+  const std::string& ShownBadBlocks() const { return disp_badblocks; }
 
   fw::Timer Timer_CompletedScanning;  // once, 500 ms after "Finished"
   fw::Timer disp_updatetimer;         // every 2000 ms while the scan runs
@@ -97,8 +93,21 @@ class ExploreScan {
   void failBlockMap(const std::string& reason);
   uint64_t resumePoint() const;
 
+  // The scan's state, as its dialogue keeps it.
+  toolruns::ScannerWork work;
+  uint64_t scanskipped = 0;        // where the current run began on the device
+  uint64_t scancompleted = 0;      // the lengths of the free ranges before it
+  uint64_t scanlast = 0;           // the current free range's length
+  uint64_t scanCovered = 0;        // how far on the device the last scan came
+  toolruns::ScannerReport report;  // bad blocks, errors and a fatal read error of this scan
+  uint64_t blockBytes_ = 512;      // the device's block size, in which bad blocks are counted
+  // The latest progress values, handed to the progress window by
+  // disp_updatetimer; the found count is taken as it hands them.
+  uint64_t disp_blocksread = 0;
+  std::string disp_badblocks, disp_count;
+
   ExploreJobHost& host_;
-  toolruns::JobShell& shell_;
+  JobShell& shell_;
   platform::RunDevice device_{[this] { return host_.ToolDevice(); }};  // once a scan
   bool running_ = false;
   Mode mode_ = Mode::FreeSpace;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageHandOver.h"
 #include "formats/SalvageState.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr int kFrontDelay = 3000;
 constexpr int kKeyUp = 30, kKeyDown = 31;
 constexpr int kCountsPeriodMs = 100;
+// The row of a scan's and an import's progress window that counts the found files.
+constexpr int kFoundRow = 6;
 
 }  // namespace
 
@@ -213,13 +217,25 @@ bool PellmarWindow::Event_CancelClose() {
 bool PellmarWindow::CloseForQuit(std::function<void()> goOnQuitting) {
   goOnQuitting_ = std::move(goOnQuitting);
   if (close()) return true;
-  if (!closeAfterSave_) goOnQuitting_ = nullptr;  // no save carries the quit on
+  // Unless a save carries the quit on, or has it carried on already.
+  if (!closeAfterSave_ && std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
   return false;
+}
+
+void PellmarWindow::StopCopyForQuit() {
+  // Files still being gathered for a copy are never handed to it.
+  SelectionThread.Kill();
+  harvest.StopForQuit();
 }
 
 void PellmarWindow::keepOpenAfterSave() {
   closeAfterSave_ = false;
-  goOnQuitting_ = nullptr;
+  if (std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
+}
+
+void PellmarWindow::quitGivenUp() {
+  if (const std::string note = harvest.TakeQuitNote(); !note.empty())
+    gDialogFunctions::Global_Dialog(note);
 }
 
 void PellmarWindow::Event_Close() {
@@ -253,10 +269,7 @@ bool PellmarWindow::BeginJob(Job job) {
 
 void PellmarWindow::EndJob() {
   // The counts as the job left them.
-  if (countsTimer_.Mode() != fw::TimerMode::Off) {
-    countsTimer_.SetMode(fw::TimerMode::Off);
-    showCounts();
-  }
+  ShowFoundCount();
   job_ = Job::None;
   updateJobControls();
 }
@@ -275,9 +288,9 @@ void PellmarWindow::CloseProgress() {
   pProgress.release()->deleteLater();
 }
 
-toolruns::ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t total) {
+ProgressWindow& PellmarWindow::OpenProgress(const std::string& title, uint64_t total) {
   CloseProgress();
-  pProgress = std::make_unique<toolruns::ProgressWindow>(
+  pProgress = std::make_unique<ProgressWindow>(
       title, true, total, L::kCaption_BadBlocks(), L::kCaption_Found());
   return *pProgress;
 }
@@ -297,9 +310,18 @@ void PellmarWindow::MakeSalvageDefault() {
 }
 
 void PellmarWindow::updateFoundCount() {
-  StaticText1->SetText(
-      fw::ReplaceAll(L::kText_FilesFound(), "0",
-                     gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#")));
+  const std::string count = gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#");
+  StaticText1->SetText(fw::ReplaceAll(L::kText_FilesFound(), "0", count));
+  // The progress window of the job that finds them says the same, at the same moment.
+  ProgressWindow* finding =
+      job_ == Job::Scan ? pProgress.get() : job_ == Job::Import ? importProgress_.data() : nullptr;
+  if (finding) finding->pane().ShowRowText(kFoundRow, count);
+}
+
+void PellmarWindow::ShowFoundCount() {
+  if (countsTimer_.Mode() == fw::TimerMode::Off) return;
+  countsTimer_.SetMode(fw::TimerMode::Off);
+  showCounts();
 }
 
 bool PellmarWindow::Process_ValidType(const std::string& type) const {

@@ -46,8 +46,8 @@ class PellmarFormatsWindow;
 #include "explore/ExploreSalvage.h"
 #include "explore/ExploreScan.h"
 #include "explore/FoundFileStore.h"
-#include "toolruns/JobShell.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/JobShell.h"
+#include "explore/ProgressWindow.h"
 #include "explore/ResultsList.h"
 
 namespace explore {
@@ -73,7 +73,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   const ExploreDevice device;  // thedevice, dablocksizeyo, devsize, myformat
   const int32_t SalvageID;
 
-  std::unique_ptr<toolruns::ProgressWindow> pProgress;
+  std::unique_ptr<ProgressWindow> pProgress;
   std::optional<fw::FolderItem> savefile;  // the archive last chosen to save or import
 
   // The job slot. BeginJob is refused (false) while another job holds it.
@@ -86,6 +86,10 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // user chooses to save the results first, the window closes once they are
   // saved and then calls `goOnQuitting`. False while the window stays open.
   bool CloseForQuit(std::function<void()> goOnQuitting);
+  // A quit the user has confirmed stops the window's copy at once, before
+  // anything more is asked. Should the quit not go through, the window
+  // then says what the stopped copy kept.
+  void StopCopyForQuit();
 
   // The found-file store and its list.
   FoundFileStore store;
@@ -104,9 +108,10 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // Offers a found file: the format filter, then the store.
   AddOutcome Process_FoundFile(const FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
+  void ShowFoundCount() override;
   std::optional<FoundFile> FoundFileAt(size_t index) const override;
-  toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
-  toolruns::ProgressWindow* Progress() override { return pProgress.get(); }
+  ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
+  ProgressWindow* Progress() override { return pProgress.get(); }
   // Closes pProgress and deletes it later: a job's Stop may come from it.
   void CloseProgress() override;
   bool Executing() const override { return job_ != Job::None; }
@@ -129,7 +134,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
 
   // Scan Shell, Preview Shell, Harvest Shell, and the jobs that run on them.
   gAuthenticatedShell gAuthenticatedShell1, gAuthenticatedShell2, gAuthenticatedShell3;
-  toolruns::AuthenticatedJobShell scanPort{gAuthenticatedShell1}, previewPort{gAuthenticatedShell2};
+  AuthenticatedJobShell scanPort{gAuthenticatedShell1}, previewPort{gAuthenticatedShell2};
   ExploreScan scan{*this, scanPort};
   ExplorePreview preview{*this, previewPort};
   ExploreSalvage harvest{gAuthenticatedShell3};
@@ -173,6 +178,8 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // The save that the close question asked for will not close the window;
   // or it has nothing more to do, and the window closes.
   void keepOpenAfterSave();
+  // The quit goes on without this window: what a copy it stopped kept.
+  void quitGivenUp();
   void closeOnceSaved();
   // This window's device as an archive records it, identified as the window
   // opens: a save then reads nothing of a device that may not answer (a
@@ -186,7 +193,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // The import's steps after the check: the archive's files into the store
   // (as read from `source`), until its end or Stop; then the word to the user.
   struct ImportTally;
-  ImportTally importFiles(ArchiveReader& reader, toolruns::ProgressWindow& progress,
+  ImportTally importFiles(ArchiveReader& reader, ProgressWindow& progress,
                           const std::string& source);
   void reportImport(const fw::FolderItem& archive, const ImportTally& tally);
   // The windows that belong to this one and stand in front of it.
@@ -198,7 +205,7 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   bool unsavedResults_ = false;
   bool closeAfterSave_ = false;
   std::function<void()> goOnQuitting_;  // the quit that the close asking for a save was part of
-  QPointer<toolruns::ProgressWindow> importProgress_;
+  QPointer<ProgressWindow> importProgress_;
   QPointer<PellmarFormatsWindow> formatsWindow_;
 };
 

@@ -99,8 +99,12 @@ void PellmarWindow::closeOnceSaved() {
 
 ArchiveDevice PellmarWindow::identify(const ExploreDevice& device) {
   const platform::ToolDevice node = ExploreToolDevice(device);
-  if (!node.usable()) return {device.thedevice, device.devsize, {}};
-  return IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path);
+  ArchiveDevice identified =
+      node.usable()
+          ? IdentifyDevice(platform::SystemPaths::FromEnvironment(), device.thedevice, node.path)
+          : ArchiveDevice{device.thedevice, device.devsize, {}, {}};
+  identified.knownAs = gDriveFunctions::DeviceName(device.thedevice);
+  return identified;
 }
 
 void PellmarWindow::SaveThread_Run() {
@@ -122,7 +126,7 @@ void PellmarWindow::SaveThread_Run() {
   }
   const std::string deviceRecords = ArchiveDeviceRecords(archivedDevice_);
   const uint64_t total = store.size();
-  pProgress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Save()), false,
+  pProgress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Save()), false,
                                                          total - 1, "", "");
   // The progress window shows before the work starts.
   pProgress->mUpdate(0);
@@ -227,20 +231,20 @@ bool PellmarWindow::importMayGoOn(ArchiveReader& reader, const fw::FolderItem& a
       return true;
     case DeviceMatch::Unknown:
       gDialogFunctions::Global_Dialog(T::kText_ArchiveDeviceUnchecked(
-          quoted(archive), DescribeDevice(*archived), shownNow));
+          quoted(archive), DescribeArchivedDevice(*archived), shownNow));
       return true;
     case DeviceMatch::Different:
       break;
   }
   const std::string message =
-      T::kText_ArchiveOtherDevice(quoted(archive), DescribeDevice(*archived), shownNow);
+      T::kText_ArchiveOtherDevice(quoted(archive), DescribeArchivedDevice(*archived), shownNow);
   LogModule::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);
   return false;
 }
 
 void PellmarWindow::OpenThread_Run() {
-  std::unique_ptr<toolruns::ProgressWindow> progress;  // the import's own, not pProgress
+  std::unique_ptr<ProgressWindow> progress;  // the import's own, not pProgress
   tovrin::ScopeGuard ending([this, &progress] {
     if (progress) progress->Close();
     if (job_ == Job::Import) EndJob();
@@ -252,7 +256,7 @@ void PellmarWindow::OpenThread_Run() {
   if (!importMayGoOn(reader, archive, node)) return;
 
   Cleanup_Reset();
-  progress = std::make_unique<toolruns::ProgressWindow>(progressTitle(L::kCaption_Open()), true,
+  progress = std::make_unique<ProgressWindow>(progressTitle(L::kCaption_Open()), true,
                                                         reader.Size(), L::kCaption_BadBlocks(),
                                                         L::kCaption_Found());
   importProgress_ = progress.get();
@@ -267,7 +271,7 @@ void PellmarWindow::OpenThread_Run() {
 }
 
 PellmarWindow::ImportTally PellmarWindow::importFiles(ArchiveReader& reader,
-                                                      toolruns::ProgressWindow& progress,
+                                                      ProgressWindow& progress,
                                                       const std::string& source) {
   ImportTally tally;
   FoundFile file;

@@ -13,6 +13,7 @@
 #include "explore/TimeSlice.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
+#include "shared/ProgramState.h"
 
 namespace explore {
 
@@ -53,7 +54,8 @@ void PellmarWindow::SelectionThread_Run() {
       this,
       [this, request = std::move(request)]() mutable {
         if (job_ == Job::Salvage && !harvest.Running()) EndJob();
-        if (isVisible()) harvest.Start(std::move(request));  // not once the window has closed
+        // Not once the window has closed, nor while the program quits.
+        if (isVisible() && !gVarnholtGlobals1::gQuitting) harvest.Start(std::move(request));
       },
       Qt::QueuedConnection);
 }

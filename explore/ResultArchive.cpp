@@ -27,8 +27,9 @@ constexpr std::array<std::string_view, 5> kKeys = {kExtensionKey, kTypeKey, kSta
 constexpr std::string_view kDeviceNameKey = "archive_device_name";
 constexpr std::string_view kDeviceSizeKey = "archive_device_size";
 constexpr std::string_view kDeviceIdentityKey = "archive_device_identity";
-constexpr std::array<std::string_view, 3> kDeviceKeys = {kDeviceNameKey, kDeviceSizeKey,
-                                                         kDeviceIdentityKey};
+constexpr std::string_view kDeviceKnownAsKey = "archive_device_known_as";
+constexpr std::array<std::string_view, 4> kDeviceKeys = {kDeviceNameKey, kDeviceSizeKey,
+                                                         kDeviceIdentityKey, kDeviceKnownAsKey};
 // The device records follow the first file's five; a few more are looked at.
 constexpr int kDeviceRecordsLookedAt = 16;
 
@@ -72,7 +73,8 @@ std::string ArchiveDeviceRecords(const ArchiveDevice& device) {
   using gVarnholtGlobals1::Prefs_MakeLine;
   return Prefs_MakeLine(kDeviceNameKey, device.name) +
          Prefs_MakeLine(kDeviceSizeKey, gVarnholtGlobals1::Str_MakeLongLong(device.size)) +
-         Prefs_MakeLine(kDeviceIdentityKey, device.identity);
+         Prefs_MakeLine(kDeviceIdentityKey, device.identity) +
+         Prefs_MakeLine(kDeviceKnownAsKey, device.knownAs);
 }
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& file) {
@@ -182,8 +184,10 @@ std::optional<ArchiveDevice> ArchiveReader::Device() {
       device->name = value;
     else if (key == kDeviceSizeKey)
       device->size = gVarnholtGlobals1::Str_ReturnLong(value);
-    else
+    else if (key == kDeviceIdentityKey)
       device->identity = value;
+    else
+      device->knownAs = value;
   }
   position_ = resumeAt;
   return device;

@@ -7,8 +7,9 @@
 //
 // The device the archive was made from follows the first found file, as
 // records of their own kind ("archive_device_name", "archive_device_size",
-// "archive_device_identity") that readers of the five keys alone skip as
-// unknown; an archive saved before they existed has none.
+// "archive_device_identity", "archive_device_known_as") that readers of the
+// five keys alone skip as unknown; an archive saved before they existed has
+// none, or only the first three.
 //
 // Reading trusts nothing: every length is checked against the bytes left and
 // against sane maxima before anything is allocated, and the reader says

@@ -22,10 +22,11 @@ void DialogSeam::Queue(DialogKind kind, std::optional<std::string> answer) {
 }
 
 std::optional<std::optional<std::string>> DialogSeam::take(DialogKind kind,
-                                                           const std::string& text) {
+                                                           const std::string& text,
+                                                           const std::string& folder) {
   if (!active) return std::nullopt;
   auto& queue = active->queued_[kind];
-  active->asked.push_back({kind, text, !queue.empty()});
+  active->asked.push_back({kind, text, !queue.empty(), folder});
   if (queue.empty()) return std::optional<std::string>();
   std::optional<std::string> answer = std::move(queue.front());
   queue.pop_front();

@@ -27,6 +27,7 @@ class DialogSeam {
     DialogKind kind;
     std::string text;
     bool answered;  // false: nothing was queued, so it counted as cancelled
+    std::string folder = {};  // the folder a file dialog opens in
   };
 
   DialogSeam();
@@ -43,7 +44,8 @@ class DialogSeam {
 
   // For the dialogs themselves: nothing when no seam is active (show the
   // dialog); else the answer to take, std::nullopt inside meaning Cancel.
-  static std::optional<std::optional<std::string>> take(DialogKind kind, const std::string& text);
+  static std::optional<std::optional<std::string>> take(DialogKind kind, const std::string& text,
+                                                        const std::string& folder = {});
   // Nothing when no seam is active (launch it); else whether the launch
   // counts as done.
   static std::optional<bool> takeLaunch(const std::string& path);

@@ -1,9 +1,11 @@
 #include "framework/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "framework/DialogSeam.h"
@@ -27,16 +29,33 @@ QStringList nameFilters(const std::string& fileTypes) {
   return filters;
 }
 
+// The folder last chosen in a file dialog (a chosen file's own folder); empty before the first.
+std::string lastChosenFolder;
+
+std::string startingFolder(const FileDialogOptions& options) {
+  if (options.initialFolder) return options.initialFolder->POSIXPath();
+  if (!lastChosenFolder.empty()) return lastChosenFolder;
+  return QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+std::vector<FolderItem> noteChosen(DialogKind kind, std::vector<FolderItem> chosen) {
+  if (!chosen.empty()) {
+    const std::filesystem::path path(chosen.front().POSIXPath());
+    lastChosenFolder = (kind == DialogKind::SelectFolder ? path : path.parent_path()).string();
+  }
+  return chosen;
+}
+
 // The chosen items; several only where `several` allows it, none when cancelled.
 std::vector<FolderItem> show(DialogKind kind, const FileDialogOptions& options,
                              bool several = false) {
-  if (const auto answer = DialogSeam::take(kind, options.prompt)) {
+  const std::string folder = startingFolder(options);
+  if (const auto answer = DialogSeam::take(kind, options.prompt, folder)) {
     if (!*answer) return {};
-    return {FolderItem(**answer)};
+    return noteChosen(kind, {FolderItem(**answer)});
   }
   QFileDialog dialog(QApplication::activeWindow(), ToQString(options.prompt));
-  if (options.initialFolder)
-    dialog.setDirectory(QFile::decodeName(options.initialFolder->POSIXPath().c_str()));
+  dialog.setDirectory(QFile::decodeName(folder.c_str()));
   if (!options.actionCaption.empty())
     dialog.setLabelText(QFileDialog::Accept, ToQString(options.actionCaption));
   if (!options.cancelCaption.empty())
@@ -64,7 +83,7 @@ std::vector<FolderItem> show(DialogKind kind, const FileDialogOptions& options,
   // The file system's own bytes, whatever the locale makes of them.
   for (const QString& file : dialog.selectedFiles())
     chosen.emplace_back(QFile::encodeName(file).toStdString());
-  return chosen;
+  return noteChosen(kind, std::move(chosen));
 }
 
 std::optional<FolderItem> firstOf(std::vector<FolderItem> items) {

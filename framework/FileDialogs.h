@@ -16,6 +16,8 @@ struct FileDialogOptions {
   std::string prompt;         // the dialog's title
   std::string actionCaption;  // empty: the dialog's own ("Open", "Choose", "Save")
   std::string cancelCaption;  // empty: the dialog's own
+  // Where the dialog opens; without one, in the folder last chosen in a file
+  // dialog of this run, else in the user's home folder.
   std::optional<FolderItem> initialFolder;
   std::string suggestedName;  // save-as only
   // Names of declared file types separated by ";" ("diskimage;any"); the

@@ -264,6 +264,10 @@ void ListBox::SetExpanded(int row, bool expanded) {
     }
     expandingInsertAt_ = savedAt;
     expandingDepth_ = savedDepth;
+    // The children take the order the list is sorted in. Not inside an
+    // expansion that adds them: that one's own sort places them.
+    if (savedAt < 0 && row < ListCount() && model_->row(row).folder)
+      sortRows(row + 1, model_->blockEnd(row));
     return;
   }
   if (CollapseRow) CollapseRow(row);
@@ -355,8 +359,10 @@ void ListBox::sortBlock(int begin, int end, const std::function<bool(int, int)>&
   }
 }
 
-void ListBox::Sort() {
-  if (sortedColumn_ < 0 || ListCount() < 2) return;
+void ListBox::Sort() { sortRows(0, ListCount()); }
+
+void ListBox::sortRows(int begin, int end) {
+  if (sortedColumn_ < 0 || end - begin < 2) return;
   const int column = sortedColumn_;
   const bool ascending = ColumnSortDirection(column) == SortAscending;
   // Rows stay where they are while the owner's comparator looks at them; they move once, at the
@@ -367,7 +373,9 @@ void ListBox::Sort() {
   };
   std::vector<int> order;
   order.reserve(static_cast<size_t>(ListCount()));
-  sortBlock(0, ListCount(), less, order);
+  for (int row = 0; row < begin; ++row) order.push_back(row);
+  sortBlock(begin, end, less, order);
+  for (int row = end; row < ListCount(); ++row) order.push_back(row);
   model_->reorder(order);
 }
 

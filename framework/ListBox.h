@@ -14,7 +14,8 @@
 // KeyDown true: the list's own handling of the click or key is skipped;
 // CompareRows true: `result` (-1, 0 or 1) is the answer, else the list
 // compares the cell texts (ignoring letter case). Sorting is stable, and the
-// children of a folder are sorted among themselves below it.
+// children of a folder are sorted among themselves below it, also those an
+// expansion adds while the list is sorted by a column.
 //
 // Coordinates handed to the events are the list's own (MouseDown) or the
 // cell's (CellClick, the paint events). Key codes are fw::Window's.
@@ -141,6 +142,9 @@ class ListBox : public QTreeView {
   void applyColumnWidths();
   void sortBlock(int begin, int end, const std::function<bool(int, int)>& less,
                  std::vector<int>& order) const;
+  // Rows from `begin` to `end` (siblings and their children) sorted by the
+  // sorted column; every other row stays where it is.
+  void sortRows(int begin, int end);
   int compareRows(int row1, int row2, int column) const;
   int contentLeft(int row, int column) const;  // where a cell's own drawing starts
   QRect cellRect(int row, int column) const;   // in viewport coordinates

@@ -141,6 +141,9 @@ class PellmarUndeleteWindow : public fw::Window {
   // what was saved.
   void endRun(const std::string& cause);
   std::string savedSummary() const;
+  // At the run's end: the folders of the run that hold no file go, and the
+  // run's folder with them when it is left empty (Output_Folder then none).
+  void removeEmptyFolders();
   // How much of what the run was to search it searched, the scanner having
   // counted `scannerBytes`, and that the full output disk ended it.
   std::string searchedPart(double scannerBytes) const;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "framework/ClosedShellEnding.h"
 #include "framework/Sound.h"
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
+#include "toolruns/DatedFolder.h"
 #include "toolruns/EndingNotes.h"
+#include "toolruns/OutputFolderShown.h"
 #include "shared/DialogFunctions.h"
 #include "shared/Globals.h"
 #include "shared/LanguageStrings.h"
@@ -36,6 +39,7 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
   executing = false;
   Progress_Close();
   stopTools();
+  removeEmptyFolders();
   if (savedFiles().count == 0 || !Output_Folder) {
     gDialogFunctions::Global_Dialog(T::kText_NothingFound());
     Close();
@@ -52,7 +56,7 @@ void PellmarUndeleteWindow::Cleanup_StopScanning() {
     }
     gDialogFunctions::Global_Dialog(L::kText_UnableToContinueDueToAnUnexpectedError());
   }
-  Output_Folder->Launch(true);
+  toolruns::ShowOutputFolder(*Output_Folder);
   Close();
 }
 
@@ -65,9 +69,10 @@ void PellmarUndeleteWindow::Timer_RanOutOfSpace_Action() {
   std::string message = L::kText_InsufficientSpaceOnThisDisk();
   if (searchedAtDiskFull_) message += "\r\r" + searchedPart(*searchedAtDiskFull_);
   message += "\r\r" + savedSummary();
+  removeEmptyFolders();
   if (gDialogFunctions::Global_Dialog(message, T::kCaption_OpenFolder(), L::kCaption_Cancel()) &&
       Output_Folder)
-    Output_Folder->Launch(true);
+    toolruns::ShowOutputFolder(*Output_Folder);
 }
 
 std::string PellmarUndeleteWindow::searchedPart(double scannerBytes) const {
@@ -96,8 +101,23 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);
   Progress_Close();
+  // A tool that a device holds in a read cannot end until the device answers:
+  // one still running once the shell's ending is over is said to wait.
+  const std::vector<pid_t> tools = gAuthenticatedShell1.IsRunning()
+                                       ? fw::ShellTools(gAuthenticatedShell1.PID())
+                                       : std::vector<pid_t>{};
   stopTools();
-  gDialogFunctions::Global_Dialog(cause + "\r\r" + savedSummary());
+  const bool toolsEnded = fw::ProcessesEnd(tools, fw::kClosedShellEnding);
+  const std::string summary = savedSummary();
+  removeEmptyFolders();
+  gDialogFunctions::Global_Dialog(
+      (toolsEnded ? cause : cause + " " + T::kText_ToolWaitsOnDevice()) + "\r\r" + summary);
+}
+
+void PellmarUndeleteWindow::removeEmptyFolders() {
+  if (Output_Folder && !runOutputPath_.empty() &&
+      !toolruns::RemoveEmptyFolders(Output_Folder->POSIXPath()))
+    Output_Folder.reset();
 }
 
 std::string PellmarUndeleteWindow::savedSummary() const {

@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <filesystem>
+#include <vector>
 #include <system_error>
 
 #include "base/UniqueFd.h"
@@ -16,6 +18,19 @@ namespace toolruns {
 namespace {
 
 std::string systemError() { return std::generic_category().message(errno); }
+
+// Removes the empty folders in `folder` and below, deepest first, then
+// `folder` itself when it is left empty; whether it is still there.
+bool removeEmptyIn(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> inside;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_directory(error) && !it->is_symlink(error)) inside.push_back(it->path());
+  for (const std::filesystem::path& child : inside) removeEmptyIn(child);
+  if (std::filesystem::is_empty(folder, error) && !error) std::filesystem::remove(folder, error);
+  return std::filesystem::exists(std::filesystem::symlink_status(folder, error));
+}
 
 }  // namespace
 
@@ -55,6 +70,13 @@ MadeFolder MakeDatedFolder(const std::string& chosenPath, const std::string& nam
   else if (::fchmod(folder.get(), kDatedFolderMode) != 0)
     made.error = systemError();
   return made;
+}
+
+bool RemoveEmptyFolders(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  return std::filesystem::is_directory(status) ? removeEmptyIn(path)
+                                               : std::filesystem::exists(status);
 }
 
 }  // namespace toolruns

@@ -36,4 +36,11 @@ struct MadeFolder {
 inline constexpr mode_t kDatedFolderMode = 0700;
 MadeFolder MakeDatedFolder(const std::string& chosenPath, const std::string& name);
 
+// At a run's end: removes the folders inside the dated folder `path` that
+// hold no file (the folder of a kind whose file did not fit), and the dated
+// folder itself when nothing is left in it, so that a run that saved nothing
+// leaves nothing. Only empty folders are removed; links are not followed.
+// Whether the dated folder is still there.
+bool RemoveEmptyFolders(const std::string& path);
+
 }  // namespace toolruns

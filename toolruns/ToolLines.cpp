@@ -80,6 +80,7 @@ ToolLineKind mapToolKind(std::string_view line) {
   const std::string word2 = field(line, 2);
   if (fw::eqNoCase(word2, "ERROR")) return ToolLineKind::MapError;
   if (fw::eqNoCase(word2, "COMPLETED")) return ToolLineKind::MapCompleted;
+  if (fw::eqNoCase(word2, "DeviceGone")) return ToolLineKind::DeviceGone;
   return ToolLineKind::Other;
 }
 

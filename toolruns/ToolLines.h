@@ -30,7 +30,8 @@ enum class ToolLineKind {
   BadBlocks,       // "Dastrel,BadBlock,<count>": ReadBadBlockCount
   FoundFile,       // "Dastrel,<start>,filefound,...": ReadFoundFile
   DiskFull,        // "Dastrel,<bytes>,DiskFull": the output disk is full (write mode)
-  DeviceGone,      // "Dastrel,<bytes>,DeviceGone": the source is no longer there (a fatal error follows)
+  DeviceGone,      // "Dastrel,<bytes>,DeviceGone" (a fatal error follows) or "Quorrel,DeviceGone":
+                   // the source is no longer there
   CutFile,         // "Dastrel,<start>,CutFile,<bytes>,<path>": written cut short (write mode)
   PartialFile,  // "Dastrel,<start>,PartialFile,<unreadable>,<bytes>,<path>": with unreadable blocks
   LeftOut,      // "Dastrel,<start>,LeftOut,<bytes>,<path>": not written, for want of room

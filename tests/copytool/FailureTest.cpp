@@ -66,15 +66,17 @@ TEST_P(FailureTest, ShortWritesAreContinuedAtTheirOwnPosition) {
   EXPECT_TRUE(ReadWholeFile(output) == patternBytes(offset, 300000));
 }
 
-// One unreadable stretch inside the first window: ranges around it are still
-// copied through block-by-block reads; a range that reaches it keeps the
-// bytes before it, says the unreadable bytes once with "#,7" (never "#,6",
-// which ends a range), leaves them as zeros and goes on with the bytes after
-// it: on a failing disk the rest of a file is worth having.
-TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
+// One unreadable sector inside the first window: ranges around it are
+// copied whole; a range that reaches it keeps the bytes before it, says the
+// unreadable bytes once with "#,7" (never "#,6", which ends a range), leaves
+// only that sector's bytes as zeros, though the tool reads in blocks of 4096,
+// and goes on with the bytes after it: on a failing disk the rest of a file
+// is worth having. Alike whether the disk fails the whole read or gives the
+// sectors before the bad one first.
+TEST_P(FailureTest, AnUnreadableSectorCostsOnlyItsOwnBytes) {
   constexpr std::int64_t kBad = 20000123;
-  constexpr std::int64_t kBadBlock = 19996672;  // the 4096-byte block that holds kBad
-  constexpr std::int64_t kBlockEnd = kBadBlock + 4096;
+  constexpr std::int64_t kBadSector = 19999744;  // the 512-byte sector that holds kBad
+  constexpr std::int64_t kSectorEnd = kBadSector + 512;
   // A piece of an output file: bytes of the source, or zeros where it could not be read.
   struct Piece {
     std::int64_t length;
@@ -84,24 +86,23 @@ TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
     std::string what;
     std::int64_t offset;
     std::int64_t length;
-    std::vector<Piece> whenReadFails;
-    std::vector<Piece> whenReadIsShort;  // the read gives the bytes before kBad
+    std::vector<Piece> pieces;
   };
   const std::int64_t toNextWindow = kWindow + 10 - 21000000;
-  const std::int64_t afterEnd = 19990000 + 20000 - kBlockEnd;
+  const std::int64_t afterEnd = 19990000 + 20000 - kSectorEnd;
   const std::vector<Row> table = {
-      {"before it in its window", 1000, 100, {{100}}, {{100}}},
-      {"across it",
-       19990000,
-       20000,
-       {{kBadBlock - 19990000}, {4096, true}, {afterEnd}},
-       {{kBad - 19990000}, {kBlockEnd - kBad, true}, {afterEnd}}},
-      {"starting in its block", kBad - 10, 100, {{100, true}}, {{10}, {90, true}}},
-      {"after it in its window", kBad + 100000, 100, {{100}}, {{100}}},
-      {"in the next window", kWindow + 5, 10, {{10}}, {{10}}},
-      {"from after it into the next window", 21000000, toNextWindow, {{toNextWindow}},
-       {{toNextWindow}}},
-      {"at the start of its window", 0, 10, {{10}}, {{10}}},
+      {"before it in its window", 1000, 100, {{100}}},
+      {"across it", 19990000, 20000, {{kBadSector - 19990000}, {512, true}, {afterEnd}}},
+      {"starting in its sector", kBad - 10, 100, {{100, true}}},
+      {"ending in its sector", kBadSector - 50, 60, {{50}, {10, true}}},
+      {"starting in it, ending after it",
+       kBad,
+       1000,
+       {{kSectorEnd - kBad, true}, {1000 - (kSectorEnd - kBad)}}},
+      {"after it in its window", kBad + 100000, 100, {{100}}},
+      {"in the next window", kWindow + 5, 10, {{10}}},
+      {"from after it into the next window", 21000000, toNextWindow, {{kWindow - 21000000}, {10}}},
+      {"at the start of its window", 0, 10, {{10}}},
   };
 
   for (const bool shortRead : {false, true}) {
@@ -120,7 +121,7 @@ TEST_P(FailureTest, AnUnreadableBlockCostsOnlyItsOwnBytes) {
       expected += lines({"#,0", "#,3", "#,4"});
       std::string content;
       std::int64_t at = row.offset;
-      for (const Piece& piece : shortRead ? row.whenReadIsShort : row.whenReadFails) {
+      for (const Piece& piece : row.pieces) {
         expected += piece.unreadable ? unreadable(piece.length, at) : report(piece.length, at);
         content += piece.unreadable ? std::string(static_cast<std::size_t>(piece.length), '\0')
                                     : patternBytes(at, piece.length);

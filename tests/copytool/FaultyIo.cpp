@@ -1,7 +1,8 @@
 // Preloaded into the copy tool by the tests. Makes every positioned read that
 // covers the offset in FAULTY_READ_OFFSET fail with EIO, or, with
-// FAULTY_READ_MODE=short, return only the bytes before that offset, the way
-// a disk with one bad sector answers; lets every positioned write take at
+// FAULTY_READ_MODE=short, return only the whole 512-byte sectors before that
+// offset (and fail with EIO where there are none), the way a disk with one
+// bad sector answers; lets every positioned write take at
 // most FAULTY_WRITE_MAX bytes, the way a slow pipe or a signal cuts writes;
 // and makes the first FAULTY_WRITE_FULL positioned writes fail with ENOSPC,
 // the way a full disk answers until space is freed.
@@ -41,7 +42,8 @@ ssize_t failingPread(int fd, void* buffer, size_t count, off_t offset) {
   const long long bad = failingOffset();
   if (bad < offset || bad >= offset + static_cast<long long>(count))
     return realPread(fd, buffer, count, offset);
-  if (shortMode()) return realPread(fd, buffer, static_cast<size_t>(bad - offset), offset);
+  const long long before = (bad - offset) / 512 * 512;
+  if (shortMode() && before > 0) return realPread(fd, buffer, static_cast<size_t>(before), offset);
   errno = EIO;
   return -1;
 }

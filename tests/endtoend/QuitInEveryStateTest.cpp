@@ -241,6 +241,47 @@ class QuitInEveryState : public EndToEnd {
     session_->HoldDisks();
     return ended;
   }
+
+  enum class From { Progress, Explore, Main };
+
+  // Every file the scan of the card found is being copied out, the copy
+  // waiting in its read of the card's last deleted file, when the quit comes
+  // from the window `from`. The quit stops the copy at once, before the
+  // results' question: the card then answers again while the question is
+  // open and nothing more is written, Don't Save, and the program ends by
+  // itself, no ending of the copy asked about.
+  void quitDuringACopy(From from, const std::string& folderName) {
+    const std::string main = start();
+    const std::string explore = openExplore(main);
+    ASSERT_TRUE(scanToTheEnd(main, explore));
+    desktop().focus(explore);
+    desktop().click(explore, kFirstResultsRow.x, kFirstResultsRow.y);
+    desktop().key("ctrl+a");
+    const std::string output = session_->outputFolder(folderName);
+    desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
+    ASSERT_TRUE(nameInFileDialog(kFolderDialog, output, "output-folder"));
+    const std::string progress =
+        settled(desktop().waitForWindow(kSalvageProgress), "the copying did not start",
+                kProgressWindow, "copying");
+    ASSERT_FALSE(progress.empty());
+    if (from == From::Progress) quitWithKey(progress);
+    if (from == From::Explore) quitFromFileMenu(explore);
+    if (from == From::Main) quitWithKey(main);
+    ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
+    EXPECT_TRUE(desktop().waitUntilGone(kSalvageProgress, std::chrono::seconds(10)))
+        << "the copy went on after Quit";
+    session_->ReleaseDisks();
+    answerDontSave(main);
+    EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)))
+        << "the program waits for an answer after Don't Save";
+    const std::string dated = OnlyFolderIn(output);
+    ASSERT_FALSE(dated.empty()) << "no folder of the copy in " << output;
+    EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
+    const auto [offset, length] = lastDeletedFile(TheCards());
+    const std::string held = ReadWholeFile(TheCards().card).substr(offset, length);
+    EXPECT_EQ(MissingFrom(dated, {{"the file the copy waited for", held}}).size(), 1u)
+        << "it was copied after the quit";
+  }
 };
 
 TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalledComplete) {
@@ -351,27 +392,12 @@ TEST_F(QuitInEveryState, NothingOfTheProgramOutlivesAQuitAndNoStoppedJobIsCalled
          quitWithKey(progress);
          answerNext(main, "Return", "quit-question");
        }},
-      {"progress window", "copying out of the explore window: Ctrl+Q, Don't Save",
-       [&] {
-         const std::string main = start();
-         const std::string explore = openExplore(main);
-         ASSERT_TRUE(scanToTheEnd(main, explore));
-         desktop().focus(explore);
-         desktop().click(explore, kFirstResultsRow.x, kFirstResultsRow.y);
-         desktop().key("ctrl+a");
-         const std::string output = session_->outputFolder("Copying");
-         desktop().click(explore, kSalvageButton.x, kSalvageButton.y);
-         ASSERT_TRUE(nameInFileDialog(kFolderDialog, output, "output-folder"));
-         const std::string progress =
-             settled(desktop().waitForWindow(kSalvageProgress), "the copying did not start",
-                     kProgressWindow, "copying");
-         ASSERT_FALSE(progress.empty());
-         quitWithKey(progress);
-         ASSERT_TRUE(answerNext(main, "Return", "quit-question"));
-         answerDontSave(main);
-         const std::string dated = OnlyFolderIn(output);
-         EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
-       }},
+      {"progress window", "a copy of many files: Ctrl+Q, Don't Save",
+       [&] { quitDuringACopy(From::Progress, "Copying"); }},
+      {"explore window", "a copy of many files: File > Quit, Don't Save",
+       [&] { quitDuringACopy(From::Explore, "CopyingFromExplore"); }},
+      {"main window", "a copy of many files: Ctrl+Q, Don't Save",
+       [&] { quitDuringACopy(From::Main, "CopyingFromMain"); }},
       {"Recover's progress sheet", "copying: Ctrl+Q",
        [&] {
          const std::string main = start();

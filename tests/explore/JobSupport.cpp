@@ -46,9 +46,9 @@ void TestHost::Cleanup_Reset() {
   CloseProgress();
 }
 
-toolruns::ProgressWindow& TestHost::OpenProgress(const std::string& title, uint64_t total) {
+explore::ProgressWindow& TestHost::OpenProgress(const std::string& title, uint64_t total) {
   progressTotals.push_back(total);
-  progress_ = std::make_unique<toolruns::ProgressWindow>(title, true, total, "Bad Blocks", "Found");
+  progress_ = std::make_unique<explore::ProgressWindow>(title, true, total, "Bad Blocks", "Found");
   return *progress_;
 }
 

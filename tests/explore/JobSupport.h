@@ -13,7 +13,7 @@
 
 #include "framework/DialogSeam.h"
 #include "explore/ExploreJobHost.h"
-#include "toolruns/JobShell.h"
+#include "explore/JobShell.h"
 
 namespace explore_test {
 
@@ -27,17 +27,18 @@ class TestHost : public explore::ExploreJobHost {
   platform::ToolDevice node{"/dev/sdb1", ""};
   std::vector<explore::FoundFile> store;
   bool executing = false;
-  int salvageDefaults = 0, saves = 0, resets = 0;
+  int salvageDefaults = 0, saves = 0, resets = 0, countsShown = 0;
   std::vector<uint64_t> progressTotals;  // of every progress window opened
 
   const explore::ExploreDevice& Device() const override { return device; }
   platform::ToolDevice ToolDevice() override { return node; }
   explore::AddOutcome Process_FoundFile(const explore::FoundFile& file) override;
   size_t FoundFileCount() const override { return store.size(); }
+  void ShowFoundCount() override { ++countsShown; }
   std::optional<explore::FoundFile> FoundFileAt(size_t index) const override;
   void Cleanup_Reset() override;
-  toolruns::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
-  toolruns::ProgressWindow* Progress() override { return progress_.get(); }
+  explore::ProgressWindow& OpenProgress(const std::string& title, uint64_t total) override;
+  explore::ProgressWindow* Progress() override { return progress_.get(); }
   void CloseProgress() override;
   bool Executing() const override { return executing; }
   void SetExecuting(bool value) override { executing = value; }
@@ -45,12 +46,12 @@ class TestHost : public explore::ExploreJobHost {
   void SaveResults() override { ++saves; }
 
  private:
-  std::unique_ptr<toolruns::ProgressWindow> progress_;
+  std::unique_ptr<explore::ProgressWindow> progress_;
 };
 
 // The tool side of a shell, played by the test: a line written while no
 // prompt of the tool waits fails the test (bash would run it).
-class ScriptedTool : public toolruns::JobShell {
+class ScriptedTool : public explore::JobShell {
  public:
   std::vector<std::string> queued;   // commands, as queued
   std::vector<std::string> written;  // answers, in order

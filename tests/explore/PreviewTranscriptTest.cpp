@@ -230,6 +230,18 @@ TEST_F(ExplorePreviewTranscript, TranscriptTable) {
          false,
          T::kText_PreviewFailed(T::kText_PreviewNotFound()),
          handed({})}}},
+      {"blocks that cannot be read are said, not a file not found",
+       {{"<preview 0>", {}, true},
+        {"Dastrel,prompt:", {"-o 4096 *"}, true},
+        {"Dastrel,SourceFile,prompt:", {source}, true},
+        {"Dastrel,BadBlock,1", {}, true},
+        {"Dastrel,BadBlock,2", {}, true},
+        {"Dastrel,prompt:", {"q"}, true},
+        {"Dastrel,0,Finished",
+         {},
+         false,
+         T::kText_PreviewFailed(T::kText_PreviewUnreadable()),
+         handed({})}}},
       {"a fatal disk error stays with the preview and is reported",
        {{"<preview 0>", {}, true},
         {"Dastrel,prompt:", {"-o 4096 *"}, true},
@@ -318,7 +330,7 @@ TEST_F(ExplorePreviewTranscript, APreviewsDiskErrorLeavesARunningScanAlone) {
     rig.tool.toolSays(line);
     rig.preview.gAuthenticatedShell2_GotLine(line);
   }
-  EXPECT_FALSE(scan.report.fataldiskerror);
+  EXPECT_FALSE(scan.Report().fataldiskerror);
   scanTool.toolSays("Dastrel,prompt:");
   scan.gAuthenticatedShell1_GotLine("Dastrel,prompt:");
   ASSERT_FALSE(scanTool.written.empty());

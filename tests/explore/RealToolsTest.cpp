@@ -40,7 +40,7 @@ using Range = std::tuple<uint64_t, uint64_t>;  // start, length
 struct Jobs {
   TestHost host;
   gAuthenticatedShell shell1, shell2;
-  toolruns::AuthenticatedJobShell port1{shell1}, port2{shell2};
+  explore::AuthenticatedJobShell port1{shell1}, port2{shell2};
   ExploreScan scan{host, port1};
   explore::ExplorePreview preview{host, port2};
   std::vector<std::string> shown;

@@ -137,14 +137,14 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          {},
          true,
          {},
-         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 51200u + 25600); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.ShownBlocksRead(), 51200u + 25600); }},
         {"Dastrel,prompt:", {"-v -o 153600 -b 512 -l 10240 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {"Dastrel,30720,FilesCreated,1",
          {},
          true,
          {},
-         [](ScanRig& r) { EXPECT_EQ(r.scan.disp_blocksread, 153600u + 5120); }},
+         [](ScanRig& r) { EXPECT_EQ(r.scan.ShownBlocksRead(), 153600u + 5120); }},
         {"Dastrel,prompt:", {"-v -o 512000 -b 512 -l 5120 *"}, true},
         {"Dastrel,SourceFile,prompt:", {source}, true},
         {FoundLine(513024, 10, "/dev/sdb1"),
@@ -175,7 +175,8 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
            EXPECT_EQ(r.host.progressTotals, std::vector<uint64_t>{1048576})
                << "a free-space scan's total is the device";
          }}}},
-      {"entire device: one line, then q; progress never above the total",
+      {"entire device: one line, then q; progress never above the total; the ending says how "
+       "much could not be read",
        {{"<whole>", {}, true, {}, queued({scanner})},
         {"Dastrel,prompt:",
          {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 11111 -e disk " + kTypes + custom},
@@ -187,12 +188,16 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          true,
          {},
          [](ScanRig& r) {
-           EXPECT_EQ(r.scan.disp_blocksread, 1048576u);
-           EXPECT_EQ(r.scan.disp_badblocks, "1.5 KB");
+           EXPECT_EQ(r.scan.ShownBlocksRead(), 1048576u);
+           EXPECT_EQ(r.scan.ShownBadBlocks(), "1.5 KB");
          }},
         {"Dastrel,123,Continue?", {"0"}, true},
         {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,1048576,Finished", {}, true}}},
+        {"Dastrel,1048576,Finished", {}, true},
+        {"ALLDONE", {}, true},
+        {"<done>", {}, true},
+        {"<completion>", {}, false,
+         L::kCaption_Completed() + "\r\r" + T::kText_BadBlocksUnread(3, "1.5 KB")}}},
       {"the byte-by-byte scan adds a sixth 1 to the mask",
        {{"<slow-whole>", {}, true},
         {"Dastrel,prompt:",
@@ -207,6 +212,14 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          [](ScanRig& r) { EXPECT_TRUE(r.tool.queued.empty()) << "the rest of the queue goes"; }},
         {"COMPLETED,Setup", {}, false},
         {"Dastrel,prompt:", {}, false}}},
+      {"a device gone while its free space is mapped ends the scan early as removed",
+       {{"<free>", {}, true},
+        {"Quorrel,DeviceGone",
+         {},
+         false,
+         T::kText_ScanEndedEarly(T::kText_DeviceRemoved())},
+        {"Quorrel,COMPLETED", {}, false},
+        {"COMPLETED,Setup", {}, false}}},
       {"a block-map tool that printed nothing",
        {{"<free>", {}, true},
         {"COMPLETED,Setup",
@@ -247,7 +260,7 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
                     true,
                     {},
                     [](ScanRig& r) {
-                      EXPECT_EQ(r.scan.work.rangesindex, 1u);
+                      EXPECT_EQ(r.scan.Work().rangesindex, 1u);
                       EXPECT_EQ(r.tool.ends, 1);
                     }},
                    {"Dastrel,prompt:", {"-v -o 153600 *"}, true}})},
@@ -305,6 +318,25 @@ TEST_F(ExploreScanTranscript, AScanThatEndsWhileTheProgramQuitsSaysNothing) {
   whileQuitting(rig, {{"Quorrel,ERROR,not a FAT or HFS+ volume", {}, false}});
 }
 
+// The progress window's Found is the count the window shows when the
+// display hands it over, not the count of the last progress line: files
+// found since then are in it.
+TEST_F(ExploreScanTranscript, TheProgressWindowCountsTheFilesFoundUpToItsDisplay) {
+  ScanRig rig;
+  play(rig, {{"<whole>", {}, true},
+             {"Dastrel,prompt:", {"-v *"}, true},
+             {"Dastrel,SourceFile,prompt:", {"-d /dev/sdb1//"}, true},
+             {"Dastrel,4096,FilesCreated,0,0,0,0", {}, true},
+             {FoundLine(4096, 10, "/dev/sdb1"), {}, true},
+             {FoundLine(8192, 10, "/dev/sdb1"), {}, true},
+             {FoundLine(16384, 10, "/dev/sdb1"), {}, true}});
+  const int shownBefore = rig.host.countsShown;
+  rig.scan.disp_updatetimer_Action();
+  EXPECT_EQ(rig.host.countsShown, shownBefore + 1) << "the window shows its count as it is handed over";
+  ASSERT_TRUE(rig.host.Progress());
+  EXPECT_EQ(rig.host.Progress()->pane().value(6), "3");
+}
+
 TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   ScanRig rig;
   auto runWhole = [&](const std::vector<uint64_t>& finds) {
@@ -323,7 +355,7 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   EXPECT_TRUE(Matches(lastOffset(), "-v -o 11264 -l 1037312 -t 1048576 *")) << lastOffset();
   EXPECT_EQ(rig.host.progressTotals.back(), 1048576u - 11264);
   rig.line("Dastrel,9999999,FilesCreated,0");
-  EXPECT_EQ(rig.scan.disp_blocksread, 1048576u - 11264) << "never above the total";
+  EXPECT_EQ(rig.scan.ShownBlocksRead(), 1048576u - 11264) << "never above the total";
   // Stopped again with nothing found since: it begins where that scan began.
   rig.scan.Stop();
   runWhole({});
@@ -347,7 +379,7 @@ TEST_F(ExploreScanTranscript, AnEntireDeviceScanResumesOnlyAfterItWasStopped) {
   EXPECT_EQ(rig.host.resets, 0) << "nothing covered the device yet";
   // This one reaches the device's end and completes: the next scan starts with an empty store.
   rig.line("Dastrel,1048576,FilesCreated,1");
-  EXPECT_EQ(rig.scan.scanCovered, 1048576u);
+  EXPECT_EQ(rig.scan.Covered(), 1048576u);
   rig.line("Dastrel,prompt:");
   rig.line("Dastrel,1048576,Finished");
   rig.scan.Timer_CompletedScanning_Action();

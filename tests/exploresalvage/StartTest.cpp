@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "explore/SalvageTexts.h"
+#include "toolruns/OutputFolderShown.h"
 #include "shared/LanguageStrings.h"
 #include "tests/exploresalvage/SalvageFixture.h"
 
@@ -269,17 +270,21 @@ TEST_F(ExploreSalvageStart, TheRenamerOrTheFolderAtTheEnd) {
     int renames;
     size_t launched;
     size_t messages;
+    bool noFileManager = false;  // nothing on the desktop opens a folder
   };
   const Case cases[] = {
       {"OK, and the renamer has the folder", L::kCaption_OK(), true, 1, 0, 1},
       {"OK, but the renamer cannot start: said, and the folder opens", L::kCaption_OK(), false, 1,
        1, 2},
       {"Cancel opens the folder", std::nullopt, true, 0, 1, 1},
+      {"Cancel where no file manager answers: where the folder is is said", std::nullopt, true, 0,
+       1, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seam_.reset();
     seam_ = std::make_unique<fw::DialogSeam>();
+    seam_->launchesFail = c.noFileManager;
     const fs::path folder = output_ / std::to_string(&c - cases);
     fs::create_directory(folder);
     ScriptedSalvage job(shell_);
@@ -298,7 +303,9 @@ TEST_F(ExploreSalvageStart, TheRenamerOrTheFolderAtTheEnd) {
     ASSERT_EQ(messages().size(), c.messages);
     EXPECT_NE(messages()[0].find(L::kText_SalvageWantToRename()), std::string::npos);
     if (c.messages == 2) {
-      EXPECT_EQ(messages()[1], T::kText_RenamerNotStarted());
+      EXPECT_EQ(messages()[1], c.noFileManager
+                                   ? toolruns::kText_FolderNotShown(datedFolder(folder).string())
+                                   : T::kText_RenamerNotStarted());
     }
   }
 }

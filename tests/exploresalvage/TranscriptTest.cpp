@@ -10,9 +10,10 @@
 #include "base/CutName.h"
 #include "base/Text.h"
 #include "toolruns/EndingNotes.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 #include "explore/SalvageTexts.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "tests/exploresalvage/SalvageFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -358,4 +359,11 @@ TEST_F(ExploreSalvageTranscript, ChunksAddUpInTheProgressCounts) {
   EXPECT_EQ(job.blocksread, 40000100u);
   EXPECT_EQ(job.pSalvagedFiles, 2);
   EXPECT_EQ(job.filecounter, 2);
+  // The progress window has them as they come, not at the display's next
+  // turn: never "0 Bytes" while files are written.
+  ASSERT_TRUE(job.pProgress);
+  const explore::ProgressInfoPane& pane = job.pProgress->pane();
+  EXPECT_EQ(pane.value(0), gVarnholtGlobals1::Str_FormatByteCount(40000100.0));
+  EXPECT_EQ(pane.value(5), "2") << "the files begun";
+  EXPECT_EQ(pane.value(3).rfind("0 Bytes", 0), std::string::npos) << "a rate: " << pane.value(3);
 }

@@ -157,9 +157,9 @@ class ArchiveImport : public TempFolder {
     return bytes;
   }
   // The import's own progress window, while it is shown.
-  static toolruns::ProgressWindow* importProgress() {
+  static explore::ProgressWindow* importProgress() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* progress = dynamic_cast<toolruns::ProgressWindow*>(widget);
+      if (auto* progress = dynamic_cast<explore::ProgressWindow*>(widget);
           progress && progress->isVisible())
         return progress;
     return nullptr;
@@ -306,8 +306,9 @@ TEST_F(ArchiveImport, ListsItsFilesOnlyOnTheDeviceItWasMadeFrom) {
       EXPECT_TRUE(contains(messages()[0], test.firstMessage)) << messages()[0];
       if (test.files == 0) {
         // By what the user knows them by: the program's own names stay inside.
-        EXPECT_TRUE(contains(messages()[0], "(uuid 1A2B-3C4D)"))
-            << "names the device it was made from by its identity: " << messages()[0];
+        EXPECT_TRUE(contains(messages()[0], "Card Reader (8.0 MB, uuid 1A2B-3C4D)"))
+            << "names the device it was made from by its name, size and identity: "
+            << messages()[0];
         EXPECT_TRUE(contains(messages()[0], gDriveFunctions::DeviceWords(test.device)))
             << "names this window's device: " << messages()[0];
         EXPECT_FALSE(contains(messages()[0], deviceA) || contains(messages()[0], test.device))

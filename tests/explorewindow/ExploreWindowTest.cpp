@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/DriveState.h"
@@ -218,6 +219,23 @@ TEST_F(ExploreWindow, AScansCountsShowSoonAndAtItsEnd) {
   EXPECT_EQ(w.ListBox1->Cell(0, explore::ResultsList::kCount), "4");
 }
 
+// The progress window of a scan counts the found files as the window does,
+// whenever either shows them: a file after the others a moment later, a
+// file of a new format at once.
+TEST_F(ExploreWindow, AScansProgressWindowShowsTheFoundCountOfTheWindow) {
+  PellmarWindow& w = open();
+  ASSERT_TRUE(w.BeginJob(Job::Scan));
+  explore::ProgressWindow& progress = w.OpenProgress("Scanning", kDeviceBytes);
+  for (uint64_t i = 1; i <= 3; ++i) w.Process_FoundFile({"jpg", "JPEG", i * 512, 10, "/dev/sdb2"});
+  ASSERT_TRUE(runEventsUntil([&] { return w.StaticText1->Text() == "Number of files found: 3"; }));
+  EXPECT_EQ(progress.pane().shownValue(6), "3");
+  w.Process_FoundFile({"png", "PNG", 4096, 10, "/dev/sdb2"});
+  EXPECT_EQ(w.StaticText1->Text(), "Number of files found: 4");
+  EXPECT_EQ(progress.pane().shownValue(6), "4");
+  w.CloseProgress();
+  w.EndJob();
+}
+
 TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   PellmarWindow& w = open();
   w.SaveResults();
@@ -231,7 +249,7 @@ TEST_F(ExploreWindow, SavesTheArchiveAndTheSaveDialogIsSkippedWithoutFiles) {
   // identity the made-up machine does not give).
   EXPECT_EQ(ReadWholeFile(archive),
             explore::ArchiveRecords({"jpg", "JPEG", 1048576, 20480, "/dev/rdisk2"}) +
-                explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, ""}));
+                explore::ArchiveDeviceRecords({kDevice, kDeviceBytes, "", ""}));
   EXPECT_EQ(filesInFolder(folder), 1u);  // no temporary file left
   EXPECT_FALSE(w.pProgress);
 }
@@ -481,6 +499,37 @@ TEST_F(ExploreWindow, DontSaveClosesAndStopsTheShellsAndTimers) {
   EXPECT_NE(messages()[0].find("A scan is running"), std::string::npos);
 }
 
+// An archive names the device it was made from as the program names
+// devices: what the user knew it by (here its volume's label), and its size.
+TEST_F(ExploreWindow, TheArchiveNamesTheDeviceItWasMadeFromByItsNameAndSize) {
+  gDriveFunctions::gDrives->GetItem(kDevice)->SetProperty(gDriveFunctions::kVolumeLabelKey,
+                                                          "HOLIDAY");
+  PellmarWindow& w = open();
+  addFiles(1);
+  const std::filesystem::path saved = folder / "holiday.dat";
+  seam->Queue(fw::DialogKind::SaveAs, saved.string());
+  w.SaveResults();
+  ASSERT_TRUE(waitForIdle());
+  const std::optional<explore::ArchiveDevice> recorded = explore::ArchiveReader(saved).Device();
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->knownAs, "HOLIDAY");
+
+  // Made from a card of the same size whose identity cannot be compared: the notice.
+  const std::string size = gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(kDeviceBytes));
+  const std::filesystem::path other = folder / "camera.dat";
+  std::ofstream(other, std::ios::binary)
+      << explore::ArchiveRecords({"jpg", "JPEG", 4096, 100, "/dev/rdisk9"}) +
+             explore::ArchiveDeviceRecords({"disk9", kDeviceBytes, "", "CAMERA"});
+  seam->asked.clear();
+  seam->Queue(fw::DialogKind::OpenFile, other.string());
+  w.OpenFile();
+  ASSERT_TRUE(waitForIdle());
+  ASSERT_FALSE(messages().empty());
+  EXPECT_NE(messages()[0].find("\"camera.dat\" was made from the device CAMERA (" + size + ")."),
+            std::string::npos)
+      << messages()[0];
+}
+
 TEST_F(ExploreWindow, Picture) {
   PellmarWindow& w = open();
   const char* formats[] = {"JPEG", "PNG", "PDF", "Word Document", "MP3", "QuickTime Movie", "TIFF"};
@@ -493,6 +542,41 @@ TEST_F(ExploreWindow, Picture) {
   const QString path = QString(TOVRIN_BINARY_DIR) + "/screenshots/explore-window.png";
   QDir().mkpath(QString(TOVRIN_BINARY_DIR) + "/screenshots");
   ASSERT_TRUE(w.grab().save(path));
+}
+
+// File dialogs that name no folder open in the user's home folder, then in
+// the folder last chosen. A suite of its own: the last folder is the run's.
+class ExploreFileDialogs : public ExploreWindow {
+ protected:
+  void SetUp() override {
+    ExploreWindow::SetUp();
+    if (const char* home = getenv("HOME")) savedHome_ = home;
+    std::filesystem::create_directory(folder / "home");
+    setenv("HOME", (folder / "home").c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedHome_) setenv("HOME", savedHome_->c_str(), 1);
+    ExploreWindow::TearDown();
+  }
+
+ private:
+  std::optional<std::string> savedHome_;
+};
+
+TEST_F(ExploreFileDialogs, OpenInTheHomeFolderThenInTheFolderLastChosen) {
+  PellmarWindow& w = open();
+  addFiles(2);
+  const std::filesystem::path kept = folder / "kept";
+  std::filesystem::create_directory(kept);
+  seam->Queue(fw::DialogKind::SaveAs, (kept / "results.dat").string());
+  w.SaveResults();
+  ASSERT_TRUE(waitForIdle());
+  w.OpenFile();  // cancelled
+  w.PushButton4_Action();  // cancelled
+  ASSERT_EQ(seam->asked.size(), 3u);
+  EXPECT_EQ(seam->asked[0].folder, (folder / "home").string());
+  EXPECT_EQ(seam->asked[1].folder, kept.string()) << "the folder of the file chosen last";
+  EXPECT_EQ(seam->asked[2].folder, kept.string());
 }
 
 }  // namespace

@@ -202,6 +202,43 @@ TEST_F(FoundFiles, SortingBySizeUsesTheLengthAndKeepsEqualRowsInOrder) {
   EXPECT_EQ(column(ResultsList::kOffset), (std::vector<std::string>{"", "2", "1", "3", "4"}));
 }
 
+// A group opened after the list was sorted shows its files in the sorted
+// order at once, in either direction, and so does a range row.
+TEST_F(FoundFiles, AGroupOpenedWhileSortedShowsItsFilesInThatOrder) {
+  add("JPEG", 1, "/dev/sdb2", "jpg", 900);
+  add("JPEG", 2, "/dev/sdb2", "jpg", 50);
+  add("JPEG", 3, "/dev/sdb2", "jpg", 1000);
+  add("JPEG", 4, "/dev/sdb2", "jpg", 300);
+  const struct {
+    fw::ListBox::SortDirection direction;
+    std::vector<std::string> offsets;
+  } cases[] = {{fw::ListBox::SortAscending, {"", "2", "4", "1", "3"}},
+               {fw::ListBox::SortDescending, {"", "3", "1", "4", "2"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction == fw::ListBox::SortAscending ? "ascending" : "descending");
+    list.SetExpanded(0, false);
+    list.SetColumnSortDirection(ResultsList::kSize, c.direction);
+    list.SetSortedColumn(ResultsList::kSize);
+    list.Sort();
+    list.SetExpanded(0, true);
+    EXPECT_EQ(column(ResultsList::kOffset), c.offsets);
+  }
+
+  // 150 PNG files, the later the smaller: the range 1-100 opens smallest first.
+  for (uint64_t i = 0; i < 150; ++i) add("PNG", 1000 + i, "/dev/sdb2", "png", 2000 - i);
+  list.SetColumnSortDirection(ResultsList::kSize, fw::ListBox::SortAscending);
+  list.Sort();
+  int group = -1;
+  for (int row = 0; row < list.ListCount(); ++row)
+    if (list.Cell(row, ResultsList::kDescription) == "PNG" && list.RowIsFolder(row)) group = row;
+  ASSERT_GE(group, 0);
+  list.SetExpanded(group, true);
+  ASSERT_EQ(list.Cell(group + 1, ResultsList::kCount), "1-100");
+  list.SetExpanded(group + 1, true);
+  EXPECT_EQ(list.Cell(group + 2, ResultsList::kOffset), "1099") << "the 100th file, the smallest";
+  EXPECT_EQ(list.Cell(group + 101, ResultsList::kOffset), "1000");
+}
+
 TEST_F(FoundFiles, AMillionFilesGoIn) {
   // Scans report in rising order, with some files found again out of order.
   for (uint64_t i = 0; i < 1000000; ++i)

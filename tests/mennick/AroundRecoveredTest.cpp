@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace mennick_test;
 
 namespace {
@@ -264,5 +266,86 @@ TEST(MennickAroundRecovered, ADocumentAroundARecoveredPictureIsWrittenWithoutIt)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expectWrittenWhole(c.stretches, {"PDF:" + pdf, "JPEG:" + jpeg, "PNG:" + png}, c.wholeImage);
+  }
+}
+
+namespace {
+
+// A deleted file of the gap volume: its name, format, where it begins, its bytes.
+struct VolumeFile {
+  std::string name, format;
+  uint64_t start;
+  std::string bytes;
+};
+
+std::vector<VolumeFile> gapVolumeFiles() {
+  std::ifstream listing(GapVolume() + "/files.tsv");
+  std::vector<VolumeFile> files;
+  for (VolumeFile f; listing >> f.name >> f.format >> f.start;) {
+    f.bytes = ReadWholeFile(GapVolume() + "/files/" + f.name);
+    files.push_back(f);
+  }
+  return files;
+}
+
+FreeRanges gapVolumeFreeRanges() {
+  std::ifstream listing(GapVolume() + "/free.tsv");
+  FreeRanges ranges;
+  for (uint64_t start, length; listing >> start >> length;) ranges.push_back({start, length});
+  return ranges;
+}
+
+}  // namespace
+
+// Real files on a FAT32 volume of 4 KiB clusters, each deleted file in two
+// pieces around another deleted file (or around a cluster of a live file),
+// as files written, deleted and written again lie: every file comes out
+// exact, the outer file without the inner one's bytes and the inner one
+// too, written over the whole volume and range by range over its free
+// space; and a scan that lists lists each inner file as it lies.
+TEST(MennickAroundRecovered, RealFilesSplitAroundOtherFilesComeOutExact) {
+  const std::vector<VolumeFile> files = gapVolumeFiles();
+  const FreeRanges free = gapVolumeFreeRanges();
+  ASSERT_FALSE(files.empty() || free.empty()) << "no gap volume";
+  const std::string image = ReadWholeFile(GapVolume() + "/volume.img");
+  auto named = [&](const std::string& name) {
+    for (const VolumeFile& file : files)
+      if (file.name == name) return file;
+    ADD_FAILURE() << "no file " << name << " on the gap volume";
+    return VolumeFile{};
+  };
+  const struct {
+    std::string shape, outer, inner;
+  } shapes[] = {
+      {"a database around a whole database", "SQLite-2.sqlite", "SQLite-3.sqlite"},
+      {"a movie around a picture", "AVI-4.avi", "GIF-5.gif"},
+      {"a photograph around a web page", "JPEG-6.jpg", "HTML-7.html"},
+      {"a database around a program", "SQLite-8.sqlite", "EXE-9.exe"},
+      {"a movie around a live file's cluster, the free ranges' last", "MP4-10.mp4", ""},
+  };
+  std::multiset<std::string> all;
+  for (const VolumeFile& file : files) all.insert(file.format + ":" + file.bytes);
+  for (const bool wholeImage : {true, false}) {
+    SCOPED_TRACE(wholeImage ? "written from the whole volume" : "written range by range");
+    const std::string out = RecoverFromImage(image, wholeImage ? FreeRanges{} : free);
+    const std::multiset<std::string> written = WrittenFiles(out);
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(shape.shape);
+      for (const std::string& name : {shape.outer, shape.inner}) {
+        if (name.empty()) continue;
+        const VolumeFile file = named(name);
+        EXPECT_EQ(written.count(file.format + ":" + file.bytes), 1u) << name << " not exact";
+      }
+    }
+    EXPECT_TRUE(written == all) << WrittenDifference(written, all);
+  }
+  const std::string path = MakeTempFolder() + "/volume.img";
+  WriteFile(path, image);
+  const std::set<Find> listed = AsFinds(RunScanner("-v -o 0 -x 11111 -e disk", path).found);
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.shape + ", listed");
+    if (shape.inner.empty()) continue;
+    const VolumeFile inner = named(shape.inner);
+    EXPECT_EQ(listed.count({inner.start, inner.bytes.size(), inner.format}), 1u) << inner.name;
   }
 }

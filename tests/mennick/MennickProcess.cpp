@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <poll.h>
 #include <random>
 #include <signal.h>
@@ -227,6 +230,16 @@ std::string RandomBytes(size_t n, uint32_t seed) {
   std::string out(n, '\0');
   for (char& c : out) c = static_cast<char>(rng());
   return out;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string output;
+  if (!pipe) return output;
+  std::array<char, 4096> piece{};
+  while (size_t n = std::fread(piece.data(), 1, piece.size(), pipe.get()))
+    output.append(piece.data(), n);
+  return output;
 }
 
 }  // namespace mennick_test

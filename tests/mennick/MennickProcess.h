@@ -61,6 +61,9 @@ std::vector<std::string> FilesIn(const std::string& folder);
 std::string WrittenDifference(const std::multiset<std::string>& written,
                               const std::multiset<std::string>& expected);
 
+// What a shell command line prints (its errors too, where it sends them there).
+std::string CommandOutput(const std::string& command);
+
 void WriteFile(const std::string& path, const std::string& data);
 std::string MakeTempFolder();
 std::string RandomBytes(size_t n, uint32_t seed);

@@ -8,6 +8,7 @@
 #include "IsoBoxes.h"
 #include "RiffChunks.h"
 #include "ScanRun.h"
+#include "parsers/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,93 @@ TEST(MennickNoGiants, BoxesWhoseFirstChildReadsRightAreNoLongerThanTheirWalk) {
       const std::string bytes = file.substr(file.find(':') + 1);
       if (bytes.starts_with(c.head)) {
         EXPECT_LE(bytes.size(), c.head.size()) << file.substr(0, file.find(':'));
+      }
+    }
+  }
+}
+
+namespace {
+
+// A chunk of a PNG: its length, kind, data and check sum.
+std::string pngChunk(const std::string& kind, const std::string& data) {
+  const std::string body = kind + data;
+  return be32(static_cast<uint32_t>(data.size())) + body +
+         be32(mennick::Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+}
+
+// A database header claiming `pages` pages of 4 KiB, its first page an empty table's leaf.
+std::string sqliteHead(uint32_t pages) {
+  std::string head = "SQLite format 3" + std::string(1, '\0') + std::string(1, '\x10') +
+                     std::string(1, '\0') + "\x01\x01" + std::string(1, '\0') + "\x40\x20\x20";
+  head += be32(1) + be32(pages) + std::string(60, '\0') + be32(1) + be32(3046000);
+  return head + std::string(1, '\x0D') + std::string(4, '\0') + "\x10" + std::string(2, '\0');
+}
+
+// A TIFF whose one strip lies `offset` bytes in and runs `bytes` long.
+std::string tiffHead(uint32_t offset, uint32_t bytes) {
+  auto entry = [](uint16_t tag, uint16_t type, uint32_t value) {
+    return le16(tag) + le16(type) + le32(1) + le32(value);
+  };
+  return "II*" + std::string(1, '\0') + le32(8) + le16(5) + entry(256, 4, 640) + entry(257, 4, 480) +
+         entry(259, 3, 1) + entry(273, 4, offset) + entry(279, 4, bytes) + le32(0);
+}
+
+}  // namespace
+
+// Single heads planted in random bytes, each claiming far more bytes than
+// follow it (an AVI, a Matroska or WebM segment, a document without end, a
+// PNG whose data claims 1 GB, a database header claiming 800 MB, a TIFF's
+// strip, a WAV): written, each is no longer than its walk proved and a
+// bounded tail past it, never stretched to the next file found, in a scan
+// by sectors and byte by byte, over the whole image and over free ranges.
+TEST(MennickNoGiants, PlantedHeadsAreWrittenNoLongerThanTheirWalkProved) {
+  constexpr uint64_t kTail = 64 * 1024;  // past what a walk proved
+  constexpr uint32_t kHuge = 0x7FFFFFF0;
+  const std::string ihdr = pngChunk("IHDR", be32(640) + be32(480) + "\x08\x02" + std::string(3, '\0'));
+  const struct {
+    std::string name, head;
+  } heads[] = {
+      {"AVI", "RIFF" + le32(kHuge) + "AVI " + AviHeaderList() + "LIST" + le32(kHuge - 100) + "movi" +
+                  RiffChunk("00dc", RandomBytes(3000, 93))},
+      {"Matroska", EbmlHeader("matroska") + SegmentHead(1ull << 32) +
+                       EbmlElement("\x15\x49\xA9\x66", EbmlElement("\x2A\xD7\xB1", be32(1000000)))},
+      {"WebM", EbmlHeader("webm") + SegmentHead(1ull << 32) +
+                   EbmlElement("\x1F\x43\xB6\x75", 1ull << 31) + EbmlElement("\xE7", "\x01")},
+      {"PDF", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Length "
+              "900000000 >>\nstream\n"},
+      {"PNG", "\x89PNG\r\n\x1a\n" + ihdr + be32(1000000000) + "IDAT"},
+      {"SQLite", sqliteHead(200000)},
+      {"TIFF", tiffHead(4096, 900000000)},
+      {"WAV", "RIFF" + le32(kHuge) + "WAVE" +
+                  RiffChunk("fmt ", le16(1) + le16(2) + le32(44100) + le32(176400) + le16(4) +
+                                        le16(16)) +
+                  "data" + le32(kHuge - 36)},
+  };
+  constexpr uint64_t kEach = 4 * kMiB;
+  std::string image = RandomBytes(std::size(heads) * kEach + kMiB, 94);
+  for (size_t i = 0; i < std::size(heads); ++i)
+    image.replace(kMiB + i * kEach, heads[i].head.size(), heads[i].head);
+  const std::string path = MakeTempFolder() + "/planted.img";
+  WriteFile(path, image);
+  for (const char* mask : {"11111", "111111"}) {
+    for (const bool ranges : {false, true}) {
+      SCOPED_TRACE(std::string(mask) + (ranges ? ", over free ranges" : ", the whole image"));
+      const std::string out = MakeTempFolder();
+      const std::string options = std::string(" -x ") + mask + " -e disk -p " + out + "//";
+      const RunResult run =
+          ranges ? RunScannerLines({"-1 -o 0 -l " + std::to_string(image.size() / 2) + options,
+                                    "-1 -o " + std::to_string(image.size() / 2 + kMiB / 4) + options},
+                                   path)
+                 : RunScanner("-1 -o 0" + options, path);
+      EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+      for (const std::string& file : WrittenFiles(out)) {
+        const std::string bytes = file.substr(file.find(':') + 1);
+        EXPECT_LE(bytes.size(), kMostBytes) << file.substr(0, file.find(':'));
+        for (const auto& planted : heads) {
+          if (bytes.starts_with(planted.head)) {
+            EXPECT_LE(bytes.size(), planted.head.size() + kTail) << planted.name;
+          }
+        }
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,33 +24,68 @@ std::string fixturesFolder() { return std::string(TOVRIN_SOURCE_DIR) + "/tests/f
 
 }  // namespace
 
-// Every test case runs in a process of its own: the samples are built once
-// per version of the scripts and the catalogue, under a lock, and shared.
+namespace {
+
+// The folder `name`-<version> of the test build, made once by `command`
+// (given the folder) for each `version`, under a lock: every test case runs
+// in a process of its own, and the builds are shared.
+std::string BuiltOnce(const std::string& name, size_t version,
+                      const std::function<std::string(const std::string&)>& command) {
+  std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick";
+  std::string root = parent + "/" + name + "-" + std::to_string(version);
+  ::mkdir(parent.c_str(), 0755);
+  ::mkdir(root.c_str(), 0755);
+  int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  ::flock(lock, LOCK_EX);
+  if (ReadWholeFile(root + "/done").empty()) {
+    const std::string text = command(root);
+    if (std::system(text.c_str()) != 0) throw std::runtime_error("cannot build " + text);
+    WriteFile(root + "/done", "yes");
+  }
+  ::close(lock);
+  return root;
+}
+
+}  // namespace
+
+// The samples are built once per version of the scripts and the catalogue.
 const Fixture& Samples() {
   static const Fixture fixture = [] {
     const std::string arguments = "--variants " + std::to_string(kVariants);
     size_t version = std::hash<std::string>()(FolderText(fixturesFolder(), ".py") +
                                               FolderText(TypesFolder(), ".type") + arguments);
-    std::string parent = std::string(TOVRIN_BINARY_DIR) + "/tests/mennick";
-    std::string root = parent + "/fixture-" + std::to_string(version);
-    Fixture f{root + "/samples", root + "/images"};
-    ::mkdir(parent.c_str(), 0755);
-    ::mkdir(root.c_str(), 0755);
-    int lock = ::open((root + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    ::flock(lock, LOCK_EX);
-    if (ReadWholeFile(root + "/done").empty()) {
-      std::string command = "python3 '" + fixturesFolder() + "/make_samples.py' '" + TypesFolder() +
-                            "' '" + f.samples + "' " + arguments + " && python3 '" +
-                            fixturesFolder() + "/make_images.py' '" + f.samples + "' '" + f.images +
-                            "'";
-      if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("cannot build the sample files: " + command);
-      WriteFile(root + "/done", "yes");
-    }
-    ::close(lock);
-    return f;
+    const std::string root = BuiltOnce("fixture", version, [&](const std::string& folder) {
+      return "python3 '" + fixturesFolder() + "/make_samples.py' '" + TypesFolder() + "' '" +
+             folder + "/samples' " + arguments + " && python3 '" + fixturesFolder() +
+             "/make_images.py' '" + folder + "/samples' '" + folder + "/images'";
+    });
+    return Fixture{root + "/samples", root + "/images"};
   }();
   return fixture;
+}
+
+std::string GapVolume() {
+  static const std::string folder = [] {
+    const std::string script = fixturesFolder() + "/gap_volume.py";
+    const size_t version = std::hash<std::string>()(FolderText(fixturesFolder(), ".py"));
+    return BuiltOnce("gap-volume", version, [&](const std::string& root) {
+             return "python3 '" + script + "' '" + root + "/volume'";
+           }) +
+           "/volume";
+  }();
+  return folder;
+}
+
+std::string RealDataVolume() {
+  static const std::string folder = [] {
+    const std::string script = std::string(TOVRIN_SOURCE_DIR) + "/bench/realdata/make_image.py";
+    const size_t version = std::hash<std::string>()(ReadWholeFile(script));
+    return BuiltOnce("realdata-volume", version, [&](const std::string& root) {
+             return "python3 '" + script + "' '" + root + "/volume' >/dev/null";
+           }) +
+           "/volume";
+  }();
+  return folder;
 }
 
 std::vector<std::pair<std::string, std::string>> SampleList() {

@@ -27,6 +27,15 @@ std::string LastSamplePath(const std::string& format);
 // no sample of it is.
 std::string SampleLongerThan(const std::string& format, size_t bytes);
 
+// The folder of a FAT32 volume whose deleted files lie in two pieces around
+// other files (tests/fixtures/mennick/gap_volume.py): volume.img, free.tsv
+// and files/ (each deleted file as it was).
+std::string GapVolume();
+
+// The folder of the volume of real files that bench/realdata/make_image.py
+// builds (fat.img, truth.tsv, truth/).
+std::string RealDataVolume();
+
 // The catalogue's formats, as the scanner reads them from its definitions.
 struct CatalogueFormat {
   std::string name;

@@ -1,11 +1,11 @@
 // Debian's vfat forensics sample: every file deleted from it is recovered
 // byte-exact from the volume's free ranges (Quorrel's map, Mennick's write
 // mode). The comparison with PhotoRec is bench/mennick/bytewise.sh.
+#include "MennickProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -16,12 +16,7 @@ TEST(MennickVfatSample, EveryDeletedFileIsRecoveredByteExact) {
   const std::string command = std::string("python3 '") + TOVRIN_SOURCE_DIR +
                               "/bench/mennick/vfat_recovery.py' --bundle '" + TOVRIN_BUNDLE_DIR +
                               "/Resources' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  ASSERT_TRUE(pipe);
-  std::string output;
-  std::array<char, 4096> piece{};
-  while (size_t n = std::fread(piece.data(), 1, piece.size(), pipe.get()))
-    output.append(piece.data(), n);
+  const std::string output = mennick_test::CommandOutput(command);
   int exact = -1, deleted = -1;
   ASSERT_EQ(std::sscanf(output.c_str(), "Mennick %d of %d", &exact, &deleted), 2) << output;
   EXPECT_GE(deleted, 16);

@@ -150,3 +150,17 @@ TEST_F(FullOutputDisk, RecoverGoesOnWhileFilesFitAndSaysHowMuchOfTheFreeSpaceWas
   expectTheRunWentOnWhileFilesFit(attach(card, true), L::kCaption_Undelete(), disk, pictures,
                                   std::nullopt);
 }
+
+// A run whose only file did not fit on the output disk leaves no folder
+// behind: neither the folder of the file's kind nor the dated one.
+TEST_F(FullOutputDisk, ARunThatSavedNothingLeavesNoEmptyFolder) {
+  const fs::path disk = mountTmpfs("1m");
+  const std::string large = pictureOfPages(freePages(disk) + 10, 86);
+  PellmarUndeleteWindow window(attach(writeRaw({{1 << 20, large}}), true), L::kCaption_Salvage());
+  runWindow(window, disk);
+  ASSERT_FALSE(messages().empty());
+  const std::string message = messages().back();
+  EXPECT_EQ(message.rfind(L::kText_InsufficientSpaceOnThisDisk(), 0), 0u) << message;
+  EXPECT_NE(message.find(T::kText_NoFileSaved()), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_empty(disk)) << "a folder is left behind";
+}

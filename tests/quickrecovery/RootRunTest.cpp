@@ -120,7 +120,7 @@ TEST_F(QuickRecoveryRunAsRoot, AnOutputPathNearTheLineLimit) {
 
 // A sector of a large picture cannot be read (the loop device's reads of it
 // fail): the picture is kept with every byte before and after the unreadable
-// block, and the ending names it as partial.
+// sector, and the ending names it as partial.
 TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndNamedPartial) {
   const std::string large = RandomBmp(800, 600, 61), small = RandomBmp(120, 90, 62);
   const uint64_t largeAt = 1 << 20, bad = largeAt + 700 * 1024;
@@ -133,7 +133,7 @@ TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndName
   ASSERT_FALSE(messages().empty());
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   std::string keptPath, kept;
   for (const auto& [path, bytes] : files)
     if (bytes.size() == large.size()) keptPath = path, kept = bytes;
@@ -142,15 +142,16 @@ TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndName
   EXPECT_NE(messages().back().find(QuickRecoveryTexts::kText_FilesSaved(2, folders[0].string())),
             std::string::npos)
       << "counted among the saved files: " << messages().back();
-  // the page the kernel could not read holds zeros; every other byte is the picture's
-  const uint64_t from = (bad & ~uint64_t{4095}) - largeAt, to = from + 4096;
+  // the sector that cannot be read holds zeros; every other byte is the
+  // picture's, those of the page around it too
+  const uint64_t from = bad - largeAt, to = from + 512;
   EXPECT_EQ(kept.substr(0, from), large.substr(0, from));
   EXPECT_EQ(kept.substr(to), large.substr(to));
   EXPECT_EQ(kept.substr(from, to - from), std::string(to - from, '\0'));
   bool smallKept = false;
   for (const auto& [path, bytes] : files) smallKept |= bytes == small;
   EXPECT_TRUE(smallKept);
-  const std::string partial = toolruns::PartialFilesNote({{large.size(), 4096, keptPath}});
+  const std::string partial = toolruns::PartialFilesNote({{large.size(), 512, keptPath}});
   EXPECT_NE(messages().back().find(partial), std::string::npos) << messages().back();
 }
 
@@ -184,7 +185,7 @@ TEST_F(PartialCopiesSalvageMode, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenU
   EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u);
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   ASSERT_EQ(files.size(), 1u);
   const auto& [path, bytes] = *files.begin();
   EXPECT_TRUE(tovrin::IsCutName(path)) << path;
@@ -210,7 +211,7 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
   for (const auto& entry : fs::directory_iterator(target))
     if (entry.is_directory() && entry.path().filename() != "lost+found") folders.push_back(entry);
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   std::multiset<std::string> contents;
   for (const auto& [path, bytes] : files) contents.insert(bytes);
   EXPECT_EQ(contents, (std::multiset<std::string>{first, last}));
@@ -224,19 +225,6 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
 }
 
 namespace {
-
-// Whether any process holds the device node open: the tools read it.
-bool deviceInUse(const std::string& node) {
-  std::error_code error;
-  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
-       process.increment(error)) {
-    std::error_code ignored;
-    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
-         fd.increment(ignored))
-      if (fs::read_symlink(fd->path(), ignored) == node) return true;
-  }
-  return false;
-}
 
 class ProgressSheet : public QuickRecoveryRunAsRoot {};
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,15 +40,6 @@ inline std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pic
   for (const PlacedPicture& picture : pictures)
     image.replace(picture.at, picture.bytes.size(), picture.bytes);
   return image;
-}
-
-// The files below `folder`, by their path in it.
-inline std::map<std::string, std::string> filesByPath(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = ReadWholeFile(entry.path());
-  return files;
 }
 
 class QuickRecoveryRunAsRoot : public RootRunFixture {
@@ -153,6 +148,25 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
   std::set<std::string> deleted_, kept_;
   fw::DialogSeam seam_;
 };
+
+// The processes that hold the device node open: the tools that read it.
+inline std::vector<pid_t> processesUsing(const std::string& node) {
+  namespace fs = std::filesystem;
+  std::vector<pid_t> using_;
+  std::error_code error;
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    std::error_code ignored;
+    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
+         fd.increment(ignored))
+      if (fs::read_symlink(fd->path(), ignored) == node) {
+        using_.push_back(std::atoi(process->path().filename().c_str()));
+        break;
+      }
+  }
+  return using_;
+}
+inline bool deviceInUse(const std::string& node) { return !processesUsing(node).empty(); }
 
 inline bool holdsAll(const std::multiset<std::string>& found, const std::set<std::string>& wanted) {
   for (const std::string& file : wanted)

@@ -185,6 +185,18 @@ TEST_F(QuickRecoveryRun, TranscriptTable) {
          false,
          false,
          T::kText_FreeSpaceUnreadable("not a FAT or HFS+ volume")}}},
+      {"the device goes while its free space is mapped",
+       "disk5s1",
+       "Undelete",
+       {{"<start>", {}, true},
+        {"Quorrel,DeviceGone",
+         {},
+         false,
+         nullptr,
+         nullptr,
+         false,
+         false,
+         T::kText_DeviceRemoved()}}},
       {"no map at all before the scanner asks",
        "disk5s1",
        "Undelete",
@@ -391,6 +403,7 @@ TEST_F(QuickRecoveryRun, StartChecksBeforeAnythingIsMade) {
     ScriptedWindow window("disk5", "Salvage");
     start(window, output_.string());
     const std::string first = window.Output_Folder->Name();
+    std::ofstream(window.Output_Folder->Path() / "File1.bmp") << "BM";  // saved: the folder stays
     window.Progress_Stop();
     start(window, output_.string());
     EXPECT_EQ(window.Output_Folder->Name(), first + " 1");

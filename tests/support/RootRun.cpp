@@ -39,12 +39,14 @@ void RootRunFixture::TearDown() {
   if (!work_.empty()) fs::remove_all(work_);
 }
 
-std::string RootRunFixture::attachLoop(const fs::path& image, bool readOnly) {
-  std::string loop = RunCommand(std::string("losetup -f --show ") + (readOnly ? "-r " : "") + "'" +
-                                image.string() + "'");
+std::string RootRunFixture::attachLoop(const fs::path& image, bool readOnly, bool partitions) {
+  std::string loop = RunCommand(std::string("losetup -f --show ") + (readOnly ? "-r " : "") +
+                                (partitions ? "-P " : "") + "'" + image.string() + "'");
   while (!loop.empty() && loop.back() == '\n') loop.pop_back();
   EXPECT_EQ(loop.rfind("/dev/loop", 0), 0u) << loop;
   loops_.push_back(loop);
+  // a kernel without the table's parser lists no partition: they are added from user space
+  if (partitions && !fs::exists(loop + "p1")) RunCommand("partx -a '" + loop + "'");
   return loop;
 }
 

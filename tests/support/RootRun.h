@@ -18,8 +18,10 @@ class RootRunFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Attaches an image to a free loop device; its node ("/dev/loop3").
-  std::string attachLoop(const std::filesystem::path& image, bool readOnly);
+  // Attaches an image to a free loop device; its node ("/dev/loop3"). With
+  // `partitions`, the partitions of its table get nodes too ("/dev/loop3p1").
+  std::string attachLoop(const std::filesystem::path& image, bool readOnly,
+                         bool partitions = false);
   // Mounts a loop device on a new folder in the work folder.
   std::filesystem::path mountLoop(const std::string& loop, const std::string& type, bool readOnly);
   // Mounts a memory disk of `size` ("1m") on a new folder in the work folder.

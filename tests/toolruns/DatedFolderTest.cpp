@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/ScratchFolder.h"
 #include "toolruns/DatedFolder.h"
@@ -74,4 +78,40 @@ TEST(DatedFolder, WhatIsNotOurNewFolderIsRefused) {
     EXPECT_FALSE(made.error.empty());
   }
   EXPECT_FALSE(fs::exists(chosen / "Taken" / "Salvage")) << "made through the link";
+}
+
+// At a run's end the folders that hold no file go, and the dated folder
+// with them when nothing is left; a file, and what a link leads to, stay.
+TEST(DatedFolder, EmptyFoldersGoAtTheRunsEnd) {
+  const ScratchFolder scratch;
+  const fs::path elsewhere = scratch.path() / "elsewhere";
+  fs::create_directories(elsewhere / "empty");
+  const struct {
+    const char* what;
+    std::vector<std::string> folders, files;
+    bool linked;
+    bool stays;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"nothing saved", {}, {}, false, false, {}},
+      {"only empty kind folders", {"BMP", "JPEG/deeper"}, {}, false, false, {}},
+      {"a file saved", {"BMP", "JPEG"}, {"JPEG/File1.jpg"}, false, true, {"JPEG", "JPEG/File1.jpg"}},
+      {"a link to a folder", {}, {}, true, true, {"link"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dated = scratch.path() / c.what;
+    fs::create_directory(dated);
+    for (const std::string& folder : c.folders) fs::create_directories(dated / folder);
+    for (const std::string& file : c.files) std::ofstream(dated / file) << "x";
+    if (c.linked) fs::create_directory_symlink(elsewhere, dated / "link");
+    EXPECT_EQ(toolruns::RemoveEmptyFolders(dated.string()), c.stays);
+    std::vector<std::string> left;
+    if (fs::exists(dated))
+      for (const auto& entry : fs::recursive_directory_iterator(dated))
+        left.push_back(entry.path().lexically_relative(dated).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+  }
+  EXPECT_TRUE(fs::exists(elsewhere / "empty")) << "a link is not followed";
 }

@@ -66,6 +66,7 @@ TEST(ToolLines, EveryKindIsToldByItsMarkerAtTheFirstOrSecondByte) {
       {freeRangeLine(0, {}), ToolLineKind::FreeRanges},
       {"Quorrel,ERROR,not a FAT or HFS+ volume", ToolLineKind::MapError},
       {"Quorrel,COMPLETED", ToolLineKind::MapCompleted},
+      {"Quorrel,DeviceGone", ToolLineKind::DeviceGone},
       {"  VDB,blockSize,4096", ToolLineKind::Other},  // markers further in do not count
       {"sudo: a password is required", ToolLineKind::Other},
       {"", ToolLineKind::Other},

@@ -44,6 +44,7 @@ bool AroundRecovered::found(const FoundFile& file) {
   if (walkedAgain(file)) {  // its span is its own to walk again, no file in its way
     broke(file.start, *file.format);
     broken_.back().written = true;
+    broken_.back().joinedUntold = file.firstEndsFrom != 0;
     broken_.back().readTo = file.end();  // what its walk read
     return true;
   }
@@ -108,6 +109,23 @@ std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed,
   return pieces;
 }
 
+std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, FoundFile& file,
+                                                           SplitBudget& splits) const {
+  std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
+  uint64_t placed = 0;
+  for (const Range& piece : pieces) placed += piece.length;
+  if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
+  const SplitBudget::Timed timed(splits);
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
+  const Found again = file.format->parser(viewed, 0, viewed.size());
+  splits.spend(cached.cost());
+  if (!again.verified || again.length != file.length) return {};
+  file.verified = true;
+  return pieces;
+}
+
 std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalog& catalog,
                                                     Broken& broken, SplitBudget& splits) {
   const SplitBudget::Timed timed(splits);
@@ -121,11 +139,16 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
       broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
   splits.spend(cached.cost());
   broken.readTo = cached.readTo();
-  if (!again.verified || again.cutShort || again.length <= pieces.front().length) return {};
+  // (a file its search joined where it could not tell is written again
+  // where its walk takes it whole without the files found in its span)
+  if ((!again.verified && !broken.joinedUntold) || again.cutShort ||
+      again.length <= pieces.front().length)
+    return {};
   uint64_t left = again.length;
   for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
   std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  FoundFile joined{broken.start, again.length, catalog.find(again.format), true, std::move(pieces)};
+  FoundFile joined{broken.start, again.length, catalog.find(again.format), again.verified,
+                   std::move(pieces)};
   joined.held = joined.repieced = broken.written;  // written again over what was written of it
   return joined;
 }
@@ -139,7 +162,7 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       continue;
     }
     FoundFile& file = held->file;
-    const std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
+    std::vector<Range> pieces = piecesPast(recovered_, file.start, file.length);
     uint64_t placed = 0;
     for (const Range& piece : pieces) placed += piece.length;
     if (!pieces.empty() && placed < file.length) {  // its rest lies in a range yet to come
@@ -148,6 +171,10 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       continue;
     }
     file.format = catalog.find(held->format);
+    if (file.format) {
+      std::vector<Range> checked = checkedPiecesPastFound(source, file, splits);
+      if (!checked.empty()) pieces = std::move(checked);
+    }
     if (file.format && !pieces.empty() && !around_recovered::SamePieces(pieces, file.pieces())) {
       // the scan has yet to pass the bytes it runs on into
       if (pieces.back().end() > held->decideAt && !runEnds) {
@@ -170,7 +197,7 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
       broken->rangesSeen = ranges_.size();
     }
     if (joined) {
-      found(*joined);
+      if (joined->verified) found(*joined);  // (an unchecked one is known by its start already)
       decided.push_back(std::move(*joined));
     }
     if (joined || pos >= broken->reach)

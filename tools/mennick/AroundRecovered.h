@@ -7,7 +7,10 @@
 //   until the scan has passed its span. Where its span holds files the scan
 //   checked, it then runs on past each of them from the next allocation unit
 //   on, where no file of its own begins there, and is written again in those
-//   pieces; otherwise it stays as it was written.
+//   pieces; otherwise it stays as it was written. Where its own walk checks
+//   it over the pieces past every file found in its span (a database whose
+//   pages read right once a program between them is left out), those are
+//   its pieces.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
 //   whole file) is walked again each time the scan finds a file within what
 //   its last walk read, with the files found since its start left out
@@ -20,7 +23,11 @@
 //   check tells right pieces from wrong ones (a document whose cross
 //   reference lies past a picture), is written at once as found and walked
 //   again the same way; where its check holds over pieces without the files
-//   found in its span, it is written again in those pieces.
+//   found in its span, it is written again in those pieces. So is a file its
+//   own search joined around other data where that could not tell where its
+//   first piece ends (a movie whose one chunk spans the gap): the scan goes
+//   on in the bytes it may end in, and where its walk takes it whole without
+//   the files found there, it is written again in those pieces.
 // The allocation unit is that of the checked files found (AllocationUnit).
 // Where a recovery goes range by range over a volume's free space, what is
 // known lasts for all its ranges: a file's pieces go on past the live data
@@ -80,6 +87,9 @@ class AroundRecovered {
     size_t foundSeen = 0, rangesSeen = 0;
     int walks = 0;
     bool written = false;  // found whole unchecked and written as found
+    // written as its own search joined it around other data, where that
+    // could not tell where its first piece ends
+    bool joinedUntold = false;
   };
   // The files found past a broken file's start that begin before what its
   // last walk read ends.
@@ -99,6 +109,10 @@ class AroundRecovered {
   // pieces would go on; fewer bytes where the ranges known end first.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
+  // The pieces of a held file past every file found in its span, where its
+  // own walk checks it over them (it is then a checked file); else none.
+  std::vector<Range> checkedPiecesPastFound(Source& source, FoundFile& file,
+                                            SplitBudget& splits) const;
   // Forgets what no file still pending can need.
   void forget(uint64_t pos);
 

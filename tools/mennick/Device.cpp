@@ -1,7 +1,6 @@
 #include "Device.h"
 
 #include "base/OpenChecked.h"
-#include "base/SourceGone.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +11,36 @@
 #include <unistd.h>
 
 namespace mennick {
+namespace device {
+namespace {
+
+// A device read through its own readAt, for a source that is no file: a
+// read that fails is read again sector by sector, as a file's is.
+class ReadThrough final : public tovrin::SectorReader {
+ public:
+  explicit ReadThrough(Device& device) : SectorReader(512), device_(device) {}
+
+ protected:
+  ssize_t readCached(uint64_t offset, void* into, size_t count) const override {
+    return device_.readAt(offset, into, count);
+  }
+  ssize_t readDirect(uint64_t offset, void* into, size_t count) const override {
+    return device_.readAt(offset, into, count);
+  }
+  bool isGone(int error) const override {
+    return error == ENODEV || error == ENXIO || error == EBADF;
+  }
+
+ private:
+  Device& device_;
+};
+
+}  // namespace
+}  // namespace device
+
+tovrin::SectorRead Device::readSalvaging(uint64_t offset, void* buffer, size_t n) {
+  return device::ReadThrough(*this).read(offset, buffer, n);
+}
 
 bool FileDevice::open(const std::string& path, std::string& reason) {
   auto opened =
@@ -22,7 +51,6 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
     return false;
   }
   fd_ = std::move(opened.fd);
-  path_ = path;
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) {
     reason = path + ": " + std::strerror(errno);
@@ -39,25 +67,23 @@ bool FileDevice::open(const std::string& path, std::string& reason) {
     size_ = static_cast<uint64_t>(st.st_size);
   }
   ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  reader_ = std::make_unique<tovrin::SectorReader>(fd_.get(), path);
   return true;
 }
 
 ssize_t FileDevice::readAt(uint64_t offset, void* buffer, size_t n) {
-  size_t done = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (done < n) {
-    ssize_t got = ::pread(fd_.get(), out + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) return static_cast<ssize_t>(done);
-      const int error = errno;
-      errno = tovrin::SourceIsGone(fd_.get(), path_, error) ? ENODEV : error;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
+  const tovrin::SectorRead read = reader_->read(offset, buffer, n);
+  const size_t readable = read.unreadable.empty()
+                              ? read.bytes
+                              : static_cast<size_t>(read.unreadable.front().start - offset);
+  if (readable > 0) return static_cast<ssize_t>(readable);
+  if (read.gone) return errno = ENODEV, -1;
+  if (!read.unreadable.empty()) return errno = EIO, -1;
+  return 0;
+}
+
+tovrin::SectorRead FileDevice::readSalvaging(uint64_t offset, void* buffer, size_t n) {
+  return reader_->read(offset, buffer, n);
 }
 
 }  // namespace mennick

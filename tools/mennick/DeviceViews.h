@@ -17,6 +17,7 @@ class EndedDevice final : public Device {
  public:
   EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override { return end_; }
   bool readsOnThreads() const override { return device_.readsOnThreads(); }
 
@@ -36,6 +37,7 @@ class JoinedDevice final : public Device {
   JoinedDevice(Device& device, const std::vector<Range>& ranges)
       : device_(device), ranges_(ranges) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
   uint64_t size() const override;
 
  private:

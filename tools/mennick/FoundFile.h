@@ -31,6 +31,10 @@ struct FoundFile {
   // under the same name.
   bool repieced = false;
 
+  // Where its first piece may end from on, where its check could not tell
+  // (0: it ends where `split` says).
+  uint64_t firstEndsFrom = 0;
+
   std::vector<Range> pieces() const;
   // Where its first piece ends on the source.
   uint64_t firstEnd() const { return split.empty() ? start + length : split.front().end(); }

@@ -64,6 +64,10 @@ class OpenFiles {
     Format family;  // a copy: the catalogue it came from lives for one run
     uint64_t start, length;
   };
+  // The most bytes a cut file is written past what its walk proved: where
+  // the walk proved nothing, the head and a little of what follows it, never
+  // the bytes up to the next file found.
+  static constexpr uint64_t kCutTail = 64 * 1024;
   // The files still open (only those with enough of their structure
   // checked to be worth writing); then nothing is held.
   std::vector<CutFile> takeCutFiles();

@@ -39,6 +39,21 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   return again;
 }
 
+// A walk that went past unreadable sectors (read as zeros) and broke
+// there, or was cut short before their end, tells nothing of the bytes past
+// them: the file is kept from its start to the end of that stretch, its
+// readable bytes as read and the stretch as zeros, cut short. Nothing where
+// the walk met none, or where it read the file whole around them.
+FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Format& family,
+                             uint64_t pos, uint64_t maxLength, const Found& walked) {
+  const uint64_t met = source.takeUnreadableMet();
+  if (met == Source::kNoSector || met < pos || walked.before) return {};
+  const uint64_t through = std::min(source.unreadableEnd(met), pos + maxLength);
+  if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
+  const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
+  return {pos, through - pos, named ? named : &family, false, {}, true};
+}
+
 }  // namespace
 }  // namespace scanner
 
@@ -46,7 +61,14 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
                  SplitBudget* splits, bool& ranOut) {
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
+  source.takeUnreadableMet();
   Found result = family.parser(source, pos, maxLength);
+  const FoundFile kept =
+      scanner::KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
+  if (kept.length) {
+    source.takeRanOut();
+    return kept;
+  }
   const bool startsItsOwnFile = result.startsItsOwnFile;  // (whatever reading of it is kept)
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has
@@ -63,6 +85,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // cut short may lie in pieces: in order past the indirect blocks of an
   // ext2 volume, or around other data
   std::vector<Range> split;
+  uint64_t firstEndsFrom = 0;
   bool joined = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
@@ -79,6 +102,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       if (carved.length) {
         result = carved;
         if (gap.length) split = PiecesAround(pos, carved.length, gap);
+        if (gap.length && !gap.behind) firstEndsFrom = gap.firstFrom;
         joined = true;
       }
     }
@@ -89,9 +113,11 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // a trailer found past the source's first byte less than its file's length
   if (result.before > pos) return {};
   const bool inOnePiece = split.empty();
-  return {
+  FoundFile found{
       pos - result.before, result.length,   catalog.find(result.format),         result.verified,
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
+  found.firstEndsFrom = firstEndsFrom;
+  return found;
 }
 
 namespace scanner {
@@ -115,7 +141,12 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
     if (found.length) return;
     bool ranOut = false;
     found = FileAt(source_, catalog_, family, pos, splits_, ranOut);
-    if (ranOut && onRunOff_) {
+    if (!found.length && source_.gone()) {
+      // the source went while the walk read the file: what the window holds
+      // of it is all there is, and it is kept, cut
+      size_t held = 0;
+      if (source_.held(pos, 1, held)) found = {pos, held, &family, false, {}, true};
+    } else if (ranOut && onRunOff_) {
       // (its bytes up to the end of the range are its own)
       if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
@@ -174,6 +205,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
     uint64_t next = 0;
     positionsToTest(pos, last);
     for (uint64_t at : positions_) {
+      if (source_.fatal()) return false;  // (a walk or a copy met the source's failure)
       const auto skipped = std::find_if(skipped_.begin(), skipped_.end(), [at](const Range& r) {
         return at >= r.start && at - r.start < r.length;
       });
@@ -198,7 +230,10 @@ bool Scanner::run(uint64_t start, uint64_t end,
         return true;
       }
       if (!found.split.empty()) {  // the other data in its gaps is scanned, its pieces are not
-        next = onGrid(found.firstEnd());
+        // (where its check could not tell where its first piece ends, the
+        // bytes it may end in too: a file may begin there)
+        const bool endTold = found.verified || !found.firstEndsFrom;
+        next = onGrid(endTold ? found.firstEnd() : found.firstEndsFrom);
         break;
       }
       if (!found.verified) {

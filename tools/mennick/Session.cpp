@@ -281,11 +281,13 @@ void Session::writeCutFiles() {
   for (const OpenFiles::CutFile& file : cut) {
     if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
       continue;
-    // where the walk says how much of the file it checked, the file ends there
+    // where the walk says how much of the file it checked, the file ends
+    // there; else it is its head and a bounded tail
     const Found walked = file.family.parser(
         joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
     const bool checked = walked.cutShort && walked.length;
-    const uint64_t length = std::min(checked ? walked.length : file.length, file.length);
+    const uint64_t length =
+        std::min(checked ? walked.length : OpenFiles::kCutTail, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;
     const Format* format = named ? named : &file.family;
     if (!sink.take({file.start, length, format, false, {}, true})) break;

@@ -101,10 +101,10 @@ Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int
       const size_t n = static_cast<size_t>(
           std::min<uint64_t>({pieceSize, range.length - done, length - copied.written}));
       const size_t got = source.copyOut(range.start + done, piece.get(), n, copied.unreadable);
-      std::memset(piece.get() + got, 0, n - got);
-      if (got < n) copied.unreadable += n - got;  // the source failed as a whole
-      if ((copied.error = sinks::writeAll(fd, piece.get(), n))) return copied;
-      copied.written += n;
+      // the source failed as a whole (gone, or ended early): the file ends with what it gave
+      if ((copied.error = sinks::writeAll(fd, piece.get(), got))) return copied;
+      copied.written += got;
+      if (got < n) return copied;
       done += n;
     }
   }
@@ -201,15 +201,16 @@ bool FolderSink::take(const FoundFile& file) {
   // after it still find room, and it is left out as one that did not fit.
   if (sinks::diskFull(copied.error) && known && removeWritten(folder, name, written))
     return leaveOut(whole);
-  if (copied.error && copied.written == 0) {
+  if (copied.written == 0) {
     // nothing of it landed: no empty file stays to look like one
     ::unlinkat(folder, name.c_str(), 0);
-    return failed(copied.error, "cannot write " + file.format->name + "/" + whole);
+    return copied.error ? failed(copied.error, "cannot write " + file.format->name + "/" + whole)
+                        : !source_.fatal();  // a source that failed ends the run
   }
   tally_.written += copied.written;
   progress_.addFile();
   // whole: it takes its own name; else it keeps what was written under the cut one
-  cut = cut || copied.error;
+  cut = cut || copied.error || copied.written < length;
   if (!cut && tovrin::RenameNoReplace(folder, name, whole) == 0) name = whole;
   const std::string path = file.format->name + "/" + name;
   reportWritten(file, cut, copied, path);
@@ -263,14 +264,16 @@ bool FolderSink::rewrite(const FoundFile& file) {
     copied.error = errno;
   else if (rest.length)
     copied = CopyFoundFile(source_, rest, rest.length, fd.get());
-  if (!copied.error && ::ftruncate(fd.get(), static_cast<off_t>(length)) != 0) copied.error = errno;
+  // (where the source failed, the file ends with what it gave)
+  const uint64_t kept = copied.written < rest.length ? inPlace + copied.written : length;
+  if (!copied.error && ::ftruncate(fd.get(), static_cast<off_t>(kept)) != 0) copied.error = errno;
   if (::close(fd.release()) != 0 && !copied.error) copied.error = errno;
-  tally_.written = tally_.written - std::min(tally_.written, was.bytes) + length;
-  const bool cut = copied.error || file.cutShort || length < file.length ||
+  tally_.written = tally_.written - std::min(tally_.written, was.bytes) + kept;
+  const bool cut = copied.error || file.cutShort || kept < file.length ||
                    tovrin::RenameNoReplace(folder, name, was.whole) != 0;
   const std::string path = file.format->name + "/" + (cut ? name : was.whole);
   // its unreadable blocks were said already where it had any
-  copied.written = length;
+  copied.written = kept;
   if (was.partial) copied.unreadable = 0;
   reportWritten(file, wasWhole && cut, copied, path);
   return !copied.error || failed(copied.error, "cannot write " + path);

@@ -46,7 +46,8 @@ struct Copied {
   uint64_t unreadable = 0;  // of them, bytes of blocks that could not be read (zeros)
 };
 // Copies the first `length` bytes of a found file into fd; unreadable blocks
-// become zeros, and the bytes after them are copied on.
+// become zeros, and the bytes after them are copied on. Where the source
+// fails as a whole (it has gone) the copy ends, short of `length`.
 Copied CopyFoundFile(Source& source, const FoundFile& file, uint64_t length, int fd);
 
 // Where a held file was written (FoundFile::held), for writing it again.

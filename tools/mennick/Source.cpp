@@ -1,8 +1,8 @@
 #include "Source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace mennick {
 namespace source {
@@ -11,17 +11,8 @@ constexpr size_t kSector = 512;
 // Bad sectors remembered for the files written out; past that many a disk
 // is failing everywhere, and the files still say they lost bytes.
 constexpr size_t kMaxBadSectorsKept = 1 << 20;
-
-bool deviceGone(int error) { return error == ENXIO || error == ENODEV || error == EBADF; }
 }  // namespace
 }  // namespace source
-
-bool Source::sourceGone(ssize_t got) {
-  if (got >= 0 || !source::deviceGone(errno)) return false;
-  gone_ = true;
-  fatalReason_ = kGoneReason;
-  return true;
-}
 
 Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
                std::function<void(uint64_t)> onBadBlock)
@@ -47,6 +38,7 @@ const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t&
     if (inside)  // keep the tail, read only what follows it
       std::memmove(buffer_.get(), buffer_.get() + (pos - windowStart_), held);
     windowStart_ = pos;
+    windowLength_ = held;  // all the window holds should the reads below fail
     const uint64_t reach = std::max(until, pos + std::max(need, held));
     const size_t wanted =
         static_cast<size_t>(std::min({uint64_t{bufferSize_}, end - pos, reach - pos}));
@@ -73,111 +65,137 @@ bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length
     held = length;
   }
   const Slices slices(length, sliced.leastSlice, sliced.workers.slices());
-  constexpr size_t kWhole = SIZE_MAX;
-  shortReads_.assign(slices.count, kWhole);
+  sliceReads_.assign(slices.count, {});
   sliced.workers.run(slices.count, [&](size_t slice) {
     const size_t from = slices.from(slice), to = slices.from(slice + 1);
     const size_t readFrom = std::max(from, held);
     if (readFrom < to) {
-      const ssize_t got = device_.readAt(pos + readFrom, bytes + readFrom, to - readFrom);
-      if (got != static_cast<ssize_t>(to - readFrom)) {
-        shortReads_[slice] = readFrom + static_cast<size_t>(std::max<ssize_t>(got, 0));
-        return;
-      }
+      tovrin::SectorRead& read = sliceReads_[slice];
+      read = device_.readSalvaging(pos + readFrom, bytes + readFrom, to - readFrom);
+      if (read.bytes != to - readFrom || !read.unreadable.empty()) return;
     }
     sliced.onSlice(slice, bytes, from, to);
   });
   for (size_t slice = 0; slice < slices.count; ++slice) {
-    const size_t at = shortReads_[slice];
-    if (at == kWhole) continue;
-    const size_t to = slices.from(slice + 1);
-    fill(pos + at, bytes + at, to - at);
+    const tovrin::SectorRead& read = sliceReads_[slice];
+    const size_t from = slices.from(slice), to = slices.from(slice + 1);
+    const size_t readFrom = std::max(from, held);
+    if (readFrom >= to || (read.bytes == to - readFrom && read.unreadable.empty())) continue;
+    take(pos + readFrom, to - readFrom, read);
     if (fatal()) return false;
-    sliced.onSlice(slice, bytes, slices.from(slice), to);
+    sliced.onSlice(slice, bytes, from, to);
   }
   return true;
 }
 
-void Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-  if (n == 0) return;
-  ssize_t got = device_.readAt(offset, out, n);
-  if (got == static_cast<ssize_t>(n)) return;
-  if (sourceGone(got)) return;
-  size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-  fillBlockByBlock(offset + good, out + good, n - good);
-}
-
-void Source::fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n) {
+size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
+  // sectors known to fail are zeros at once, not read again
   size_t done = 0;
   while (done < n && !fatal()) {
-    uint64_t at = offset + done;
-    size_t piece =
-        static_cast<size_t>(std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
-    ssize_t got = device_.readAt(at, out + done, piece);
-    if (got == static_cast<ssize_t>(piece)) {
-      done += piece;
+    const uint64_t at = offset + done;
+    const uint64_t bad = firstUnreadable(at, offset + n);
+    if (bad == at) {
+      const size_t zeros = static_cast<size_t>(
+          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
+      std::memset(out + done, 0, zeros);
+      done += zeros;
       continue;
     }
-    // a short read may be an error after some bytes or the end: the rest tells
-    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-    if (got > 0) {
-      got = device_.readAt(at + good, out + done + good, piece - good);
-      if (got == static_cast<ssize_t>(piece - good)) {
-        done += piece;
-        continue;
-      }
-    }
-    if (sourceGone(got)) return;
-    if (got >= 0) {  // no error, yet the source ends before its size
-      fatalReason_ = "the source ended at byte " +
-                     std::to_string(at + good + static_cast<size_t>(got)) + " of " +
-                     std::to_string(size()) + ": it was removed or cut short";
-      return;
-    }
-    std::memset(out + done + good, 0, piece - good);
-    if (badSectors_.size() < source::kMaxBadSectorsKept)
-      badSectors_.insert(at - at % source::kSector);
-    uint64_t block = at / badBlockSize_;
-    if (block != lastBadBlock_) {
-      lastBadBlock_ = block;
-      ++badBlocks_;
-      if (onBadBlock_) onBadBlock_(badBlocks_);
-    }
-    done += piece;
+    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
+    const tovrin::SectorRead read = device_.readSalvaging(at, out + done, readable);
+    take(at, readable, read);
+    done += read.bytes;
+    if (read.bytes < readable) break;  // the source failed as a whole
   }
+  return done;
+}
+
+void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
+  for (const tovrin::ByteStretch& stretch : read.unreadable) noteUnreadable(stretch);
+  if (read.gone) {
+    noteGone();
+  } else if (read.bytes < n) {  // no error, yet the source ends before its size
+    fatalReason_ = "the source ended at byte " + std::to_string(offset + read.bytes) + " of " +
+                   std::to_string(size()) + ": it was removed or cut short";
+  }
+}
+
+void Source::noteGone() {
+  gone_ = true;
+  fatalReason_ = kGoneReason;
+}
+
+void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
+  for (uint64_t sector = stretch.start - stretch.start % source::kSector; sector < stretch.end();
+       sector += source::kSector) {
+    const uint64_t blockStart = sector - sector % badBlockSize_;
+    if (badSectors_.size() >= source::kMaxBadSectorsKept) {
+      countBadBlock(blockStart / badBlockSize_);
+      continue;
+    }
+    if (!badSectors_.insert(sector).second) continue;  // read twice, counted once
+    // a block counts with the first of its sectors found unreadable
+    const auto first = badSectors_.lower_bound(blockStart);
+    const auto next = std::next(first);
+    if (*first == sector && (next == badSectors_.end() || *next >= blockStart + badBlockSize_))
+      countBadBlock(blockStart / badBlockSize_);
+  }
+}
+
+void Source::countBadBlock(uint64_t block) {
+  if (block == lastBadBlock_) return;
+  lastBadBlock_ = block;
+  ++badBlocks_;
+  if (onBadBlock_) onBadBlock_(badBlocks_);
+}
+
+uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
+  if (badSectors_.empty()) return kNoSector;
+  const auto it = badSectors_.lower_bound(from - from % source::kSector);
+  return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
+}
+
+uint64_t Source::unreadableEnd(uint64_t at) {
+  // the sectors past those read so far are read on until one can be read
+  uint64_t end = at - at % source::kSector;
+  uint8_t sector[source::kSector];
+  while (end < size() && !fatal()) {
+    if (!badSectors_.count(end)) {
+      const uint64_t left = size() - end;
+      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(source::kSector, left)));
+      if (!badSectors_.count(end)) break;
+    }
+    end += source::kSector;
+  }
+  return std::min(end, size());
+}
+
+size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
+  const uint64_t end = size();
+  if (offset >= end) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
+  auto* bytes = static_cast<uint8_t*>(out);
+  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
+    std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
+    return n;
+  }
+  return fatal() ? 0 : fill(offset, bytes, n);
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
-  const uint64_t end = size();
-  if (offset >= end) return 0;
-  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
-    return n;
-  }
-  ssize_t got = device_.readAt(offset, out, n);
-  return got > 0 ? static_cast<size_t>(got) : 0;
+  const size_t got = readAhead(offset, out, n);
+  const uint64_t unreadable = firstUnreadable(offset, offset + got);
+  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+  return got;
 }
 
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
-  const uint64_t end = size();
-  if (offset >= end) return 0;
-  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
-  } else if (!fatal()) {
-    const ssize_t got = device_.readAt(offset, out, n);
-    const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-    if (good < n) fillBlockByBlock(offset + good, out + good, n - good);
-    if (fatal()) return good;
-  } else {
-    return 0;
-  }
+  const size_t got = readAhead(offset, out, n);
   // the sectors of this stretch that read as zeros, here or in the window
   for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
-       it != badSectors_.end() && *it < offset + n; ++it)
-    unreadable += std::min<uint64_t>(*it + source::kSector, offset + n) - std::max(*it, offset);
-  return n;
+       it != badSectors_.end() && *it < offset + got; ++it)
+    unreadable += std::min<uint64_t>(*it + source::kSector, offset + got) - std::max(*it, offset);
+  return got;
 }
 
 const uint8_t* Source::held(uint64_t offset, size_t n, size_t& available) const {

@@ -4,10 +4,13 @@
 // parsers, served from the window when they fall inside it. Memory stays at
 // one window whatever the source's size.
 //
-// A block that cannot be read is counted once, filled with zeros, and the
-// scan goes on past it; a source that fails as a whole, or ends before the
-// size it had when the run began (a device pulled, an image cut short), is
-// fatal.
+// A sector that cannot be read is filled with zeros and its block (of the
+// -b size) counted once, and the scan goes on past it; a source that fails
+// as a whole, or ends before the size it had when the run began (a device
+// pulled, an image cut short), is fatal. A structure walk reads unreadable
+// sectors as zeros too, wherever it reads them, without reading them again,
+// and where it went past one is noted: a file whose walk broke there is
+// kept up to the end of that stretch.
 #pragma once
 
 #include "Device.h"
@@ -15,6 +18,7 @@
 #include "SliceWorkers.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -42,9 +46,10 @@ class Source {
   // device reads on several threads at once, the bytes of each slice that
   // the window did not hold yet are read on one of the threads, and
   // onSlice(slice, window, from, to) is then called on the same thread, the
-  // slice's bytes still in its cache. A slice whose read fell short is read
-  // again, and handed on, on the calling thread once the others are done, as
-  // a window read on one thread is read (bad blocks, a source gone or cut).
+  // slice's bytes still in its cache. A slice whose read met sectors that
+  // cannot be read, or fell short, is handed on on the calling thread once
+  // the others are done, in order, as a window read on one thread is (bad
+  // blocks counted, a source gone or cut).
   struct SlicedRead {
     SliceWorkers& workers;
     size_t leastSlice;
@@ -60,10 +65,15 @@ class Source {
   const uint8_t* window(uint64_t pos, size_t need, uint64_t until, size_t& available,
                         const SlicedRead* sliced = nullptr);
 
-  // Copies up to n bytes at offset; returns how many could be read (short
-  // at the end of the source or at an unreadable block).
+  // Copies up to n bytes at offset for a structure walk; a sector that
+  // cannot be read becomes zeros, and where the bytes hold one that is
+  // noted (takeUnreadableMet). Short only at the end of the source (or
+  // where the source failed as a whole).
   size_t read(uint64_t offset, void* out, size_t n);
-  // Copies up to n bytes at offset for a file written out: every block that
+  // The same for a cursor's read ahead of its walk, which notes the
+  // unreadable sectors its walk reaches itself.
+  size_t readAhead(uint64_t offset, void* out, size_t n);
+  // Copies up to n bytes at offset for a file written out: every sector that
   // cannot be read becomes zeros, its bytes added to `unreadable`, and the
   // bytes after it are read on. Short only at the end of the source (or
   // where the source failed as a whole).
@@ -94,6 +104,18 @@ class Source {
     return *static_cast<Learned*>(
         learned_.emplace_back(std::string(name), std::make_shared<Learned>()).second.get());
   }
+
+  // The first byte in [from, to) of a sector read as zeros; kNoSector
+  // where none is.
+  static constexpr uint64_t kNoSector = UINT64_MAX;
+  uint64_t firstUnreadable(uint64_t from, uint64_t to) const;
+  // Where the stretch of unreadable sectors that holds byte `at` ends (its
+  // sectors not read yet are read, as zeros).
+  uint64_t unreadableEnd(uint64_t at);
+  // A structure walk that went past an unreadable byte notes it; the first
+  // such byte since the last take (kNoSector: none).
+  void noteUnreadableMet(uint64_t at) { unreadableMet_ = std::min(unreadableMet_, at); }
+  uint64_t takeUnreadableMet() { return std::exchange(unreadableMet_, kNoSector); }
 
   // A structure parser that needed bytes past the end of the source notes
   // it: in write mode the file may go on in the next free range.
@@ -126,15 +148,21 @@ class Source {
   uint64_t badBlocks() const { return badBlocks_; }
 
  private:
-  void fill(uint64_t offset, uint8_t* out, size_t n);
+  // Reads n bytes at offset into out, sectors that cannot be read as zeros
+  // (those found so already are not read again); returns how many were
+  // placed (fewer where the source failed as a whole).
+  size_t fill(uint64_t offset, uint8_t* out, size_t n);
   // Fills [held, length) of the window's `bytes` (from `pos` on) in slices,
   // as SlicedRead says; false when the source failed as a whole.
   bool fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length,
                   const SlicedRead& sliced);
-  void fillBlockByBlock(uint64_t offset, uint8_t* out, size_t n);
-  // After a read that returned `got`: whether it failed because the source
-  // has gone, which makes the source fail as a whole.
-  bool sourceGone(ssize_t got);
+  // Takes what a read of n bytes at offset gave: its unreadable sectors are
+  // noted and counted, and a source gone or ended short fails as a whole.
+  void take(uint64_t offset, size_t n, const tovrin::SectorRead& read);
+  // The source has gone: it fails as a whole.
+  void noteGone();
+  void noteUnreadable(const tovrin::ByteStretch& stretch);
+  void countBadBlock(uint64_t block);
 
   Device& device_;
   // not zeroed: a run over a short free range touches only the pages it reads into
@@ -148,14 +176,15 @@ class Source {
   uint64_t badBlocks_ = 0;
   uint64_t lastBadBlock_ = UINT64_MAX;
   std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
+  uint64_t unreadableMet_ = kNoSector;
   std::string fatalReason_;
   bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;
   TextRun lastTextRun_;
   std::vector<std::pair<std::string, std::shared_ptr<void>>> learned_;
   bool ranOut_ = false;
-  std::vector<size_t> shortReads_;  // per slice of a sliced read: where its read fell short
-  std::vector<uint64_t> joints_;    // ascending
+  std::vector<tovrin::SectorRead> sliceReads_;  // per slice of a sliced read: what its read gave
+  std::vector<uint64_t> joints_;                // ascending
   bool endsDevice_ = false;
   PassedStretch* passed_ = nullptr;
 };

@@ -24,6 +24,7 @@ Device::Device(const std::string& path, std::uint32_t sectorSize) : sectorSize_(
   const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
   if (end < 0) throw VolumeError(systemError("cannot find the size of the device"));
   size_ = static_cast<std::uint64_t>(end);
+  reader_ = std::make_unique<tovrin::SectorReader>(fd_.get(), path);
 }
 
 void Device::read(std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -45,17 +46,13 @@ void Device::read(std::uint64_t offset, std::span<std::uint8_t> out) {
 }
 
 void Device::readExactly(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got =
-        ::pread(fd_.get(), out + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0)
-      throw VolumeError(systemError("read error at byte " + std::to_string(offset + done)));
-    if (got == 0)
-      throw VolumeError("the device ended early at byte " + std::to_string(offset + done));
-    done += static_cast<std::size_t>(got);
-  }
+  const tovrin::SectorRead read = reader_->read(offset, out, length);
+  if (read.gone) throw DeviceGone();
+  if (!read.unreadable.empty())
+    throw VolumeError("read error at byte " + std::to_string(read.unreadable.front().start) + ": " +
+                      std::strerror(EIO));
+  if (read.bytes < length)
+    throw VolumeError("the device ended early at byte " + std::to_string(offset + read.bytes));
 }
 
 }  // namespace quorrel

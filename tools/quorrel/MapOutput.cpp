@@ -57,6 +57,8 @@ void MapOutput::printMap(const VolumeMap& map) {
 
 void MapOutput::printError(const std::string& reason) { printLine("Quorrel,ERROR," + reason); }
 
+void MapOutput::printDeviceGone() { printLine("Quorrel,DeviceGone"); }
+
 void MapOutput::printCompleted() { printLine("Quorrel,COMPLETED"); }
 
 }  // namespace quorrel

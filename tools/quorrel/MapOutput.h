@@ -13,6 +13,7 @@ namespace quorrel {
 //   VDB,Blankspace<count><start 0><length 0><start 1>...   (each number zero-padded to 20
 //                                                            characters, 512-byte units)
 //   Quorrel,ERROR,<reason>        instead of the VDB lines when the volume cannot be mapped
+//   Quorrel,DeviceGone            instead of them when the device went while it was read
 //   Quorrel,COMPLETED             always last
 class MapOutput {
  public:
@@ -22,6 +23,7 @@ class MapOutput {
   // VolumeError (after ending the line) when the second walk fails or finds another count.
   void printMap(const VolumeMap& map);
   void printError(const std::string& reason);
+  void printDeviceGone();
   void printCompleted();
 
  private:

@@ -1,6 +1,7 @@
 // Quorrel DEVICE [BLOCKSIZE]
 // Prints the free space of the FAT or HFS+ volume on DEVICE (a partition node or an image
-// file, opened read-only) as "VDB," lines, then "Quorrel,COMPLETED". BLOCKSIZE is the
+// file, opened read-only) as "VDB," lines, then "Quorrel,COMPLETED" ("Quorrel,DeviceGone" before
+// it when the device went while it was read). BLOCKSIZE is the
 // device's sector size (512 when left out): every read is issued in whole sectors.
 #include "Device.h"
 #include "MapOutput.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     try {
       quorrel::Device device(argv[1], sectorSize);
       output.printMap(quorrel::mapVolume(device));
+    } catch (const quorrel::DeviceGone&) {
+      output.printDeviceGone();
+      status = kNotMapped;
     } catch (const quorrel::VolumeError& error) {
       output.printError(error.what());
       status = kNotMapped;

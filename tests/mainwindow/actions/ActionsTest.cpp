@@ -214,8 +214,8 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
   ASSERT_TRUE(explore);
   // The progress window is a window of its own, which the explore window owns.
   explore->pProgress =
-      std::make_unique<toolruns::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
-  const QPointer<toolruns::ProgressWindow> progress = explore->pProgress.get();
+      std::make_unique<explore::ProgressWindow>("Scanning disk92s1", true, 1u << 30, "", "");
+  const QPointer<explore::ProgressWindow> progress = explore->pProgress.get();
   bool stopped = false;
   progress->onStop = [&stopped] { stopped = true; };
 

@@ -2,6 +2,7 @@
 // each by its 64-bit size; the data object must be among them. A video
 // stream in the header makes the file a WMV, else it is a WMA.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -37,6 +38,16 @@ bool holdsVideo(Cursor& c, uint64_t headerSize) {
          std::string_view::npos;
 }
 
+// What a stretch of top-level objects holds: the data object; one that
+// does not fit (which makes the whole no file).
+struct Objects {
+  bool sawData = false, failed = false;
+  void add(const Objects& later) {
+    sawData |= later.sawData;
+    failed |= later.failed;
+  }
+};
+
 }  // namespace
 }  // namespace asf
 
@@ -48,15 +59,18 @@ Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
   if (headerSize < 30 || headerSize > asf::kMaxHeaderObject) return {};
   const bool video = asf::holdsVideo(c, headerSize);
   c.seek(headerSize);
-  bool sawData = false;
-  for (const uint8_t* o; (o = c.peek(24));) {
-    if (!asf::is(o, asf::kData) && !asf::is(o, asf::kSimpleIndex) && !asf::is(o, asf::kIndex))
-      break;
-    const uint64_t size = le64(o + 16);
-    sawData |= asf::is(o, asf::kData);
-    if (size < 24 || !c.skip(size)) return {};
-  }
-  if (!sawData) return {};
+  const WalkedChain<asf::Objects> objects =
+      WalkChain<asf::Objects>(c, "asf objects", UINT64_MAX, [&](asf::Objects& object) {
+        const uint8_t* o = c.peek(24);
+        if (!o ||
+            (!asf::is(o, asf::kData) && !asf::is(o, asf::kSimpleIndex) && !asf::is(o, asf::kIndex)))
+          return ChainRecord::Broke;
+        const uint64_t size = le64(o + 16);
+        object.sawData = asf::is(o, asf::kData);
+        object.failed = size < 24 || !c.skip(size);
+        return object.failed ? ChainRecord::Last : ChainRecord::Next;
+      });
+  if (!objects.tally.sawData || objects.tally.failed) return {};
   return {c.pos(), video ? "WMV" : "WMA", false};
 }
 

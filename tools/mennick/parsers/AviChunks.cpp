@@ -52,7 +52,7 @@ class ChunkWalk {
   // ended where this walk comes to a chunk that walk read right.
   bool movieChunks(uint64_t end, int depth) {
     const uint64_t origin = c_.origin();
-    WalkedChains::Walk walk(c_.source().learned<WalkedChains>("avi movie chunks"), origin + end);
+    WalkedChains<>::Walk walk(c_.source(), "avi movie chunks", origin + end);
     const bool whole = chunksUpTo(end, "movi", {}, depth, &walk);
     if (!known_)
       walk.ended({whole, origin + brokeAt_, origin + checkedTo_});
@@ -69,7 +69,7 @@ class ChunkWalk {
   // walk stops at a chunk a walk before read right (`known_` says how its
   // chain ended).
   bool chunksUpTo(uint64_t end, std::string_view list, std::string_view firstList, int depth,
-                  WalkedChains::Walk* walk) {
+                  WalkedChains<>::Walk* walk) {
     for (int n = 0; c_.pos() < end; ++n) {
       const uint64_t at = c_.pos();
       if (walk && (known_ = walk->known(c_.origin() + at))) return known_->whole;
@@ -144,7 +144,7 @@ class ChunkWalk {
   Cursor& c_;
   uint64_t brokeAt_ = 0, checkedTo_ = 0;
   bool movieBegun_ = false;
-  std::optional<WalkedChains::Ending> known_;  // where a movie list's chain was known
+  std::optional<WalkedChains<>::Ending> known_;  // where a movie list's chain was known
 };
 
 // The RIFF of form `form` at the position, its first chunk the list

@@ -2,6 +2,7 @@
 // version) come blocks, each a code, a size, the old pointer, an index and a
 // count; the file ends after the "ENDB" block.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -20,16 +21,23 @@ Found ParseBlend(Source& source, uint64_t start, uint64_t maxLength) {
   const size_t blockHeader = h[7] == '_' ? 20 : 24;
   const bool little = h[8] == 'v';
   c.skip(12);
-  while (const uint8_t* block = c.peek(blockHeader)) {
-    for (int i = 0; i < 4; ++i)
-      if (block[i] != 0 && (block[i] < 0x20 || block[i] > 0x7E)) return {};
-    if (block[0] == 0) return {};
-    const uint64_t size = little ? le32(block + 4) : be32(block + 4);
-    const bool last = std::memcmp(block, "ENDB", 4) == 0;
-    if (!c.skip(blockHeader + size)) return {};
-    if (last) return {c.pos(), "BLEND", false};
-  }
-  return {};
+  // (the blocks of each layout are kept apart)
+  static constexpr std::string_view kBlocks[2][2] = {
+      {"blend blocks 32-bit big-endian", "blend blocks 32-bit little-endian"},
+      {"blend blocks 64-bit big-endian", "blend blocks 64-bit little-endian"}};
+  const bool ended = WalkChain(c, kBlocks[blockHeader == 24][little], UINT64_MAX, [&](NoTally&) {
+                       const uint8_t* block = c.peek(blockHeader);
+                       if (!block) return ChainRecord::Broke;
+                       for (int i = 0; i < 4; ++i)
+                         if (block[i] != 0 && (block[i] < 0x20 || block[i] > 0x7E))
+                           return ChainRecord::Broke;
+                       if (block[0] == 0) return ChainRecord::Broke;
+                       const uint64_t size = little ? le32(block + 4) : be32(block + 4);
+                       const bool last = std::memcmp(block, "ENDB", 4) == 0;
+                       if (!c.skip(blockHeader + size)) return ChainRecord::Broke;
+                       return last ? ChainRecord::Last : ChainRecord::Next;
+                     }).whole;
+  return ended ? Found{c.pos(), "BLEND", false} : Found{};
 }
 
 }  // namespace mennick

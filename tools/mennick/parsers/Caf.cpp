@@ -7,6 +7,7 @@
 // whole packets where packets have one size. Audio that ends in silence may
 // lose up to a sector of it.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -29,25 +30,43 @@ bool isChunkType(std::string_view type) {
   return std::ranges::find(kTypes, type) != std::end(kTypes);
 }
 
-// The end of audio data that runs from `from` to a sector of zeros (or the
-// end of what may be read), in whole packets of `packetBytes` (0: any size).
+// The last byte that is not zero in a stretch of sectors, on the source.
+struct LastNonZero {
+  uint64_t end = 0;
+  void add(const LastNonZero& later) { end = std::max(end, later.end); }
+};
+
+// The end of audio data that runs from `from` (the cursor) to a sector of
+// zeros (or the end of what may be read), in whole packets of
+// `packetBytes` (0: any size). The whole sectors past the first are walked
+// as a chain: audio that runs on through other heads is read once.
 uint64_t dataEndBeforeZeros(Cursor& c, uint64_t from, uint32_t packetBytes) {
-  uint64_t lastByte = from, pos = from;
-  for (;;) {
-    const uint64_t sectorEnd = (pos / kSector + 1) * kSector;
+  auto sector = [&](LastNonZero& last) {
+    const uint64_t pos = c.pos(), sectorEnd = (pos / kSector + 1) * kSector;
     const uint8_t* s = c.peek(static_cast<size_t>(sectorEnd - pos));
-    if (!s) break;
+    if (!s) return ChainRecord::Broke;
     size_t n = static_cast<size_t>(sectorEnd - pos);
     while (n > 0 && s[n - 1] == 0) --n;
-    if (n == 0 && sectorEnd - pos == kSector) break;
-    if (n > 0) lastByte = pos + n;
+    if (n == 0 && sectorEnd - pos == kSector) return ChainRecord::Broke;
+    if (n > 0) last.end = c.origin() + pos + n;
     c.skip(sectorEnd - pos);
-    pos = sectorEnd;
-  }
+    return ChainRecord::Next;
+  };
+  LastNonZero last;
+  if (from % kSector == 0 || sector(last) == ChainRecord::Next)
+    last.add(WalkChain<LastNonZero>(c, "caf sectors", UINT64_MAX, sector).tally);
+  const uint64_t pos = c.pos();
+  const uint64_t lastByte = std::max(from, last.end > c.origin() ? last.end - c.origin() : 0);
   if (packetBytes == 0) return lastByte;
   const uint64_t whole = (lastByte - from + packetBytes - 1) / packetBytes * packetBytes;
   return from + whole <= pos ? from + whole : lastByte;
 }
+
+// Whether a stretch of chunks holds audio data.
+struct SawData {
+  bool saw = false;
+  void add(const SawData& later) { saw |= later.saw; }
+};
 
 }  // namespace
 }  // namespace caf
@@ -62,24 +81,27 @@ Found ParseCaf(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   const uint32_t packetBytes = be32(h + caf::kCafHeader + caf::kChunkHeader + 16);
   c.skip(caf::kCafHeader);
-  uint64_t end = 0;
-  for (;;) {
-    const uint8_t* chunk = c.peek(caf::kChunkHeader);
-    if (!chunk) break;
-    // a copy: the chunk's bytes live only until the cursor's next call
-    const std::string type(reinterpret_cast<const char*>(chunk), 4);
-    const uint64_t size = be64(chunk + 4), at = c.pos();
-    if (!caf::isChunkType(type)) break;
-    if (type == "data" && size == caf::kRunsToTheEnd) {
-      constexpr uint64_t kEditCount = 4;  // the packets follow it
-      if (c.skip(caf::kChunkHeader + kEditCount))
-        end = caf::dataEndBeforeZeros(c, at + caf::kChunkHeader + kEditCount, packetBytes);
-      break;
-    }
-    if (!c.holds(at, caf::kChunkHeader) || !c.skip(caf::kChunkHeader) || !c.skip(size)) break;
-    if (type == "data" || end != 0) end = c.pos();
-  }
-  return end ? Found{end, "CAF", false} : Found{};
+  // the file ends after the last chunk that reads right, once audio data came
+  const WalkedChain<caf::SawData> chunks =
+      WalkChain<caf::SawData>(c, "caf chunks", UINT64_MAX, [&](caf::SawData& data) {
+        const uint8_t* chunk = c.peek(caf::kChunkHeader);
+        if (!chunk) return ChainRecord::Broke;
+        // a copy: the chunk's bytes live only until the cursor's next call
+        const std::string type(reinterpret_cast<const char*>(chunk), 4);
+        const uint64_t size = be64(chunk + 4), at = c.pos();
+        if (!caf::isChunkType(type)) return ChainRecord::Broke;
+        data.saw = type == "data";
+        if (type == "data" && size == caf::kRunsToTheEnd) {
+          constexpr uint64_t kEditCount = 4;  // the packets follow it
+          if (!c.skip(caf::kChunkHeader + kEditCount)) return ChainRecord::Broke;
+          c.seek(caf::dataEndBeforeZeros(c, at + caf::kChunkHeader + kEditCount, packetBytes));
+          return ChainRecord::Last;
+        }
+        return c.holds(at, caf::kChunkHeader) && c.skip(caf::kChunkHeader) && c.skip(size)
+                   ? ChainRecord::Next
+                   : ChainRecord::Broke;
+      });
+  return chunks.tally.saw ? Found{c.pos(), "CAF", false} : Found{};
 }
 
 }  // namespace mennick

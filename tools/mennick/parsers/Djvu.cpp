@@ -2,6 +2,7 @@
 // length, taken only when the chunks inside (padded to even lengths) walk to
 // it exactly.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -19,13 +20,14 @@ Found ParseDjvu(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t end = 12 + uint64_t(be32(h + 8));
   if (!known || !c.holds(end)) return {};
   c.skip(16);
-  while (c.pos() < end) {
-    const uint8_t* chunk = c.peek(8);
-    if (!chunk) return {};
-    const uint64_t size = be32(chunk + 4);
-    if (!c.skip(8 + size + (size & 1))) return {};
-  }
-  if (c.pos() > end + 1) return {};
+  const bool whole =
+      WalkChain(c, "djvu chunks", end, [&](NoTally&) {
+        const uint8_t* chunk = c.peek(8);
+        if (!chunk) return ChainRecord::Broke;
+        const uint64_t size = be32(chunk + 4);
+        return c.skip(8 + size + (size & 1)) ? ChainRecord::Next : ChainRecord::Broke;
+      }).whole;
+  if (!whole || c.pos() > end + 1) return {};
   return {c.pos(), "DJVU", false};
 }
 

@@ -163,7 +163,10 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   uint64_t at = 0, length = 0;
   const Found found =
       TryEachStep(source, search, sectors, tries, next, secondPiece, tryJoin, at, length);
-  if (found.length) gap.at = at, gap.length = length;
+  if (found.length) {
+    gap.at = at, gap.length = length;
+    gap.firstFrom = std::min(at, (search.lowest / kPieceStep + 1) * kPieceStep);
+  }
   return found;
 }
 

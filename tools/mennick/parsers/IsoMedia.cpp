@@ -10,11 +10,13 @@
 // meta box in place of the movie box.
 #include "ParserList.h"
 #include "IsoMediaBoxes.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,14 +46,36 @@ std::string_view formatByBrand(std::string_view brand) {
   return "MP4";
 }
 
+// What the top-level boxes of a stretch hold: a movie or fragment, a meta
+// box (a picture's movie), a file-type box (which only a file's start has).
+struct BoxesSeen {
+  bool movie = false, meta = false, fileType = false;
+  void add(const BoxesSeen& later) {
+    movie |= later.movie;
+    meta |= later.meta;
+    fileType |= later.fileType;
+  }
+};
+
 }  // namespace
 }  // namespace iso_media
 
 Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   std::string_view format = "MOV";
-  bool sawMovie = false, startsWithFileType = false;
+  bool startsWithFileType = false;
+  iso_media::BoxesSeen seen;
+  // a walk that comes to a box a walk before read right ends as that one did
+  WalkedChains<iso_media::BoxesSeen>::Walk walk(source, "iso media top-level boxes",
+                                                start + c.limit());
+  std::optional<WalkedChains<iso_media::BoxesSeen>::Ending> known;
   for (int boxes = 0;; ++boxes) {
+    const uint64_t at = c.pos();
+    if (boxes > 0 && (known = walk.known(start + at))) {
+      seen.add(known->tally);
+      c.seek(known->brokeAt - start);
+      break;
+    }
     const uint8_t* h = c.peek(8);
     if (!h) break;
     // a copy: the box's bytes live only until the cursor's next call
@@ -68,8 +92,10 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
                              c.origin() + c.limit()) ||
         !c.holds(c.pos(), size))
       break;
-    if (type == "ftyp") {
-      if (boxes != 0 || size < 16 || !(h = c.peek(16))) return {};
+    const iso_media::BoxesSeen box{type == "moov" || type == "moof", type == "meta",
+                                   type == "ftyp"};
+    if (boxes == 0 && type == "ftyp") {
+      if (size < 16 || !(h = c.peek(16))) return {};
       format = iso_media::formatByBrand(std::string_view(reinterpret_cast<const char*>(h + 8), 4));
       if (format.empty()) return {};
       startsWithFileType = true;
@@ -77,11 +103,17 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
                type != "skip") {
       return {};
     }
-    sawMovie |= type == "moov" || type == "moof" ||
-                ((format == "HEIC" || format == "AVIF") && type == "meta");
+    // (a file-type box past the first ends the walk: no file holds one there)
+    seen.add(boxes == 0 ? iso_media::BoxesSeen{box.movie, box.meta, false} : box);
     c.skip(size);
+    walk.passed(start + at, box);
+    if (seen.fileType) break;
   }
-  if (!sawMovie) return {};
+  walk.ended(
+      known ? *known
+            : WalkedChains<iso_media::BoxesSeen>::Ending{false, start + c.pos(), start + c.pos()});
+  const bool sawMovie = seen.movie || ((format == "HEIC" || format == "AVIF") && seen.meta);
+  if (seen.fileType || !sawMovie) return {};
   Found found{c.pos(), format, false};
   found.startsItsOwnFile = startsWithFileType;
   return found;

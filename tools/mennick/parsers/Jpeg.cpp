@@ -3,8 +3,10 @@
 // own. The entropy-coded data of a baseline scan is decoded far enough to
 // check it (see JpegScan; a long one on several threads, JpegScanOnThreads);
 // that of other scans runs to the next marker that is neither a stuffed zero
-// nor a restart marker. Checked: the chain of segments, and the scan data,
-// decoded or held to the stuffing rule byte by byte. In write mode a JPEG
+// nor a restart marker, and holds no sector's worth of plain ASCII text
+// (coded data all but never does; a web page in a progressive picture's
+// gap would). Checked: the chain of segments, and the scan data, decoded or
+// held to the stuffing rule byte by byte. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data, its second
 // piece after the first or before it.
 #include "ParserList.h"
@@ -47,15 +49,43 @@ constexpr uint64_t kMostBudget = 64ull << 20;
 // ends before it is decoded.
 constexpr uint64_t kMostLookedThrough = 256 * 1024;
 
+// Plain ASCII text this long in a scan's coded data is another file's.
+constexpr uint64_t kForeignText = 512;
+
 bool isFrameMarker(uint8_t m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
+// Whether [from, to) of the source holds kForeignText bytes of plain ASCII
+// text in a row.
+bool holdsText(Source& source, uint64_t from, uint64_t to) {
+  uint8_t piece[4096];
+  uint64_t run = 0;
+  for (uint64_t at = from; at < to;) {
+    const size_t n =
+        source.read(at, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, to - at)));
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = piece[i];
+      const bool text = (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+      run = text ? run + 1 : 0;
+      if (run >= kForeignText) return true;
+    }
+    at += n;
+  }
+  return false;
+}
+
 // Moves the cursor past the entropy-coded data of one scan, onto the 0xFF of
-// the marker that ends it.
+// the marker that ends it; false where it ends first or holds text.
 bool skipEntropyData(Cursor& c) {
   for (;;) {
+    const uint64_t from = c.pos();
     if (!c.findByte(0xFF)) return false;
+    // (text holds no 0xFF: only a long stretch without one may be text)
+    if (c.pos() - from >= kForeignText &&
+        holdsText(c.source(), c.origin() + from, c.origin() + c.pos()))
+      return false;
     const uint8_t* p = c.peek(2);
     if (!p) return false;
     uint8_t next = p[1];

@@ -76,8 +76,8 @@ bool isAmong(uint64_t id, const uint32_t (&ids)[N]) {
 // The children of the cluster whose body begins at the position, up to
 // `end` (UINT64_MAX: its size is unknown, and it ends before the first
 // element that is no child of a cluster); false where they do not walk.
-bool walkClusterChildren(Cursor& c, uint64_t end, WalkedChains::Walk& walk,
-                         std::optional<WalkedChains::Ending>& known) {
+bool walkClusterChildren(Cursor& c, uint64_t end, WalkedChains<>::Walk& walk,
+                         std::optional<WalkedChains<>::Ending>& known) {
   while (c.pos() < end) {
     const uint64_t at = c.pos();
     if ((known = walk.known(c.origin() + at))) return known->whole;
@@ -97,9 +97,9 @@ bool walkClusterChildren(Cursor& c, uint64_t end, WalkedChains::Walk& walk,
 // a child a walk before read right ends where that one did.
 bool walkCluster(Cursor& c, uint64_t end) {
   const uint64_t origin = c.origin();
-  WalkedChains::Walk walk(c.source().learned<WalkedChains>("matroska cluster children"),
-                          end == UINT64_MAX ? end : origin + end);
-  std::optional<WalkedChains::Ending> known;
+  WalkedChains<>::Walk walk(c.source(), "matroska cluster children",
+                            end == UINT64_MAX ? end : origin + end);
+  std::optional<WalkedChains<>::Ending> known;
   const bool whole = walkClusterChildren(c, end, walk, known);
   if (!known) {
     walk.ended({whole, origin + c.pos(), 0});
@@ -138,10 +138,10 @@ Found parseSegment(Cursor& c) {
   const uint64_t end = unknown ? UINT64_MAX : body + size;
   // (the elements of a segment whose size is unknown go on to the source's end)
   const uint64_t origin = c.origin();
-  WalkedChains::Walk walk(c.source().learned<WalkedChains>("matroska segment elements"),
-                          unknown ? UINT64_MAX : origin + end);
+  WalkedChains<>::Walk walk(c.source(), "matroska segment elements",
+                            unknown ? UINT64_MAX : origin + end);
   uint64_t walked = body;
-  std::optional<WalkedChains::Ending> known;
+  std::optional<WalkedChains<>::Ending> known;
   while (walked < end && !(known = walk.known(origin + walked)) && walkSegmentChild(c, end)) {
     walk.passed(origin + walked);
     walked = c.pos();

@@ -5,6 +5,7 @@
 // length is checked by the header that follows it; the last one's only by
 // an ID3v1 tag, so an MP3 without one is scanned inside.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Cursor.h"
 
 #include <cstring>
@@ -39,6 +40,15 @@ bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
   return out.length >= 24;
 }
 
+// The key of the first frame of a run of frames.
+struct FirstKey {
+  uint32_t key = 0;
+  bool set = false;
+  void add(const FirstKey& later) {
+    if (!set) *this = later;
+  }
+};
+
 }  // namespace
 }  // namespace mp3
 
@@ -51,17 +61,25 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
     uint32_t size = uint32_t(p[6]) << 21 | uint32_t(p[7]) << 14 | uint32_t(p[8]) << 7 | p[9];
     if (!c.skip(10ull + size + ((p[5] & 0x10) ? 10 : 0))) return {};
   }
-  int frames = 0;
+  // frames while version, layer and rate stay those of the first
   uint32_t key = 0;
-  for (;;) {
-    const uint8_t* h = c.peek(4);
-    mp3::FrameHeader frame;
-    if (!h || !readFrameHeader(h, frame) || (frames > 0 && frame.key != key)) break;
-    if (!c.holds(c.pos(), frame.length)) break;
-    key = frame.key;
-    c.skip(frame.length);
-    ++frames;
-  }
+  bool first = true;
+  const WalkedChain<mp3::FirstKey> walked = WalkChain<mp3::FirstKey>(
+      c, "mp3 frames", UINT64_MAX,
+      [&](mp3::FirstKey& frameKey) {
+        const uint8_t* h = c.peek(4);
+        mp3::FrameHeader frame;
+        if (!h || !mp3::readFrameHeader(h, frame) || (!first && frame.key != key) ||
+            !c.holds(c.pos(), frame.length))
+          return ChainRecord::Broke;
+        key = frame.key;
+        first = false;
+        frameKey = {frame.key, true};
+        c.skip(frame.length);
+        return ChainRecord::Next;
+      },
+      [&](const mp3::FirstKey& later) { return first || later.key == key; });
+  const uint64_t frames = walked.records;
   if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
   const bool tagged = tag && std::memcmp(tag, "TAG", 3) == 0;

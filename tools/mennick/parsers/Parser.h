@@ -66,6 +66,9 @@ struct Gap {
   // The second piece lies before the first: it begins `length` bytes
   // before the file's start (and `at` is where the first piece ends).
   bool behind = false;
+  // Where the first piece may end from on (on the source): its check told
+  // no end from `at` on apart from the others past this one.
+  uint64_t firstFrom = 0;
   // A second gap past the first, where the file lies in three pieces
   // (length 0: none); on the source.
   uint64_t laterAt = 0, laterLength = 0;

@@ -6,6 +6,7 @@
 #include "ParserList.h"
 #include "Crc32.h"
 #include "GapSearch.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 #include "../Source.h"
@@ -42,7 +43,35 @@ struct Break {
   bool noHeader = false;
 };
 
-// With `broken`, every chunk's CRC-32 is checked and the break noted.
+// Reads the chunk at the cursor and moves past it; with `broken`, its
+// CRC-32 is checked and a break noted.
+ChainRecord readChunk(Cursor& c, Break* broken) {
+  const uint64_t at = c.pos();
+  const uint8_t* chunk = c.peek(8);
+  if (!chunk) return ChainRecord::Broke;
+  if (!isChunkHeader(chunk)) {
+    if (broken) *broken = {true, at, 0, true};
+    return ChainRecord::Broke;
+  }
+  const uint32_t length = be32(chunk);
+  const bool end = be32(chunk + 4) == 0x49454E44;  // IEND
+  if (broken) {
+    uint32_t crc = 0, stored = 0;
+    if (!c.skip(4) || !AddCrc32(c, 4ull + length, crc) || !c.be32(stored))
+      return ChainRecord::Broke;
+    if (crc != stored) {
+      *broken = {true, at, length, false};
+      return ChainRecord::Broke;
+    }
+  } else if (!c.skip(8ull + length + 4)) {
+    return ChainRecord::Broke;
+  }
+  return end ? ChainRecord::Last : ChainRecord::Next;
+}
+
+// The picture's chunks from its IHDR on, to IEND; with `broken`, every
+// chunk's CRC-32 is checked and the break noted. Without it, a walk that
+// comes to a chunk a walk before read right ends as that one did.
 Found walkPng(Source& source, uint64_t start, uint64_t maxLength, Break* broken) {
   Cursor c(source, start, maxLength);
   const uint8_t* ihdr = c.peek(8 + 8 + 13 + 4);
@@ -50,28 +79,18 @@ Found walkPng(Source& source, uint64_t start, uint64_t maxLength, Break* broken)
       Crc32(ihdr + 12, 4 + 13) != be32(ihdr + 12 + 4 + 13))
     return {};
   c.skip(8);
-  for (;;) {
-    const uint64_t at = c.pos();
-    const uint8_t* chunk = c.peek(8);
-    if (!chunk) return {};
-    if (!isChunkHeader(chunk)) {
-      if (broken) *broken = {true, at, 0, true};
-      return {};
+  bool whole = false;
+  if (broken) {
+    ChainRecord read;
+    while ((read = readChunk(c, broken)) == ChainRecord::Next) {
     }
-    const uint32_t length = be32(chunk);
-    const bool end = be32(chunk + 4) == 0x49454E44;  // IEND
-    if (broken) {
-      uint32_t crc = 0, stored = 0;
-      if (!c.skip(4) || !AddCrc32(c, 4ull + length, crc) || !c.be32(stored)) return {};
-      if (crc != stored) {
-        *broken = {true, at, length, false};
-        return {};
-      }
-    } else if (!c.skip(8ull + length + 4)) {
-      return {};
-    }
-    if (end) return {c.pos(), "PNG", true};
+    whole = read == ChainRecord::Last;
+  } else {
+    whole = WalkChain(c, "png chunks", UINT64_MAX, [&](NoTally&) {
+              return readChunk(c, nullptr);
+            }).whole;
   }
+  return whole ? Found{c.pos(), "PNG", true} : Found{};
 }
 
 // The CRC-32 of a chunk split at each sector boundary `ends` of its bytes,

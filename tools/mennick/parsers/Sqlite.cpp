@@ -1,13 +1,99 @@
 // SQLite databases: the page size times the page count of the header, taken
 // only when the header says the count is current (its "valid for" number
-// equals the change counter).
+// equals the change counter). Each page past the first is then read at its
+// head: a b-tree page's header (its kind, its cell count within the page,
+// its cell content area past the cell pointers, its right child a page of
+// the file), or else the number of the next page of an overflow chain or a
+// free-list trunk (no page past the file). Where every page reads so, the
+// database holds no free-list page and no pointer map (whose pages hold
+// anything) and the heads lie no more than 4 KiB apart, the database is a
+// checked file. Where one page does not read so, another file lies in its
+// span (a database laid around other files): it is the header's length
+// over bytes nothing checks. A database's head begins only a file.
+//
+// What a walk learned of the pages from each page on (where they broke, or
+// how far they read right) serves every later walk of a database with the
+// same page size and count that comes to that page: a disk of headers that
+// each lead into the same pages is walked about once.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
+#include "../Source.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace mennick {
+namespace sqlite {
+namespace {
+
+constexpr uint32_t kMostCheckedPageBytes = 4096;  // every cluster of a volume holds a page head
+constexpr size_t kMostKnownPages = 1u << 20;
+
+// How the pages of a database read from a page on: where the first one
+// that did not read right begins (0: none up to `fineTo`).
+struct Known {
+  uint32_t pageSize = 0, pages = 0;
+  uint64_t brokeAt = 0, fineTo = 0;
+};
+
+struct WalkedPages {
+  std::unordered_map<uint64_t, Known> known;  // by where the page begins
+};
+
+// Whether the page at `at` (its b-tree header `offset` bytes in) reads as a
+// page of a database of `pages` pages.
+bool pageReads(Source& source, uint64_t at, uint32_t offset, uint32_t usable, uint32_t pages) {
+  uint8_t h[12];
+  if (source.read(at + offset, h, sizeof h) != sizeof h) return false;
+  const uint8_t kind = h[0];
+  if (kind != 2 && kind != 5 && kind != 10 && kind != 13) return be32(h) <= pages;  // a chain's link
+  const bool interior = kind == 2 || kind == 5;
+  const uint32_t freeBlock = be16(h + 1), cells = be16(h + 3),
+                 content = be16(h + 5) == 0 ? 65536 : be16(h + 5);
+  const uint32_t pointersEnd = offset + (interior ? 12 : 8) + 2 * cells;
+  if (freeBlock && (freeBlock < pointersEnd || freeBlock >= usable)) return false;
+  if (content < pointersEnd || content > usable || h[7] > 60) return false;
+  return !interior || (be32(h + 8) >= 2 && be32(h + 8) <= pages);
+}
+
+// Where the first page past the first that does not read right begins, on
+// the source (0: every page up to `end` reads right).
+uint64_t firstBrokenPage(Source& source, uint64_t start, uint64_t end, uint32_t pageSize,
+                         uint32_t usable, uint32_t pages) {
+  WalkedPages& walked = source.learned<WalkedPages>("sqlite pages");
+  std::vector<uint64_t> visited;
+  uint64_t at = start + pageSize, brokeAt = 0;
+  while (at < end) {
+    const auto known = walked.known.find(at);
+    if (known != walked.known.end() && known->second.pageSize == pageSize &&
+        known->second.pages == pages) {
+      if (known->second.brokeAt && known->second.brokeAt < end) {
+        brokeAt = known->second.brokeAt;
+        break;
+      }
+      if (known->second.fineTo >= end) break;
+      at = std::max(at, known->second.fineTo);
+      continue;
+    }
+    if (!pageReads(source, at, 0, usable, pages)) {
+      brokeAt = at;
+      break;
+    }
+    visited.push_back(at);
+    at += pageSize;
+  }
+  for (uint64_t page : visited) {
+    if (walked.known.size() >= kMostKnownPages) break;
+    walked.known[page] = {pageSize, pages, brokeAt, brokeAt ? brokeAt : end};
+  }
+  return brokeAt;
+}
+
+}  // namespace
+}  // namespace sqlite
 
 Found ParseSqlite(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
@@ -18,11 +104,18 @@ Found ParseSqlite(Source& source, uint64_t start, uint64_t maxLength) {
     return {};
   uint32_t changes = be32(h + 24), pages = be32(h + 28), validFor = be32(h + 92);
   if (pages == 0 || changes != validFor) return {};
+  const uint32_t reserved = h[20], freePages = be32(h + 36), pointerMaps = be32(h + 52);
   uint64_t length = uint64_t(pages) * pageSize;
-  if (!c.holds(length)) return {};
+  if (reserved >= pageSize - 480 || !c.holds(length)) return {};
   Found found{length, "SQLite"};
   found.lengthInHeader = true;
-  return found;
+  const uint32_t usable = pageSize - reserved;
+  if (!sqlite::pageReads(source, start, 100, usable, pages)) return {};
+  const bool everyPageKnown = freePages == 0 && pointerMaps == 0;
+  if (everyPageKnown && pageSize <= sqlite::kMostCheckedPageBytes)
+    found.verified =
+        !sqlite::firstBrokenPage(source, start, start + length, pageSize, usable, pages);
+  return AsItsOwnFile(found);
 }
 
 }  // namespace mennick

@@ -5,11 +5,13 @@
 // TIFF are named by their content.
 #include "ParserList.h"
 #include "CameraRaw.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,25 @@ uint32_t typeSize(uint16_t type) {
   static const uint32_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
   return type < 14 ? sizes[type] : 0;
 }
+
+constexpr uint32_t kValuesPerRead = 1024;
+
+// The furthest end of the ranges that a stretch of an offset array and its
+// length array name.
+struct FurthestEnd {
+  uint64_t furthest = 0;
+  void add(const FurthestEnd& later) { furthest = std::max(furthest, later.furthest); }
+};
+// What the walk of an offset array depends on besides where it reaches: the
+// array's end (on the source), where its length array lies from it, and
+// how both are stored.
+struct ArraysKey {
+  uint64_t offsetsEnd = 0, lengthsFromOffsets = 0;
+  uint32_t offsetSize = 0, lengthSize = 0;
+  bool little = false;
+  bool operator==(const ArraysKey&) const = default;
+};
+using WalkedArrays = WalkedChains<FurthestEnd, ArraysKey>;
 
 class TiffWalk {
  public:
@@ -81,16 +102,86 @@ class TiffWalk {
     return true;
   }
 
+  // The strips or tiles that an offset and a length array name: each must
+  // lie in the file, which ends past the furthest.
   bool addRanges(const uint8_t* offsetsEntry, const uint8_t* lengthsEntry) {
-    std::vector<uint32_t> offsets, lengths;
-    if (!readArray(offsetsEntry, offsets) || !readArray(lengthsEntry, lengths) ||
-        offsets.size() != lengths.size())
-      return false;
-    for (size_t i = 0; i < offsets.size(); ++i)
-      if (!extend(offsets[i], lengths[i])) return false;
+    const uint32_t count = u32(offsetsEntry + 4);
+    const uint32_t offsetSize = typeSize(u16(offsetsEntry + 2)),
+                   lengthSize = typeSize(u16(lengthsEntry + 2));
+    if (u32(lengthsEntry + 4) != count) return false;
+    uint64_t furthest = 0;
+    if (uint64_t{count} * offsetSize > 4 && uint64_t{count} * lengthSize > 4) {
+      if (!arraysCounted(offsetsEntry, lengthsEntry) ||
+          !furthestOfArrays(u32(offsetsEntry + 8), u32(lengthsEntry + 8), count, offsetSize,
+                            lengthSize, furthest))
+        return false;
+    } else {
+      std::vector<uint32_t> offsets, lengths;
+      if (!readArray(offsetsEntry, offsets) || !readArray(lengthsEntry, lengths)) return false;
+      for (size_t i = 0; i < offsets.size(); ++i)
+        furthest = std::max(furthest, uint64_t{offsets[i]} + lengths[i]);
+    }
+    if (!extend(0, furthest)) return false;
     sawImage_ = true;
     return true;
   }
+
+  // Whether both arrays are of a kind that names ranges, within the values
+  // one walk reads.
+  bool arraysCounted(const uint8_t* offsetsEntry, const uint8_t* lengthsEntry) {
+    for (const uint8_t* entry : {offsetsEntry, lengthsEntry}) {
+      const uint16_t type = static_cast<uint16_t>(u16(entry + 2));
+      const uint32_t count = u32(entry + 4);
+      if ((type != 3 && type != 4 && type != 13) || count == 0 ||
+          count > kMaxArrayValues - arrayValues_)
+        return false;
+      arrayValues_ += count;
+    }
+    return true;
+  }
+
+  // The furthest end of the `count` ranges whose offsets and lengths lie at
+  // `offsetsAt` and `lengthsAt` (in the file), read side by side; a walk
+  // that comes to an offset a walk before read, with its lengths as far
+  // ahead, takes the furthest end of the rest from it.
+  bool furthestOfArrays(uint64_t offsetsAt, uint64_t lengthsAt, uint32_t count, uint32_t offsetSize,
+                        uint32_t lengthSize, uint64_t& furthest) {
+    if (!c_.holds(offsetsAt, uint64_t{count} * offsetSize) ||
+        !c_.holds(lengthsAt, uint64_t{count} * lengthSize))
+      return false;
+    const uint64_t origin = c_.origin();
+    WalkedArrays::Walk walk(c_.source(), "tiff range arrays",
+                            {origin + offsetsAt + uint64_t{count} * offsetSize,
+                             lengthsAt - offsetsAt, offsetSize, lengthSize, little_});
+    std::optional<WalkedArrays::Ending> known;
+    std::vector<uint8_t> offsets, lengths;
+    uint32_t i = 0;
+    bool read = true;
+    while (i < count && read) {
+      const uint32_t piece = std::min(count - i, kValuesPerRead);
+      offsets.resize(size_t{piece} * offsetSize);
+      lengths.resize(size_t{piece} * lengthSize);
+      read = c_.seek(offsetsAt + uint64_t{i} * offsetSize) &&
+             c_.read(offsets.data(), offsets.size()) &&
+             c_.seek(lengthsAt + uint64_t{i} * lengthSize) &&
+             c_.read(lengths.data(), lengths.size());
+      for (uint32_t k = 0; read && k < piece; ++k, ++i) {
+        const uint64_t at = origin + offsetsAt + uint64_t{i} * offsetSize;
+        if ((known = walk.known(at))) break;
+        const uint64_t end = uint64_t{value(&offsets[size_t{k} * offsetSize], offsetSize)} +
+                             value(&lengths[size_t{k} * lengthSize], lengthSize);
+        furthest = std::max(furthest, end);
+        walk.passed(at, {end});
+      }
+      if (known) break;
+    }
+    if (known) furthest = std::max(furthest, known->tally.furthest);
+    const bool whole = known ? known->whole : i == count;
+    walk.ended(known ? *known : WalkedArrays::Ending{whole});
+    return whole;
+  }
+
+  uint32_t value(const uint8_t* p, uint32_t size) const { return size == 2 ? u16(p) : u32(p); }
 
   bool walkIfd(uint32_t ifd) {
     uint16_t count = 0;

@@ -10,6 +10,7 @@
 #include "Crc32.h"
 #include "GapSearch.h"
 #include "Inflate.h"
+#include "WalkedChains.h"
 #include "OpenDocument.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -73,7 +75,21 @@ struct ReachedRecord {
   uint64_t at = 0;
   bool named = false;
   Kind kind;
+  // the records from here on, as a walk before read them (their heads kept then)
+  bool known = false;
 };
+
+// What local records tell together, as a walk before read them: the kind
+// their entries name, and the last of them that the next record followed.
+struct RecordsTally {
+  Kind kind;
+  uint64_t chainedAt = 0;  // on the source
+  void add(const RecordsTally& later) {
+    kind.include(later.kind);
+    chainedAt = std::max(chainedAt, later.chainedAt);
+  }
+};
+using WalkedRecords = WalkedChains<RecordsTally>;
 
 // Finds the data descriptor that closes an entry whose sizes follow its data:
 // the first descriptor signature whose compressed size matches the distance.
@@ -135,7 +151,7 @@ void passedHeads(const Cursor& c, uint64_t chainedEnd, const std::vector<Reached
   bool laterNamed = false;
   for (auto record = reached.rbegin(); record != reached.rend(); ++record) {
     after.include(record->kind);
-    if (record->at > 0) {
+    if (record->at > 0 && !record->known) {
       Kind own = after;
       // (its media type names the archive once a later entry is read)
       if (laterNamed) own.openDocument = record->kind.openDocument;
@@ -169,10 +185,23 @@ Found ParseZip(Source& source, uint64_t start, uint64_t maxLength) {
 namespace zip {
 namespace {
 
-Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
+// The walk of walkZip; with `walk`, one that comes to a local record a
+// walk before read right ends as that one did (`known`).
+Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached,
+                  WalkedRecords::Walk* walk, std::optional<WalkedRecords::Ending>& known) {
   Kind kind;
   uint32_t entries = 0;
   for (;; ++entries) {
+    const uint64_t at = c.pos();
+    if (walk && entries > 0 && (known = walk->known(c.origin() + at))) {
+      kind.include(known->tally.kind);
+      const uint64_t chainedAt = known->tally.chainedAt;
+      walked.chainedEnd = std::max(at, chainedAt > c.origin() ? chainedAt - c.origin() : 0);
+      walked.kind = kind.name();
+      if (reached) reached->push_back({at, true, known->tally.kind, true});
+      if (!known->whole || entries + known->records > kZipMaxEntries) return {};
+      return {known->brokeAt - c.origin(), kind.name(), true};
+    }
     const uint8_t* h = c.peek(30);
     // a member is taken as the archive's where the next record follows it
     if (entries > 0 && h && (le32(h) == kLocal || le32(h) == kCentral)) walked.chainedEnd = c.pos();
@@ -217,6 +246,11 @@ Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
         if (!c.skip(usize32 == 0xFFFFFFFF || size32 == 0xFFFFFFFF ? 20 : 12)) return {};
       }
     }
+    if (walk) {
+      RecordsTally record;
+      record.kind.note(entryName);
+      walk->passed(c.origin() + at, record);
+    }
   }
   if (entries == 0) return {};
   walked.failedAt = c.pos();  // where the members end: the directory must follow
@@ -247,6 +281,23 @@ Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
       return {};
     }
   }
+}
+
+Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
+  std::optional<WalkedRecords::Ending> known;
+  if (!reached) return walkRecords(c, walked, nullptr, nullptr, known);
+  const uint64_t origin = c.origin();
+  WalkedRecords::Walk walk(c.source(), "zip local records", origin + c.limit());
+  const Found found = walkRecords(c, walked, reached, &walk, known);
+  if (known) {
+    walk.ended(*known);
+  } else {
+    const uint64_t end = origin + (found.length ? found.length : c.pos());
+    WalkedRecords::Ending ending{found.length > 0, end, end};
+    ending.tally.chainedAt = origin + walked.chainedEnd;
+    walk.ended(ending);
+  }
+  return found;
 }
 
 // Whether the member's CRC-32 holds over the bytes `source` shows: stored

@@ -1,6 +1,6 @@
-#include "toolruns/JobShell.h"
+#include "explore/JobShell.h"
 
-namespace toolruns {
+namespace explore {
 
 void AuthenticatedJobShell::End(const std::string& reason) {
   shell_.commandslist.clear();
@@ -10,4 +10,4 @@ void AuthenticatedJobShell::End(const std::string& reason) {
   ending_ = false;
 }
 
-}  // namespace toolruns
+}  // namespace explore

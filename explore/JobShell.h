@@ -11,7 +11,7 @@
 
 #include "privileged/AuthenticatedShell.h"
 
-namespace toolruns {
+namespace explore {
 
 class JobShell {
  public:
@@ -58,4 +58,4 @@ class AuthenticatedJobShell : public JobShell {
   bool ending_ = false;
 };
 
-}  // namespace toolruns
+}  // namespace explore

@@ -7,12 +7,12 @@
 // lower the rate: what was gained across it lands in the next bucket.
 #pragma once
 
-#include "toolruns/WallClock.h"
+#include "explore/WallClock.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace toolruns {
+namespace explore {
 
 class WeightedAverage {
  public:
@@ -37,4 +37,4 @@ class WeightedAverage {
   uint64_t pLastReading = 0;
 };
 
-}  // namespace toolruns
+}  // namespace explore

@@ -1,11 +1,11 @@
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 
 #include "framework/Graphics.h"
 #include "shared/LanguageStrings.h"
 
 #include <QPushButton>
 
-namespace toolruns {
+namespace explore {
 
 namespace L = gVarnholtLanguageStrings;
 
@@ -69,4 +69,4 @@ void ProgressWindow::requestStop() {
   if (const std::function<void()> stop = onStop) stop();
 }
 
-}  // namespace toolruns
+}  // namespace explore

@@ -1,4 +1,4 @@
-#include "toolruns/ProgressInfoPane.h"
+#include "explore/ProgressInfoPane.h"
 
 #include "framework/Graphics.h"
 #include "base/Text.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace toolruns {
+namespace explore {
 
 namespace {
 
@@ -135,6 +135,12 @@ void ProgressInfoPane::mUpdate(uint64_t done, const std::string& text5, const st
   pDataStrings[7] = text7.empty() ? timeOfDay(now) : text7;
 }
 
+void ProgressInfoPane::ShowRowText(int row, const std::string& text) {
+  if (row != 5 && row != 6) return;
+  pDataStrings[static_cast<size_t>(row)] = text;
+  cData[static_cast<size_t>(row)]->SetText(text);
+}
+
 void ProgressInfoPane::Timer1_Action() {
   const double now = clock_();
   const double percent =
@@ -181,4 +187,4 @@ std::string ProgressInfoPane::header(int i) const {
 
 int ProgressInfoPane::barValue() const { return cProgressBar->Value(); }
 
-}  // namespace toolruns
+}  // namespace explore

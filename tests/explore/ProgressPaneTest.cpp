@@ -1,7 +1,7 @@
 // The progress pane's texts, bar and picture, on an injected clock. The
 // pane's own timer is not waited for: each test calls its tick.
 #include "FakeClock.h"
-#include "toolruns/ProgressInfoPane.h"
+#include "explore/ProgressInfoPane.h"
 
 #include "framework/Picture.h"
 
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using toolruns::ProgressInfoPane;
+using explore::ProgressInfoPane;
 
 namespace {
 

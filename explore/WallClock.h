@@ -4,10 +4,10 @@
 
 #include <functional>
 
-namespace toolruns {
+namespace explore {
 
 using WallClock = std::function<double()>;
 
 double SystemWallClock();
 
-}  // namespace toolruns
+}  // namespace explore

@@ -16,8 +16,8 @@
 #include "framework/Picture.h"
 #include "framework/TextControls.h"
 #include "framework/Timer.h"
-#include "toolruns/WallClock.h"
-#include "toolruns/WeightedAverage.h"
+#include "explore/WallClock.h"
+#include "explore/WeightedAverage.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace toolruns {
+namespace explore {
 
 class ProgressInfoPane : public QWidget {
  public:
@@ -46,6 +46,9 @@ class ProgressInfoPane : public QWidget {
                const std::string& text7);
   // One amount as text: a byte count, or a number of items.
   std::string mFormat(double amount) const;
+  // The text of row 5 or 6, shown at once: a figure the job's window shows
+  // beside it (its count of found files) then never disagrees with it.
+  void ShowRowText(int row, const std::string& text);
 
   // The once-a-second refresh; the pane's timer calls it.
   void Timer1_Action();
@@ -86,4 +89,4 @@ class ProgressInfoPane : public QWidget {
   fw::Timer Timer1;
 };
 
-}  // namespace toolruns
+}  // namespace explore

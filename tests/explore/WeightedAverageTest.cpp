@@ -1,12 +1,12 @@
 // The rate estimator: five-second buckets of increases on an injected clock.
 #include "FakeClock.h"
-#include "toolruns/WeightedAverage.h"
+#include "explore/WeightedAverage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using toolruns::WeightedAverage;
+using explore::WeightedAverage;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "toolruns/WeightedAverage.h"
+#include "explore/WeightedAverage.h"
 
 #include <cmath>
 #include <numeric>
 
-namespace toolruns {
+namespace explore {
 
 namespace {
 
@@ -50,4 +50,4 @@ double WeightedAverage::mGetValue() const {
   return settled / static_cast<double>(pValues.size() - 1) / kBucketSeconds;
 }
 
-}  // namespace toolruns
+}  // namespace explore

@@ -1,7 +1,7 @@
 // The progress window: its rows, Stop, the close box, the owner's close, and
 // pictures of it at 0, 40 and 100 % written into the build tree.
 #include "FakeClock.h"
-#include "toolruns/ProgressWindow.h"
+#include "explore/ProgressWindow.h"
 
 #include "framework/Picture.h"
 #include "tests/support/EventLoop.h"
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using toolruns::ProgressWindow;
+using explore::ProgressWindow;
 
 namespace {
 

@@ -15,8 +15,8 @@
 #pragma once
 
 #include "framework/Window.h"
-#include "toolruns/ProgressInfoPane.h"
-#include "toolruns/WallClock.h"
+#include "explore/ProgressInfoPane.h"
+#include "explore/WallClock.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@
 
 class QPushButton;
 
-namespace toolruns {
+namespace explore {
 
 class ProgressWindow : public fw::Window {
  public:
@@ -64,4 +64,4 @@ class ProgressWindow : public fw::Window {
   bool closedByOwner_ = false;
 };
 
-}  // namespace toolruns
+}  // namespace explore
