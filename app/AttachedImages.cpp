@@ -35,9 +35,9 @@ std::string shownNames(const platform::SystemPaths& paths, const std::vector<std
 std::string failureMessage(int exitCode, const std::string& reason) {
   switch (static_cast<platform::AttachFailure>(exitCode)) {
     case platform::AttachFailure::NoImage:
-      return fw::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
+      return tovrin::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
     case platform::AttachFailure::NotAllowed:
-      return fw::ReplaceAll(Window1Texts::kText_AttachNotAllowed(), "#why", reason);
+      return tovrin::ReplaceAll(Window1Texts::kText_AttachNotAllowed(), "#why", reason);
     default:
       return Window1Texts::kText_ImageNotAttached() + (reason.empty() ? "" : "\r\r" + reason);
   }
@@ -59,12 +59,12 @@ Outcome Attach(const fw::FolderItem& image) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   if (const std::vector<std::string> disks = platform::DisksOfImage(paths, image.Path());
       !disks.empty())
-    return {false, fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks",
+    return {false, tovrin::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks",
                                   shownNames(paths, disks))};
 
   fw::Shell shell;
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
-  const std::string output = fw::Trim(shell.Result());
+  const std::string output = tovrin::Trim(shell.Result());
   if (shell.ErrorCode() != 0) return {false, failureMessage(shell.ErrorCode(), output)};
   // An attach whose listing names no disk attached nothing the program can use.
   const std::string disk = firstListedDisk(output);
@@ -73,7 +73,7 @@ Outcome Attach(const fw::FolderItem& image) {
   attachedDisks().push_back(disk);
   // Salvage and Expert read such a disk byte by byte; Recover has nothing to look at.
   if (platform::HoldsVolume(paths, disk) == false)
-    return {true, fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
+    return {true, tovrin::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
                                  shownName(paths, disk))};
   return {true, ""};
 }

@@ -224,7 +224,7 @@ void ExploreScan::takeFoundFile(const std::string& line) {
 void ExploreScan::mUpdate() {
   disp_blocksread = done_;
   disp_badblocks = G::Str_FormatByteCount(static_cast<double>(report.BadBlocks) *
-                                          fw::Val(host_.Device().dablocksizeyo));
+                                          tovrin::Val(host_.Device().dablocksizeyo));
   disp_count = G::Str_Format(static_cast<double>(host_.FoundFileCount()), ",#");
 }
 

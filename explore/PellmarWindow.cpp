@@ -298,7 +298,7 @@ void PellmarWindow::MakeSalvageDefault() {
 
 void PellmarWindow::updateFoundCount() {
   StaticText1->SetText(
-      fw::ReplaceAll(L::kText_FilesFound(), "0",
+      tovrin::ReplaceAll(L::kText_FilesFound(), "0",
                      gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#")));
 }
 

@@ -28,7 +28,7 @@ Window1* ShowMainWindowInFront() {
 
 std::string RunSystemProgram(const std::string& program,
                              const std::vector<std::string>& arguments) {
-  return fw::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
+  return tovrin::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
 }
 
 std::string WhyNoLoopDevices() {
