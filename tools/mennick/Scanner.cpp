@@ -2,6 +2,7 @@
 
 #include "CachedDevice.h"
 #include "IndirectBlocks.h"
+#include "JoinedRanges.h"
 
 #include <algorithm>
 
@@ -29,13 +30,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   const Found again = family.parser(viewed, 0, viewed.size());
   splits.spend(cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
-  uint64_t left = again.length;
-  for (Range& piece : pieces) {
-    piece.length = std::min(piece.length, left);
-    left -= piece.length;
-  }
-  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  split = std::move(pieces);
+  split = JoinedRanges(pieces).devicePieces(Range{0, again.length});
   return again;
 }
 
