@@ -156,6 +156,13 @@ void EndToEnd::answer(const std::string& question, const std::string& key) {
       << "the question stayed open";
 }
 
+void EndToEnd::declineRenaming(const std::string& main, const std::string& question) {
+  answer(question, "Escape");
+  const std::string where = waitForQuestion(main, "the program did not say where the files are",
+                                            std::chrono::seconds(30), "folder-named");
+  if (!where.empty()) answer(where, "Return");
+}
+
 bool EndToEnd::scanInExploreWindow(const std::string& main, const std::string& explore) {
   desktop().focus(explore);
   desktop().click(explore, kScanButton.x, kScanButton.y);
@@ -190,8 +197,7 @@ std::string EndToEnd::salvageInto(const std::string& main, const std::string& ex
   const std::string question =
       waitForQuestion(main, "the salvage did not end", kRunLimit, "salvage-ended");
   if (question.empty()) return "";
-  // No renaming: the program shows the folder instead.
-  answer(question, "Escape");
+  declineRenaming(main, question);
   const std::string salvage = OnlyFolderIn(folder);
   EXPECT_FALSE(salvage.empty()) << "the salvage made no folder of its own in " << folder;
   EXPECT_TRUE(fs::path(salvage).filename().string().starts_with("Salvage ")) << salvage;

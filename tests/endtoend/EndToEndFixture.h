@@ -100,6 +100,10 @@ class EndToEnd : public ::testing::Test {
   // Answers a question with a key: "Return" for its default button, "Escape"
   // for Cancel.
   void answer(const std::string& question, const std::string& key);
+  // Declines the renaming offered at a run's end. The test desktop has no
+  // file manager, so the program then says in a message where the files
+  // are; the message is read and closed.
+  void declineRenaming(const std::string& main, const std::string& question);
 
   // Presses the explore window's scan button and waits for the scan's end;
   // the offer to save the results is declined. False when the scan did not end.

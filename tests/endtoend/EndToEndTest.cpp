@@ -48,8 +48,8 @@ TEST_F(EndToEnd, RecoverBringsBackTheDeletedFilesByteExact) {
   begin();
   const Run run = recoverTheCard(0, "Recovered");
   ASSERT_FALSE(run.question.empty());
-  // No renaming: the program shows the folder instead, and the window closes.
-  answer(run.question, "Escape");
+  // No renaming: the program names the folder instead, and the window closes.
+  declineRenaming(run.main, run.question);
   EXPECT_TRUE(desktop().waitUntilGone("^Undelete$")) << "the Undelete window stayed open";
   ASSERT_FALSE(run.folder.empty());
   EXPECT_EQ(MissingFrom(run.folder, TheCards().cardDeleted), std::vector<std::string>{})
@@ -61,7 +61,7 @@ TEST_F(EndToEnd, SalvageBringsBackEveryFileOfTheCardByteExact) {
   begin();
   const Run run = recoverTheCard(1, "Salvaged");
   ASSERT_FALSE(run.question.empty());
-  answer(run.question, "Escape");
+  declineRenaming(run.main, run.question);
   EXPECT_TRUE(desktop().waitUntilGone("^Salvage$")) << "the Salvage window stayed open";
   ASSERT_FALSE(run.folder.empty());
   EXPECT_EQ(MissingFrom(run.folder, EveryFileOf(TheCards())), std::vector<std::string>{})
