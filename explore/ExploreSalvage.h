@@ -17,9 +17,11 @@
 // takes its own name once the tool has written it whole, as the scanner does
 // in the other modes: a file cut short (the source ended, a failed write,
 // Stop, the tool's early end) is kept under its cut name with what was
-// written, and one of which nothing was read is removed. A file whose
-// unreadable stretches the tool wrote as zeros is copied whole and named in
-// the summary as partial.
+// written, and one of which nothing was read is removed, as is every folder
+// left empty (a format's folder, the dated folder). A copy tool that the
+// device holds in a read cannot end until the device answers: the ending
+// then says it still waits. A file whose unreadable stretches the tool
+// wrote as zeros is copied whole and named in the summary as partial.
 // One salvage at a time; the window says through `windowBusy` when it is
 // busy with another job.
 //

@@ -4,6 +4,9 @@
 // why.
 #include "explore/ExploreSalvage.h"
 
+#include "framework/ClosedShellEnding.h"
+#include "privileged/AuthenticatedShell.h"
+#include "toolruns/DatedFolder.h"
 #include "toolruns/EndingNotes.h"
 #include "toolruns/OutputFolderShown.h"
 #include "explore/ProgressWindow.h"
@@ -75,13 +78,19 @@ std::string ExploreSalvage::TakeQuitNote() { return std::exchange(quitNote_, {})
 
 void ExploreSalvage::endWithMessage(const std::string& cause) {
   if (!Running()) return;
+  // A tool that a device holds in a read cannot end until the device
+  // answers: one still running once the shell's ending is over is said to wait.
+  const std::vector<pid_t> tools = shell_.Tools();
   leave();
-  gDialogFunctions::Global_Dialog(cause + "\r\r" + summary());
+  const bool toolEnded = fw::ProcessesEnd(tools, fw::kClosedShellEnding);
+  gDialogFunctions::Global_Dialog(
+      (toolEnded ? cause : cause + " " + toolruns::CopyToolWaitsNote()) + "\r\r" + summary());
 }
 
 // Back to idle: the tool, the timers and the progress window go; a file the
 // tool had written whole counts as copied, the one it was writing as cut
-// short (and kept), and every file not reached as not copied.
+// short (and kept), and every file not reached as not copied. The folders
+// left empty go.
 void ExploreSalvage::leave() {
   state_ = State::Idle;
   for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace, &display_})
@@ -107,6 +116,9 @@ void ExploreSalvage::leave() {
   // The file the tool was at: every earlier one was settled when it was done.
   if (inHand_) settleOutput(items_[*inHand_]);
   inHand_.reset();
+  // No empty folder stays: a format's folder whose file went (or did not
+  // fit), and the dated folder when nothing is left in it.
+  toolruns::RemoveEmptyFolders(outputRoot_);
   if (onRunningChanged) onRunningChanged(false);
 }
 

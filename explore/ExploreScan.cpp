@@ -4,9 +4,11 @@
 
 #include "base/Text.h"
 #include "devices/DriveQueries.h"
+#include "framework/ClosedShellEnding.h"
 #include "formats/SalvageState.h"
 #include "explore/ExploreOptionLines.h"
 #include "explore/ExploreTexts.h"
+#include "toolruns/EndingNotes.h"
 #include "toolruns/ToolCommands.h"
 #include "shared/DialogFunctions.h"
 #include "shared/Globals.h"
@@ -259,9 +261,15 @@ void ExploreScan::gAuthenticatedShell1_Done() {
 void ExploreScan::Stop() {
   if (!running_) return;
   if (mode_ == Mode::EntireDevice) resumeAt_ = resumePoint();
+  // A tool that a device holds in a read cannot end until the device
+  // answers: one still running once the shell's ending is over is said to wait.
+  const std::vector<pid_t> tools = shell_.Tools();
   finish();
-  gDialogFunctions::Global_Dialog(T::kText_ScanStopped() + "\r\r" +
-                                  T::kText_KeptFiles(host_.FoundFileCount()));
+  const bool toolsEnded = fw::ProcessesEnd(tools, fw::kClosedShellEnding);
+  gDialogFunctions::Global_Dialog(
+      (toolsEnded ? T::kText_ScanStopped()
+                  : T::kText_ScanStopped() + " " + toolruns::ScannerWaitsNote()) +
+      "\r\r" + T::kText_KeptFiles(host_.FoundFileCount()));
 }
 
 uint64_t ExploreScan::resumePoint() const {

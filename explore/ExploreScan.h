@@ -16,9 +16,10 @@
 // A scan ends in one of these ways, each with its word to the user: it
 // completes ("Finished" with nothing amiss: the completion notice and the
 // offer to save the results); the user stops it (at once, even while the
-// tools are silent); or it ends early and says why (the device could not be
-// read further, the block map failed, the scanner refused its work or ended
-// without finishing). The found files stay in every case. A scan that ends
+// tools are silent; a tool that the device holds in a read cannot end until
+// the device answers, and the word then says it still waits); or it ends
+// early and says why (the device could not be read further, the block map
+// failed, the scanner refused its work or ended without finishing). The found files stay in every case. A scan that ends
 // while the program quits says nothing: its window's close offers to save.
 #pragma once
 

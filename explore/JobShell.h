@@ -7,7 +7,10 @@
 // its place.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "privileged/AuthenticatedShell.h"
 
@@ -34,6 +37,9 @@ class JobShell {
   virtual void End(const std::string& reason) = 0;
   // The end is the job's own: the Done it raises is no failure.
   virtual bool Ending() const = 0;
+  // The tools it runs now (InteractiveShell::Tools); none for a shell that
+  // runs no process of its own.
+  virtual std::vector<pid_t> Tools() const { return {}; }
 };
 
 class AuthenticatedJobShell : public JobShell {
@@ -52,6 +58,7 @@ class AuthenticatedJobShell : public JobShell {
   }
   void End(const std::string& reason) override;
   bool Ending() const override { return ending_; }
+  std::vector<pid_t> Tools() const override { return shell_.Tools(); }
 
  private:
   gAuthenticatedShell& shell_;

@@ -116,6 +116,10 @@ void InteractiveShell::checkForExit() {
   Event_Completed();
 }
 
+std::vector<pid_t> InteractiveShell::Tools() const {
+  return IsRunning() ? ShellTools(pid_) : std::vector<pid_t>{};
+}
+
 pid_t InteractiveShell::ForegroundProcessGroup() const {
   if (!IsRunning() || master_ < 0) return -1;
   return tcgetpgrp(master_);

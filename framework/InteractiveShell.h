@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/Liveness.h"
 #include "framework/ShellEnvironment.h"
@@ -48,6 +49,11 @@ class InteractiveShell {
   // The terminal's foreground process group (the job now running, or bash
   // itself when idle); -1 when nothing runs.
   pid_t ForegroundProcessGroup() const;
+  // The programs it runs now at the ends of its chains of processes (the
+  // tools themselves, not the sudo that runs them: ShellTools); none when
+  // nothing runs. Taken before Close, they tell afterwards whether a tool
+  // has ended (ProcessesEnd).
+  std::vector<pid_t> Tools() const;
 
   // Ends it without waiting for its commands: bash starts nothing more, and
   // its commands (the terminal's foreground process group and bash's

@@ -55,11 +55,6 @@ std::string kText_OptionLineRefused() {
               "characters. Please select another folder.");
 }
 std::string kText_RunStopped() { return text("kText_RunStopped", "The recovery was stopped."); }
-std::string kText_ToolWaitsOnDevice() {
-  return text("kText_ToolWaitsOnDevice",
-              "The scanner has not ended yet: it still waits for the device to answer a read, "
-              "and it ends as soon as the device answers.");
-}
 std::string kText_ScannerError(const std::string& message) {
   return fill(text("kText_ScannerError", "The scanner stopped with this error: %1"), message);
 }

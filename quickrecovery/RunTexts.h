@@ -14,8 +14,6 @@ std::string kText_SubFolderNotCreated(const std::string& path, const std::string
 std::string kText_OptionLineRefused();
 std::string kText_AnswerNotSent();
 std::string kText_RunStopped();
-// After kText_RunStopped: the scanner did not end, as the device holds its read.
-std::string kText_ToolWaitsOnDevice();
 std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();
 std::string kText_FreeSpaceUnreadable(const std::string& reason);

@@ -103,15 +103,13 @@ void PellmarUndeleteWindow::endRun(const std::string& cause) {
   Progress_Close();
   // A tool that a device holds in a read cannot end until the device answers:
   // one still running once the shell's ending is over is said to wait.
-  const std::vector<pid_t> tools = gAuthenticatedShell1.IsRunning()
-                                       ? fw::ShellTools(gAuthenticatedShell1.PID())
-                                       : std::vector<pid_t>{};
+  const std::vector<pid_t> tools = gAuthenticatedShell1.Tools();
   stopTools();
   const bool toolsEnded = fw::ProcessesEnd(tools, fw::kClosedShellEnding);
   const std::string summary = savedSummary();
   removeEmptyFolders();
   gDialogFunctions::Global_Dialog(
-      (toolsEnded ? cause : cause + " " + T::kText_ToolWaitsOnDevice()) + "\r\r" + summary);
+      (toolsEnded ? cause : cause + " " + toolruns::ScannerWaitsNote()) + "\r\r" + summary);
 }
 
 void PellmarUndeleteWindow::removeEmptyFolders() {

@@ -49,4 +49,16 @@ std::string PartialFilesNote(const std::vector<OutputFileNote>& files) {
       {std::to_string(count), NameList(names)});
 }
 
+std::string ScannerWaitsNote() {
+  return text("kText_ScannerWaits",
+              "The scanner has not ended yet: it still waits for the device to answer a read, "
+              "and it ends as soon as the device answers.");
+}
+
+std::string CopyToolWaitsNote() {
+  return text("kText_CopyToolWaits",
+              "The copy tool has not ended yet: it still waits for the device to answer a read, "
+              "and it ends as soon as the device answers.");
+}
+
 }  // namespace toolruns

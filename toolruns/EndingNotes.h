@@ -1,6 +1,6 @@
 // What the endings of both work windows say of the files a run wrote that
 // are not as they should be: partial files (blocks that could not be read,
-// written as zeros) and lists of names. Localisable as the program's other
+// written as zeros) and lists of names; and of a tool that a device holds. Localisable as the program's other
 // texts are ("RunEndingTexts." and the function's name).
 #pragma once
 
@@ -22,5 +22,11 @@ std::string PartialFileName(const OutputFileNote& file);
 // "2 files are partial, with blocks that could not be read written as zeros:
 // JPEG/File3.jpg (4.0 KB of 10.0 KB unreadable), ..."; "" for none.
 std::string PartialFilesNote(const std::vector<OutputFileNote>& files);
+
+// After the word that a run was stopped or ended: its tool has not ended,
+// as the device holds its read (a process in a read of a device that does
+// not answer cannot end, whatever signal it was sent).
+std::string ScannerWaitsNote();
+std::string CopyToolWaitsNote();
 
 }  // namespace toolruns

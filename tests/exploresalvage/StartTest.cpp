@@ -251,8 +251,11 @@ TEST_F(ExploreSalvageStart, ASecondSalvageNumbersOnInANewDatedFolder) {
   ScriptedSalvage job(shell_);
   ASSERT_TRUE(start(job, output_, {kFile, kFile}));
   const fs::path firstFolder = datedFolder(output_);
+  // both copied whole: the first dated folder stays
   copyOneFile(job, true);
+  job.GotLine("#,5,10,0");
   copyOneFile(job, false);
+  job.GotLine("#,5,10,0");
   job.GotLine("#,0");
   job.Timer_CompletedSalvage_Action();
   ASSERT_TRUE(start(job, output_, {kFile}));

@@ -331,11 +331,22 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
     if (!script.running) {
       EXPECT_GE(job.ends, 1) << "the Harvest Shell is ended";
     }
+    // An ending leaves no empty folder: the dated folder stays only with a file in it.
+    if (!script.running) EXPECT_EQ(fs::exists(dated), !script.kept.empty());
     std::vector<std::string> there;
-    for (const auto& entry : fs::recursive_directory_iterator(dated))
-      if (entry.is_regular_file()) there.push_back(entry.path().lexically_relative(dated).string());
+    std::vector<std::string> folders;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(dated, error), end; !error && entry != end;
+         entry.increment(error))
+      (entry->is_regular_file() ? there : folders)
+          .push_back(entry->path().lexically_relative(dated).string());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, script.kept);
+    if (!script.running)
+      for (const std::string& folder : folders)
+        EXPECT_TRUE(std::ranges::any_of(script.kept, [&](const std::string& kept) {
+          return kept.starts_with(folder + "/");
+        })) << "an empty folder stays: " << folder;
     const std::vector<std::string> shown = messages();
     if (script.message.empty()) {
       EXPECT_TRUE(shown.empty()) << shown.front();

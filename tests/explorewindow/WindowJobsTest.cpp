@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "formats/CustomTypesFile.h"
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
+#include "framework/ClosedShellEnding.h"
 #include "framework/DialogSeam.h"
 #include "platform/ToolDevice.h"
 #include "explore/ExploreTexts.h"
@@ -192,13 +195,19 @@ class WindowJobs : public TempFolder {
     EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
     const std::string number =
         std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
-    const std::string kernelName = "sd" + std::string(1, static_cast<char>('e' + nth));
-    system.addDisk(kernelName, 8 + nth, number, bytes / 512, true, true);
-    const fs::path node = fs::path(system.paths().devRoot) / kernelName;
-    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
+    system.addDisk(listedName(nth), 8 + nth, number, bytes / 512, true, true);
+    EXPECT_EQ(::mknod(listedLoopNode(nth).c_str(), S_IFBLK | 0600, loop.st_rdev), 0)
+        << listedLoopNode(nth);
     const std::string name = "disk" + std::to_string(8 + nth);
     addRecord(name, bytes);
     return name;
+  }
+  // The kernel's name of the `nth` disk listLoop made, and its node, which the tools open.
+  static std::string listedName(unsigned nth) {
+    return "sd" + std::string(1, static_cast<char>('e' + nth));
+  }
+  fs::path listedLoopNode(unsigned nth = 0) const {
+    return fs::path(system.paths().devRoot) / listedName(nth);
   }
   // Starts a byte-by-byte scan of the large disk and waits until its tool runs.
   void startLastingScan(PellmarWindow& w) {
@@ -554,6 +563,14 @@ std::set<std::string> fileNames(const fs::path& folder) {
   return names;
 }
 
+// What is in a folder and below, files and folders, by their path in it.
+std::set<std::string> entriesIn(const fs::path& folder) {
+  std::set<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    entries.insert(entry.path().lexically_relative(folder).string());
+  return entries;
+}
+
 // The bad stretch costs only its own bytes: the file is copied whole under
 // its own name, zeros where the disk could not be read, counted among the
 // copied files and named in the ending as partial.
@@ -821,5 +838,131 @@ TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial)
   }
 }
 
-}  // namespace
+// Stop while the failing disk holds a tool's read (the reads of its held
+// stretch wait until it is released). A tool that cannot end before the
+// device answers is said to wait; the tool ends once the device answers.
+// Whether it could end at Stop is the system's matter: either word is
+// taken, as long as it is the true one.
+class StuckDevice : public WindowJobs {
+ protected:
+  static constexpr uint64_t kBytes = 64 << 20;
+  // Where the disk holds its reads: past the copy tool's first window from
+  // the disk's start (32 MiB), not at a power of two (a probe of the disk by
+  // another program would be held there too), and not at the end of a read
+  // of 8 KiB or more aligned to its length.
+  static constexpr uint64_t kHeld = (53 << 20) + (68 << 10);
+  // The unreadable sector just before the held stretch: a cached read of both
+  // fails there at once, so that the tool reads on with direct reads, which
+  // the system does not give up on any signal while the disk holds them; a
+  // tool held in a cached read ends at SIGKILL.
+  static std::vector<FailingDisk::Stretch> stuckBefore(uint64_t held) { return {{held - 4096, 4096}}; }
 
+  // Stop on the progress window while `tools` wait on the held read; after
+  // it, whether they still run. Then the disk answers and they end.
+  bool stopWhileHeld(QPushButton& stop, FailingDisk& disk, const std::vector<pid_t>& tools) {
+    EXPECT_FALSE(tools.empty());
+    stop.click();
+    const bool waits = !fw::ProcessesEnd(tools, std::chrono::milliseconds(0));
+    disk.Release();
+    EXPECT_TRUE(runEventsUntil([&] { return fw::ProcessesEnd(tools, std::chrono::milliseconds(0)); },
+                               kToolLimitMs))
+        << "the tool ends once the device answers";
+    return waits;
+  }
+};
+
+TEST_F(StuckDevice, StopOfTheScanSaysWhetherTheScannerStillWaits) {
+  const fs::path image = folder / "stuck.img";
+  writeOffsetPattern(image, kBytes);
+  FailingDisk disk(image, stuckBefore(kHeld), folder, FailingDisk::Stretch{kHeld, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  PellmarWindow& w = open(listLoop(disk, kBytes).c_str());
+  const std::string node = fs::canonical(listedLoopNode()).string();
+  w.RadioButton1[1]->SetValue(true);  // the entire device
+  w.PushButton3->click();
+  ASSERT_TRUE(w.scan.Running());
+  std::vector<pid_t> scanner;
+  ASSERT_TRUE(runEventsUntil(
+      [&] {
+        scanner = ToolsUsing(node, "Mennick");
+        return disk.HoldsARead() && !scanner.empty();
+      },
+      kToolLimitMs));
+  ASSERT_TRUE(w.pProgress);
+  seam->asked.clear();
+  const bool waits = stopWhileHeld(*w.pProgress->stopButton(), disk, scanner);
+  EXPECT_FALSE(w.scan.Running());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], ExploreTexts::kText_ScanStopped() +
+                               (waits ? " " + toolruns::ScannerWaitsNote() : "") + "\r\r" +
+                               ExploreTexts::kText_KeptFiles(w.FoundFileCount()));
+}
+
+// The copy stopped while the file in hand waits on its first read: nothing
+// of it was read, so it goes, and no folder is left empty by it (its
+// format's folder, and the dated folder when nothing else was copied).
+TEST_F(StuckDevice, StopOfTheCopySaysWhetherTheCopyToolStillWaitsAndLeavesNoEmptyFolder) {
+  const struct {
+    const char* what;
+    bool wholeFileFirst;
+  } rows[] = {
+      {"the one file held at its start", false},
+      {"a whole file, then one held at its start", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path rowFolder = folder / (row.wholeFileFirst ? "whole-first" : "held-only");
+    fs::create_directory(rowFolder);
+    const fs::path image = rowFolder / "stuck.img";
+    writeOffsetPattern(image, kBytes);
+    FailingDisk disk(image, stuckBefore(kHeld), rowFolder, FailingDisk::Stretch{kHeld, 4096});
+    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+    PellmarWindow& w = open(kCard);
+    if (row.wholeFileFirst) w.Process_FoundFile({"bmp", "BMP", 1 << 20, 8192, disk.loop()});
+    w.Process_FoundFile({"jpg", "JPEG", kHeld, 64 << 10, disk.loop()});
+    w._EditSelectAll_Action();
+    const fs::path out = rowFolder / "out";
+    fs::create_directory(out);
+    seam->asked.clear();
+    seam->Queue(fw::DialogKind::SelectFolder, out.string());
+    w.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }));
+    std::vector<pid_t> copyTool;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+          copyTool = ToolsUsing(disk.loop(), "Ombrin");
+          return disk.HoldsARead() && !copyTool.empty() &&
+                 (!row.wholeFileFirst || std::ranges::any_of(entriesIn(out), [](const auto& entry) {
+                   return entry.ends_with("/BMP/File1.bmp");
+                 }));
+        },
+        kToolLimitMs));
+    ASSERT_TRUE(w.harvest.pProgress);
+    const bool waits = stopWhileHeld(*w.harvest.pProgress->stopButton(), disk, copyTool);
+    EXPECT_FALSE(w.harvest.Running());
+
+    std::vector<fs::path> dated(fs::directory_iterator(out), {});
+    if (row.wholeFileFirst) {
+      ASSERT_EQ(dated.size(), 1u) << (messages().empty() ? "" : messages()[0]);
+      EXPECT_EQ(entriesIn(dated[0]), (std::set<std::string>{"BMP", "BMP/File1.bmp"}))
+          << "no empty format folder stays";
+      EXPECT_TRUE(ReadWholeFile(dated[0] / "BMP" / "File1.bmp") == bytesOf(image, 1 << 20, 8192));
+    } else {
+      EXPECT_TRUE(dated.empty()) << "no empty dated folder stays";
+    }
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string said = messages()[0];
+    const std::string stopped = ExploreSalvageTexts::kText_Stopped() +
+                                (waits ? " " + toolruns::CopyToolWaitsNote() : "") + "\r\r";
+    EXPECT_EQ(said.rfind(stopped + (row.wholeFileFirst ? "1 of 2 files" : "0 of 1 file"), 0), 0u)
+        << said;
+    EXPECT_NE(said.find("(JPEG file at byte " + std::to_string(kHeld) +
+                        "): " + ExploreSalvageTexts::kText_CutShort()),
+              std::string::npos)
+        << said;
+    w.Close();
+    ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  }
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/Processes.h"
 #include "tests/support/RootRun.h"
 #include "tests/support/SamplePictures.h"
 #include "tests/support/WholeFile.h"
@@ -149,24 +150,7 @@ class QuickRecoveryRunAsRoot : public RootRunFixture {
   fw::DialogSeam seam_;
 };
 
-// The processes that hold the device node open: the tools that read it.
-inline std::vector<pid_t> processesUsing(const std::string& node) {
-  namespace fs = std::filesystem;
-  std::vector<pid_t> using_;
-  std::error_code error;
-  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
-       process.increment(error)) {
-    std::error_code ignored;
-    for (fs::directory_iterator fd(process->path() / "fd", ignored), last; !ignored && fd != last;
-         fd.increment(ignored))
-      if (fs::read_symlink(fd->path(), ignored) == node) {
-        using_.push_back(std::atoi(process->path().filename().c_str()));
-        break;
-      }
-  }
-  return using_;
-}
-inline bool deviceInUse(const std::string& node) { return !processesUsing(node).empty(); }
+inline bool deviceInUse(const std::string& node) { return !ProcessesUsing(node).empty(); }
 
 inline bool holdsAll(const std::multiset<std::string>& found, const std::set<std::string>& wanted) {
   for (const std::string& file : wanted)

@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
 
 #include "framework/Buttons.h"
 #include "framework/ClosedShellEnding.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/LanguageStrings.h"
 #include "tests/quickrecovery/RunAsRoot.h"
+#include "toolruns/EndingNotes.h"
 #include "tests/support/FailingDisk.h"
 
 namespace fs = std::filesystem;
@@ -59,13 +59,7 @@ TEST_F(StuckDevice, StopSaysWhetherTheScannerStillWaitsAndLeavesNoEmptyFolder) {
         60000));
     ASSERT_NE(window.myprogress, nullptr);
     // (not another program's probe of the disk, which the held read holds too)
-    std::vector<pid_t> scanner = processesUsing(disk.loop());
-    std::erase_if(scanner, [](pid_t process) {
-      std::ifstream name("/proc/" + std::to_string(process) + "/comm");
-      std::string command;
-      std::getline(name, command);
-      return command != "Mennick";
-    });
+    const std::vector<pid_t> scanner = ToolsUsing(disk.loop(), "Mennick");
     ASSERT_FALSE(scanner.empty());
     auto scannerEnded = [&] { return fw::ProcessesEnd(scanner, std::chrono::milliseconds(0)); };
 
@@ -75,7 +69,7 @@ TEST_F(StuckDevice, StopSaysWhetherTheScannerStillWaitsAndLeavesNoEmptyFolder) {
     const bool waits = !scannerEnded();
     ASSERT_FALSE(messages().empty());
     const std::string stopped =
-        T::kText_RunStopped() + (waits ? " " + T::kText_ToolWaitsOnDevice() : "") + "\r\r";
+        T::kText_RunStopped() + (waits ? " " + toolruns::ScannerWaitsNote() : "") + "\r\r";
     std::vector<fs::path> folders(fs::directory_iterator(out), {});
     if (row.recover) {
       ASSERT_EQ(folders.size(), 1u);

@@ -58,3 +58,28 @@ std::vector<pid_t> RunningInGroup(pid_t group) {
   }
   return members;
 }
+
+std::vector<pid_t> ProcessesUsing(const std::string& node) {
+  std::vector<pid_t> using_;
+  for (const pid_t pid : AllProcesses()) {
+    std::error_code error;
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (fs::directory_iterator fd(fds, error), last; !error && fd != last; fd.increment(error))
+      if (fs::read_symlink(fd->path(), error) == node) {
+        using_.push_back(pid);
+        break;
+      }
+  }
+  return using_;
+}
+
+std::vector<pid_t> ToolsUsing(const std::string& node, const std::string& command) {
+  std::vector<pid_t> tools = ProcessesUsing(node);
+  std::erase_if(tools, [&](pid_t pid) {
+    std::ifstream name("/proc/" + std::to_string(pid) + "/comm");
+    std::string named;
+    std::getline(name, named);
+    return named != command;
+  });
+  return tools;
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Every process id listed in /proc.
@@ -30,3 +31,9 @@ std::optional<ProcessFacts> FactsOnceAsleep(pid_t pid);
 
 // The processes of a process group that have not ended (zombies left out).
 std::vector<pid_t> RunningInGroup(pid_t group);
+
+// The processes that hold the device node `node` open.
+std::vector<pid_t> ProcessesUsing(const std::string& node);
+// Of them, those whose command is `command` ("Mennick"): the tool that reads
+// the device, not another program's probe of it.
+std::vector<pid_t> ToolsUsing(const std::string& node, const std::string& command);
