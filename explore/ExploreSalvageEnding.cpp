@@ -15,6 +15,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/LogModule.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace explore {
@@ -138,7 +139,11 @@ std::vector<toolruns::OutputFileNote> ExploreSalvage::partialFiles() const {
 }
 
 std::string ExploreSalvage::summary() const {
-  const std::string folder = Output_Folder ? Output_Folder->POSIXPath() : std::string();
+  // A salvage that kept nothing leaves no folder behind: none is named.
+  std::error_code error;
+  const std::string folder = Output_Folder && std::filesystem::exists(Output_Folder->Path(), error)
+                                 ? Output_Folder->POSIXPath()
+                                 : std::string();
   std::string text = ST::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
   const std::vector<toolruns::OutputFileNote> partial = partialFiles();
   if (!partial.empty()) text += "\r" + toolruns::PartialFilesNote(partial);

@@ -75,6 +75,12 @@ std::string kText_RenamerNotStarted() {
 }
 
 std::string kText_CopiedOf(int64_t copied, int64_t chosen, const std::string& folder) {
+  if (folder.empty())
+    return Localization::FillPlaceholders(
+        Localization::GetLocalizedPlural("ExploreSalvageTexts.kText_CopiedOfNowhere", chosen,
+                                         {.other = "%1 of %2 files were copied.",
+                                          .one = "%1 of %2 file was copied."}),
+        {std::to_string(copied), std::to_string(chosen)});
   return Localization::FillPlaceholders(
       Localization::GetLocalizedPlural("ExploreSalvageTexts.kText_CopiedOf", chosen,
                                        {.other = "%1 of %2 files were copied into \"%3\".",

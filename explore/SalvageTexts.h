@@ -21,7 +21,8 @@ std::string kText_DeviceGone();
 std::string kText_AnswerNotSent();
 std::string kText_RenamerNotStarted();
 
-// The summary of a salvage: how many were copied, then one line per failed file.
+// The summary of a salvage: how many were copied (into `folder`, where one is
+// named), then one line per failed file.
 std::string kText_CopiedOf(int64_t copied, int64_t chosen, const std::string& folder);
 std::string kText_FailedHeading();
 std::string kText_FailedFile(const std::string& outputName, const std::string& type, uint64_t start,

@@ -354,8 +354,9 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind(script.message, 0), 0u) << shown.front();
-    EXPECT_NE(shown.front().find(dated.string()), std::string::npos)
-        << "names the folder: " << shown.front();
+    // The folder is named where it is still there, and never once it is gone.
+    EXPECT_EQ(shown.front().find(dated.string()) != std::string::npos, fs::exists(dated))
+        << "names the folder only while it is there: " << shown.front();
     for (const std::string& text : script.mentions)
       EXPECT_NE(shown.front().find(text), std::string::npos) << text << "\nin: " << shown.front();
   }
