@@ -7,8 +7,11 @@
 #include "platform/BlockDevices.h"
 #include "platform/DeviceNames.h"
 #include "platform/DiskImageAttach.h"
+#include "privileged/AdminCommand.h"
 #include "shared/FileSystemHelpers.h"
 #include "shared/LogModule.h"
+
+#include <set>
 
 namespace AttachedImages {
 
@@ -19,15 +22,23 @@ std::vector<std::string>& attachedDisks() {
   return disks;
 }
 
-// "/dev/loop3": the disk as the system names it.
-std::string shownName(const platform::SystemPaths& paths, const std::string& disk) {
-  const std::string node = gDriveFunctions::ShownNode(paths, disk);
-  return node.empty() ? gDriveFunctions::kText_DeviceNotFound() : node;
+// Of those, the ones the administrator shell attached: it detaches them too.
+std::set<std::string>& attachedAsAdministrator() {
+  static std::set<std::string> disks;
+  return disks;
 }
 
+// "/dev/loop3": the disk as the system names it. The devices are read
+// afresh, never from a listing kept meanwhile (OneListingOfTheDevices): a
+// drive-list build that yielded holds one from before this attach.
 std::string shownNames(const platform::SystemPaths& paths, const std::vector<std::string>& disks) {
+  const std::vector<platform::BlockDevice> devices = platform::ReadBlockDevices(paths);
   std::string text;
-  for (const std::string& disk : disks) text += (text.empty() ? "" : ", ") + shownName(paths, disk);
+  for (const std::string& disk : disks) {
+    const platform::BlockDevice* device = platform::FindIn(devices, disk);
+    text += (text.empty() ? "" : ", ") + (device ? platform::KernelNodePath(*device)
+                                                 : gDriveFunctions::kText_DeviceNotFound());
+  }
   return text;
 }
 
@@ -36,8 +47,8 @@ std::string failureMessage(int exitCode, const std::string& reason) {
   switch (static_cast<platform::AttachFailure>(exitCode)) {
     case platform::AttachFailure::NoImage:
       return fw::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
-    case platform::AttachFailure::NotAllowed:
-      return fw::ReplaceAll(Window1Texts::kText_AttachNotAllowed(), "#why", reason);
+    case platform::AttachFailure::Unreadable:
+      return fw::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", reason);
     default:
       return Window1Texts::kText_ImageNotAttached() + (reason.empty() ? "" : "\r\r" + reason);
   }
@@ -64,17 +75,29 @@ Outcome Attach(const fw::FolderItem& image) {
 
   fw::Shell shell;
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
-  const std::string output = fw::Trim(shell.Result());
-  if (shell.ErrorCode() != 0) return {false, failureMessage(shell.ErrorCode(), output)};
+  std::string output = fw::Trim(shell.Result());
+  int failure = shell.ErrorCode();
+  // Where the desktop's disk service is missing or refuses, the
+  // administrator shell the user signed in to attaches it.
+  const bool throughAdministrator =
+      failure == static_cast<int>(platform::AttachFailure::NotAllowed);
+  if (throughAdministrator) {
+    const platform::AttachResult attached =
+        platform::AttachAsAdministrator(paths, image.Path(), privileged::RunAsAdministrator);
+    failure = static_cast<int>(attached.failure);
+    output = fw::Trim(attached.attached() ? attached.listing : attached.reason);
+  }
+  if (failure != 0) return {false, failureMessage(failure, output)};
   // An attach whose listing names no disk attached nothing the program can use.
   const std::string disk = firstListedDisk(output);
   if (disk.empty())
     return {false, failureMessage(static_cast<int>(platform::AttachFailure::SystemFailed), output)};
   attachedDisks().push_back(disk);
+  if (throughAdministrator) attachedAsAdministrator().insert(disk);
   // Salvage and Expert read such a disk byte by byte; Recover has nothing to look at.
   if (platform::HoldsVolume(paths, disk) == false)
     return {true, fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
-                                 shownName(paths, disk))};
+                                 shownNames(paths, {disk}))};
   return {true, ""};
 }
 
@@ -84,10 +107,14 @@ void DetachAll() {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   std::vector<std::string> kept;
   for (const std::string& disk : attachedDisks()) {
-    const platform::DetachResult result = platform::DetachDiskImage(paths, disk);
+    const bool asAdministrator = attachedAsAdministrator().count(disk) != 0;
+    const platform::DetachResult result = platform::DetachDiskImage(
+        paths, disk, asAdministrator ? privileged::RunAsAdministrator : platform::AdminRun());
     if (!result.detached) {
       LogModule::Application_Log("Could not detach " + disk + ": " + result.error);
       kept.push_back(disk);
+    } else {
+      attachedAsAdministrator().erase(disk);
     }
   }
   attachedDisks() = kept;

@@ -1,7 +1,10 @@
 // Disk images attached from the main window (File > Attach Disk Image):
 // each file is attached with `hdid -nomount`, read-only and without mounting
-// anything, and the images this program attached are detached again when it
-// quits. A file that is attached already is not attached a second time.
+// anything, with the user's own rights; where that is not allowed (no disk
+// service, or one that refuses), through the administrator shell the user
+// signed in to. The images this program attached are detached again when it
+// quits, each the way it was attached. A file that is attached already is
+// not attached a second time.
 #pragma once
 
 #include <string>
@@ -18,7 +21,8 @@ struct Outcome {
   std::string message;
 };
 
-// Runs hdid in a synchronous shell with the user's own rights.
+// Runs hdid in a synchronous shell with the user's own rights, then, where
+// it is not allowed, losetup through sudo.
 Outcome Attach(const fw::FolderItem& image);
 
 // The whole disks this program attached and has not detached yet.

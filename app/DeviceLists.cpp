@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Window1Texts.h"
 #include "base/Text.h"
 #include "devices/DriveTexts.h"
 #include "shared/LanguageStrings.h"
@@ -69,9 +70,24 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
 bool IsMounted(const DriveValues& drive) { return fw::eqNoCase(drive.mounted, "true"); }
 
 void AskVolumeFormats(std::vector<DriveValues>& drives,
-                      const std::function<std::string(const std::string&)>& formatOf) {
-  for (DriveValues& drive : drives)
-    if (IsMounted(drive)) drive.format = formatOf(drive.name);
+                      const std::function<std::string(const std::string&)>& formatOf,
+                      const std::function<bool(const std::string&)>& formatHiddenOf) {
+  for (DriveValues& drive : drives) {
+    if (!IsMounted(drive)) continue;
+    drive.format = formatOf(drive.name);
+    drive.formatHidden = drive.format.empty() && formatHiddenOf(drive.name);
+  }
+}
+
+std::string WhyVolumesLeftOut(const std::vector<DriveValues>& drives) {
+  std::string why;
+  for (const DriveValues& drive : drives) {
+    if (!IsMounted(drive) || !drive.formatHidden) continue;
+    why += (why.empty() ? "" : "\r") +
+           fw::ReplaceAll(Window1Texts::kText_VolumeLeftOutUnreadable(), "#volume",
+                          drive.node.empty() ? drive.bsdName : drive.node);
+  }
+  return why;
 }
 
 Lists Build(std::vector<DriveValues> drives, std::string_view mountOutput) {

@@ -37,6 +37,9 @@ struct DriveValues {
   double size = 0;      // numeric value of "Size"
   std::string format;  // the mounted volume's format, once asked
   std::string node;    // the kernel's node ("/dev/sdb1"); "" when not known
+  // Mounted, of no format the lists know, and its file system hidden from
+  // this account (its device cannot be read by it), once asked.
+  bool formatHidden = false;
 };
 
 struct Row {
@@ -51,9 +54,15 @@ using Lists = std::array<std::vector<Row>, kListCount>;
 std::vector<DriveValues> Snapshot(const gTypeValueArray& drives);
 bool IsMounted(const DriveValues& drive);
 
-// Asks the format of every mounted volume (the query may yield).
+// Asks the format of every mounted volume (the query may yield), and of a
+// volume of no format the lists know, whether its format is hidden from this account.
 void AskVolumeFormats(std::vector<DriveValues>& drives,
-                      const std::function<std::string(const std::string&)>& formatOf);
+                      const std::function<std::string(const std::string&)>& formatOf,
+                      const std::function<bool(const std::string&)>& formatHiddenOf);
+
+// Why the Recover list leaves out mounted volumes whose format this account
+// cannot tell, one sentence each; "" when it leaves none out so.
+std::string WhyVolumesLeftOut(const std::vector<DriveValues>& drives);
 
 // The rows of the three lists; mountOutput is the mount table as `mount` prints it.
 Lists Build(std::vector<DriveValues> drives, std::string_view mountOutput);

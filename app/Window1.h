@@ -131,4 +131,6 @@ class Window1 : public fw::Window {
   bool refillRequested_ = false;
   std::vector<std::string> exploreOpenings_;  // devices whose explore window is still to open
   int completedRefills_ = 0;
+  // Why the Recover list leaves out mounted volumes, as the last refill found.
+  std::string volumesLeftOut_;
 };

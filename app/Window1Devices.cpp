@@ -108,8 +108,15 @@ void Window1::refillOnce() {
   const platform::OneLookAtTheMedia oneLook;
   // Values, not records: a build may change the list while the queries below yield.
   std::vector<DeviceLists::DriveValues> drives = DeviceLists::Snapshot(*gDriveFunctions::gDrives);
+  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   DeviceLists::AskVolumeFormats(
-      drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); });
+      drives, [](const std::string& name) { return globals::FS_GetVolumeFormat(name); },
+      [&paths](const std::string& name) {
+        const std::vector<platform::BlockDevice> devices = platform::ListBlockDevices(paths);
+        const platform::BlockDevice* device = platform::FindIn(devices, name);
+        return device && platform::MountedFileSystemHidden(paths, *device, devices);
+      });
+  volumesLeftOut_ = DeviceLists::WhyVolumesLeftOut(drives);
   fw::Shell mount;
   mount.Execute("mount");
   // Counted first: the lists' notes then say why a list is empty, not that a search runs.
@@ -158,7 +165,10 @@ void Window1::showWhyEmpty(int index) {
   fw::StaticText* note = emptyListNotes[static_cast<size_t>(index)];
   const bool empty = PopupMenu1[static_cast<size_t>(index)]->ListCount() == 0;
   // Before the first build has completed the lists are empty for want of a search.
-  note->SetText(completedRefills_ > 0 ? why[index] : texts::kCaption_Searching() + " ...");
+  std::string text = completedRefills_ > 0 ? why[index] : texts::kCaption_Searching() + " ...";
+  if (completedRefills_ > 0 && index == 0 && !volumesLeftOut_.empty())
+    text += "\r\r" + volumesLeftOut_;
+  note->SetText(text);
   note->setVisible(empty);
 }
 

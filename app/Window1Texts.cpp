@@ -26,6 +26,13 @@ std::string kText_NoExploreDevice() {
                                           "mounted.");
 }
 
+std::string kText_VolumeLeftOutUnreadable() {
+  return Localization::GetLocalizedString(
+      "Window1.kText_VolumeLeftOutUnreadable",
+      "The volume mounted from #volume is left out: its device cannot be read by this account, "
+      "so its format is not known.");
+}
+
 std::string kText_DeviceGone() {
   return Localization::GetLocalizedString("Window1.kText_DeviceGone",
                                           "The selected device is no longer connected. The device "
@@ -52,11 +59,11 @@ std::string kText_FileHoldsNoImage() {
       "partition.");
 }
 
-std::string kText_AttachNotAllowed() {
+std::string kText_ImageUnreadable() {
   return Localization::GetLocalizedString(
-      "Window1.kText_AttachNotAllowed",
-      "You may not attach images here: #why. Attach the image with the desktop's disk tool and "
-      "choose File > Rescan, or start Tovrin as administrator.");
+      "Window1.kText_ImageUnreadable",
+      "This file was not attached: your account cannot read it (#why). Ask its owner to let "
+      "you read it, or choose a copy you can read.");
 }
 
 std::string kText_ImageNotAttached() {

@@ -10,17 +10,19 @@ namespace Window1Texts {
 std::string kText_NoRecoverDevice();
 std::string kText_NoSalvageDevice();
 std::string kText_NoExploreDevice();
+// A mounted volume the Recover list leaves out, "#volume" its device's node.
+std::string kText_VolumeLeftOutUnreadable();
 // The selected device has gone since the lists were made.
 std::string kText_DeviceGone();
 // Added to the quit question.
 std::string kText_QuitStopsRecoveries();
 // Attach Disk Image: the image is attached already ("#disks"); the file
-// holds no disk image, or this user may not attach one ("#why" is the
+// holds no disk image, or this account cannot read it ("#why" is the
 // reason); the system failed (its reason follows); the file was attached as
 // "#disk" but holds no partition table or volume.
 std::string kText_ImageAlreadyAttached();
 std::string kText_FileHoldsNoImage();
-std::string kText_AttachNotAllowed();
+std::string kText_ImageUnreadable();
 std::string kText_ImageNotAttached();
 std::string kText_ImageHoldsNoVolume();
 

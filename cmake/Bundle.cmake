@@ -5,6 +5,13 @@ set(TOVRIN_RESOURCES_DIR ${TOVRIN_BUNDLE_DIR}/Resources)
 set(TOVRIN_PLATFORM_BIN_DIR ${TOVRIN_BUNDLE_DIR}/Platform/bin)
 file(MAKE_DIRECTORY ${TOVRIN_MACOS_DIR} ${TOVRIN_RESOURCES_DIR} ${TOVRIN_PLATFORM_BIN_DIR})
 
+# tovrin_bundle_part(target ...): a target that writes part of the bundle.
+# tovrin_program (made at the end of the top CMakeLists.txt) builds them all:
+# the program, its tools and what they read, without any test or benchmark.
+function(tovrin_bundle_part)
+  set_property(GLOBAL APPEND PROPERTY TOVRIN_BUNDLE_PARTS ${ARGN})
+endfunction()
+
 # tovrin_place(target DESTINATION): writes an executable target into one of the
 # bundle's folders (MACOS, RESOURCES or PLATFORM_BIN).
 function(tovrin_place target where)
@@ -13,6 +20,7 @@ function(tovrin_place target where)
     message(FATAL_ERROR "tovrin_place: unknown bundle folder ${where}")
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  tovrin_bundle_part(${target})
 endfunction()
 
 # tovrin_place_companion(target): writes a companion application into a
@@ -21,4 +29,5 @@ endfunction()
 function(tovrin_place_companion target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${TOVRIN_RESOURCES_DIR}/${target}.app/Contents/MacOS)
+  tovrin_bundle_part(${target})
 endfunction()

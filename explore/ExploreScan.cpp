@@ -239,8 +239,10 @@ void ExploreScan::Timer_CompletedScanning_Action() {
   if (!running_ || endedByQuit()) return;
   if (report.fataldiskerror) return endEarly(T::kText_DeviceUnreadable(report.fatalReason));
   finish("Scan Thread");
-  Globals::Application_Completed(L::kCaption_Salvage(),
-                                 gDriveFunctions::Str_NoteDevice(host_.Device().thedevice));
+  mUpdate();  // the bad blocks' bytes, with the last count
+  Globals::Application_Completed(
+      L::kCaption_Salvage(), gDriveFunctions::Str_NoteDevice(host_.Device().thedevice),
+      report.BadBlocks ? T::kText_BadBlocksUnread(report.BadBlocks, disp_badblocks) : "");
   host_.MakeSalvageDefault();
   if (gDialogFunctions::Global_Dialog(L::kText_SalvageSaveResults(), L::kCaption_OK(),
                                       L::kCaption_Cancel()))

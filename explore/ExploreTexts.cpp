@@ -30,6 +30,16 @@ std::string kText_KeptFiles(uint64_t count) {
               "near where this one stopped.",
               {std::to_string(count)});
 }
+std::string kText_BadBlocksUnread(uint64_t count, const std::string& bytes) {
+  return Localization::FillPlaceholders(
+      Localization::GetLocalizedPlural(
+          "ExploreTexts.kText_BadBlocksUnread", static_cast<int64_t>(count),
+          {.other = "%1 bad blocks (%2) could not be read: a file found where they lie holds "
+                    "zeros in their place when it is copied.",
+           .one = "%1 bad block (%2) could not be read: a file found where it lies holds zeros "
+                  "in its place when it is copied."}),
+      {std::to_string(count), bytes});
+}
 std::string kText_DeviceUnreadable(const std::string& reason) {
   return text("kText_DeviceUnreadable", "the device could not be read further (%1).", {reason});
 }

@@ -16,6 +16,9 @@ std::string kText_ScanStopped();
 std::string kText_ScanEndedEarly(const std::string& why);
 std::string kText_KeptFiles(uint64_t count);
 // The reasons given to kText_ScanEndedEarly.
+// The note after "Completed" of a scan that met blocks it could not read:
+// how many, and their bytes ("64.0 KB").
+std::string kText_BadBlocksUnread(uint64_t count, const std::string& bytes);
 std::string kText_DeviceUnreadable(const std::string& reason);
 std::string kText_DeviceRemoved();
 std::string kText_ScannerRefused(const std::string& message);

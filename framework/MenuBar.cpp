@@ -45,7 +45,10 @@ QMenuBar* MenuBar::createFor(QWidget* window) {
     QMenu* qmenu = bar->addMenu(menu.caption);
     for (const std::string& name : menu.items) qmenu->addAction(actions_.at(name));
     // A menu opens in its own window, which is in front by then.
-    connect(qmenu, &QMenu::aboutToShow, this, [this, window] { UpdateItems(window); });
+    connect(qmenu, &QMenu::aboutToShow, this, [this, window] {
+      menuWindow_ = window;
+      UpdateItems(window);
+    });
   }
   return bar;
 }
@@ -61,7 +64,8 @@ void MenuBar::UpdateItems(QWidget* front) {
 }
 
 bool MenuBar::choose(const std::string& itemName) {
-  if (auto* front = dynamic_cast<Window*>(QApplication::activeWindow());
+  QWidget* active = QApplication::activeWindow();
+  if (auto* front = dynamic_cast<Window*>(active ? active : menuWindow_.data());
       front && front->HandleMenu(itemName))
     return true;
   auto handler = applicationHandlers_.find(itemName);
@@ -73,6 +77,7 @@ void MenuBar::clear() {
   menus_.clear();
   actions_.clear();
   applicationHandlers_.clear();
+  menuWindow_ = nullptr;
 }
 
 }  // namespace fw

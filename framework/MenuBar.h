@@ -4,6 +4,10 @@
 // its own built from the same actions. An item is known by its name. When an
 // item is chosen, the window in front is asked first to handle it (the
 // handlers it bound by name), then the application's handler for that name.
+// Where no window is in front, the window whose menu opened last stands in
+// for it: without a window manager, X gives the keyboard focus to the window
+// under the pointer, and a pointer moved into an open menu leaves every
+// window without it, so an item clicked there belongs to the menu's window.
 // Command shortcuts are Ctrl shortcuts here.
 //
 // Auto-enable: an item is enabled while the window in front or the
@@ -14,6 +18,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -61,6 +66,7 @@ class MenuBar : public QObject {
   std::vector<Menu> menus_;
   std::map<std::string, QAction*> actions_;
   std::map<std::string, Handler> applicationHandlers_;
+  QPointer<QWidget> menuWindow_;  // whose menu opened last
 };
 
 }  // namespace fw

@@ -5,15 +5,17 @@
 #include "platform/FileReading.h"
 #include "platform/MediaFacts.h"
 #include "platform/ProcessRunner.h"
-#include "platform/UdevDatabase.h"
 
 #include "base/Text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -61,19 +63,22 @@ std::string notAllowedWithoutUdisks() {
          "and neither is available";
 }
 
-// The loop node as root: losetup, then partx where no partition appeared.
-AttachResult attachAsRoot(const SystemPaths& paths, const std::string& image, std::string& node) {
+// The loop node as administrator: losetup, then partx where no partition appeared.
+AttachResult attachThroughLosetup(const SystemPaths& paths, const std::string& image,
+                                  const AdminRun& admin, std::string& node) {
   const auto losetup = FindSystemProgram("losetup");
   if (!losetup)
     return failed(AttachFailure::SystemFailed, "losetup is not installed (package util-linux)");
-  const ProcessResult attached = RunProgram(*losetup, {"-r", "-f", "-P", "--show", image});
+  const ProcessResult attached = admin(*losetup, {"-r", "-f", "-P", "--show", image});
   if (attached.exitCode != 0)
     return systemFailed("the system could not set up a loop device for it", attached);
-  node = fw::Trim(attached.output);
+  // The node is its last line: a terminal may have shown something before it.
+  const std::vector<std::string> lines = fw::Split(fw::Trim(attached.output), "\n");
+  node = lines.empty() ? "" : fw::Trim(lines.back());
   const std::string kernelName = node.substr(node.rfind('/') + 1);
   if (isLoopName(kernelName) && !hasPartitions(paths, kernelName)) {
     if (const auto partx = FindSystemProgram("partx"))
-      RunProgram(*partx, {"-a", node});  // no table: nothing to add
+      admin(*partx, {"-a", node});  // no table: nothing to add
   }
   return {};
 }
@@ -99,12 +104,13 @@ AttachResult attachThroughUdisks(const std::string& image, std::string& node) {
   return {};
 }
 
-// Detaches a loop node: losetup as root, else udisks. "" when done, else why not.
-std::string detachNode(const std::string& node) {
-  if (geteuid() == 0) {
+// Detaches a loop node: losetup through `admin` or as root, else udisks.
+// "" when done, else why not.
+std::string detachNode(const std::string& node, const AdminRun& admin) {
+  if (admin || geteuid() == 0) {
     const auto losetup = FindSystemProgram("losetup");
     if (!losetup) return "losetup is not installed (package util-linux)";
-    const ProcessResult detached = RunProgram(*losetup, {"-d", node});
+    const ProcessResult detached = (admin ? admin : AdminRun(RunProgram))(*losetup, {"-d", node});
     return detached.exitCode == 0 ? "" : "could not detach " + node + " (" + saidBy(detached) + ")";
   }
   const auto udisksctl = FindSystemProgram("udisksctl");
@@ -121,6 +127,39 @@ std::string whyNoImage(const struct stat& info) {
   if (info.st_size == 0) return "it is empty";
   if (info.st_size < kSectorSize) return "it is shorter than one disk sector (512 bytes)";
   return "";
+}
+
+// The file resolved, when it may hold an image and this account can read it.
+AttachResult checkImage(const std::string& imagePath, std::string& resolved) {
+  char path[PATH_MAX];
+  struct stat info;
+  if (!realpath(imagePath.c_str(), path) || stat(path, &info) != 0)
+    return failed(AttachFailure::NoImage, "it cannot be found");
+  if (const std::string why = whyNoImage(info); !why.empty())
+    return failed(AttachFailure::NoImage, why);
+  // Opened with this account's own rights first: whoever attaches it for
+  // the account reads what the account could not.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(AttachFailure::Unreadable, std::strerror(errno));
+  close(fd);
+  resolved = path;
+  return {};
+}
+
+// The listing of the attached loop node; a node that does not become a
+// listed disk is of no use and is detached again.
+AttachResult listAttached(const SystemPaths& paths, const std::string& node,
+                          const AdminRun& admin) {
+  const std::string kernelName = node.substr(node.rfind('/') + 1);
+  AttachResult result;
+  if (!isLoopName(kernelName))
+    result = failed(AttachFailure::SystemFailed, "the system attached it as an unexpected device");
+  else if ((result.listing = FormatAttachedListing(paths, kernelName)).empty())
+    result = failed(AttachFailure::SystemFailed, "the system lists no disk for it");
+  if (!result.attached() && !node.empty()) {
+    if (const std::string why = detachNode(node, admin); !why.empty()) result.reason += "; " + why;
+  }
+  return result;
 }
 
 }  // namespace
@@ -154,42 +193,36 @@ std::optional<bool> HoldsVolume(const SystemPaths& paths, const std::string& bsd
   const MediaFacts facts = DescribeMedia(paths, *disk, devices);
   if (!facts.content.empty() || !facts.fsType.empty()) return true;
   if (facts.unanswered) return std::nullopt;
-  const bool looked = !ReadUdevProperties(paths, disk->major, disk->minor).empty() ||
-                      CanRead(DeviceNodePath(paths, *disk));
-  return looked ? std::optional<bool>(false) : std::nullopt;
+  return ContentKnownToAccount(paths, *disk) ? std::optional<bool>(false) : std::nullopt;
 }
 
-DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName) {
-  const std::optional<BlockDevice> disk = FindByBsdName(paths, bsdName);
+DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName,
+                             const AdminRun& admin) {
+  // Read now: a listing kept meanwhile may predate the attach.
+  const std::vector<BlockDevice> devices = ReadBlockDevices(paths);
+  const BlockDevice* disk = FindIn(devices, bsdName);
   if (!disk || !disk->isWhole() || !disk->isDiskImage())
     return {false, bsdName + " is not an attached disk image"};
-  const std::string error = detachNode(DeviceNodePath(paths, *disk));
+  const std::string error = detachNode(DeviceNodePath(paths, *disk), admin);
   return {error.empty(), error};
 }
 
-AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath) {
-  char resolved[PATH_MAX];
-  struct stat info;
-  if (!realpath(imagePath.c_str(), resolved) || stat(resolved, &info) != 0)
-    return failed(AttachFailure::NoImage, "it cannot be found");
-  if (const std::string why = whyNoImage(info); !why.empty())
-    return failed(AttachFailure::NoImage, why);
+AttachResult AttachAsAdministrator(const SystemPaths& paths, const std::string& imagePath,
+                                   const AdminRun& admin) {
+  std::string image, node;
+  if (AttachResult checked = checkImage(imagePath, image); !checked.attached()) return checked;
+  if (AttachResult attached = attachThroughLosetup(paths, image, admin, node); !attached.attached())
+    return attached;
+  return listAttached(paths, node, admin);
+}
 
-  std::string node;
-  const AttachResult attached =
-      geteuid() == 0 ? attachAsRoot(paths, resolved, node) : attachThroughUdisks(resolved, node);
-  if (!attached.attached()) return attached;
-  const std::string kernelName = node.substr(node.rfind('/') + 1);
-  AttachResult result;
-  if (!isLoopName(kernelName))
-    result = failed(AttachFailure::SystemFailed, "the system attached it as an unexpected device");
-  else if ((result.listing = FormatAttachedListing(paths, kernelName)).empty())
-    result = failed(AttachFailure::SystemFailed, "the system lists no disk for it");
-  // A loop device that does not become a listed disk is of no use: let it go.
-  if (!result.attached() && !node.empty()) {
-    if (const std::string why = detachNode(node); !why.empty()) result.reason += "; " + why;
-  }
-  return result;
+AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath) {
+  if (geteuid() == 0) return AttachAsAdministrator(paths, imagePath, RunProgram);
+  std::string image, node;
+  if (AttachResult checked = checkImage(imagePath, image); !checked.attached()) return checked;
+  if (AttachResult attached = attachThroughUdisks(image, node); !attached.attached())
+    return attached;
+  return listAttached(paths, node, {});
 }
 
 }  // namespace platform

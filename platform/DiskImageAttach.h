@@ -1,15 +1,19 @@
 // Attaching a disk image as `hdid -nomount IMAGE` does: read-only, with its
-// partitions, mounting nothing. As root through `losetup -r -f -P --show`
-// (then `partx -a` when the kernel did not read the partition table
-// itself); as an ordinary user through udisks (`udisksctl loop-setup -r`),
+// partitions, mounting nothing. As administrator through `losetup -r -f -P
+// --show` (then `partx -a` when the kernel did not read the partition table
+// itself): directly when this process is root, else through the
+// administrator shell the user signed in to (the caller's AdminRun); as an
+// ordinary user without it through udisks (`udisksctl loop-setup -r`),
 // which the desktop allows for the active session. An attach that fails
 // after the loop device was made detaches it again. What is attached is
 // read from the devices as they are now, never from a burst's one listing
 // (BlockDevices.h) taken before the attach.
 #pragma once
 
+#include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +26,13 @@ enum class AttachFailure {
   NoImage = 2,       // the file holds no disk image (empty, too short, not a file)
   NotAllowed = 3,    // this user may not attach images here
   SystemFailed = 4,  // the system could not attach it
+  Unreadable = 5,    // this account cannot read the file
 };
+
+// Runs a system program (an absolute path) with its arguments as
+// administrator and gives what it printed and its exit code.
+using AdminRun = std::function<ProcessResult(const std::string& program,
+                                             const std::vector<std::string>& arguments)>;
 
 struct AttachResult {
   AttachFailure failure = AttachFailure::None;
@@ -32,7 +42,12 @@ struct AttachResult {
   bool attached() const { return failure == AttachFailure::None; }
 };
 
+// As root through losetup, else through udisks.
 AttachResult AttachDiskImage(const SystemPaths& paths, const std::string& imagePath);
+// Through losetup run by `admin`, once this account has opened the file
+// for reading: an image the account cannot read is not attached for it.
+AttachResult AttachAsAdministrator(const SystemPaths& paths, const std::string& imagePath,
+                                   const AdminRun& admin);
 
 // The whole disks (program names) that the image file is attached as now.
 std::vector<std::string> DisksOfImage(const SystemPaths& paths, const std::string& imagePath);
@@ -48,9 +63,11 @@ struct DetachResult {
 };
 
 // Detaches an attached disk image by its whole disk's program name: as root
-// through `losetup -d`, else through udisks (`udisksctl loop-delete`). Only a
-// loop disk backed by an image file is detached.
-DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName);
+// through `losetup -d`, else through udisks (`udisksctl loop-delete`), or
+// through `losetup -d` run by `admin` where one is given. Only a loop disk
+// backed by an image file is detached.
+DetachResult DetachDiskImage(const SystemPaths& paths, const std::string& bsdName,
+                             const AdminRun& admin = {});
 
 // "/dev/disk14          \tFDisk_partition_scheme         \t" and a line per
 // partition, for the disk of a loop device's kernel name.

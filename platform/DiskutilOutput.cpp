@@ -68,7 +68,7 @@ std::optional<std::string> FormatVolumeEncoding(const SystemPaths& paths,
   if (!device) return std::nullopt;
   const auto mount = FirstMountOf(paths, *device, devices);
   if (!mount) return device->bsdName + " has no mounted volume\n";
-  if (isHfs(DescribeMedia(paths, *device, devices).fsType) || isHfs(mount->fsType))
+  if (isHfs(DescribeMedia(paths, *device, devices).fsType) || isHfs(mount->fileSystem))
     return std::string("The volume encoding is 0\n");
   return device->bsdName + ": the volume has no text encoding\n";
 }

@@ -189,7 +189,7 @@ MediaFacts describeNow(const SystemPaths& paths, const BlockDevice& device,
   describeContent(paths, device, disk, ReadUdevProperties(paths, device.major, device.minor),
                   facts);
   if (facts.fsType.empty()) {
-    if (const auto mount = FirstMountOf(paths, device, devices)) facts.fsType = mount->fsType;
+    if (const auto mount = FirstMountOf(paths, device, devices)) facts.fsType = mount->fileSystem;
   }
   return facts;
 }
@@ -208,6 +208,18 @@ MediaFacts DescribeMedia(const SystemPaths& paths, const BlockDevice& device,
   // A device that did not answer in time is asked again at the next question.
   if (!facts.unanswered) keptAnswers().keep(key, facts);
   return facts;
+}
+
+bool ContentKnownToAccount(const SystemPaths& paths, const BlockDevice& device) {
+  return !ReadUdevProperties(paths, device.major, device.minor).empty() ||
+         CanRead(DeviceNodePath(paths, device));
+}
+
+bool MountedFileSystemHidden(const SystemPaths& paths, const BlockDevice& device,
+                             const std::vector<BlockDevice>& devices) {
+  if (ContentKnownToAccount(paths, device)) return false;
+  const std::string fsType = DescribeMedia(paths, device, devices).fsType;
+  return fsType.empty() || fsType == "fuse" || fsType == "fuseblk";
 }
 
 bool MediaAnswersNow(const SystemPaths& paths, const BlockDevice& device,

@@ -51,6 +51,16 @@ std::map<std::string, MediaFacts> DescribeEveryMedia(const SystemPaths& paths,
 bool MediaAnswersNow(const SystemPaths& paths, const BlockDevice& device,
                      const std::vector<BlockDevice>& devices);
 
+// Whether this account can tell what the device holds: udev keeps a record
+// of it, or the account can read its node.
+bool ContentKnownToAccount(const SystemPaths& paths, const BlockDevice& device);
+
+// Whether a mounted volume's file system stays hidden from this account: it
+// cannot tell what the device holds (above), and the mount table names no
+// file system either (a FUSE mount that gives no subtype).
+bool MountedFileSystemHidden(const SystemPaths& paths, const BlockDevice& device,
+                             const std::vector<BlockDevice>& devices);
+
 // While one of these lives, DescribeMedia describes each device (the same
 // node, attachment, size and backing file) once and then repeats that
 // answer: a burst of queries, such as one build of the drive list, which asks

@@ -28,14 +28,14 @@ std::string FormatMountList(const SystemPaths& paths) {
   std::string out;
   for (const MountEntry& entry : ReadMountTable(paths)) {
     const auto device = MountedDevice(paths, entry, devices);
-    std::vector<std::string> words{macTypeName(entry.fsType)};
+    std::vector<std::string> words{macTypeName(entry.fileSystem)};
     if (device) words.push_back("local");
     const std::pair<const char*, const char*> flags[] = {
         {"ro", "read-only"},  {"sync", "synchronous"}, {"noexec", "noexec"},
         {"nosuid", "nosuid"}, {"nodev", "nodev"},      {"noatime", "noatime"}};
     for (const auto& [option, word] : flags)
       if (hasOption(entry, option)) words.push_back(word);
-    out += (device ? "/dev/" + device->bsdName : macTypeName(entry.fsType)) + " on " +
+    out += (device ? "/dev/" + device->bsdName : macTypeName(entry.fileSystem)) + " on " +
            entry.mountPoint + " (" + fw::Join(words, ", ") + ")\n";
   }
   return out;

@@ -27,6 +27,15 @@ std::string DecodeMountEscapes(std::string_view text) {
   return out;
 }
 
+// A FUSE mount's type is "fuse" or "fuseblk", followed by ".subtype" where
+// the mounting program named the file system it serves.
+static std::string fileSystemOf(const std::string& fsType) {
+  for (const std::string_view fuse : {"fuse.", "fuseblk."})
+    if (fsType.size() > fuse.size() && fsType.compare(0, fuse.size(), fuse) == 0)
+      return fsType.substr(fuse.size());
+  return fsType;
+}
+
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> entries;
   for (const std::string& line : fw::Split(text, "\n")) {
@@ -43,6 +52,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     entry.mountPoint = DecodeMountEscapes(fields[4]);
     entry.mountOptions = fields[5];
     entry.fsType = fields[dash + 1];
+    entry.fileSystem = fileSystemOf(entry.fsType);
     entry.source = DecodeMountEscapes(fields[dash + 2]);
     if (dash + 3 < fields.size()) entry.superOptions = fields[dash + 3];
     entries.push_back(std::move(entry));

@@ -17,8 +17,9 @@ struct MountEntry {
   unsigned minor = 0;
   std::string mountPoint;    // escapes decoded
   std::string mountOptions;  // per-mount options ("rw,nosuid")
-  std::string fsType;
-  std::string source;  // escapes decoded
+  std::string fsType;      // as the kernel names it: "vfat", "fuseblk.vfat"
+  std::string fileSystem;  // what the volume is: fsType, a FUSE mount's subtype ("vfat")
+  std::string source;      // escapes decoded
   std::string superOptions;
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; exits non-zero when any test fails.
+# Builds everything (the program, its tools and every test program) and runs
+# every test; exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/build.sh"

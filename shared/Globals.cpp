@@ -35,10 +35,13 @@ void Database_AddSalvageResult(int32_t, const std::string&, double, double, cons
 void Menu_SetWindows() {}
 void Global_CheckInstalls() {}
 
-void Application_Completed(const std::string&, const std::string&) {
+void Application_Completed(const std::string&, const std::string&, const std::string& note) {
   fw::PlaySound(kEndGongSound);
-  gDialogFunctions::Global_Dialog(gVarnholtLanguageStrings::kCaption_Completed(),
-                                  gDialogFunctions::Tone::WentWell);
+  const std::string completed = gVarnholtLanguageStrings::kCaption_Completed();
+  if (note.empty())
+    gDialogFunctions::Global_Dialog(completed, gDialogFunctions::Tone::WentWell);
+  else
+    gDialogFunctions::Global_Dialog(completed + "\r\r" + note, gDialogFunctions::Tone::Caution);
 }
 
 void Application_SetCLIPaths() {

@@ -31,8 +31,10 @@ void Global_CheckInstalls();
 inline constexpr const char* kClickSound = "click.aif";
 inline constexpr const char* kEndGongSound = "EndGong.au";
 
-// A scan has completed: the end-of-run sound, then the "Completed" message.
-void Application_Completed(const std::string& what, const std::string& detail);
+// A scan has completed: the end-of-run sound, then the "Completed" message,
+// followed by `note` where the scan has something to say of what it read.
+void Application_Completed(const std::string& what, const std::string& detail,
+                           const std::string& note = "");
 
 // Builds the tool command prefixes from the Resources folder: gSudo
 // ("sudo -p Password: "), gCLIRoot ("nice -n -10 " and the folder's shell-quoted path) and

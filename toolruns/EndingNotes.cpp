@@ -27,14 +27,17 @@ std::string NameList(const std::vector<std::string>& names) {
   return fw::Join(shown, ", ");
 }
 
+std::string PartialFileName(const OutputFileNote& file) {
+  return Localization::FillPlaceholders(
+      text("kText_PartialFile", "%1 (%2 of %3 unreadable)"),
+      {file.path, gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(file.unreadable)),
+       gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(file.bytes))});
+}
+
 std::string PartialFilesNote(const std::vector<OutputFileNote>& files) {
   if (files.empty()) return {};
   std::vector<std::string> names;
-  for (const OutputFileNote& file : files)
-    names.push_back(Localization::FillPlaceholders(
-        text("kText_PartialFile", "%1 (%2 of %3 unreadable)"),
-        {file.path, gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(file.unreadable)),
-         gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(file.bytes))}));
+  for (const OutputFileNote& file : files) names.push_back(PartialFileName(file));
   const auto count = static_cast<int64_t>(files.size());
   return Localization::FillPlaceholders(
       Localization::GetLocalizedPlural(

@@ -15,6 +15,10 @@ namespace toolruns {
 // The first names of a list, and how many more there are ("and 3 more").
 std::string NameList(const std::vector<std::string>& names);
 
+// One partial file as the note names it: "JPEG/File3.jpg (4.0 KB of 10.0 KB
+// unreadable)".
+std::string PartialFileName(const OutputFileNote& file);
+
 // "2 files are partial, with blocks that could not be read written as zeros:
 // JPEG/File3.jpg (4.0 KB of 10.0 KB unreadable), ..."; "" for none.
 std::string PartialFilesNote(const std::vector<OutputFileNote>& files);

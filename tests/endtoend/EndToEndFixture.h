@@ -24,6 +24,8 @@ constexpr int kMenuBar = 19;
 struct Place {
   int x, y;
 };
+// The File menu's title in a window's menu bar.
+constexpr Place kFileMenu = {18, 10};
 // The modes: 0 Recover, 1 Salvage, 2 Expert.
 constexpr Place kModeRadio[3] = {
     {520, 155 + kMenuBar + 10}, {520, 315 + kMenuBar + 10}, {520, 476 + kMenuBar + 10}};

@@ -25,6 +25,10 @@ using namespace endtoend;
 namespace {
 
 const std::string kRenamerWindow = "^Corvatch$";
+// File > Attach Disk Image, the File menu's fifth item, inside the main
+// window (its menu opens below the menu bar); the dialog it opens.
+constexpr Place kAttachDiskImageItem = {60, kMenuBar + 10 + 4 * 22};
+const std::string kAttachDialog = "^Attach Disk Image";
 // The renamer's list of what it renamed, written into the folder it renamed.
 const std::string kRenameLog = "Renamed files.txt";
 
@@ -95,4 +99,24 @@ TEST_F(EndToEnd, TheRenamerGivesContentNamesAndLosesNothing) {
   EXPECT_GT(newNames, 0u) << "no file was given a name from its content";
   EXPECT_EQ(MissingFrom(run.folder, EveryFileOf(TheCards())), std::vector<std::string>{});
   quitAndCheck(run.main);
+}
+
+// File > Attach Disk Image chosen with the mouse in the main window's own
+// menu bar, on a screen without a window manager, the pointer in the open
+// menu: its file dialog opens.
+TEST_F(EndToEnd, AttachDiskImageOpensByAMouseClickInTheFileMenu) {
+  begin();
+  const std::string main = startAndSignIn();
+  ASSERT_FALSE(main.empty());
+  desktop().click(main, kFileMenu.x, kFileMenu.y);
+  desktop().screenshot("file-menu");
+  desktop().click(main, kAttachDiskImageItem.x, kAttachDiskImageItem.y);
+  const std::string dialog = desktop().waitForWindow(kAttachDialog, std::chrono::seconds(15));
+  ASSERT_FALSE(dialog.empty()) << "a click on File > Attach Disk Image opened nothing";
+  desktop().waitUntilStill(dialog, kDialog);
+  desktop().screenshot("attach-dialog");
+  desktop().focus(dialog);
+  desktop().key("Escape");
+  EXPECT_TRUE(desktop().waitUntilGone(kAttachDialog)) << "the file dialog stayed open";
+  quitAndCheck(main);
 }

@@ -54,8 +54,6 @@ const std::string kSalvageProgress = "^Salvage .*/dev/";  // the device as the u
 const std::string kRecoverSheet = "^Salvage$";
 const std::string kImportProgress = "^Open - ";
 const std::string kRenamer = "^Corvatch$";
-// The File menu's title in a window's menu bar.
-constexpr Place kFileMenu = {18, 10};
 constexpr VirtualDesktop::Area kProgressWindow = {0, 0, 400, 460};
 constexpr VirtualDesktop::Area kUndeleteWindow = {0, kMenuBar, 510, 406};
 // A question's buttons, across its bottom row: its first answer (Quit, Save),

@@ -175,7 +175,8 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
            EXPECT_EQ(r.host.progressTotals, std::vector<uint64_t>{1048576})
                << "a free-space scan's total is the device";
          }}}},
-      {"entire device: one line, then q; progress never above the total",
+      {"entire device: one line, then q; progress never above the total; the ending says how "
+       "much could not be read",
        {{"<whole>", {}, true, {}, queued({scanner})},
         {"Dastrel,prompt:",
          {"-v -o 0 -l 1048576 -t 1048576 -b 512 -x 11111 -e disk " + kTypes + custom},
@@ -192,7 +193,11 @@ TEST_F(ExploreScanTranscript, TranscriptTable) {
          }},
         {"Dastrel,123,Continue?", {"0"}, true},
         {"Dastrel,prompt:", {"q"}, true},
-        {"Dastrel,1048576,Finished", {}, true}}},
+        {"Dastrel,1048576,Finished", {}, true},
+        {"ALLDONE", {}, true},
+        {"<done>", {}, true},
+        {"<completion>", {}, false,
+         L::kCaption_Completed() + "\r\r" + T::kText_BadBlocksUnread(3, "1.5 KB")}}},
       {"the byte-by-byte scan adds a sixth 1 to the mask",
        {{"<slow-whole>", {}, true},
         {"Dastrel,prompt:",

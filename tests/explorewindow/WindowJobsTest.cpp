@@ -31,16 +31,19 @@
 #include "framework/DialogSeam.h"
 #include "platform/ToolDevice.h"
 #include "explore/ExploreTexts.h"
+#include "base/CutName.h"
 #include "explore/PellmarWindow.h"
 #include "explore/SalvageTexts.h"
 #include "base/ScopeGuard.h"
 #include "toolruns/EndingNotes.h"
 #include "shared/LanguageStrings.h"
+#include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FailingCard.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/Processes.h"
@@ -180,6 +183,22 @@ class WindowJobs : public TempFolder {
     for (const auto& asked : seam->asked)
       if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
     return texts;
+  }
+  // A disk of the machine whose node is the failing disk's loop device: its
+  // name. Each of a test's failing disks is listed under a number of its own
+  // (`nth`, from 0).
+  std::string listLoop(const FailingDisk& disk, uint64_t bytes, unsigned nth = 0) {
+    struct stat loop {};
+    EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
+    const std::string number =
+        std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
+    const std::string kernelName = "sd" + std::string(1, static_cast<char>('e' + nth));
+    system.addDisk(kernelName, 8 + nth, number, bytes / 512, true, true);
+    const fs::path node = fs::path(system.paths().devRoot) / kernelName;
+    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
+    const std::string name = "disk" + std::to_string(8 + nth);
+    addRecord(name, bytes);
+    return name;
   }
   // Starts a byte-by-byte scan of the large disk and waits until its tool runs.
   void startLastingScan(PellmarWindow& w) {
@@ -689,21 +708,7 @@ TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
 // The tests' FUSE disk ended mid-run (its program killed): the loop device
 // stays, what it reads is gone. The scan and the copy end within the bound
 // and say the device went, instead of reading on through blocks that fail.
-class ExploreDeviceRemoved : public WindowJobs {
- protected:
-  // A disk of the machine whose node is the failing disk's loop device: its name.
-  std::string listLoop(const FailingDisk& disk, uint64_t bytes) {
-    struct stat loop {};
-    EXPECT_EQ(::stat(disk.loop().c_str(), &loop), 0);
-    const std::string number =
-        std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev));
-    system.addDisk("sde", 8, number, bytes / 512, true, true);
-    const fs::path node = fs::path(system.paths().devRoot) / "sde";
-    EXPECT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.st_rdev), 0) << node;
-    addRecord("disk8", bytes);
-    return "disk8";
-  }
-};
+class ExploreDeviceRemoved : public WindowJobs {};
 
 TEST_F(ExploreDeviceRemoved, TheScanEndsAndSaysTheDeviceWent) {
   constexpr uint64_t kBytes = 64 << 20;
@@ -749,6 +754,71 @@ TEST_F(ExploreDeviceRemoved, TheCopyEndsAndSaysTheDeviceWentWithWhatWasCopied) {
   EXPECT_GE(kept.size(), kCopyWindow);
   EXPECT_TRUE(kept == bytesOf(image, 0, kept.size())) << "what was copied stays";
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
+}
+
+// The Expert scan of the whole failing card, then the copy of every file it
+// found: the scan's ending says how much it could not read; every file a
+// stretch touches is found, copied with its readable bytes as the card's and
+// zeros where it could not be read, and named partial in the copy's ending.
+class FailingSectors : public WindowJobs {};
+
+TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: a loop device over the failing disk";
+  const FailingCard card = MakeFailingCard(folder);
+  ASSERT_EQ(card.failure, "");
+  const uint64_t cardBytes = fs::file_size(card.image);
+  unsigned nth = 0;
+  for (const uint64_t length : {uint64_t{512}, uint64_t{8 * 512}, uint64_t{64 << 10},
+                                uint64_t{1 << 20}}) {
+    SCOPED_TRACE("stretches of " + std::to_string(length) + " bytes");
+    const Stretches stretches = CaseStretches(card, length);
+    const fs::path run = folder / ("run" + std::to_string(length));
+    fs::create_directories(run);
+    FailingDisk disk(card.image, stretches, run);
+    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+    PellmarWindow& w = open(listLoop(disk, cardBytes, nth++).c_str());
+    seam->asked.clear();
+    w.RadioButton1[1]->SetValue(true);  // the entire device
+    w.PushButton3->click();
+    ASSERT_TRUE(w.scan.Running());
+    ASSERT_TRUE(runEventsUntil([&] { return !w.scan.Running(); }, kToolLimitMs));
+    ASSERT_FALSE(messages().empty());
+    // (the scan reads past no byte of a file it checked, so the sectors it
+    // found unreadable are at most the disk's)
+    uint64_t unreadable = 0;
+    for (const auto& [from, size] : stretches) unreadable += size;
+    const uint64_t badBlocks = w.scan.Report().BadBlocks;
+    EXPECT_GT(badBlocks, 0u);
+    EXPECT_LE(badBlocks * 512, unreadable);
+    EXPECT_EQ(messages()[0],
+              L::kCaption_Completed() + "\r\r" +
+                  ExploreTexts::kText_BadBlocksUnread(
+                      badBlocks,
+                      gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(badBlocks * 512))))
+        << "the scan says how much it could not read";
+
+    w._EditSelectAll_Action();
+    const fs::path out = run / "out";
+    fs::create_directory(out);
+    seam->asked.clear();
+    seam->Queue(fw::DialogKind::SelectFolder, out.string());
+    w.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return w.harvest.Running(); }, kToolLimitMs));
+    ASSERT_TRUE(runEventsUntil([&] { return !w.harvest.Running(); }, kToolLimitMs));
+    ASSERT_FALSE(messages().empty());
+    const std::string ending = messages()[0];
+    std::vector<fs::path> dated(fs::directory_iterator(out), {});
+    ASSERT_EQ(dated.size(), 1u) << ending;
+    const auto written = FilesByPath(dated[0]);
+    std::string problems;
+    for (const KeptFile& kept : CheckKeptFiles(card, stretches, written, ending, problems))
+      EXPECT_FALSE(tovrin::IsCutName(kept.path))
+          << "copied as long as the scan found it: " << kept.path;
+    EXPECT_EQ(problems, "") << ending;
+    seam->Queue(fw::DialogKind::Message, "Don't Save");
+    w.Close();
+    ASSERT_TRUE(runEventsUntil([this] { return window.isNull(); }));
+  }
 }
 
 }  // namespace

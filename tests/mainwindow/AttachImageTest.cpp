@@ -1,16 +1,21 @@
 // File > Attach Disk Image against a made-up `hdid`: the open dialog
 // answered through the dialog seam, what reaches `hdid`, the message a
-// failure shows, and whether a build is forced.
+// failure shows, whether a build is forced, and the new disk named while a
+// listing of the devices from before the attach is kept.
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "app/AttachedImages.h"
 #include "app/Window1Texts.h"
+#include "base/ScopeGuard.h"
+#include "base/Text.h"
 #include "devices/DriveState.h"
 #include "framework/DialogSeam.h"
+#include "platform/BlockDevices.h"
 #include "shared/LanguageStrings.h"
 #include "tests/mainwindow/WindowFixture.h"
+#include "tests/support/FakeSystem.h"
 #include "tests/support/WholeFile.h"
 
 TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFailed) {
@@ -37,9 +42,11 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
        "This file holds no disk image: it is empty. Choose the image file of a disk, a memory "
        "card or a partition.",
        false, ""},
+      // Not allowed: the administrator shell attaches it, after its own look
+      // at the file (empty here, so nothing runs as administrator).
       {"not allowed", imagePath, "echo 'that needs administrator rights' >&2; exit 3", true,
-       "You may not attach images here: that needs administrator rights. Attach the image with "
-       "the desktop's disk tool and choose File > Rescan, or start Tovrin as administrator.",
+       "This file holds no disk image: it is empty. Choose the image file of a disk, a memory "
+       "card or a partition.",
        false, ""},
       {"the system failed", imagePath, "echo 'no loop device is free' >&2; exit 4", true,
        Window1Texts::kText_ImageNotAttached() + "\r\rno loop device is free", false, ""},
@@ -85,4 +92,40 @@ TEST_F(MainWindowFixture, AttachDiskImageRunsHdidOnTheChosenFileAndShowsWhyItFai
       EXPECT_EQ(AttachedImages::AttachedDisks().back(), c.attachedDisk);
     }
   }
+}
+
+// A drive-list build that yielded holds one listing of the devices, taken
+// before the attach: what the attach then says of the new disk is read from
+// the devices as they are, not from that listing.
+TEST_F(MainWindowFixture, AnImageAttachedWhileAListingIsKeptIsNamedByItsNode) {
+  FakeSystem system;
+  FakeSystem::BuildStandardMachine(system);
+  const platform::SystemPaths paths = system.paths();
+  const char* variables[] = {"TOVRIN_SYSFS_ROOT", "TOVRIN_DEV_ROOT", "TOVRIN_MOUNTINFO",
+                             "TOVRIN_UDEV_DB"};
+  const std::string values[] = {paths.sysfsRoot, paths.devRoot, paths.mountInfo, paths.udevData};
+  for (size_t i = 0; i < std::size(variables); ++i) setenv(variables[i], values[i].c_str(), 1);
+  const tovrin::ScopeGuard unset([&] {
+    for (const char* variable : variables) unsetenv(variable);
+  });
+  // The made-up hdid attaches loop5 as disk40: no partition table, no volume.
+  const FakePrograms programs;
+  const QString image = programs.FilePath("blank.img");
+  QFile(image).open(QIODevice::WriteOnly);
+  const std::string loop = system.root() + "/sys/block/loop5";
+  programs.Add("hdid", QString::fromStdString("mkdir -p '" + loop + "/loop' && echo 40 > '" + loop +
+                                              "/diskseq' && echo 7:5 > '" + loop +
+                                              "/dev' && echo 2048 > '" + loop + "/size' && "
+                                              "mkdir -p '" + paths.devRoot + "' && head -c 1048576 /dev/zero > '" + paths.devRoot +
+                                              "/loop5' && printf '/dev/disk40\\t\\t\\n'"));
+
+  const platform::OneListingOfTheDevices listing;
+  ASSERT_FALSE(platform::FindByBsdName(paths, "disk40"));  // the listing kept from before
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::OpenFile, image.toStdString());
+  window->HandleMenu("FileAttachDiskImage");
+  ASSERT_EQ(seam.asked.size(), 2u);
+  EXPECT_EQ(seam.asked[1].text,
+            fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk", "/dev/loop5"));
+  EXPECT_EQ(AttachedImages::AttachedDisks().back(), "disk40");
 }

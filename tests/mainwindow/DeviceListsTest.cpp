@@ -74,11 +74,19 @@ TEST(MainWindowDeviceLists, TheSnapshotCopiesValuesAndFormatsAreAskedForMountedV
   std::vector<DriveValues> values = DeviceLists::Snapshot(drives);
   drives.RemoveAllItems();  // the copy does not depend on the records
   std::vector<std::string> asked;
-  DeviceLists::AskVolumeFormats(values, [&](const std::string& name) {
-    asked.push_back(name);
-    return std::string("msdos");
-  });
+  DeviceLists::AskVolumeFormats(
+      values,
+      [&](const std::string& name) {
+        asked.push_back(name);
+        return std::string("msdos");
+      },
+      [&](const std::string& name) {
+        asked.push_back("hidden " + name);
+        return true;
+      });
+  // A volume of a known format is not asked whether its format is hidden.
   EXPECT_EQ(asked, std::vector<std::string>{"disk7s1"});
+  EXPECT_FALSE(values[0].formatHidden);
   ASSERT_EQ(values.size(), 2u);
   // The row's text is what its row shows, its name first.
   EXPECT_EQ(values[0].rowText, "PHOTOS 2.0 KB - /dev/sdc1");
@@ -120,4 +128,31 @@ TEST(MainWindowDeviceLists, ARowIsFoundByItsDeviceName) {
   EXPECT_EQ(DeviceLists::RowOf(rows, "DISK12"), 2);
   EXPECT_EQ(DeviceLists::RowOf(rows, "disk1"), -1);
   EXPECT_EQ(DeviceLists::RowOf(rows, ""), -1);
+}
+
+TEST(MountedVolumesWithoutUdevInTheMainWindow, TheRecoverListSaysWhichVolumeItLeavesOutAndWhy) {
+  const auto mounted = [](std::string name, std::string node) {
+    DriveValues values = drive(name, "true", "No", 1e9);
+    values.node = std::move(node);
+    return values;
+  };
+  std::vector<DriveValues> drives = {mounted("disk7s1", "/dev/sdc1"), mounted("disk8s1", "/dev/sdd1"),
+                                     mounted("disk9s1", "/dev/sde1"), drive("disk10", "false", "Yes", 1e9)};
+  std::vector<std::string> askedHidden;
+  DeviceLists::AskVolumeFormats(
+      drives,
+      [](const std::string& name) { return std::string(name == "disk8s1" ? "msdos" : ""); },
+      [&](const std::string& name) {
+        askedHidden.push_back(name);
+        return name == "disk7s1";  // disk9s1: an ext4 volume the account can tell
+      });
+  EXPECT_EQ(askedHidden, (std::vector<std::string>{"disk7s1", "disk9s1"}));
+  const std::string why = DeviceLists::WhyVolumesLeftOut(drives);
+  EXPECT_NE(why.find("/dev/sdc1"), std::string::npos) << why;
+  EXPECT_NE(why.find("its device cannot be read by this account"), std::string::npos) << why;
+  for (const char* other : {"/dev/sdd1", "/dev/sde1", "disk10"})
+    EXPECT_EQ(why.find(other), std::string::npos) << other;
+  EXPECT_TRUE(DeviceLists::Build(drives, "")[0].size() == 1u);  // disk8s1 alone
+  drives[0].formatHidden = false;
+  EXPECT_EQ(DeviceLists::WhyVolumesLeftOut(drives), "");
 }

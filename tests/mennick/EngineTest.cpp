@@ -5,6 +5,7 @@
 #include "MemoryDevice.h"
 #include "MennickProcess.h"
 #include "PatternScan.h"
+#include "Samples.h"
 #include "Scanner.h"
 #include "Source.h"
 
@@ -149,4 +150,54 @@ TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
     EXPECT_TRUE(engine.run(source, readable).empty());
     EXPECT_LE(device.bytesRead, 4 * image.size());
   }
+}
+
+// Unreadable sectors inside a file (read as zeros): a walk that can read on
+// past them finds the file whole; one whose check fails over them keeps the
+// file from its start to their end, cut short, instead of dropping it. A
+// file whose walk ends before them is as it was.
+TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd) {
+  constexpr uint64_t kAt = 64 * 512, kBadFrom = 16;  // sectors into the file
+  for (const char* format : {"JPEG", "PNG", "WAV", "ZIP"}) {
+    SCOPED_TRACE(format);
+    const std::string file = mennick_test::SampleLongerThan(format, 24 * 512);
+    ASSERT_FALSE(file.empty()) << "no sample long enough";
+    std::string image = mennick_test::RandomBytes(1 << 20, 11);
+    image.replace(kAt, file.size(), file);
+    mennick_test::MemoryDevice device(image);
+    device.bad = {kAt / 512 + kBadFrom, kAt / 512 + kBadFrom + 1};
+    const uint64_t badEnd = (kBadFrom + 2) * 512;  // from the file's start
+    Source source(device, 64 * 1024, 512, nullptr);
+    Engine engine;
+    bool readable = false;
+    const auto found = engine.run(source, readable);
+    EXPECT_TRUE(readable);
+    const auto kept = std::find_if(found.begin(), found.end(),
+                                   [](const FoundFile& f) { return f.start == kAt; });
+    ASSERT_NE(kept, found.end()) << "the file is kept";
+    if (kept->length == file.size()) continue;  // its walk read on past the zeros
+    EXPECT_TRUE(kept->cutShort);
+    EXPECT_EQ(kept->length, badEnd) << "up to the end of the unreadable sectors";
+  }
+}
+
+// A sector found unreadable is zeros to every later read, window or walk,
+// without the disk being asked for it again, and its block counted once.
+TEST(MennickEngine, AnUnreadableSectorIsNotReadAgain) {
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 12));
+  device.bad = {300};
+  uint64_t badBlocks = 0;
+  Source source(device, 64 * 1024, 512, [&](uint64_t total) { badBlocks = total; });
+  std::string bytes(4096, '\x7f');
+  ASSERT_EQ(source.read(299 * 512, bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(bytes.substr(512, 512), std::string(512, '\0'));
+  EXPECT_EQ(bytes.substr(0, 512), device.bytes.substr(299 * 512, 512));
+  const uint64_t failed = device.failedReads;
+  EXPECT_GT(failed, 0u);
+  for (int again = 0; again < 3; ++again)
+    ASSERT_EQ(source.read(298 * 512, bytes.data(), bytes.size()), bytes.size());
+  size_t available = 0;
+  ASSERT_NE(source.window(290 * 512, 1, 1 << 20, available), nullptr);  // it holds sector 300
+  EXPECT_EQ(device.failedReads, failed);
+  EXPECT_EQ(badBlocks, 1u);
 }

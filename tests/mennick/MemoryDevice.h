@@ -1,5 +1,6 @@
 // A source held in memory, with unreadable sectors, a cut (reads end there
-// while the size stays as it was) and a count of the bytes read; read on
+// while the size stays as it was), a count of the bytes read and of the
+// reads that failed; read on
 // several threads at once where `onThreads` says so.
 #pragma once
 
@@ -28,7 +29,7 @@ class MemoryDevice : public mennick::Device {
 
   ssize_t readAt(uint64_t offset, void* out, size_t n) override {
     for (uint64_t b = offset / 512; b * 512 < offset + n; ++b)
-      if (bad.count(b)) return errno = failWith, -1;
+      if (bad.count(b)) return ++failedReads, errno = failWith, -1;
     if (offset >= cut) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, cut - offset));
     std::memcpy(out, bytes.data() + offset, n);
@@ -48,6 +49,7 @@ class MemoryDevice : public mennick::Device {
   int failWith = EIO;
   bool onThreads = false;
   std::atomic<uint64_t> bytesRead = 0;
+  std::atomic<uint64_t> failedReads = 0;  // reads that met an unreadable sector
 };
 
 }  // namespace mennick_test

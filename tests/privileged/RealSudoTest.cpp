@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,28 +26,6 @@ using namespace privileged_test;
 namespace {
 
 constexpr const char* kInnerPassword = "TOVRIN_REAL_SUDO_PASSWORD";
-
-struct CommandRun {
-  int status;
-  std::string output;
-};
-
-CommandRun run(const std::string& command) {
-  CommandRun result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) result.output.append(chunk, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
-// Runs one case of this program as the account.
-CommandRun runCase(const ThrowawayAccount& account, const std::string& testCase) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return run("runuser -u " + account.name() + " -- env " + kInnerPassword + "='" +
-             account.password() + "' '" + self + "' --gtest_filter=RealSudoAccount." + testCase);
-}
 
 // The processes whose command line holds `marker`.
 std::vector<pid_t> processesNaming(const std::string& marker) {
@@ -102,7 +79,8 @@ TEST(RealSudo, AsAThrowawayAccount) {
   ASSERT_EQ(account.failure(), "");
   for (const char* testCase : {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow",
                                "CommandNotAllowedIsToldAndQuits"}) {
-    const CommandRun result = runCase(account, testCase);
+    const ThrowawayAccount::Run result =
+        account.runThisTestProgram(std::string("RealSudoAccount.") + testCase, kInnerPassword);
     EXPECT_EQ(result.status, 0) << testCase << "\n" << result.output;
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << testCase << "\n"
                                                                             << result.output;

@@ -57,7 +57,7 @@ bool holdsAWholeFile(const fs::path& folder) {
 
 // Whether a file in `folder` or below is empty.
 bool holdsAnEmptyFile(const fs::path& folder) {
-  for (const auto& [path, bytes] : filesByPath(folder))
+  for (const auto& [path, bytes] : FilesByPath(folder))
     if (bytes.empty()) return true;
   return false;
 }
@@ -160,7 +160,7 @@ TEST_F(DeviceRemoved, RecoverEndsWhenTheDeviceGoesInTheScanAndKeepsWhatWasWritte
   EXPECT_EQ(message.rfind(T::kText_DeviceRemoved(), 0), 0u) << message;
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   EXPECT_NE(message.find(T::kText_FilesSaved(static_cast<int64_t>(files.size()),
                                              folders[0].string())),
             std::string::npos)
@@ -211,7 +211,7 @@ TEST_F(DeviceRemoved, SalvageKeepsTheFileItWasInTheMiddleOfCutAndNamedSo) {
     EXPECT_EQ(message.rfind(T::kText_DeviceRemoved(), 0), 0u) << message;
     std::vector<fs::path> folders(fs::directory_iterator(out), {});
     ASSERT_EQ(folders.size(), 1u) << "the file stays";
-    const auto files = filesByPath(folders[0]);
+    const auto files = FilesByPath(folders[0]);
     ASSERT_EQ(files.size(), 1u);
     const auto& [path, bytes] = *files.begin();
     EXPECT_TRUE(tovrin::IsCutName(path)) << path;

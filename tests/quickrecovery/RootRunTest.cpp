@@ -133,7 +133,7 @@ TEST_F(PartialCopiesSalvageMode, AFileWithAnUnreadableSectorIsKeptCountedAndName
   ASSERT_FALSE(messages().empty());
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   std::string keptPath, kept;
   for (const auto& [path, bytes] : files)
     if (bytes.size() == large.size()) keptPath = path, kept = bytes;
@@ -185,7 +185,7 @@ TEST_F(PartialCopiesSalvageMode, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenU
   EXPECT_EQ(messages().back().rfind(QuickRecoveryTexts::kText_RunStopped(), 0), 0u);
   std::vector<fs::path> folders(fs::directory_iterator(out), {});
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   ASSERT_EQ(files.size(), 1u);
   const auto& [path, bytes] = *files.begin();
   EXPECT_TRUE(tovrin::IsCutName(path)) << path;
@@ -211,7 +211,7 @@ TEST_F(QuickRecoveryRunAsRoot, AFileThatDoesNotFitIsLeftOutAndTheSmallOnesAreKep
   for (const auto& entry : fs::directory_iterator(target))
     if (entry.is_directory() && entry.path().filename() != "lost+found") folders.push_back(entry);
   ASSERT_EQ(folders.size(), 1u);
-  const auto files = filesByPath(folders[0]);
+  const auto files = FilesByPath(folders[0]);
   std::multiset<std::string> contents;
   for (const auto& [path, bytes] : files) contents.insert(bytes);
   EXPECT_EQ(contents, (std::multiset<std::string>{first, last}));

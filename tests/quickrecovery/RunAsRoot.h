@@ -42,15 +42,6 @@ inline std::string rawImage(uint64_t size, const std::vector<PlacedPicture>& pic
   return image;
 }
 
-// The files below `folder`, by their path in it.
-inline std::map<std::string, std::string> filesByPath(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = ReadWholeFile(entry.path());
-  return files;
-}
-
 class QuickRecoveryRunAsRoot : public RootRunFixture {
  protected:
   void SetUp() override {

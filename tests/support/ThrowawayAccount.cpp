@@ -79,6 +79,15 @@ ThrowawayAccount::ThrowawayAccount(std::string name, const std::vector<std::stri
   }
 }
 
+ThrowawayAccount::Run ThrowawayAccount::runThisTestProgram(
+    const std::string& gtestFilter, const std::string& passwordVariable) const {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const platform::ProcessResult ran = platform::RunProgram(
+      "/usr/sbin/runuser", {"-u", name_, "--", "/usr/bin/env", passwordVariable + "=" + password_,
+                            self, "--gtest_filter=" + gtestFilter});
+  return {ran.exitCode, ran.output + ran.errors};
+}
+
 ThrowawayAccount::~ThrowawayAccount() {
   std::error_code ignored;
   fs::remove(sudoers_, ignored);

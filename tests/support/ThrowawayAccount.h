@@ -24,6 +24,16 @@ class ThrowawayAccount {
   const std::string& password() const { return password_; }
   const std::string& sudoersFile() const { return sudoers_; }
   uid_t uid() const { return uid_; }
+
+  // Runs this test program again as the account, its cases that match
+  // `gtestFilter`, with the account's password in the environment variable
+  // `passwordVariable`: its exit status and its output and errors together.
+  struct Run {
+    int status = -1;
+    std::string output;
+  };
+  Run runThisTestProgram(const std::string& gtestFilter,
+                         const std::string& passwordVariable) const;
   gid_t gid() const { return gid_; }
   const std::string& home() const { return home_; }
 

@@ -16,6 +16,14 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+std::map<std::string, std::string> FilesByPath(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = ReadWholeFile(entry.path());
+  return files;
+}
+
 std::string FolderText(const std::filesystem::path& folder, const std::string& suffix) {
   std::vector<std::filesystem::path> files;
   std::error_code unreadable;

@@ -1,3 +1,6 @@
+// The held-file half of AroundRecovered, and what both halves keep of the
+// scan (the ranges, the files found, the pieces past them); the broken-walk
+// half is AroundRecoveredWalks.cpp.
 #include "AroundRecovered.h"
 
 #include "CachedDevice.h"
@@ -9,17 +12,8 @@ namespace around_recovered {
 namespace {
 
 constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
-constexpr size_t kMostBroken = 16;              // candidates kept for walking again
-constexpr int kMostWalks = 16;                  // walks of one candidate
-constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a candidate's rest may lie
-// the window of a walk again: what it reads past where it breaks counts as its work
+// the window of a walk over pieces: what it reads past where it breaks counts as its work
 constexpr size_t kViewWindow = 64 * 1024;
-
-bool byStart(const Range& a, const Range& b) { return a.start < b.start; }
-
-void insertByStart(std::vector<Range>& ranges, const Range& range) {
-  ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), range, byStart), range);
-}
 
 bool SamePieces(const std::vector<Range>& a, const std::vector<Range>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Range& x, const Range& y) {
@@ -30,13 +24,14 @@ bool SamePieces(const std::vector<Range>& a, const std::vector<Range>& b) {
 }  // namespace
 }  // namespace around_recovered
 
-void AroundRecovered::addRange(uint64_t start, uint64_t end) {
-  if (end > start) ranges_.push_back({start, end - start});
+bool AroundRecovered::byStart(const Range& a, const Range& b) { return a.start < b.start; }
+
+void AroundRecovered::insertByStart(std::vector<Range>& ranges, const Range& range) {
+  ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), range, byStart), range);
 }
 
-bool AroundRecovered::walkedAgain(const FoundFile& file) {
-  return !file.verified && !file.cutShort && !file.lengthInHeader && file.format &&
-         file.format->gapCarver;
+void AroundRecovered::addRange(uint64_t start, uint64_t end) {
+  if (end > start) ranges_.push_back({start, end - start});
 }
 
 bool AroundRecovered::found(const FoundFile& file) {
@@ -48,9 +43,9 @@ bool AroundRecovered::found(const FoundFile& file) {
     broken_.back().readTo = file.end();  // what its walk read
     return true;
   }
-  for (const Range& piece : file.pieces()) around_recovered::insertByStart(files_, piece);
+  for (const Range& piece : file.pieces()) insertByStart(files_, piece);
   if (file.verified) {
-    for (const Range& piece : file.pieces()) around_recovered::insertByStart(recovered_, piece);
+    for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
     allocation_.note(file.start);
     return false;
   }
@@ -60,27 +55,19 @@ bool AroundRecovered::found(const FoundFile& file) {
   return true;
 }
 
-void AroundRecovered::broke(uint64_t pos, const Format& family) {
-  if (broken_.size() >= around_recovered::kMostBroken) broken_.erase(broken_.begin());
-  broken_.push_back({pos, family, pos + std::min(family.maxSize, around_recovered::kBrokenReach)});
-}
-
 std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed, uint64_t start,
                                                uint64_t need) const {
   const uint64_t u = allocation_.unit();
   auto passedAt = [&](uint64_t at) {
-    return std::binary_search(passed.begin(), passed.end(), Range{at, 0},
-                              around_recovered::byStart);
+    return std::binary_search(passed.begin(), passed.end(), Range{at, 0}, byStart);
   };
   // the range that holds `start`, and the ones after it: the live data
   // between them is passed over too
-  auto range =
-      std::upper_bound(ranges_.begin(), ranges_.end(), Range{start, 0}, around_recovered::byStart);
+  auto range = std::upper_bound(ranges_.begin(), ranges_.end(), Range{start, 0}, byStart);
   if (range == ranges_.begin() || std::prev(range)->end() <= start) return {};
   --range;
   std::vector<Range> pieces;
-  auto next =
-      std::upper_bound(passed.begin(), passed.end(), Range{start, 0}, around_recovered::byStart);
+  auto next = std::upper_bound(passed.begin(), passed.end(), Range{start, 0}, byStart);
   for (uint64_t at = start; need;) {
     while (next != passed.end() && next->start < at) ++next;  // passed over already
     if (at >= range->end()) {  // the next range, past live data
@@ -109,6 +96,18 @@ std::vector<Range> AroundRecovered::piecesPast(const std::vector<Range>& passed,
   return pieces;
 }
 
+Found AroundRecovered::walkOver(Source& source, const Format& family,
+                                const std::vector<Range>& pieces, uint64_t maxLength,
+                                SplitBudget& splits, uint64_t* readTo) {
+  CachedDevice cached(source.device());  // counts what is read
+  JoinedDevice view(cached, pieces);
+  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
+  const Found walked = family.parser(viewed, 0, maxLength);
+  splits.spend(cached.cost());
+  if (readTo) *readTo = cached.readTo();
+  return walked;
+}
+
 std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, FoundFile& file,
                                                            SplitBudget& splits) const {
   std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
@@ -116,46 +115,23 @@ std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, Found
   for (const Range& piece : pieces) placed += piece.length;
   if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
   const SplitBudget::Timed timed(splits);
-  CachedDevice cached(source.device());  // counts what is read
-  JoinedDevice view(cached, pieces);
-  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
-  const Found again = file.format->parser(viewed, 0, viewed.size());
-  splits.spend(cached.cost());
+  const Found again = walkOver(source, *file.format, pieces, placed, splits);
   if (!again.verified || again.length != file.length) return {};
   file.verified = true;
   return pieces;
 }
 
-std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalog& catalog,
-                                                    Broken& broken, SplitBudget& splits) {
-  const SplitBudget::Timed timed(splits);
-  ++broken.walks;
-  std::vector<Range> pieces = piecesPast(files_, broken.start, broken.reach - broken.start);
-  if (pieces.size() < 2) return {};
-  CachedDevice cached(source.device());  // counts what is read
-  JoinedDevice view(cached, pieces);
-  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
-  const Found again =
-      broken.family.parser(viewed, 0, std::min(broken.family.maxSize, viewed.size()));
-  splits.spend(cached.cost());
-  broken.readTo = cached.readTo();
-  // (a file its search joined where it could not tell is written again
-  // where its walk takes it whole without the files found in its span)
-  if ((!again.verified && !broken.joinedUntold) || again.cutShort ||
-      again.length <= pieces.front().length)
-    return {};
-  uint64_t left = again.length;
-  for (Range& piece : pieces) left -= piece.length = std::min(piece.length, left);
-  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  FoundFile joined{broken.start, again.length, catalog.find(again.format), again.verified,
-                   std::move(pieces)};
-  joined.held = joined.repieced = broken.written;  // written again over what was written of it
-  return joined;
-}
-
 std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& catalog,
                                                uint64_t pos, bool runEnds, SplitBudget& splits) {
   std::vector<FoundFile> decided;
+  decideHeld(source, catalog, pos, runEnds, splits, decided);
+  decideBroken(source, catalog, pos, runEnds, splits, decided);
+  forget(pos);
+  return decided;
+}
+
+void AroundRecovered::decideHeld(Source& source, const Catalog& catalog, uint64_t pos, bool runEnds,
+                                 SplitBudget& splits, std::vector<FoundFile>& decided) {
   for (auto held = held_.begin(); held != held_.end();) {
     if (held->decideAt > pos && !runEnds) {
       ++held;
@@ -188,40 +164,6 @@ std::vector<FoundFile> AroundRecovered::decide(Source& source, const Catalog& ca
     }
     held = held_.erase(held);
   }
-  for (auto broken = broken_.begin(); broken != broken_.end();) {
-    std::optional<FoundFile> joined;
-    if (worthWalking(*broken, runEnds) && broken->walks < around_recovered::kMostWalks &&
-        splits.left()) {
-      joined = walkAgain(source, catalog, *broken, splits);
-      broken->foundSeen = foundInRead(*broken);
-      broken->rangesSeen = ranges_.size();
-    }
-    if (joined) {
-      if (joined->verified) found(*joined);  // (an unchecked one is known by its start already)
-      decided.push_back(std::move(*joined));
-    }
-    if (joined || pos >= broken->reach)
-      broken = broken_.erase(broken);
-    else
-      ++broken;
-  }
-  forget(pos);
-  return decided;
-}
-
-size_t AroundRecovered::foundInRead(const Broken& broken) const {
-  const auto from = std::upper_bound(files_.begin(), files_.end(), Range{broken.start, 0},
-                                     around_recovered::byStart);
-  const Range to{std::min(broken.reach, broken.readTo), 0};
-  return static_cast<size_t>(std::lower_bound(from, files_.end(), to, around_recovered::byStart) -
-                             from);
-}
-
-bool AroundRecovered::worthWalking(const Broken& broken, bool rangeEnds) const {
-  if (foundInRead(broken) > broken.foundSeen || !broken.rangesSeen) return true;
-  // a range scanned past those its last walk read to the end of
-  return rangeEnds && ranges_.size() > broken.rangesSeen &&
-         broken.readTo >= ranges_[broken.rangesSeen - 1].end();
 }
 
 uint64_t AroundRecovered::pendingFrom() const {

@@ -91,6 +91,16 @@ class AroundRecovered {
     // could not tell where its first piece ends
     bool joinedUntold = false;
   };
+  static bool byStart(const Range& a, const Range& b);
+  static void insertByStart(std::vector<Range>& ranges, const Range& range);
+  // The held half of `decide` (AroundRecovered.cpp): the held files the scan
+  // has passed, in the pieces they turn out to lie in.
+  void decideHeld(Source& source, const Catalog& catalog, uint64_t pos, bool runEnds,
+                  SplitBudget& splits, std::vector<FoundFile>& decided);
+  // The broken-walk half (AroundRecoveredWalks.cpp): the broken files worth
+  // walking again, walked, and those that came out joined.
+  void decideBroken(Source& source, const Catalog& catalog, uint64_t pos, bool runEnds,
+                    SplitBudget& splits, std::vector<FoundFile>& decided);
   // The files found past a broken file's start that begin before what its
   // last walk read ends.
   size_t foundInRead(const Broken& broken) const;
@@ -109,6 +119,10 @@ class AroundRecovered {
   // pieces would go on; fewer bytes where the ranges known end first.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
+  // A walk of `family` over `pieces` joined, up to `maxLength`, counted
+  // against `splits`; where the bytes it read end on the source go to `readTo`.
+  static Found walkOver(Source& source, const Format& family, const std::vector<Range>& pieces,
+                        uint64_t maxLength, SplitBudget& splits, uint64_t* readTo = nullptr);
   // The pieces of a held file past every file found in its span, where its
   // own walk checks it over them (it is then a checked file); else none.
   std::vector<Range> checkedPiecesPastFound(Source& source, FoundFile& file,

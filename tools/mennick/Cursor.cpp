@@ -41,8 +41,10 @@ void Cursor::noteIfPastTheSource(uint64_t end) {
 bool Cursor::ensure(size_t n) {
   if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
   if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_ &&
-      (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves()))
+      (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves())) {
+    reached(pos_ + n);
     return true;
+  }
   size_t held = 0;
   const uint8_t* inPlace =
       cursor::kFreshBufferEachFill ? nullptr : source_.held(start_ + pos_, n, held);
@@ -51,6 +53,8 @@ bool Cursor::ensure(size_t n) {
     bytesOf_ = source_.windowMoves();
     bufferPos_ = pos_;
     bufferLength_ = static_cast<size_t>(std::min<uint64_t>(held, limit_ - pos_));
+    findUnreadable();
+    reached(pos_ + n);
     return true;
   }
   size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(n, fillSize_), limit_ - pos_));
@@ -60,13 +64,26 @@ bool Cursor::ensure(size_t n) {
     capacity_ = cursor::kFreshBufferEachFill ? wanted : std::max(wanted, capacity_ * 2);
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   }
-  size_t got = source_.read(start_ + pos_, buffer_.get(), wanted);
+  size_t got = source_.readAhead(start_ + pos_, buffer_.get(), wanted);
   bytes_ = buffer_.get();
   bytesOf_ = kNotTheWindow;
   bufferPos_ = pos_;
   bufferLength_ = got;
-  if (got < wanted) limit_ = pos_ + got;  // unreadable from here on
-  return n <= got;
+  findUnreadable();
+  if (got < wanted) limit_ = pos_ + got;  // the source failed from here on
+  if (n > got) return false;
+  reached(pos_ + n);
+  return true;
+}
+
+void Cursor::findUnreadable() {
+  const uint64_t from = start_ + bufferPos_;
+  const uint64_t at = source_.firstUnreadable(from, from + bufferLength_);
+  unreadableAt_ = at == Source::kNoSector ? kNowhere : at - start_;
+}
+
+void Cursor::reached(uint64_t end) {
+  if (end > unreadableAt_) source_.noteUnreadableMet(start_ + unreadableAt_);
 }
 
 bool Cursor::seek(uint64_t offset) {
@@ -105,6 +122,7 @@ void Cursor::hold(const uint8_t* bytes, uint64_t offset, size_t length) {
   bytesOf_ = kNotTheWindow;
   bufferPos_ = offset;
   bufferLength_ = length;
+  findUnreadable();
 }
 
 bool Cursor::u8(uint8_t& v) { return read(&v, 1); }
@@ -129,9 +147,11 @@ bool Cursor::findByte(uint8_t b) {
     size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
     if (const void* hit = std::memchr(from, b, length)) {
       pos_ += static_cast<const uint8_t*>(hit) - from;
+      reached(pos_ + 1);
       return true;
     }
     pos_ += length;
+    reached(pos_);
   }
   return false;
 }

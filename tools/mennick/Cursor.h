@@ -72,6 +72,10 @@ class Cursor {
   bool ensure(size_t n);
   // A request that ends past the limit, where the limit is the source's end.
   void noteIfPastTheSource(uint64_t end);
+  // Where the buffer's bytes hold their first unreadable sector (read as
+  // zeros), and the note that the walk went past it once it reaches `end`.
+  void findUnreadable();
+  void reached(uint64_t end);
 
   Source& source_;
   uint64_t start_;
@@ -88,6 +92,8 @@ class Cursor {
   uint64_t bufferPos_ = 0;
   size_t bufferLength_ = 0;
   size_t fillSize_;
+  static constexpr uint64_t kNowhere = UINT64_MAX;
+  uint64_t unreadableAt_ = kNowhere;  // from the file's start, in the buffer's bytes
 };
 
 }  // namespace mennick

@@ -15,30 +15,14 @@ tovrin::SectorRead EndedDevice::readSalvaging(uint64_t offset, void* buffer, siz
                                static_cast<size_t>(std::min<uint64_t>(n, end_ - offset)));
 }
 
-uint64_t JoinedDevice::size() const {
-  uint64_t total = 0;
-  for (const Range& range : ranges_) total += range.length;
-  return total;
-}
-
 ssize_t JoinedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
-  uint64_t rangeAt = 0;  // where the range starts in the joined view
-  for (const Range& range : ranges_) {
-    if (done == n) break;
-    const uint64_t at = offset + done;
-    if (at >= rangeAt + range.length) {
-      rangeAt += range.length;
-      continue;
-    }
-    const size_t piece =
-        static_cast<size_t>(std::min<uint64_t>(n - done, rangeAt + range.length - at));
-    const ssize_t got = device_.readAt(range.start + (at - rangeAt), out + done, piece);
+  for (const Range& piece : joined_.devicePieces(Range{offset, n})) {
+    const ssize_t got = device_.readAt(piece.start, out + done, static_cast<size_t>(piece.length));
     if (got < 0) return done ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(got);
-    if (static_cast<size_t>(got) < piece) break;
-    rangeAt += range.length;
+    if (static_cast<uint64_t>(got) < piece.length) break;
   }
   return static_cast<ssize_t>(done);
 }
@@ -46,20 +30,12 @@ ssize_t JoinedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
 tovrin::SectorRead JoinedDevice::readSalvaging(uint64_t offset, void* buffer, size_t n) {
   auto* out = static_cast<uint8_t*>(buffer);
   tovrin::SectorRead joined;
-  uint64_t rangeAt = 0;  // where the range starts in the joined view
-  for (const Range& range : ranges_) {
-    if (joined.bytes == n) break;
-    const uint64_t at = offset + joined.bytes;
-    if (at >= rangeAt + range.length) {
-      rangeAt += range.length;
-      continue;
-    }
-    const size_t piece =
-        static_cast<size_t>(std::min<uint64_t>(n - joined.bytes, rangeAt + range.length - at));
-    const tovrin::SectorRead read =
-        device_.readSalvaging(range.start + (at - rangeAt), out + joined.bytes, piece);
+  for (const Range& piece : joined_.devicePieces(Range{offset, n})) {
+    const uint64_t pieceAt = offset + joined.bytes;  // where the piece begins in the joined view
+    const tovrin::SectorRead read = device_.readSalvaging(piece.start, out + joined.bytes,
+                                                          static_cast<size_t>(piece.length));
     for (const tovrin::ByteStretch& stretch : read.unreadable) {
-      const uint64_t start = stretch.start - range.start + rangeAt;
+      const uint64_t start = pieceAt + (stretch.start - piece.start);
       if (!joined.unreadable.empty() && joined.unreadable.back().end() == start)
         joined.unreadable.back().length += stretch.length;
       else
@@ -67,8 +43,7 @@ tovrin::SectorRead JoinedDevice::readSalvaging(uint64_t offset, void* buffer, si
     }
     joined.bytes += read.bytes;
     joined.gone = read.gone;
-    if (read.bytes < piece) break;
-    rangeAt += range.length;
+    if (read.bytes < piece.length) break;
   }
   return joined;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Device.h"
+#include "JoinedRanges.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,23 +27,19 @@ class EndedDevice final : public Device {
   uint64_t end_;
 };
 
-struct Range {
-  uint64_t start = 0, length = 0;
-  uint64_t end() const { return start + length; }
-};
-
-// Ranges of the device, joined in order: offset 0 is the first range's start.
+// Ranges of the device, joined in order (JoinedRanges): offset 0 is the
+// first range's start.
 class JoinedDevice final : public Device {
  public:
   JoinedDevice(Device& device, const std::vector<Range>& ranges)
-      : device_(device), ranges_(ranges) {}
+      : device_(device), joined_(ranges) {}
   ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
-  uint64_t size() const override;
+  uint64_t size() const override { return joined_.size(); }
 
  private:
   Device& device_;
-  const std::vector<Range>& ranges_;
+  JoinedRanges joined_;
 };
 
 }  // namespace mennick

@@ -29,62 +29,24 @@ void OpenFiles::addRange(const std::string& source, uint64_t start, uint64_t end
   ranges_.push_back({start, end > start ? end - start : 0});
 }
 
-uint64_t OpenFiles::joinedSize() const {
-  uint64_t total = 0;
-  for (const Range& range : ranges_) total += range.length;
-  return total;
-}
-
-uint64_t OpenFiles::deviceAt(uint64_t joined) const {
-  for (const Range& range : ranges_) {
-    if (joined < range.length) return range.start + joined;
-    joined -= range.length;
-  }
-  return ranges_.empty() ? joined : ranges_.back().end() + joined;
-}
-
 FoundFile OpenFiles::placedOnDevice(const FoundFile& joined) const {
-  std::vector<Range> pieces;
-  for (const Range& piece : joined.pieces()) {
-    uint64_t rangeAt = 0;  // where each range begins in the joined view
-    for (const Range& range : ranges_) {
-      const uint64_t from = std::max(piece.start, rangeAt),
-                     to = std::min(piece.end(), rangeAt + range.length);
-      if (from < to) {
-        const Range onDevice{range.start + (from - rangeAt), to - from};
-        if (!pieces.empty() && pieces.back().end() == onDevice.start)
-          pieces.back().length += onDevice.length;
-        else
-          pieces.push_back(onDevice);
-      }
-      rangeAt += range.length;
-    }
-  }
+  const std::vector<Range> pieces = geometry().devicePieces(joined.pieces());
   FoundFile file = joined;
-  file.start = pieces.empty() ? deviceAt(joined.start) : pieces.front().start;
+  file.start = pieces.empty() ? geometry().deviceAt(joined.start) : pieces.front().start;
   file.split = pieces.size() > 1 ? pieces : std::vector<Range>{};
   return file;
 }
 
-std::vector<uint64_t> OpenFiles::joints() const {
-  std::vector<uint64_t> joints;
-  uint64_t at = 0;
-  for (size_t i = 0; i + 1 < ranges_.size(); ++i) joints.push_back(at += ranges_[i].length);
-  return joints;
-}
-
 void OpenFiles::add(uint64_t pos, const Format& family) {
   if (ranges_.empty() || files_.size() >= open_files::kMaxOpenFiles) return;
-  const Range& last = ranges_.back();
-  const uint64_t at = joinedSize() - last.length + (pos - last.start);
+  const uint64_t at = geometry().joinedAtInLast(pos);
   endOpenFilesAt(at);
   files_.push_back({at, family});
 }
 
 void OpenFiles::noteFound(uint64_t pos) {
   if (files_.empty()) return;
-  const Range& last = ranges_.back();
-  if (pos >= last.start) endOpenFilesAt(joinedSize() - last.length + (pos - last.start));
+  if (pos >= ranges_.back().start) endOpenFilesAt(geometry().joinedAtInLast(pos));
 }
 
 void OpenFiles::endOpenFilesAt(uint64_t at) {
@@ -95,10 +57,11 @@ void OpenFiles::endOpenFilesAt(uint64_t at) {
 OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, SplitBudget& splits,
                                    const std::function<bool(const FoundFile&)>& write) {
   const Range last = ranges_.back();
-  const uint64_t lastAt =
-      joinedSize() - last.length;  // where the last range begins in the joined view
+  const JoinedRanges joinedRanges = geometry();
   // joined offsets in the last range, as offsets on the device
-  auto onDevice = [&](uint64_t at) { return last.start + (std::max(at, lastAt) - lastAt); };
+  auto onDevice = [&](uint64_t at) {
+    return joinedRanges.deviceAt(std::max(at, joinedRanges.lastStart()));
+  };
   auto rangeOnDevice = [&](const Range& r) {
     return Range{onDevice(r.start), onDevice(r.start + r.length) - onDevice(r.start)};
   };
@@ -115,7 +78,7 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, Split
       continue;
     }
     if (!found.length && file.family.gapCarver)
-      resume.broken.push_back({deviceAt(file.start), file.family});
+      resume.broken.push_back({joinedRanges.deviceAt(file.start), file.family});
     if (found.length) {
       closedAt.push_back(file.start);
       if (found.format && !write(placedOnDevice(found))) {
@@ -139,7 +102,7 @@ OpenFiles::Resume OpenFiles::close(Source& joined, const Catalog& catalog, Split
 
 std::vector<OpenFiles::CutFile> OpenFiles::takeCutFiles() {
   std::vector<CutFile> cut;
-  const uint64_t end = joinedSize();
+  const uint64_t end = geometry().size();
   for (const Open& file : files_) {
     const uint64_t length = std::min({end, file.nextFound, file.start + file.family.maxSize}) -
                             file.start;

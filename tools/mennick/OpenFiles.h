@@ -9,6 +9,7 @@
 
 #include "Catalog.h"
 #include "DeviceViews.h"
+#include "JoinedRanges.h"
 #include "Scanner.h"
 #include "Source.h"
 
@@ -27,7 +28,7 @@ class OpenFiles {
   void addRange(const std::string& source, uint64_t start, uint64_t end);
   const std::vector<Range>& ranges() const { return ranges_; }
   // Where one range meets the next in the joined view.
-  std::vector<uint64_t> joints() const;
+  std::vector<uint64_t> joints() const { return geometry().joints(); }
   const std::string& source() const { return source_; }
   bool empty() const { return files_.empty(); }
 
@@ -78,9 +79,7 @@ class OpenFiles {
     Format family;   // a copy, as above
     uint64_t nextFound = UINT64_MAX;  // where the first file found after it begins
   };
-  uint64_t joinedSize() const;
-  // Where a joined offset lies on the device.
-  uint64_t deviceAt(uint64_t joined) const;
+  JoinedRanges geometry() const { return JoinedRanges(ranges_); }
   // A file found in the joined ranges, as it lies on the device.
   FoundFile placedOnDevice(const FoundFile& joined) const;
   // Ends the open files that begin before `at` (joined) where they have no end yet.

@@ -2,6 +2,7 @@
 
 #include "CachedDevice.h"
 #include "IndirectBlocks.h"
+#include "JoinedRanges.h"
 
 #include <algorithm>
 
@@ -29,14 +30,23 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   const Found again = family.parser(viewed, 0, viewed.size());
   splits.spend(cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
-  uint64_t left = again.length;
-  for (Range& piece : pieces) {
-    piece.length = std::min(piece.length, left);
-    left -= piece.length;
-  }
-  std::erase_if(pieces, [](const Range& piece) { return piece.length == 0; });
-  split = std::move(pieces);
+  split = JoinedRanges(pieces).devicePieces(Range{0, again.length});
   return again;
+}
+
+// A walk that went past unreadable sectors (read as zeros) and broke
+// there, or was cut short before their end, tells nothing of the bytes past
+// them: the file is kept from its start to the end of that stretch, its
+// readable bytes as read and the stretch as zeros, cut short. Nothing where
+// the walk met none, or where it read the file whole around them.
+FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Format& family,
+                             uint64_t pos, uint64_t maxLength, const Found& walked) {
+  const uint64_t met = source.takeUnreadableMet();
+  if (met == Source::kNoSector || met < pos || walked.before) return {};
+  const uint64_t through = std::min(source.unreadableEnd(met), pos + maxLength);
+  if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
+  const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
+  return {pos, through - pos, named ? named : &family, false, {}, true};
 }
 
 }  // namespace
@@ -46,7 +56,14 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
                  SplitBudget* splits, bool& ranOut) {
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
+  source.takeUnreadableMet();
   Found result = family.parser(source, pos, maxLength);
+  const FoundFile kept =
+      scanner::KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
+  if (kept.length) {
+    source.takeRanOut();
+    return kept;
+  }
   const bool startsItsOwnFile = result.startsItsOwnFile;  // (whatever reading of it is kept)
   // a file cut by the end of the source may go on elsewhere, but only
   // where the format allows it more bytes than the source has

@@ -1,7 +1,6 @@
 #include "Source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -90,10 +89,25 @@ bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length
 }
 
 size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-  if (n == 0) return 0;
-  const tovrin::SectorRead read = device_.readSalvaging(offset, out, n);
-  take(offset, n, read);
-  return read.bytes;
+  // sectors known to fail are zeros at once, not read again
+  size_t done = 0;
+  while (done < n && !fatal()) {
+    const uint64_t at = offset + done;
+    const uint64_t bad = firstUnreadable(at, offset + n);
+    if (bad == at) {
+      const size_t zeros = static_cast<size_t>(
+          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
+      std::memset(out + done, 0, zeros);
+      done += zeros;
+      continue;
+    }
+    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
+    const tovrin::SectorRead read = device_.readSalvaging(at, out + done, readable);
+    take(at, readable, read);
+    done += read.bytes;
+    if (read.bytes < readable) break;  // the source failed as a whole
+  }
+  return done;
 }
 
 void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
@@ -135,45 +149,53 @@ void Source::countBadBlock(uint64_t block) {
   if (onBadBlock_) onBadBlock_(badBlocks_);
 }
 
-size_t Source::read(uint64_t offset, void* out, size_t n) {
+uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
+  if (badSectors_.empty()) return kNoSector;
+  const auto it = badSectors_.lower_bound(from - from % source::kSector);
+  return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
+}
+
+uint64_t Source::unreadableEnd(uint64_t at) {
+  // the sectors past those read so far are read on until one can be read
+  uint64_t end = at - at % source::kSector;
+  uint8_t sector[source::kSector];
+  while (end < size() && !fatal()) {
+    if (!badSectors_.count(end)) {
+      const uint64_t left = size() - end;
+      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(source::kSector, left)));
+      if (!badSectors_.count(end)) break;
+    }
+    end += source::kSector;
+  }
+  return std::min(end, size());
+}
+
+size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
   const uint64_t end = size();
   if (offset >= end) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
+  auto* bytes = static_cast<uint8_t*>(out);
   if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
+    std::memcpy(bytes, buffer_.get() + (offset - windowStart_), n);
     return n;
   }
-  const ssize_t got = device_.readAt(offset, out, n);
-  if (got < 0 && errno == ENODEV) noteGone();
-  const size_t good = got > 0 ? static_cast<size_t>(got) : 0;
-  if (got > 0 && good < n) {
-    // a read that stopped short says why at the byte it stopped at: a source
-    // gone fails as a whole
-    uint8_t sector[source::kSector];
-    if (device_.readAt(offset + good, sector, std::min(n - good, source::kSector)) < 0 &&
-        errno == ENODEV)
-      noteGone();
-  }
-  return good;
+  return fatal() ? 0 : fill(offset, bytes, n);
+}
+
+size_t Source::read(uint64_t offset, void* out, size_t n) {
+  const size_t got = readAhead(offset, out, n);
+  const uint64_t unreadable = firstUnreadable(offset, offset + got);
+  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+  return got;
 }
 
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
-  const uint64_t end = size();
-  if (offset >= end) return 0;
-  n = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-  if (offset >= windowStart_ && offset + n <= windowStart_ + windowLength_) {
-    std::memcpy(out, buffer_.get() + (offset - windowStart_), n);
-  } else if (!fatal()) {
-    const size_t placed = fill(offset, out, n);
-    if (fatal()) return placed;
-  } else {
-    return 0;
-  }
+  const size_t got = readAhead(offset, out, n);
   // the sectors of this stretch that read as zeros, here or in the window
   for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
-       it != badSectors_.end() && *it < offset + n; ++it)
-    unreadable += std::min<uint64_t>(*it + source::kSector, offset + n) - std::max(*it, offset);
-  return n;
+       it != badSectors_.end() && *it < offset + got; ++it)
+    unreadable += std::min<uint64_t>(*it + source::kSector, offset + got) - std::max(*it, offset);
+  return got;
 }
 
 const uint8_t* Source::held(uint64_t offset, size_t n, size_t& available) const {

@@ -7,7 +7,10 @@
 // A sector that cannot be read is filled with zeros and its block (of the
 // -b size) counted once, and the scan goes on past it; a source that fails
 // as a whole, or ends before the size it had when the run began (a device
-// pulled, an image cut short), is fatal.
+// pulled, an image cut short), is fatal. A structure walk reads unreadable
+// sectors as zeros too, wherever it reads them, without reading them again,
+// and where it went past one is noted: a file whose walk broke there is
+// kept up to the end of that stretch.
 #pragma once
 
 #include "Device.h"
@@ -15,6 +18,7 @@
 #include "SliceWorkers.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -61,9 +65,14 @@ class Source {
   const uint8_t* window(uint64_t pos, size_t need, uint64_t until, size_t& available,
                         const SlicedRead* sliced = nullptr);
 
-  // Copies up to n bytes at offset; returns how many could be read (short
-  // at the end of the source or at an unreadable block).
+  // Copies up to n bytes at offset for a structure walk; a sector that
+  // cannot be read becomes zeros, and where the bytes hold one that is
+  // noted (takeUnreadableMet). Short only at the end of the source (or
+  // where the source failed as a whole).
   size_t read(uint64_t offset, void* out, size_t n);
+  // The same for a cursor's read ahead of its walk, which notes the
+  // unreadable sectors its walk reaches itself.
+  size_t readAhead(uint64_t offset, void* out, size_t n);
   // Copies up to n bytes at offset for a file written out: every sector that
   // cannot be read becomes zeros, its bytes added to `unreadable`, and the
   // bytes after it are read on. Short only at the end of the source (or
@@ -96,6 +105,18 @@ class Source {
         learned_.emplace_back(std::string(name), std::make_shared<Learned>()).second.get());
   }
 
+  // The first byte in [from, to) of a sector read as zeros; kNoSector
+  // where none is.
+  static constexpr uint64_t kNoSector = UINT64_MAX;
+  uint64_t firstUnreadable(uint64_t from, uint64_t to) const;
+  // Where the stretch of unreadable sectors that holds byte `at` ends (its
+  // sectors not read yet are read, as zeros).
+  uint64_t unreadableEnd(uint64_t at);
+  // A structure walk that went past an unreadable byte notes it; the first
+  // such byte since the last take (kNoSector: none).
+  void noteUnreadableMet(uint64_t at) { unreadableMet_ = std::min(unreadableMet_, at); }
+  uint64_t takeUnreadableMet() { return std::exchange(unreadableMet_, kNoSector); }
+
   // A structure parser that needed bytes past the end of the source notes
   // it: in write mode the file may go on in the next free range.
   void noteRanOut() { ranOut_ = true; }
@@ -127,8 +148,9 @@ class Source {
   uint64_t badBlocks() const { return badBlocks_; }
 
  private:
-  // Reads n bytes at offset into out, sectors that cannot be read as zeros;
-  // returns how many were placed (fewer where the source failed as a whole).
+  // Reads n bytes at offset into out, sectors that cannot be read as zeros
+  // (those found so already are not read again); returns how many were
+  // placed (fewer where the source failed as a whole).
   size_t fill(uint64_t offset, uint8_t* out, size_t n);
   // Fills [held, length) of the window's `bytes` (from `pos` on) in slices,
   // as SlicedRead says; false when the source failed as a whole.
@@ -154,6 +176,7 @@ class Source {
   uint64_t badBlocks_ = 0;
   uint64_t lastBadBlock_ = UINT64_MAX;
   std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
+  uint64_t unreadableMet_ = kNoSector;
   std::string fatalReason_;
   bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;

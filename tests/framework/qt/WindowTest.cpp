@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -142,6 +143,45 @@ TEST(MenuBar, FrontWindowHandlesItsItemsBeforeTheApplication) {
   EXPECT_EQ(handled, (std::vector<std::string>{"window close", "app webcheck"}));
   EXPECT_EQ(bar.item("FileClose")->shortcut(), QKeySequence("Ctrl+W"));
   EXPECT_FALSE(bar.choose("NoSuchItem"));
+  bar.clear();
+}
+
+// Without a window manager a pointer moved into an open menu takes the
+// keyboard focus from every window: an item clicked there goes to the window
+// whose menu it is, not to whichever window showed a menu before.
+TEST(MenuBar, AnItemChosenWhileNoWindowIsInFrontGoesToTheWindowWhoseMenuOpened) {
+  fw::MenuBar& bar = fw::MenuBar::shared();
+  bar.clear();
+  bar.addItem("File", "File", "FileRescan", "Rescan", QKeySequence("Ctrl+R"));
+  std::vector<std::string> handled;
+  fw::Window first, second;
+  first.AddMenuHandler("FileRescan", [&] {
+    handled.push_back("first");
+    return true;
+  });
+  second.AddMenuHandler("FileRescan", [&] {
+    handled.push_back("second");
+    return true;
+  });
+  const auto openFileMenuOf = [](fw::Window& window) {
+    QMenu* menu = window.findChild<QMenuBar*>()->actions().front()->menu();
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    menu->hide();
+  };
+  first.Show();
+  second.Show();
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+  bar.item("FileRescan")->trigger();  // no menu opened yet: nobody's
+  openFileMenuOf(second);
+  bar.item("FileRescan")->trigger();
+  openFileMenuOf(first);
+  bar.item("FileRescan")->trigger();
+  // A window in front still takes what is chosen (a shortcut, a menu of its own).
+  QApplication::setActiveWindow(&second);
+  bar.item("FileRescan")->trigger();
+  EXPECT_EQ(handled, (std::vector<std::string>{"second", "first", "second"}));
   bar.clear();
 }
 

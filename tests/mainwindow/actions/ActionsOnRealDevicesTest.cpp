@@ -252,8 +252,7 @@ TEST_F(NoFreeze, EachWorkWindowOpensWhileAnotherRunWaitsForTheDisk) {
             "made\n");
   FailingDisk disk(image, {}, work_, FailingDisk::Stretch{48 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
-  const auto held = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
-                                               disk.loop().substr(5));
+  const auto held = DeviceNow(disk.loop().substr(5));
   ASSERT_TRUE(held);
   const std::string name = held->bsdName;
   // Recover lists mounted volumes.
@@ -335,8 +334,7 @@ class SilentDisk {
   std::string failure() const { return disk_.failure(); }
   void Release() { disk_.Release(); }
   std::string name() const {
-    const auto silent = platform::FindByKernelName(platform::SystemPaths::FromEnvironment(),
-                                                   disk_.loop().substr(5));
+    const auto silent = DeviceNow(disk_.loop().substr(5));
     return silent ? silent->bsdName : std::string();
   }
   std::string rowText() const {

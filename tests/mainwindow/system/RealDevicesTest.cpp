@@ -201,10 +201,10 @@ TEST_F(MainWindowOnRealDevices, AnAttachedImageShowsItsFileNodeSizeAndLabelAndTy
       [&] { return contains(window_->drive1, disk) && contains(window_->drive2, partition); },
       kListedWithinMs))
       << disk << " not listed";
-  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
-  const std::string node = platform::KernelNodePath(*platform::FindByBsdName(paths, disk));
-  const std::string partitionNode =
-      platform::KernelNodePath(*platform::FindByBsdName(paths, partition));
+  const auto diskNow = DeviceNow(disk), partitionNow = DeviceNow(partition);
+  ASSERT_TRUE(diskNow && partitionNow) << disk << " or " << partition << " is not listed";
+  const std::string node = platform::KernelNodePath(*diskNow);
+  const std::string partitionNode = platform::KernelNodePath(*partitionNow);
   ASSERT_TRUE(node.starts_with("/dev/loop")) << node;
   const std::string size = gVarnholtGlobals1::Str_FormatByteCount(40.0 * 1024 * 1024);
 
@@ -294,7 +294,6 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
 // stay keep their order, every list is in the order of the kernel's nodes,
 // and nothing the user reads names a device by the program's own names.
 TEST_F(MainWindowOnRealDevices, TheSelectionAndTheRowsStayPutWhileImagesComeAndGo) {
-  const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   // The test's loop devices are detached however it ends.
   struct Loops : std::vector<std::string> {
     ~Loops() {
@@ -307,7 +306,7 @@ TEST_F(MainWindowOnRealDevices, TheSelectionAndTheRowsStayPutWhileImagesComeAndG
                       image + "' && echo made"),
               "made\n");
     std::string loop = RunSystemProgram("losetup", {"-r", "-f", "--show", image});
-    const auto device = platform::FindByKernelName(paths, loop.substr(loop.rfind('/') + 1));
+    const auto device = DeviceNow(loop.substr(loop.rfind('/') + 1));
     loops.push_back(loop);
     return device ? device->bsdName : std::string();
   };
@@ -341,7 +340,7 @@ TEST_F(MainWindowOnRealDevices, TheSelectionAndTheRowsStayPutWhileImagesComeAndG
   // The disks in the order of the kernel's nodes (loop2 before loop10).
   std::vector<std::string> nodes;
   for (const std::string& name : window_->drive1)
-    if (const auto device = platform::FindByBsdName(paths, name)) nodes.push_back(device->kernelName);
+    if (const auto device = DeviceNow(name)) nodes.push_back(device->kernelName);
   const auto numbered = [](const std::string& node) {
     const size_t digits = node.find_first_of("0123456789");
     return std::pair{node.substr(0, digits),

@@ -21,9 +21,17 @@ Window1* ShowMainWindowInFront() {
   auto* window = new Window1;
   window->Show();
   window->activateWindow();
-  if (QTest::qWaitForWindowExposed(window)) return window;
+  // In front, as the user has it: a menu item chosen goes to the window in front.
+  if (QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window)) return window;
   delete window;
   return nullptr;
+}
+
+std::optional<platform::BlockDevice> DeviceNow(const std::string& name) {
+  for (platform::BlockDevice& device :
+       platform::ReadBlockDevices(platform::SystemPaths::FromEnvironment()))
+    if (device.bsdName == name || device.kernelName == name) return std::move(device);
+  return std::nullopt;
 }
 
 std::string RunSystemProgram(const std::string& program,

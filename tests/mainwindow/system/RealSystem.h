@@ -5,8 +5,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/BlockDevices.h"
 
 // A FAT image made in a folder of the test's, on a read-only loop device and
 // mounted read-only; unmounted and detached again however the test ends,
@@ -41,3 +44,8 @@ std::string WhyNoLoopDevices();
 // Saves what the screen shows of the window as
 // <build>/screenshots/mainwindow/<folder>/<name>.png; false when it could not.
 bool Photograph(QWidget& window, const QString& folder, const QString& name);
+
+// The device of that program name ("disk12") or kernel name ("loop3") as the
+// system lists it now: a drive-list build that yielded keeps a listing of
+// the devices from before a test attached its own (OneListingOfTheDevices).
+std::optional<platform::BlockDevice> DeviceNow(const std::string& name);
