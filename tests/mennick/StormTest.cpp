@@ -203,6 +203,18 @@ const std::string kWavPackBlock = "wvpk" + le32(504) + le16(0x410) + std::string
                                   le32(0) + le32(0) + le32(0) + le32(0x800) + le32(0) +
                                   std::string(480, '\0');
 
+// A GIF whose comment runs from its sector into the next: its sub-blocks,
+// of 255 bytes and then `secondSize`, come to the next sector's 15th byte
+// (its first sub-block's size) or, of 252 bytes, to the byte before
+// its comment (the screen's last byte, 0: the comment's end).
+std::string gifHead(char secondSize) {
+  std::string head = "GIF89a" + std::string(7, '\0') + "\x21\xFE\xFF";
+  head.resize(15 + 256, '\0');
+  head += secondSize;
+  head.resize(kSector, '\0');
+  return head;
+}
+
 // An empty RealMedia content description chunk.
 const std::string kRealMediaChunk = "CONT" + be32(10) + std::string(2, '\0');
 
@@ -377,6 +389,10 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
          head.resize(kSector, '\0');
          return headAtEverySector(head, bytes);
        }},
+      // one chain of sub-blocks without end through every head's comment
+      {"GifSubBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFF'), bytes); }},
+      // every head's comment ends where the next head's begins
+      {"GifBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFC'), bytes); }},
       {"RealMediaChunks",
        headsIntoOneChain(kRealMediaChunk,
                          [=](uint64_t at, uint64_t bytes) {
