@@ -393,6 +393,15 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
       {"GifSubBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFF'), bytes); }},
       // every head's comment ends where the next head's begins
       {"GifBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFC'), bytes); }},
+      // every head's one table is the second half, its checksum wrong
+      {"SfntTables", headsIntoOneChain(std::string(4, '\0'),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         // one table: its search fields 16, 0, 0
+                                         return be32(0x00010000) + be32(0x00010010) + be32(0) +
+                                                "abcd" + be32(1) +
+                                                be32(toTheHalf(at, bytes, 0)) +
+                                                be32(static_cast<uint32_t>(bytes / 2));
+                                       })},
       {"RealMediaChunks",
        headsIntoOneChain(kRealMediaChunk,
                          [=](uint64_t at, uint64_t bytes) {
