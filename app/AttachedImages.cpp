@@ -46,9 +46,9 @@ std::string shownNames(const platform::SystemPaths& paths, const std::vector<std
 std::string failureMessage(int exitCode, const std::string& reason) {
   switch (static_cast<platform::AttachFailure>(exitCode)) {
     case platform::AttachFailure::NoImage:
-      return fw::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
+      return tovrin::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
     case platform::AttachFailure::Unreadable:
-      return fw::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", reason);
+      return tovrin::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", reason);
     default:
       return Window1Texts::kText_ImageNotAttached() + (reason.empty() ? "" : "\r\r" + reason);
   }
@@ -70,12 +70,12 @@ Outcome Attach(const fw::FolderItem& image) {
   const platform::SystemPaths paths = platform::SystemPaths::FromEnvironment();
   if (const std::vector<std::string> disks = platform::DisksOfImage(paths, image.Path());
       !disks.empty())
-    return {false, fw::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks",
+    return {false, tovrin::ReplaceAll(Window1Texts::kText_ImageAlreadyAttached(), "#disks",
                                   shownNames(paths, disks))};
 
   fw::Shell shell;
   shell.Execute("hdid -nomount " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(image));
-  std::string output = fw::Trim(shell.Result());
+  std::string output = tovrin::Trim(shell.Result());
   int failure = shell.ErrorCode();
   // Where the desktop's disk service is missing or refuses, the
   // administrator shell the user signed in to attaches it.
@@ -85,7 +85,7 @@ Outcome Attach(const fw::FolderItem& image) {
     const platform::AttachResult attached =
         platform::AttachAsAdministrator(paths, image.Path(), privileged::RunAsAdministrator);
     failure = static_cast<int>(attached.failure);
-    output = fw::Trim(attached.attached() ? attached.listing : attached.reason);
+    output = tovrin::Trim(attached.attached() ? attached.listing : attached.reason);
   }
   if (failure != 0) return {false, failureMessage(failure, output)};
   // An attach whose listing names no disk attached nothing the program can use.
@@ -96,7 +96,7 @@ Outcome Attach(const fw::FolderItem& image) {
   if (throughAdministrator) attachedAsAdministrator().insert(disk);
   // Salvage and Expert read such a disk byte by byte; Recover has nothing to look at.
   if (platform::HoldsVolume(paths, disk) == false)
-    return {true, fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
+    return {true, tovrin::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk",
                                  shownNames(paths, {disk}))};
   return {true, ""};
 }

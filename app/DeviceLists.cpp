@@ -13,10 +13,10 @@ namespace DeviceLists {
 namespace {
 
 bool isFatOrHfs(const DriveValues& drive) {
-  return fw::eqNoCase(drive.format, "msdos") || fw::eqNoCase(drive.format, "applehfs");
+  return tovrin::eqNoCase(drive.format, "msdos") || tovrin::eqNoCase(drive.format, "applehfs");
 }
 
-bool isWhole(const DriveValues& drive) { return fw::eqNoCase(drive.whole, "yes"); }
+bool isWhole(const DriveValues& drive) { return tovrin::eqNoCase(drive.whole, "yes"); }
 
 // Texts compared with their runs of digits as numbers: "loop2" < "loop10" < "loop10p1".
 bool numberedBefore(std::string_view a, std::string_view b) {
@@ -61,13 +61,13 @@ std::vector<DriveValues> Snapshot(const gTypeValueArray& drives) {
         gDriveFunctions::TextsOfRow(*record, gDriveFunctions::RowKindOf(*record));
     values.push_back({record->name, record->GetProperty("BSD Name"), record->GetProperty("Mounted"),
                       record->GetProperty("Whole"), shown.Joined(),
-                      fw::Val(record->GetProperty("Size")), "",
+                      tovrin::Val(record->GetProperty("Size")), "",
                       record->GetProperty(gDriveFunctions::kDeviceNodeKey)});
   }
   return values;
 }
 
-bool IsMounted(const DriveValues& drive) { return fw::eqNoCase(drive.mounted, "true"); }
+bool IsMounted(const DriveValues& drive) { return tovrin::eqNoCase(drive.mounted, "true"); }
 
 void AskVolumeFormats(std::vector<DriveValues>& drives,
                       const std::function<std::string(const std::string&)>& formatOf,
@@ -84,7 +84,7 @@ std::string WhyVolumesLeftOut(const std::vector<DriveValues>& drives) {
   for (const DriveValues& drive : drives) {
     if (!IsMounted(drive) || !drive.formatHidden) continue;
     why += (why.empty() ? "" : "\r") +
-           fw::ReplaceAll(Window1Texts::kText_VolumeLeftOutUnreadable(), "#volume",
+           tovrin::ReplaceAll(Window1Texts::kText_VolumeLeftOutUnreadable(), "#volume",
                           drive.node.empty() ? drive.bsdName : drive.node);
   }
   return why;
@@ -119,7 +119,7 @@ Lists Build(std::vector<DriveValues> drives, std::string_view mountOutput) {
 int RowOf(const std::vector<Row>& rows, std::string_view bsdName) {
   if (bsdName.empty()) return -1;
   for (size_t r = 0; r < rows.size(); ++r)
-    if (fw::eqNoCase(rows[r].bsdName, bsdName)) return static_cast<int>(r);
+    if (tovrin::eqNoCase(rows[r].bsdName, bsdName)) return static_cast<int>(r);
   return -1;
 }
 

@@ -12,7 +12,7 @@ Decision Decide(const std::vector<std::string>& names, int row, const gTypeValue
   const std::string& name = names[static_cast<size_t>(row)];
   decision.record = AsDriveRecord(drives.GetItem(name));
   if (!decision.record) return decision;
-  decision.greyBackground = fw::eqNoCase(decision.record->GetProperty("Mounted"), "false");
+  decision.greyBackground = tovrin::eqNoCase(decision.record->GetProperty("Mounted"), "false");
   switch (gDriveFunctions::RowKindOf(*decision.record)) {
     case gDriveFunctions::RowKind::Mounted:
       decision.content = Content::MountedVolume;

@@ -267,7 +267,7 @@ void Window1::Canvas2_Paint(fw::Graphics& g) {
 void Window1::StaticText2_Open(int index) {
   fw::StaticText* text = StaticText2[static_cast<size_t>(index)];
   text->SetText(
-      fw::ReplaceAll(text->Text(), "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
+      tovrin::ReplaceAll(text->Text(), "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
 }
 
 std::vector<std::string>& Window1::DriveNames(int index) {

@@ -43,7 +43,7 @@ void Window1::Event_Open() {
 void Window1::mountEveryDiskOnTheBootCd() {
   fw::Shell shell;
   shell.Execute("ls /dev/disk?");
-  const int32_t fields = fw::CountFields(shell.Result(), "/dev/");
+  const int32_t fields = tovrin::CountFields(shell.Result(), "/dev/");
   std::string line;
   for (int32_t i = 0; i <= fields; ++i) line += "disktool -m disk" + std::to_string(i) + ";";
   shell.Execute(line + "mount");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace fw {
+namespace tovrin {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -220,4 +220,4 @@ std::string Chr(int code) { return std::string(1, static_cast<char>(code & 0xFF)
 
 int Asc(std::string_view text) { return text.empty() ? -1 : static_cast<unsigned char>(text[0]); }
 
-}  // namespace fw
+}  // namespace tovrin

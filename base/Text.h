@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fw {
+namespace tovrin {
 
 char asciiLower(char c);
 std::string Lowercase(std::string_view text);
@@ -61,4 +61,4 @@ double Val(std::string_view text);
 std::string Chr(int code);       // one byte
 int Asc(std::string_view text);  // first byte 0..255, or -1 for an empty text
 
-}  // namespace fw
+}  // namespace tovrin

@@ -22,7 +22,7 @@ std::optional<std::string> QuotedDeviceName(std::string_view bsdName) {
 
 std::string CollapseBlanks(std::string text) {
   while (text.find("  ") != std::string::npos) {
-    text = fw::ReplaceAllB(text, "  ", " ");
+    text = tovrin::ReplaceAllB(text, "  ", " ");
     fw::Thread::Yield();
   }
   return text;

@@ -45,8 +45,8 @@ void gDriveArbiter::Event_Action() {
     const platform::OneListingOfTheDevices oneListing;
     std::string devices = RunCommand("ls /dev/rdisk*");
     std::string mounts = RunCommand("mount");
-    const int32_t deviceCount = fw::CountFields(devices, "/dev/");
-    const int32_t driveCount = fw::CountFields(mounts, kLineEnd);
+    const int32_t deviceCount = tovrin::CountFields(devices, "/dev/");
+    const int32_t driveCount = tovrin::CountFields(mounts, kLineEnd);
     if (driveCount != gDriveOldDriveCount || deviceCount != gDriveOldDeviceCount ||
         gDriveOldDeviceCount == -1 || devices != gDriveOldDeviceListing ||
         mounts != gDriveOldMountListing) {

@@ -45,7 +45,7 @@ std::string mediaTypeQuery(const std::string& mediatype) {
 bool isOpticalIcon(std::string_view icon) {
   for (const char* name : {"DVD+R.icns", "DVD+RW.icns", "DVD-R.icns", "DVD-RAM.icns", "DVD-RW.icns",
                            "DVD.icns", "CD-R.icns", "CD-RW.icns", "CD.icns"})
-    if (fw::eqNoCase(icon, name)) return true;
+    if (tovrin::eqNoCase(icon, name)) return true;
   return false;
 }
 
@@ -117,7 +117,7 @@ bool gDriveBuildDriveListClass::passesNameFilters(const std::string& name,
 void gDriveBuildDriveListClass::addNodeRecords(const std::vector<std::string>& nodes,
                                                const std::string& mediaText) {
   for (size_t i = 0; i < nodes.size(); ++i) {
-    const std::string name = fw::Trim(fw::Mid(nodes[i], 6));
+    const std::string name = tovrin::Trim(tovrin::Mid(nodes[i], 6));
     if (passesNameFilters(name, mediaText)) {
       gDrives->AddItem(std::make_shared<gDriveTypeValueClass>(name));
       raiseGotDevice(static_cast<int32_t>(i + 1));
@@ -133,7 +133,7 @@ void gDriveBuildDriveListClass::applyRegistryProperties(const std::string& prope
     if (record) {
       // Whether the device answered is this build's to say, not an earlier one's.
       record->RemoveProperty(platform::kNotAnsweringKey);
-      for (const std::string& line : fw::Split(block, kLineEnd)) {
+      for (const std::string& line : tovrin::Split(block, kLineEnd)) {
         if (line.find('=') != std::string::npos && !applyRegistryLine(record, line)) break;
         Yield();
       }
@@ -145,25 +145,25 @@ void gDriveBuildDriveListClass::applyRegistryProperties(const std::string& prope
 bool gDriveBuildDriveListClass::applyRegistryLine(const gTypeValuePtr& record,
                                                   const std::string& line) {
   const size_t equals = line.find('=');
-  const std::string key = fw::Trim(line.substr(0, equals));
+  const std::string key = tovrin::Trim(line.substr(0, equals));
   std::string value = line.substr(equals + 1);
-  const double number = fw::Val(value);
+  const double number = tovrin::Val(value);
 
   const bool remove =
-      (fw::eqNoCase(key, "Preferred Block Size") && number == 0) ||
-      (fw::eqNoCase(key, "Size") && minsize > 0 && number < minsize) ||
-      (fw::eqNoCase(key, "Size") && maxsize > 0 && number > maxsize) ||
-      (volumeonly && fw::eqNoCase(key, "Content") && !fw::startsWithNoCase(value, "Apple_HFS"));
+      (tovrin::eqNoCase(key, "Preferred Block Size") && number == 0) ||
+      (tovrin::eqNoCase(key, "Size") && minsize > 0 && number < minsize) ||
+      (tovrin::eqNoCase(key, "Size") && maxsize > 0 && number > maxsize) ||
+      (volumeonly && tovrin::eqNoCase(key, "Content") && !tovrin::startsWithNoCase(value, "Apple_HFS"));
   if (remove) {
     gDrives->RemoveItem(record->name);
     return false;
   }
 
-  if (fw::eqNoCase(key, "IOMediaIcon")) {
+  if (tovrin::eqNoCase(key, "IOMediaIcon")) {
     value = IconFileName(value);
-    if (fw::eqNoCase(value, "Removable.icns")) {
+    if (tovrin::eqNoCase(value, "Removable.icns")) {
       StoreDriveIcon(*record, DriveIcon::Removable);
-    } else if (fw::eqNoCase(value, "Internal.icns")) {
+    } else if (tovrin::eqNoCase(value, "Internal.icns")) {
       if (HasDriveIcon(DriveIcon::Internal)) {
         if (IsWholeDiskName(record->name)) gDrivesListToCheck.push_back(record->name);
         StoreDriveIcon(*record, DriveIcon::Internal);
@@ -181,7 +181,7 @@ bool gDriveBuildDriveListClass::applyRegistryLine(const gTypeValuePtr& record,
       StoreDriveIcon(*record, DriveIcon::External);
     }
   }
-  if (!fw::eqNoCase(key, "IOBusyInterest")) record->SetProperty(key, value);
+  if (!tovrin::eqNoCase(key, "IOBusyInterest")) record->SetProperty(key, value);
   return true;
 }
 
@@ -192,14 +192,14 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
     raiseGotDevice(step);
     const gTypeValuePtr record = gDrives->GetItemByIndex(j);
     const std::string diskPart = DiskPartOf(record->name);
-    if (!fw::eqNoCase(diskPart, disk)) {
+    if (!tovrin::eqNoCase(diskPart, disk)) {
       disk = diskPart;
       const std::string registryName = gDrive_IORegName(diskPart);
-      title = fw::Left(registryName,
+      title = tovrin::Left(registryName,
                        std::max<long long>(0, static_cast<long long>(registryName.size()) - 6));
       serial = gDrive_IORegSerial(diskPart);
     }
-    if (fw::InStr(title, "sparse disk") > 0) {
+    if (tovrin::InStr(title, "sparse disk") > 0) {
       gDrives->RemoveItemByIndex(j);
       disk.clear();
       title.clear();
@@ -207,8 +207,8 @@ void gDriveBuildDriveListClass::applyTitlesAndSerials(int32_t firstStep) {
       Yield();
       continue;
     }
-    if (fw::eqNoCase(fw::Left(title, 10), "Apple UDIF") ||
-        (fw::startsWithNoCase(title, "Apple") && fw::InStr(title, "iPod") == 0)) {
+    if (tovrin::eqNoCase(tovrin::Left(title, 10), "Apple UDIF") ||
+        (tovrin::startsWithNoCase(title, "Apple") && tovrin::InStr(title, "iPod") == 0)) {
       title = gVarnholtLanguageStrings::kCaption_DiskImage();
       StoreDriveIcon(*record, DriveIcon::DiskImage);
     }
@@ -259,7 +259,7 @@ bool gDriveBuildDriveListClass::applyVolumeData(const gTypeValuePtr& record) {
   const auto quoted = QuotedDeviceName(name);
   if (quoted && gVarnholtGlobals1::FS_FindVolume(name)) {
     const std::string encoding = RunCommand("disktool -g " + *quoted);
-    if (fw::InStr(encoding, "The volume encoding is 0") > 0 &&
+    if (tovrin::InStr(encoding, "The volume encoding is 0") > 0 &&
         !record->GetProperty("Content Hint").empty())
       record->SetProperty("Content", "Apple_HFS");
   }
@@ -273,13 +273,13 @@ bool gDriveBuildDriveListClass::applyVolumeData(const gTypeValuePtr& record) {
       record->SetProperty("Mounted", "false");
     }
     // The listing answers for valid names only; any other name has no node.
-    if (!quoted || fw::InStr(RunCommand("ls /dev/" + name), "ls:") > 0) {
+    if (!quoted || tovrin::InStr(RunCommand("ls /dev/" + name), "ls:") > 0) {
       gDrives->RemoveItem(name);
       return false;
     }
   }
-  if (fw::eqNoCase(record->GetProperty("Content"), "CipherDiskFiltered") ||
-      fw::eqNoCase(record->GetProperty("Content Hint"), "CipherDiskFiltered")) {
+  if (tovrin::eqNoCase(record->GetProperty("Content"), "CipherDiskFiltered") ||
+      tovrin::eqNoCase(record->GetProperty("Content Hint"), "CipherDiskFiltered")) {
     gDrives->RemoveItem(name);
     return false;
   }

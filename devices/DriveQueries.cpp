@@ -27,7 +27,7 @@ bool gDrive_CheckForHFS(std::string_view bsdName) {
 std::string MediaWord(std::string_view bsdName, std::string_view icon) {
   if (gVarnholtGlobals1::FS_FindVolume(bsdName)) return "disk";
   for (const char* cd : {"CD-R.icns", "CD-RW.icns", "CD.icns"})
-    if (fw::eqNoCase(icon, cd)) return "CD ";
+    if (tovrin::eqNoCase(icon, cd)) return "CD ";
   return "disk ";
 }
 
@@ -49,12 +49,12 @@ std::string Str_NoteDevice(std::string_view bsdName) {
     text += gVarnholtLanguageStrings::kCaption_Serial() + colon + serial + cr;
   if (const std::string size = record->GetProperty("Size"); !size.empty())
     text += gVarnholtLanguageStrings::kCaption_TotalSize() + colon +
-            gVarnholtGlobals1::Str_FormatByteCount(fw::Val(size)) + cr;
+            gVarnholtGlobals1::Str_FormatByteCount(tovrin::Val(size)) + cr;
 
   for (int32_t i = 0; i <= record->GetPropertyCount(); ++i) {
     std::string key, value;
     record->GetPropertyByIndex(i, key, value);
-    if (!fw::startsWithNoCase(key, "icon")) text += key + colon + value + cr;
+    if (!tovrin::startsWithNoCase(key, "icon")) text += key + colon + value + cr;
     fw::Thread::Yield();
   }
   return text + cr;

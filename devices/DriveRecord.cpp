@@ -100,7 +100,7 @@ gDriveTypeValuePtr AsDriveRecord(const gTypeValuePtr& record) {
 }
 
 void gDriveTypeValueClass::Constructor(std::string_view bsdName) {
-  name = fw::Trim(bsdName);
+  name = tovrin::Trim(bsdName);
   if (const auto volume = gVarnholtGlobals1::FS_FindVolume(name))
     gDriveFunctions::StoreVolumeIdentity(*this, *volume);
   else
@@ -110,7 +110,7 @@ void gDriveTypeValueClass::Constructor(std::string_view bsdName) {
 bool gDriveTypeValueClass::isWholeDisk() const { return gDriveFunctions::IsWholeDiskName(name); }
 
 bool gDriveTypeValueClass::isMounted() const {
-  return fw::eqNoCase(GetProperty("Mounted"), "true");
+  return tovrin::eqNoCase(GetProperty("Mounted"), "true");
 }
 
 void gDriveTypeValueClass::setTextColour(fw::Graphics& g, bool blackWhenWholeDisk) const {
@@ -207,14 +207,14 @@ void gDriveTypeValueClass::DrawDataSmallVolume(fw::Graphics& g, int32_t tree) {
 }
 
 std::string gDriveTypeValueClass::GetFormat() {
-  if (!fw::eqNoCase(GetProperty("Leaf"), "Yes")) return "";
+  if (!tovrin::eqNoCase(GetProperty("Leaf"), "Yes")) return "";
   const std::string hint = GetProperty("Content Hint");
-  if (fw::eqNoCase(hint, "Apple_HFS") || fw::eqNoCase(hint, gDriveFunctions::kHfsPlusPartitionType))
+  if (tovrin::eqNoCase(hint, "Apple_HFS") || tovrin::eqNoCase(hint, gDriveFunctions::kHfsPlusPartitionType))
     return "applehfs";
   for (const char* scheme :
        {"GUID_partition_scheme", "Apple_partition_scheme", "C12A7328-F81F-11D2-BA4B-00A0C93EC93B",
         "52414944-0000-11AA-AA11-00306543ECAC"})
-    if (fw::eqNoCase(hint, scheme)) return "";
+    if (tovrin::eqNoCase(hint, scheme)) return "";
   // Not told by the partition type: the mounted volume's kind decides.
   return gVarnholtGlobals1::FS_GetVolumeFormat(name);
 }

@@ -47,7 +47,7 @@ std::string notAnsweringText(const gTypeValueClass& record) {
 }  // namespace
 
 bool IsNotAnswering(const gTypeValueClass& record) {
-  return fw::eqNoCase(record.GetProperty(platform::kNotAnsweringKey), "Yes");
+  return tovrin::eqNoCase(record.GetProperty(platform::kNotAnsweringKey), "Yes");
 }
 
 std::string kText_NotAnswering() {
@@ -62,7 +62,7 @@ std::string kText_AvailableUnknown() {
 }
 
 std::string ByteCountText(const gTypeValueClass& record, const char* key) {
-  return gVarnholtGlobals1::Str_FormatByteCount(fw::Val(record.GetProperty(key)));
+  return gVarnholtGlobals1::Str_FormatByteCount(tovrin::Val(record.GetProperty(key)));
 }
 
 std::string ShownNode(const platform::SystemPaths& paths, std::string_view bsdName) {
@@ -102,7 +102,7 @@ std::string ImageFileName(const gTypeValueClass& record) {
 }
 
 RowKind RowKindOf(const gTypeValueClass& record) {
-  if (fw::eqNoCase(record.GetProperty("Mounted"), "true")) return RowKind::Mounted;
+  if (tovrin::eqNoCase(record.GetProperty("Mounted"), "true")) return RowKind::Mounted;
   return IsWholeDiskName(record.name) ? RowKind::Disk : RowKind::Volume;
 }
 
@@ -121,7 +121,7 @@ RowTexts TextsOfRow(const gTypeValueClass& record, RowKind kind) {
     }
     case RowKind::Disk: {
       const std::string headline = firstOf({displayName, ImageFileName(record), title, node});
-      const bool mounted = fw::eqNoCase(record.GetProperty("Mounted"), "true");
+      const bool mounted = tovrin::eqNoCase(record.GetProperty("Mounted"), "true");
       return {L::kCaption_Device(),
               headline,
               {joined({unlessShown(title, headline), ByteCountText(record, "Size"),

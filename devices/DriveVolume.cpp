@@ -33,8 +33,8 @@ void StoreVolumeIdentity(gTypeValueClass& record, const fw::FolderItem& volume) 
 void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume) {
   const std::string output =
       RunCommand("df " + gVarnholtGlobals1::FS_FolderItemToEscapedUnixPath(volume));
-  const std::string line = CollapseBlanks(fw::NthField(output, kLineEnd, 2));
-  const auto blocks = [&](int field) { return fw::Val(fw::NthField(line, " ", field)); };
+  const std::string line = CollapseBlanks(tovrin::NthField(output, kLineEnd, 2));
+  const auto blocks = [&](int field) { return tovrin::Val(tovrin::NthField(line, " ", field)); };
   // A file system that reports no size (some FUSE ones) tells nothing of its use either.
   const bool known = blocks(2) > 0;
   const auto bytes = [&](int field) {
@@ -43,7 +43,7 @@ void StoreVolumeUsage(gTypeValueClass& record, const fw::FolderItem& volume) {
   };
   record.SetProperty("Used", bytes(3));
   record.SetProperty("Available", bytes(4));
-  record.SetProperty("Percentage", known ? fw::NthField(line, " ", 5) : "");
+  record.SetProperty("Percentage", known ? tovrin::NthField(line, " ", 5) : "");
 }
 
 std::string MountedVolumeNames(std::string_view bsdName,
@@ -53,7 +53,7 @@ std::string MountedVolumeNames(std::string_view bsdName,
   for (const gVarnholtGlobals1::MountedVolume& volume : volumes) {
     const fw::FolderItem root(volume.mountPoint);
     const bool matches = wholeDisk ? IsDeviceOrItsPartition(volume.bsdName, bsdName)
-                                   : fw::eqNoCase(volume.bsdName, bsdName);
+                                   : tovrin::eqNoCase(volume.bsdName, bsdName);
     if (matches && root.Exists()) {
       if (!wholeDisk) return VolumeDisplayName(root);
       names += (names.empty() ? "" : ", ") + VolumeDisplayName(root);

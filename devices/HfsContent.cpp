@@ -5,7 +5,7 @@
 namespace gDriveFunctions {
 
 bool IsHfsContent(std::string_view content) {
-  return fw::startsWithNoCase(content, "Apple_HFS") || fw::eqNoCase(content, kHfsPlusPartitionType);
+  return tovrin::startsWithNoCase(content, "Apple_HFS") || tovrin::eqNoCase(content, kHfsPlusPartitionType);
 }
 
 }  // namespace gDriveFunctions

@@ -12,8 +12,8 @@ std::string gDrive_IORegName(std::string_view bsdName) {
                                         *quoted + "\\\" -B 20 | grep \\|\\ { -B 1 | grep \\<class");
   const size_t start = output.find("+-o ");
   if (start == std::string::npos) return "";
-  const size_t end = fw::findNoCase(output, "<class ", start);
-  return fw::Trim(std::string_view(output).substr(
+  const size_t end = tovrin::findNoCase(output, "<class ", start);
+  return tovrin::Trim(std::string_view(output).substr(
       start + 4, end == std::string::npos ? std::string::npos : end - start - 4));
 }
 
@@ -23,14 +23,14 @@ std::string SerialOfDisk(std::string_view ioregText, std::string_view bsdName,
   const std::string serialProperty = "\"" + std::string(serialKey) + "\" = ";
   bool isTheDisk = false;
   std::string serial;
-  for (const std::string& line : fw::Split(ioregText, kLineEnd)) {
+  for (const std::string& line : tovrin::Split(ioregText, kLineEnd)) {
     if (line.find("+-o ") != std::string::npos) {  // the next object begins
       if (isTheDisk) break;
       serial.clear();
     } else if (line.find(nameProperty) != std::string::npos) {
       isTheDisk = true;
     } else if (line.find(serialProperty) != std::string::npos) {
-      serial = fw::Trim(fw::NthField(line, "\"", 4));
+      serial = tovrin::Trim(tovrin::NthField(line, "\"", 4));
     }
   }
   return isTheDisk ? serial : "";

@@ -7,7 +7,7 @@
 
 void gTypeValueClass::SetProperty(std::string_view key, std::string_view value) {
   for (size_t i = 0; i < types.size(); ++i)
-    if (fw::eqNoCase(types[i], key)) {
+    if (tovrin::eqNoCase(types[i], key)) {
       values[i] = value;
       return;
     }
@@ -17,7 +17,7 @@ void gTypeValueClass::SetProperty(std::string_view key, std::string_view value) 
 
 void gTypeValueClass::RemoveProperty(std::string_view key) {
   for (size_t i = 0; i < types.size(); ++i)
-    if (fw::eqNoCase(types[i], key)) {
+    if (tovrin::eqNoCase(types[i], key)) {
       types.erase(types.begin() + static_cast<std::ptrdiff_t>(i));
       values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
       return;
@@ -26,7 +26,7 @@ void gTypeValueClass::RemoveProperty(std::string_view key) {
 
 std::string gTypeValueClass::GetProperty(std::string_view key) const {
   for (size_t i = 0; i < types.size(); ++i)
-    if (fw::eqNoCase(types[i], key)) return values[i];
+    if (tovrin::eqNoCase(types[i], key)) return values[i];
   return {};
 }
 
@@ -81,7 +81,7 @@ void gTypeValueClass::GetPropertyByIndex(int32_t index, std::string& key,
 
 void gTypeValueArray::AddItem(const gTypeValuePtr& record) {
   for (const gTypeValuePtr& existing : myarray)
-    if (fw::eqNoCase(existing->name, record->name)) {
+    if (tovrin::eqNoCase(existing->name, record->name)) {
       for (int32_t j = 0; j <= record->GetPropertyCount(); ++j) {
         std::string key, value;
         record->GetPropertyByIndex(j, key, value);
@@ -94,7 +94,7 @@ void gTypeValueArray::AddItem(const gTypeValuePtr& record) {
 
 void gTypeValueArray::RemoveItem(std::string_view name) {
   for (auto it = myarray.begin(); it != myarray.end(); ++it)
-    if (fw::eqNoCase((*it)->name, name)) {
+    if (tovrin::eqNoCase((*it)->name, name)) {
       myarray.erase(it);
       return;
     }
@@ -102,7 +102,7 @@ void gTypeValueArray::RemoveItem(std::string_view name) {
 
 gTypeValuePtr gTypeValueArray::GetItem(std::string_view name) const {
   for (const gTypeValuePtr& record : myarray)
-    if (fw::eqNoCase(record->name, name)) return record;
+    if (tovrin::eqNoCase(record->name, name)) return record;
   return nullptr;
 }
 

@@ -52,11 +52,11 @@ std::optional<ExploreDevice> ReadExploreDevice(const std::string& bsdName, std::
   device.dablocksizeyo = record->GetProperty("Preferred Block Size");
   if (device.dablocksizeyo.empty()) device.dablocksizeyo = kDefaultBlockSize;
   if (gDriveFunctions::gDrive_CheckForHFS(bsdName) &&
-      fw::eqNoCase(record->GetProperty("Mounted"), "True"))
+      tovrin::eqNoCase(record->GetProperty("Mounted"), "True"))
     device.dablocksizeyo = kHfsBlockSize;
 
   const std::string fileSystem = gVarnholtGlobals1::FS_GetVolumeFormat(bsdName);
-  device.freeSpaceScan = fw::eqNoCase(fileSystem, "msdos") || fw::eqNoCase(fileSystem, "applehfs");
+  device.freeSpaceScan = tovrin::eqNoCase(fileSystem, "msdos") || tovrin::eqNoCase(fileSystem, "applehfs");
 
   device.myformat = gDriveFunctions::MediaWord(bsdName, record->GetProperty("IOMediaIcon"));
   return device;

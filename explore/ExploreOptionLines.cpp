@@ -54,7 +54,7 @@ std::string PreviewOptionLine(const ExploreLineParts& parts, const FoundFile& fi
                      std::to_string(file.length) + " -h " + file.type + "// -t " + parts.sizeText +
                      "  -x " + std::string(PellmarFunctions::kAllCategories) + " -e " +
                      parts.media + typesAndCustom(parts);
-  if (fw::eqNoCase(file.extension, "mp3")) line += " -u ";
+  if (tovrin::eqNoCase(file.extension, "mp3")) line += " -u ";
   return line + " -w -s -p " + tempFolder + std::string(PellmarFunctions::kPreviewFilePrefix) +
          "//";
 }

@@ -51,7 +51,7 @@ void ExplorePreview::Preview(size_t index) {
     gDialogFunctions::Global_Dialog(node.refusal);
     return;
   }
-  if (file->source != node.path && !fw::eqNoCase(file->source, "/dev/r" + device.thedevice)) {
+  if (file->source != node.path && !tovrin::eqNoCase(file->source, "/dev/r" + device.thedevice)) {
     gDialogFunctions::Global_Dialog(T::kText_PreviewOtherDevice(file->source, gDriveFunctions::DeviceWords(device.thedevice)));
     return;
   }

@@ -191,7 +191,7 @@ void ExploreSalvage::settleOutput(Item& item) {
 }
 
 void ExploreSalvage::takeChunk(const std::string& line) {
-  const long long written = std::strtoll(fw::NthField(line, ",", 3).c_str(), nullptr, 10);
+  const long long written = std::strtoll(tovrin::NthField(line, ",", 3).c_str(), nullptr, 10);
   if (!inHand_) return;
   Item& item = items_[*inHand_];
   if (written >= 0) {
@@ -214,7 +214,7 @@ void ExploreSalvage::takeChunk(const std::string& line) {
 
 // "#,7,N,OFFSET": N bytes the tool could not read stand as zeros in the file.
 void ExploreSalvage::takeUnreadable(const std::string& line) {
-  const long long unreadable = std::strtoll(fw::NthField(line, ",", 3).c_str(), nullptr, 10);
+  const long long unreadable = std::strtoll(tovrin::NthField(line, ",", 3).c_str(), nullptr, 10);
   if (!inHand_ || unreadable <= 0) return;
   Item& item = items_[*inHand_];
   item.written += static_cast<uint64_t>(unreadable);

@@ -89,7 +89,7 @@ bool ExploreScan::Setup_StartFullScan(Mode mode, bool byteByByte) {
   byteByByte_ = byteByByte;
   mask_ = PellmarFunctions::gPrefs_SalvageFilter + (byteByByte ? "1" : "");
   report = {};
-  blockBytes_ = static_cast<uint64_t>(fw::Val(device.dablocksizeyo));
+  blockBytes_ = static_cast<uint64_t>(tovrin::Val(device.dablocksizeyo));
   scancompleted = scanlast = 0;
   awaitingSource_ = sawFinished_ = mapCompleted_ = false;
   foundStarts_.clear();

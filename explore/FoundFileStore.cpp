@@ -29,7 +29,7 @@ FoundFileStore::AddResult FoundFileStore::Add(FoundFile file) {
   const std::optional<size_t> known = GroupNamed(file.type);
   const size_t group = known ? *known : groups_.size();
   if (!known) {
-    groupByFoldedName_.emplace(fw::Lowercase(file.type), group);
+    groupByFoldedName_.emplace(tovrin::Lowercase(file.type), group);
     groups_.push_back({file.type, 0});
     groupSerials_.emplace_back();
   }
@@ -73,8 +73,8 @@ size_t FoundFileStore::firstAfter(uint64_t start, size_t sortedEnd) const {
 
 bool FoundFileStore::isDuplicate(size_t from, size_t to, const FoundFile& file) const {
   for (size_t i = from; i < to; ++i)
-    if (files_[i].start == file.start && fw::eqNoCase(TypeAt(i), file.type) &&
-        fw::eqNoCase(SourceAt(i), file.source))
+    if (files_[i].start == file.start && tovrin::eqNoCase(TypeAt(i), file.type) &&
+        tovrin::eqNoCase(SourceAt(i), file.source))
       return true;
   return false;
 }
@@ -133,9 +133,9 @@ std::optional<size_t> FoundFileStore::IndexOf(const FoundFileRef& ref) const {
 
 std::optional<size_t> FoundFileStore::GroupNamed(std::string_view type) const {
   // Scans report runs of one format: the last group asked for comes first.
-  if (lastGroup_ < groups_.size() && fw::eqNoCase(groups_[lastGroup_].name, type))
+  if (lastGroup_ < groups_.size() && tovrin::eqNoCase(groups_[lastGroup_].name, type))
     return lastGroup_;
-  const auto found = groupByFoldedName_.find(fw::Lowercase(type));
+  const auto found = groupByFoldedName_.find(tovrin::Lowercase(type));
   if (found == groupByFoldedName_.end()) return std::nullopt;
   lastGroup_ = found->second;
   return found->second;
@@ -164,7 +164,7 @@ std::string SafeNameComponent(std::string_view text, std::string_view whenEmpty)
 std::string FoundFileName(std::string_view stem, std::string_view extension) {
   std::string name(stem);
   const std::string safe = SafeNameComponent(extension, FoundFileStore::kNoExtension);
-  if (!fw::eqNoCase(safe, FoundFileStore::kNoExtension)) name += "." + safe;
+  if (!tovrin::eqNoCase(safe, FoundFileStore::kNoExtension)) name += "." + safe;
   return name;
 }
 

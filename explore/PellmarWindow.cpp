@@ -311,7 +311,7 @@ void PellmarWindow::MakeSalvageDefault() {
 
 void PellmarWindow::updateFoundCount() {
   const std::string count = gVarnholtGlobals1::Str_Num(static_cast<double>(store.size()), ",#");
-  StaticText1->SetText(fw::ReplaceAll(L::kText_FilesFound(), "0", count));
+  StaticText1->SetText(tovrin::ReplaceAll(L::kText_FilesFound(), "0", count));
   // The progress window of the job that finds them says the same, at the same moment.
   ProgressWindow* finding =
       job_ == Job::Scan ? pProgress.get() : job_ == Job::Import ? importProgress_.data() : nullptr;

@@ -99,7 +99,7 @@ std::string ProgressInfoPane::perMinuteText(double rate) const {
   // Items per minute are a count of items, not of bytes.
   const std::string perMinute =
       pData ? G::Str_FormatByteCount(rate * 60) : G::Str_Format(rate * 60, ",#.###");
-  return fw::ReplaceAll(L::KCaption_PerMinute(), "ZZ", perMinute);
+  return tovrin::ReplaceAll(L::KCaption_PerMinute(), "ZZ", perMinute);
 }
 
 // "HH:MM:SS (end)", or empty while the rate gives no finite time.

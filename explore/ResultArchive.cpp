@@ -39,7 +39,7 @@ uint32_t bigEndian32(const unsigned char* bytes) {
 }
 
 bool sameKey(std::string_view key, std::string_view known) {
-  return key.size() == known.size() && fw::eqNoCase(key, known);
+  return key.size() == known.size() && tovrin::eqNoCase(key, known);
 }
 
 template <size_t N>
@@ -122,7 +122,7 @@ bool ArchiveReader::LooksLikeArchive() {
     const size_t lengthBytes = std::min<size_t>(compared, 4);
     const std::string_view have(head.data(), compared), want(expected.data(), compared);
     if (have.substr(0, lengthBytes) == want.substr(0, lengthBytes) &&
-        fw::eqNoCase(have.substr(lengthBytes), want.substr(lengthBytes)))
+        tovrin::eqNoCase(have.substr(lengthBytes), want.substr(lengthBytes)))
       return true;
   }
   return false;

@@ -56,5 +56,5 @@ bool PellmarFormatsWindow::ListBox4_CellClick(int column) {
 void PellmarFormatsWindow::EditField1_TextChange() {
   const std::string search = EditField1->Text();
   for (int row = 0; row < ListBox2->ListCount(); ++row)
-    ListBox2->SetSelected(row, fw::findNoCase(ListBox2->Cell(row, 0), search) != std::string::npos);
+    ListBox2->SetSelected(row, tovrin::findNoCase(ListBox2->Cell(row, 0), search) != std::string::npos);
 }

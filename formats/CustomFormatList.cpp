@@ -34,9 +34,9 @@ void PellmarFormatsWindow::SaveData() {
 
 // Whether a format other than custom row `exceptRow` has that name, letter case aside.
 bool PellmarFormatsWindow::nameTaken(std::string_view name, int exceptRow) const {
-  if (builtInNames_.count(fw::Lowercase(name))) return true;
+  if (builtInNames_.count(tovrin::Lowercase(name))) return true;
   for (int row = 0; row < ListBox1->ListCount(); ++row)
-    if (row != exceptRow && fw::eqNoCase(ListBox1->Cell(row, 0), name)) return true;
+    if (row != exceptRow && tovrin::eqNoCase(ListBox1->Cell(row, 0), name)) return true;
   return false;
 }
 

@@ -110,9 +110,9 @@ void appendEntry(std::string piece) {
   const std::string name = piece.substr(0, lineEnd);
   std::string definition = lineEnd == std::string::npos ? std::string() : piece.substr(lineEnd + 1);
   while (definition.find("\r\r") != std::string::npos)
-    definition = fw::ReplaceAllB(definition, "\r\r", "\r");
+    definition = tovrin::ReplaceAllB(definition, "\r\r", "\r");
   for (size_t i = 0; i < Salvage_CustomTypesData.size();) {
-    if (fw::eqNoCase(Salvage_CustomTypesData[i], definition)) {
+    if (tovrin::eqNoCase(Salvage_CustomTypesData[i], definition)) {
       Salvage_CustomTypesData.erase(Salvage_CustomTypesData.begin() +
                                     static_cast<std::ptrdiff_t>(i));
       Salvage_CustomTypesName.erase(Salvage_CustomTypesName.begin() +
@@ -149,7 +149,7 @@ void Salvage_GetCustomTypesData() {
   if (!reading.text) return tellFileKept(*file, reading.problem);
   toldUnreadable = false;
   loadedFile = Loaded{file->Path(), reading.bytes};
-  const std::vector<std::string> pieces = fw::Split(*reading.text, halvicktypes::kEntrySeparator);
+  const std::vector<std::string> pieces = tovrin::Split(*reading.text, halvicktypes::kEntrySeparator);
   // The text before the first separator is no entry.
   for (size_t i = 1; i < pieces.size(); ++i) appendEntry(pieces[i]);
 }

@@ -161,7 +161,7 @@ void PellmarFormatsWindow::AddFile(const std::optional<fw::FolderItem>& file) {
     // The listed examples share one extension.
     const std::string extension = gVarnholtGlobals1::FS_GetExtension(*file);
     if (!FileDropped.empty() &&
-        !fw::eqNoCase(gVarnholtGlobals1::FS_GetExtension(FileDropped.front()), extension))
+        !tovrin::eqNoCase(gVarnholtGlobals1::FS_GetExtension(FileDropped.front()), extension))
       return void(cond[ExtensionMismatch] = true);
     // Compared with the examples listed when the read began; the list may change meanwhile.
     const std::vector<fw::FolderItem> listed = FileDropped;
@@ -293,7 +293,7 @@ void PellmarFormatsWindow::addtodb() {
   const std::string entry = record.substr(halvicktypes::kEntrySeparator.size());
   const size_t lineEnd = entry.find('\r');
   state::Salvage_CustomTypesData.push_back(
-      fw::ReplaceAllB(entry.substr(lineEnd + 1), "\r\r", "\r"));
+      tovrin::ReplaceAllB(entry.substr(lineEnd + 1), "\r\r", "\r"));
   state::Salvage_CustomTypesName.push_back(
       gVarnholtGlobals1::Str_MakeUTF(entry.substr(0, lineEnd)));
 }

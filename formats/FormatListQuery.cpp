@@ -91,22 +91,22 @@ void PellmarFormatsWindow::gAuthenticatedShell4_GotLine(const std::string& line)
     if (!lastToolMessage_.empty()) why += ": " + lastToolMessage_;
     return failQuery(why);
   }
-  const std::string kind = fw::NthField(line, ",", 3);
-  const std::string value = fw::NthField(line, ",", 4);
-  if (fw::eqNoCase(kind, "TypesList")) {
-    if (fw::eqNoCase(value, "Start")) {
+  const std::string kind = tovrin::NthField(line, ",", 3);
+  const std::string value = tovrin::NthField(line, ",", 4);
+  if (tovrin::eqNoCase(kind, "TypesList")) {
+    if (tovrin::eqNoCase(value, "Start")) {
       ListBox2->DeleteAllRows();
       queryState_ = QueryState::Listing;
     } else if (queryState_ == QueryState::Listing) {
       queryState_ = QueryState::Ending;
       Timer1.SetMode(fw::TimerMode::Single);
     }
-  } else if (fw::eqNoCase(kind, "FileType")) {
+  } else if (tovrin::eqNoCase(kind, "FileType")) {
     if (queryState_ != QueryState::Listing) return;
     ListBox2->AddRow(value);
-    builtInNames_.insert(fw::Lowercase(value));
-  } else if (fw::eqNoCase(fw::NthField(line, ",", 2), "Error")) {
-    lastToolMessage_ = fw::NthField(line, ",", 3);
+    builtInNames_.insert(tovrin::Lowercase(value));
+  } else if (tovrin::eqNoCase(tovrin::NthField(line, ",", 2), "Error")) {
+    lastToolMessage_ = tovrin::NthField(line, ",", 3);
   } else if (!line.starts_with("Dastrel,") && !line.empty()) {
     lastToolMessage_ = line;  // sudo's or bash's word, such as a missing scanner
   }

@@ -14,7 +14,7 @@ std::string FormatListOptionLine(std::string_view filter, std::string_view toolF
 
 std::string CleanTypedFormatName(std::string_view typed, std::string_view previous) {
   std::string name = gVarnholtGlobals1::Str_Asciify(typed);
-  while (name.find("..") != std::string::npos) name = fw::ReplaceAllB(name, "..", ".");
+  while (name.find("..") != std::string::npos) name = tovrin::ReplaceAllB(name, "..", ".");
   if (name == ".") name = gVarnholtLanguageStrings::kCaption_Unknown();
   if (name.empty()) name = previous;
   return name;
@@ -39,7 +39,7 @@ std::string DefinitionExtension(std::string_view definition) {
   while (lineStart < definition.size()) {
     const size_t lineEnd = std::min(definition.find('\r', lineStart), definition.size());
     const std::string_view line = definition.substr(lineStart, lineEnd - lineStart);
-    if (line.size() >= 4 && fw::eqNoCase(line.substr(0, 4), "ext:"))
+    if (line.size() >= 4 && tovrin::eqNoCase(line.substr(0, 4), "ext:"))
       return std::string(line.substr(4));
     lineStart = lineEnd + 1;
   }

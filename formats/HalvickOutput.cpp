@@ -37,35 +37,35 @@ void HalvickOutput::Finish() {
 }
 
 void HalvickOutput::readLine(const std::string& raw) {
-  const std::string line = fw::Trim(raw);
+  const std::string line = tovrin::Trim(raw);
   if (line.empty()) return;
   if (OnLine) OnLine(line);
-  if (!fw::eqNoCase(fw::NthField(line, ",", 1), "Halvick")) return;
-  const std::string kind = fw::NthField(line, ",", 2);
-  if (fw::eqNoCase(kind, "progress")) {
-    if (OnProgress) OnProgress(leadingNumber(fw::NthField(line, ",", 3)));
-  } else if (fw::eqNoCase(kind, "SOFIdentifier")) {
+  if (!tovrin::eqNoCase(tovrin::NthField(line, ",", 1), "Halvick")) return;
+  const std::string kind = tovrin::NthField(line, ",", 2);
+  if (tovrin::eqNoCase(kind, "progress")) {
+    if (OnProgress) OnProgress(leadingNumber(tovrin::NthField(line, ",", 3)));
+  } else if (tovrin::eqNoCase(kind, "SOFIdentifier")) {
     report_.starts.push_back(
-        {leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
-  } else if (fw::eqNoCase(kind, "EOFIdentifier")) {
-    report_.ends.push_back({leadingNumber(fw::NthField(line, ",", 4)), fw::NthField(line, ",", 6)});
-  } else if (fw::eqNoCase(kind, "SizeLimit")) {
-    report_.sizeLimitMiB = leadingNumber(fw::NthField(line, ",", 3));
-  } else if (fw::eqNoCase(kind, "Examples")) {
-    report_.used = leadingNumber(fw::NthField(line, ",", 3));
-    report_.given = leadingNumber(fw::NthField(line, ",", 4));
-  } else if (fw::eqNoCase(kind, "TooLarge")) {
+        {leadingNumber(tovrin::NthField(line, ",", 4)), tovrin::NthField(line, ",", 6)});
+  } else if (tovrin::eqNoCase(kind, "EOFIdentifier")) {
+    report_.ends.push_back({leadingNumber(tovrin::NthField(line, ",", 4)), tovrin::NthField(line, ",", 6)});
+  } else if (tovrin::eqNoCase(kind, "SizeLimit")) {
+    report_.sizeLimitMiB = leadingNumber(tovrin::NthField(line, ",", 3));
+  } else if (tovrin::eqNoCase(kind, "Examples")) {
+    report_.used = leadingNumber(tovrin::NthField(line, ",", 3));
+    report_.given = leadingNumber(tovrin::NthField(line, ",", 4));
+  } else if (tovrin::eqNoCase(kind, "TooLarge")) {
     const std::string rest = line.substr(line.find(',', line.find(',') + 1) + 1);
     const size_t comma = rest.find(',');
     const auto limit = leadingNumber<uint64_t>(rest.substr(0, comma));
     report_.errors.push_back(FormatTexts::kText_ExampleTooLarge(
         comma == std::string::npos ? rest : rest.substr(comma + 1),
         gVarnholtGlobals1::Str_FormatByteCount(static_cast<double>(limit))));
-  } else if (fw::eqNoCase(kind, "Error")) {
+  } else if (tovrin::eqNoCase(kind, "Error")) {
     report_.errors.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
-  } else if (fw::eqNoCase(kind, "Failed")) {
+  } else if (tovrin::eqNoCase(kind, "Failed")) {
     report_.failure = line.substr(line.find(',', line.find(',') + 1) + 1);
-  } else if (fw::eqNoCase(kind, "Finished")) {
+  } else if (tovrin::eqNoCase(kind, "Finished")) {
     report_.finished = true;
   }
 }

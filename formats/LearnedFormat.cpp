@@ -40,7 +40,7 @@ std::string LearnedFormatName(const std::optional<std::string>& application,
                               const std::function<bool(std::string_view)>& taken) {
   std::string name;
   if (application) {
-    name = fw::ReplaceAll(*application, ".app", "");
+    name = tovrin::ReplaceAll(*application, ".app", "");
     std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
     if (!name.empty()) name += " " + std::string(extension);
   }

@@ -17,7 +17,7 @@ std::string SalvageFilterForCell(int cell) {
 bool Salvage_FormatEnabled(std::string_view type) {
   return salvageformats.empty() ||
          std::any_of(salvageformats.begin(), salvageformats.end(),
-                     [type](const std::string& name) { return fw::eqNoCase(name, type); });
+                     [type](const std::string& name) { return tovrin::eqNoCase(name, type); });
 }
 
 }  // namespace PellmarFunctions

@@ -19,9 +19,9 @@ namespace {
 
 QStringList nameFilters(const std::string& fileTypes) {
   QStringList filters;
-  for (const std::string& name : Split(fileTypes, ";")) {
+  for (const std::string& name : tovrin::Split(fileTypes, ";")) {
     try {
-      filters << FileTypeNamed(Trim(name)).nameFilter();
+      filters << FileTypeNamed(tovrin::Trim(name)).nameFilter();
     } catch (const std::out_of_range&) {
       // A type the program never declared filters nothing.
     }

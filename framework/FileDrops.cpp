@@ -36,7 +36,7 @@ std::vector<std::string> FileDrops::acceptedPaths(const QMimeData& data) const {
     std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
     const bool wanted = anyFile_ || std::any_of(extensions_.begin(), extensions_.end(),
                                                 [&](const std::string& extension) {
-                                                  return endsWithNoCase(path, extension);
+                                                  return tovrin::endsWithNoCase(path, extension);
                                                 });
     if (wanted) paths.push_back(std::move(path));
   }

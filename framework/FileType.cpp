@@ -22,7 +22,7 @@ std::map<std::string, FileType>& declaredTypes() {
 std::vector<std::string> FileType::extensionList() const {
   std::vector<std::string> extensions;
   if (Extensions.empty()) return extensions;
-  for (const std::string& extension : Split(Extensions, ";"))
+  for (const std::string& extension : tovrin::Split(Extensions, ";"))
     if (!extension.empty()) extensions.push_back(extension);
   return extensions;
 }

@@ -30,8 +30,8 @@ QFont Graphics::font() const { return fontNamed(fontName_, textSize_, bold_, ita
 
 QFont Graphics::fontNamed(std::string_view name, int size, bool bold, bool italic) {
   QFont font = QGuiApplication::font();
-  const bool small = eqNoCase(name, "SmallSystem");
-  if (!eqNoCase(name, "System") && !small)
+  const bool small = tovrin::eqNoCase(name, "SmallSystem");
+  if (!tovrin::eqNoCase(name, "System") && !small)
     font.setFamily(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
   if (size > 0)
     font.setPointSizeF(size);
@@ -58,7 +58,7 @@ void Graphics::DrawString(std::string_view text, double x, double y, double wrap
     p.setFont(drawFont);
     p.setPen(foreColor_);
     double baseline = y;
-    for (const std::string& paragraph : Split(text, "\r")) {
+    for (const std::string& paragraph : tovrin::Split(text, "\r")) {
       QString line = QString::fromUtf8(paragraph.data(), static_cast<int>(paragraph.size()));
       if (wrapWidth <= 0) {
         p.drawText(QPointF(x, baseline), line);

@@ -43,8 +43,8 @@ class ListBoxDelegate : public QStyledItemDelegate {
 int compareTextsNoCase(std::string_view a, std::string_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(asciiLower(a[i]));
-    const auto y = static_cast<unsigned char>(asciiLower(b[i]));
+    const auto x = static_cast<unsigned char>(tovrin::asciiLower(a[i]));
+    const auto y = static_cast<unsigned char>(tovrin::asciiLower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -102,15 +102,15 @@ void ListBox::SetColumnCount(int count) {
 
 void ListBox::SetColumnWidths(std::string_view widths) {
   widthSpecs_.clear();
-  for (const std::string& field : Split(widths, ",")) {
-    const std::string entry = Trim(field);
+  for (const std::string& field : tovrin::Split(widths, ",")) {
+    const std::string entry = tovrin::Trim(field);
     ColumnWidthSpec spec;
     if (entry.empty() || entry == "*")
       spec.kind = ColumnWidthSpec::Share;
     else if (entry.back() == '%')
-      spec = {ColumnWidthSpec::Percent, Val(entry)};
+      spec = {ColumnWidthSpec::Percent, tovrin::Val(entry)};
     else
-      spec = {ColumnWidthSpec::Pixels, Val(entry)};
+      spec = {ColumnWidthSpec::Pixels, tovrin::Val(entry)};
     widthSpecs_.push_back(spec);
   }
   applyColumnWidths();

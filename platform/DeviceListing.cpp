@@ -20,14 +20,14 @@ static std::string listing(const SystemPaths& paths, const std::string& pattern,
   }
   if (lines.empty()) return "ls: cannot access '" + pattern + "': No such file or directory\n";
   std::sort(lines.begin(), lines.end());
-  return fw::Join(lines, "\n") + "\n";
+  return tovrin::Join(lines, "\n") + "\n";
 }
 
 std::optional<std::string> AnswerDeviceListing(const SystemPaths& paths, std::string_view command) {
-  const std::string line = fw::Trim(command);
+  const std::string line = tovrin::Trim(command);
   constexpr std::string_view ls = "ls ";
   if (line.rfind(ls, 0) != 0) return std::nullopt;
-  const std::string pattern = fw::Trim(line.substr(ls.size()));
+  const std::string pattern = tovrin::Trim(line.substr(ls.size()));
 
   if (pattern == "/dev/disk*")
     return listing(paths, pattern, [](const BlockDevice& d) { return "/dev/" + d.bsdName; });

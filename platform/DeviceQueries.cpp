@@ -28,7 +28,7 @@ class Environment {
   // that name in a folder of PATH; "" when there is none (or the PATH names
   // the current folder, which this process does not share with the shell).
   std::string resolve(const std::string& name) const {
-    for (const std::string& folder : fw::Split(value("PATH"), ":")) {
+    for (const std::string& folder : tovrin::Split(value("PATH"), ":")) {
       if (folder.empty() || folder[0] != '/') return "";
       const std::string candidate = folder + "/" + name;
       struct stat status {};

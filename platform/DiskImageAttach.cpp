@@ -42,7 +42,7 @@ bool hasPartitions(const SystemPaths& paths, const std::string& kernelName) {
 
 // What a system program said, without its own name in front ("losetup: ").
 std::string saidBy(const ProcessResult& result) {
-  std::string said = fw::Trim(result.errors.empty() ? result.output : result.errors);
+  std::string said = tovrin::Trim(result.errors.empty() ? result.output : result.errors);
   const size_t colon = said.find(": ");
   if (colon != std::string::npos && said.find_first_of(" /", 0) >= colon)
     said = said.substr(colon + 2);
@@ -73,8 +73,8 @@ AttachResult attachThroughLosetup(const SystemPaths& paths, const std::string& i
   if (attached.exitCode != 0)
     return systemFailed("the system could not set up a loop device for it", attached);
   // The node is its last line: a terminal may have shown something before it.
-  const std::vector<std::string> lines = fw::Split(fw::Trim(attached.output), "\n");
-  node = lines.empty() ? "" : fw::Trim(lines.back());
+  const std::vector<std::string> lines = tovrin::Split(tovrin::Trim(attached.output), "\n");
+  node = lines.empty() ? "" : tovrin::Trim(lines.back());
   const std::string kernelName = node.substr(node.rfind('/') + 1);
   if (isLoopName(kernelName) && !hasPartitions(paths, kernelName)) {
     if (const auto partx = FindSystemProgram("partx"))
@@ -92,13 +92,13 @@ AttachResult attachThroughUdisks(const std::string& image, std::string& node) {
   const ProcessResult attached =
       RunProgram(*udisksctl, {"loop-setup", "-r", "-f", image, "--no-user-interaction"});
   if (attached.exitCode != 0) {
-    const std::string said = fw::Trim(attached.errors + attached.output);
+    const std::string said = tovrin::Trim(attached.errors + attached.output);
     if (said.find("NotAuthorized") != std::string::npos)
       return failed(AttachFailure::NotAllowed,
                     "the desktop's disk service does not allow it in this session");
     return systemFailed("the desktop's disk service could not attach it", attached);
   }
-  node = fw::Trim(attached.output);
+  node = tovrin::Trim(attached.output);
   if (!node.empty() && node.back() == '.') node.pop_back();
   node = node.substr(node.rfind(' ') + 1);
   return {};

@@ -32,7 +32,7 @@ std::optional<std::string> ReadTextFile(const std::string& path, size_t limit) {
 std::string ReadAttribute(const std::string& path) {
   const auto text = ReadTextFile(path, 4096);
   if (!text) return "";
-  return fw::Trim(text->substr(0, text->find('\n')));
+  return tovrin::Trim(text->substr(0, text->find('\n')));
 }
 
 std::optional<uint64_t> ReadNumber(const std::string& path) {

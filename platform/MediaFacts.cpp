@@ -29,7 +29,7 @@ std::string CleanDeviceText(const std::string& text) {
     else if (!out.empty() && out.back() != ' ')
       out += ' ';
   }
-  return fw::Trim(out);
+  return tovrin::Trim(out);
 }
 
 std::string SchemeName(const std::string& udevScheme) {
@@ -41,7 +41,7 @@ std::string SchemeName(const std::string& udevScheme) {
 
 std::string PartitionTypeName(const std::string& udevType) {
   if (udevType.rfind("0x", 0) != 0)
-    return fw::Uppercase(udevType);  // a GPT GUID or an Apple map type name
+    return tovrin::Uppercase(udevType);  // a GPT GUID or an Apple map type name
   const unsigned long type = std::strtoul(udevType.c_str() + 2, nullptr, 16);
   switch (type) {
     case 0x01:
@@ -95,7 +95,7 @@ void describeDisk(const BlockDevice& disk, const UdevProperties& udev, MediaFact
   // report "ATA" there, virtual disks a bus vendor number.
   std::string model = ReadAttribute(device + "model");
   std::string vendor = model.empty() ? "" : ReadAttribute(device + "vendor");
-  if (fw::eqNoCase(vendor, "ATA")) vendor.clear();
+  if (tovrin::eqNoCase(vendor, "ATA")) vendor.clear();
   if (model.empty()) model = ReadAttribute(device + "name");  // memory cards
   if (model.empty()) model = DecodeUdevEscapes(property(udev, "ID_MODEL_ENC"));
   facts.model = CleanDeviceText(vendor.empty() ? model : vendor + " " + model);
@@ -134,7 +134,7 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
                                                        : DecodeUdevEscapes(encodedLabel));
     scheme = property(udev, device.isWhole() ? "ID_PART_TABLE_TYPE" : "ID_PART_ENTRY_SCHEME");
     type = property(udev, "ID_PART_ENTRY_TYPE");
-    if (scheme == "gpt") facts.partitionUuid = fw::Uppercase(property(udev, "ID_PART_ENTRY_UUID"));
+    if (scheme == "gpt") facts.partitionUuid = tovrin::Uppercase(property(udev, "ID_PART_ENTRY_UUID"));
   } else {
     const std::string diskNode = DeviceNodePath(paths, disk);
     const ProbedContent own = ProbeNodeContent(DeviceNodePath(paths, device), diskNode, disk.diskSequence);
@@ -151,7 +151,7 @@ void describeContent(const SystemPaths& paths, const BlockDevice& device, const 
       for (const PartitionEntry& entry : table->entries) {
         if (entry.number != device.partition) continue;
         type = entry.type;
-        facts.partitionUuid = fw::Uppercase(entry.uuid);
+        facts.partitionUuid = tovrin::Uppercase(entry.uuid);
       }
     }
   }

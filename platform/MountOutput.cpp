@@ -18,7 +18,7 @@ static std::string macTypeName(const std::string& fsType) {
 
 static bool hasOption(const MountEntry& entry, const std::string& option) {
   for (const std::string* list : {&entry.mountOptions, &entry.superOptions})
-    for (const std::string& item : fw::Split(*list, ","))
+    for (const std::string& item : tovrin::Split(*list, ","))
       if (item == option) return true;
   return false;
 }
@@ -36,7 +36,7 @@ std::string FormatMountList(const SystemPaths& paths) {
     for (const auto& [option, word] : flags)
       if (hasOption(entry, option)) words.push_back(word);
     out += (device ? "/dev/" + device->bsdName : macTypeName(entry.fileSystem)) + " on " +
-           entry.mountPoint + " (" + fw::Join(words, ", ") + ")\n";
+           entry.mountPoint + " (" + tovrin::Join(words, ", ") + ")\n";
   }
   return out;
 }

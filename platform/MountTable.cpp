@@ -38,9 +38,9 @@ static std::string fileSystemOf(const std::string& fsType) {
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> entries;
-  for (const std::string& line : fw::Split(text, "\n")) {
+  for (const std::string& line : tovrin::Split(text, "\n")) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
-    const std::vector<std::string> fields = fw::Split(line, " ");
+    const std::vector<std::string> fields = tovrin::Split(line, " ");
     size_t dash = 6;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (fields.size() < 7 || dash + 2 >= fields.size()) continue;

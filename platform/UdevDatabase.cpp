@@ -11,7 +11,7 @@ UdevProperties ReadUdevProperties(const SystemPaths& paths, unsigned major, unsi
   const auto text = ReadTextFile(
       paths.udevData + "/b" + std::to_string(major) + ":" + std::to_string(minor), 256 * 1024);
   if (!text) return properties;
-  for (const std::string& line : fw::Split(*text, "\n")) {
+  for (const std::string& line : tovrin::Split(*text, "\n")) {
     if (line.rfind("E:", 0) != 0) continue;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
@@ -22,7 +22,7 @@ UdevProperties ReadUdevProperties(const SystemPaths& paths, unsigned major, unsi
 
 static int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = fw::asciiLower(c);
+  c = tovrin::asciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }

@@ -5,8 +5,8 @@
 namespace privileged {
 
 bool IsNoAdminRefusal(std::string_view line) {
-  return fw::findNoCase(line, "is not in the sudoers file") != std::string_view::npos ||
-         fw::findNoCase(line, "is not allowed to execute") != std::string_view::npos;
+  return tovrin::findNoCase(line, "is not in the sudoers file") != std::string_view::npos ||
+         tovrin::findNoCase(line, "is not allowed to execute") != std::string_view::npos;
 }
 
 }  // namespace privileged

@@ -36,7 +36,7 @@ std::string_view withoutLeadingLineFeed(std::string_view field) {
 }
 
 bool contains(std::string_view text, std::string_view part) {
-  return fw::findNoCase(text, part) != std::string_view::npos;
+  return tovrin::findNoCase(text, part) != std::string_view::npos;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ gAuthenticateWindow::gAuthenticateWindow(QPointer<gAuthenticateWindow>* showing)
   Layout();
   CreateControls();
   AddMenuHandlers();
-  st[0]->SetText(fw::ReplaceAll(gVarnholtLanguageStrings::kText_RequiresPassphrase(),
+  st[0]->SetText(tovrin::ReplaceAll(gVarnholtLanguageStrings::kText_RequiresPassphrase(),
                                 "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
   efield[0]->setText(QString::fromStdString(loginName()));
   efield[1]->setFocus();
@@ -182,12 +182,12 @@ void gAuthenticateWindow::ShellClass1_DataAvailable() {
 
 void gAuthenticateWindow::applyRules(const std::string& field) {
   const std::string_view start = withoutLeadingLineFeed(field);
-  if (contains(field, "Sorry, try again.") || fw::startsWithNoCase(start, "RETRY")) {
+  if (contains(field, "Sorry, try again.") || tovrin::startsWithNoCase(start, "RETRY")) {
     refused("Resetting Password from the Authentication Window");
   } else if (contains(field, "Login incorrect")) {
     refused("Resetting Password from the Authentication Window This time from login incorrect");
-  } else if (fw::startsWithNoCase(start, "AUTHENTICATED") ||
-             fw::endsWithNoCase(field, "$ AUTHENTICATED")) {
+  } else if (tovrin::startsWithNoCase(start, "AUTHENTICATED") ||
+             tovrin::endsWithNoCase(field, "$ AUTHENTICATED")) {
     probing_ = false;
     result = true;
     Timer1.SetMode(fw::TimerMode::Single);

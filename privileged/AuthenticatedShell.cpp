@@ -129,7 +129,7 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
   } else if (CheckLine(line, kAuthentikill) && !passaccepted) {
     // sudo has given up, so no prompt waits for the proved password: probe again.
     if (!gDoQuit && requestPassword("Internal No Pass")) Send(ProbeLine() + "\n");
-  } else if (CheckLine(line, kAuthenticated) || fw::endsWithNoCase(line, "$ AUTHENTICATED")) {
+  } else if (CheckLine(line, kAuthenticated) || tovrin::endsWithNoCase(line, "$ AUTHENTICATED")) {
     passaccepted = true;
     signingIn_ = false;
     if (!commandslist.empty()) {
@@ -138,7 +138,7 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
       signedInIdle_ = true;
       fw::CallHandler(readyToStart_);
     }
-  } else if (CheckLine(line, kDoNext) || fw::endsWithNoCase(line, "$ DONEXT")) {
+  } else if (CheckLine(line, kDoNext) || tovrin::endsWithNoCase(line, "$ DONEXT")) {
     if (!commandslist.empty())
       sendNextCommand();
     else if (IsRunning())
@@ -146,7 +146,7 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
   } else if (privileged::IsNoAdminRefusal(line)) {
     refuseNoAdmin();
   } else {
-    fw::CallHandler(gotLine_, fw::Trim(line));
+    fw::CallHandler(gotLine_, tovrin::Trim(line));
   }
 }
 

@@ -27,7 +27,7 @@ std::optional<std::string> ShellOutputLines::NextLine() {
 }
 
 bool ShellOutputLines::PromptWaiting() const {
-  return fw::endsWithNoCase(std::string_view(pending_).substr(taken_), kPasswordPrompt);
+  return tovrin::endsWithNoCase(std::string_view(pending_).substr(taken_), kPasswordPrompt);
 }
 
 bool ShellOutputLines::TakePromptAsLine() {

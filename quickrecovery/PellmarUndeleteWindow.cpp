@@ -90,7 +90,7 @@ PellmarUndeleteWindow::PellmarUndeleteWindow(const std::string& device, const st
   };
   dablocksizeyo = property("Preferred Block Size");
   if (gDriveFunctions::gDrive_CheckForHFS(thedevice)) dablocksizeyo = "4096";
-  devsize = fw::Val(property("Size"));
+  devsize = tovrin::Val(property("Size"));
 
   myformat = gDriveFunctions::MediaWord(thedevice, property("IOMediaIcon"));
   if (const auto volume = gVarnholtGlobals1::FS_FindKeptVolume(thedevice))
@@ -107,7 +107,7 @@ PellmarUndeleteWindow::~PellmarUndeleteWindow() {
 }
 
 bool PellmarUndeleteWindow::UndeleteMode() const {
-  return fw::eqNoCase(title_, L::kCaption_Undelete());
+  return tovrin::eqNoCase(title_, L::kCaption_Undelete());
 }
 
 void PellmarUndeleteWindow::SetSalvageFilter(const std::string& filter) {

@@ -115,7 +115,7 @@ bool PellmarUndeleteWindow::readDriveRecordAtStart() {
   }
   runSizeText_ = record->GetProperty("Size");
   runBlockSizeText_ = record->GetProperty("Preferred Block Size");
-  devsize = fw::Val(runSizeText_);
+  devsize = tovrin::Val(runSizeText_);
   runFilter_ = PellmarFunctions::gPrefs_SalvageFilter;
   return true;
 }

@@ -52,7 +52,7 @@ bool Global_Dialog(const std::string& message, const std::string& caption1,
                    const std::string& caption2, Tone tone) {
   // A test's answer is the caption of the button it presses; Cancel is Escape.
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message))
-    return answer->has_value() && fw::eqNoCase(**answer, caption1);
+    return answer->has_value() && tovrin::eqNoCase(**answer, caption1);
   gDialogWindow window(
       message, DialogHeight(message), caption1, caption2, {},
       tone == Tone::WentWell ? gDialogWindow::kInformationPicture : gDialogWindow::kCautionPicture);
@@ -62,8 +62,8 @@ bool Global_Dialog(const std::string& message, const std::string& caption1,
 int Global_Dialog(const std::string& message, const std::string& caption1,
                   const std::string& caption2, const std::string& caption3) {
   if (const auto answer = fw::DialogSeam::take(fw::DialogKind::Message, message)) {
-    if (answer->has_value() && fw::eqNoCase(**answer, caption1)) return 1;
-    if (answer->has_value() && fw::eqNoCase(**answer, caption3)) return 3;
+    if (answer->has_value() && tovrin::eqNoCase(**answer, caption1)) return 1;
+    if (answer->has_value() && tovrin::eqNoCase(**answer, caption3)) return 3;
     return 2;
   }
   gDialogWindow window(message, DialogHeight(message), caption1, caption2, caption3);

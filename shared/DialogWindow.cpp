@@ -35,7 +35,7 @@ gDialogWindow::gDialogWindow(const std::string& message, int height, const std::
   CreateControls();
   AddMenuHandlers();
 
-  const bool oneButton = fw::eqNoCase(caption2, gVarnholtLanguageStrings::kCaption_OK());
+  const bool oneButton = tovrin::eqNoCase(caption2, gVarnholtLanguageStrings::kCaption_OK());
   PushButton3[0]->setEnabled(!oneButton);
   PushButton3[0]->setVisible(!oneButton);
   if (!oneButton) PushButton3[0]->setText(QString::fromStdString(caption2));

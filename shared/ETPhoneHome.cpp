@@ -106,7 +106,7 @@ Server VersionServer() {
     server.host = text;
     return server;
   }
-  const double port = fw::Val(text.substr(colon + 1));
+  const double port = tovrin::Val(text.substr(colon + 1));
   server.host = text.substr(0, colon);
   if (port >= 1 && port <= 65535) server.port = static_cast<uint16_t>(port);
   return server;

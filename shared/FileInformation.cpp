@@ -173,7 +173,7 @@ bool isHidden(const fw::FolderItem& item) { return item.Name().starts_with(".");
 
 bool isBundle(const fw::FolderItem& item) {
   const std::string name = item.Name();
-  return name.size() >= 4 && fw::eqNoCase(name.substr(name.size() - 4), ".app");
+  return name.size() >= 4 && tovrin::eqNoCase(name.substr(name.size() - 4), ".app");
 }
 
 // A usage-bar piece: the colour piece through the mask piece, or nothing
@@ -323,7 +323,7 @@ std::string Str_NoteFile(const fw::FolderItem& item) {
   line(L::kCaption_ModificationDate(),
        dateText(modified, QLocale::LongFormat) + colon + timeText(modified));
   line(L::kCaption_Header(), firstBytes);
-  line(L::kCaption_CRC(), fw::Right("00000000" + hex(crc), 8));
+  line(L::kCaption_CRC(), tovrin::Right("00000000" + hex(crc), 8));
   if (item.Directory()) {
     line(L::kCaption_Count(), Str_Num(entryCount(item)));
   } else {

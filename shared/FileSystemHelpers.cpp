@@ -50,7 +50,7 @@ struct ThisRunsFolder {
 };
 
 bool endsWithApp(std::string_view text) {
-  return text.size() >= 4 && fw::eqNoCase(text.substr(text.size() - 4), ".app");
+  return text.size() >= 4 && tovrin::eqNoCase(text.substr(text.size() - 4), ".app");
 }
 
 // "/" after a folder's path that does not end with one.
@@ -143,7 +143,7 @@ std::optional<std::string> MountPointInMountOutput(std::string_view output,
                                                    std::string_view bsdName) {
   // The device field must be the whole device name: "/dev/disk1s1" is not "/dev/disk1s10".
   const std::string device = "/dev/" + std::string(bsdName) + " on ";
-  for (const std::string& line : fw::Split(output, "\r")) {
+  for (const std::string& line : tovrin::Split(output, "\r")) {
     fw::Thread::Yield();
     if (!line.starts_with(device)) continue;
     // "device on mount point (options)": the mount point may hold blanks,
@@ -173,8 +173,8 @@ std::string FS_FolderItemToEscapedUnixPath(const MaybeItem& item) {
 std::string FS_GetUniqueFileName(const std::string& name, const fw::FolderItem& folder) {
   LogModule::Application_Log("FS_GetUniqueFileName " + name + " " + folder.POSIXPath());
   std::string base = name, extension;
-  if (fw::CountFields(name, ".") > 1) {
-    extension = fw::NthField(name, ".", fw::CountFields(name, "."));
+  if (tovrin::CountFields(name, ".") > 1) {
+    extension = tovrin::NthField(name, ".", tovrin::CountFields(name, "."));
     base = name.substr(0, name.size() - extension.size() - 1);
   }
   std::string candidate = name;
@@ -189,12 +189,12 @@ std::string FS_GetUniqueFileName(const std::string& name, const fw::FolderItem& 
 
 std::string FS_GetExtension(const MaybeItem& item) {
   const std::string name = item ? item->Name() : std::string();
-  const int fields = fw::CountFields(name, ".");
-  return fields > 1 ? fw::NthField(name, ".", fields) : std::string();
+  const int fields = tovrin::CountFields(name, ".");
+  return fields > 1 ? tovrin::NthField(name, ".", fields) : std::string();
 }
 
 std::string FS_MakeCleanFileName(std::string_view text) {
-  return fw::ReplaceAll(fw::ReplaceAll(text, ":", "-"), "/", "-");
+  return tovrin::ReplaceAll(tovrin::ReplaceAll(text, ":", "-"), "/", "-");
 }
 
 double FS_FinderFlags(const MaybeItem& item) {
@@ -224,11 +224,11 @@ std::string FS_GetAppVersion(const fw::FolderItem& bundle) {
   if (!stream) return {};
   std::string version;
   while (!stream->EndOfFile()) {
-    if (fw::findNoCase(stream->ReadLine(), "<key>CFBundleGetInfoString</key>") == std::string::npos)
+    if (tovrin::findNoCase(stream->ReadLine(), "<key>CFBundleGetInfoString</key>") == std::string::npos)
       continue;
     const std::string value =
-        fw::ReplaceAll(fw::ReplaceAll(stream->ReadLine(), "<string>", ""), "</string>", "");
-    version = fw::Trim(value);
+        tovrin::ReplaceAll(tovrin::ReplaceAll(stream->ReadLine(), "<string>", ""), "</string>", "");
+    version = tovrin::Trim(value);
   }
   return version;
 }
@@ -256,7 +256,7 @@ bool FS_LaunchVarnApp(const std::string& name, const std::vector<std::string>& a
 }
 
 std::optional<fw::FolderItem> FS_ShowHelp(const std::string& page) {
-  if (fw::startsWithNoCase(page, "http://")) {
+  if (tovrin::startsWithNoCase(page, "http://")) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
     return std::nullopt;
   }

@@ -24,7 +24,7 @@ namespace english {
 // in place of the placeholder.
 std::string countText(std::string_view name, int64_t count, const Localization::PluralForms& forms,
                       std::string_view placeholder) {
-  return fw::ReplaceAll(Localization::GetLocalizedPlural(
+  return tovrin::ReplaceAll(Localization::GetLocalizedPlural(
                             "gVarnholtLanguageStrings." + std::string(name), count, forms),
                         placeholder, std::to_string(count));
 }

@@ -36,10 +36,10 @@ bool exists(const std::optional<fs::path>& file) {
 
 void applyRecord(const Record& record, const Hooks& hooks) {
   const auto& [key, value] = record;
-  if (fw::eqNoCase(key, "gRootPass")) return;  // the password never comes from the file
-  if (fw::eqNoCase(key, "gPrefs_LastVersion"))
+  if (tovrin::eqNoCase(key, "gRootPass")) return;  // the password never comes from the file
+  if (tovrin::eqNoCase(key, "gPrefs_LastVersion"))
     globals::gPrefs_LastVersion = value;
-  else if (fw::eqNoCase(key, "gPrefsDisableFutureVersionChecks"))
+  else if (tovrin::eqNoCase(key, "gPrefsDisableFutureVersionChecks"))
     globals::gPrefsDisableFutureVersionChecks = globals::Str_ReturnBoolean(value);
   else
     hooks.checkPrefs(key, value);

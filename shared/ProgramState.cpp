@@ -5,7 +5,7 @@
 namespace gVarnholtGlobals1 {
 
 bool IsNoPasswordMarker(std::string_view password) {
-  return fw::eqNoCase(password, kNoPasswordMarker);
+  return tovrin::eqNoCase(password, kNoPasswordMarker);
 }
 
 }  // namespace gVarnholtGlobals1

@@ -40,6 +40,6 @@ uint64_t Str_ReturnLong(std::string_view data) {
 }
 
 std::string Str_MakeBoolean(bool value) { return value ? "true" : "false"; }
-bool Str_ReturnBoolean(std::string_view text) { return fw::eqNoCase(text, "true"); }
+bool Str_ReturnBoolean(std::string_view text) { return tovrin::eqNoCase(text, "true"); }
 
 }  // namespace gVarnholtGlobals1

@@ -27,7 +27,7 @@ void Global_Initialise() {
   comma = Str_MakeUTF(", ");
 
   MenuItems::SetText(MenuItems::AppleAbout(),
-                     fw::ReplaceAll(gVarnholtLanguageStrings::kCaption_About(),
+                     tovrin::ReplaceAll(gVarnholtLanguageStrings::kCaption_About(),
                                     "#kApplication_Name", VarnAppGlobals::kApplication_Name()));
 
   PreferencesModule1::Global_CheckPrefs();

@@ -12,7 +12,7 @@ std::string Str_Pad(std::string_view text, int32_t length, int32_t padCode) {
   if (length <= 0) return {};
   const size_t wanted = static_cast<size_t>(length);
   if (wanted <= text.size()) return std::string(text.substr(0, wanted));
-  std::string run = fw::Chr(padCode);
+  std::string run = tovrin::Chr(padCode);
   while (run.size() < wanted) run += run;
   std::string padded(text);
   padded += run;

@@ -32,7 +32,7 @@ std::string ioregProperty(fw::Shell& shell, std::string_view bsdName,
 MaybeItem volumeOf(const std::vector<MountedVolume>& volumes, std::string_view bsdName) {
   for (const MountedVolume& volume : volumes) {
     fw::Thread::Yield();
-    if (!volume.bsdName.empty() && fw::eqNoCase(volume.bsdName, bsdName) &&
+    if (!volume.bsdName.empty() && tovrin::eqNoCase(volume.bsdName, bsdName) &&
         fw::FolderItem(volume.mountPoint).Exists())
       return fw::FolderItem(volume.mountPoint);
   }
@@ -40,8 +40,8 @@ MaybeItem volumeOf(const std::vector<MountedVolume>& volumes, std::string_view b
 }
 
 bool isHfsPartitionType(std::string_view type) {
-  return fw::eqNoCase(type, "Apple_HFS") ||
-         fw::eqNoCase(type, "48465300-0000-11AA-AA11-00306543ECAC");
+  return tovrin::eqNoCase(type, "Apple_HFS") ||
+         tovrin::eqNoCase(type, "48465300-0000-11AA-AA11-00306543ECAC");
 }
 
 }  // namespace
@@ -77,21 +77,21 @@ std::string FS_GetVolumeFormat(std::string_view bsdName) {
   if (!platform::IsValidBsdName(bsdName)) return {};
   fw::Shell shell;
   const std::string leaf = ioregProperty(shell, bsdName, "", "Leaf");
-  if (!fw::InStr(fw::NthField(leaf, "\r", 1), "Yes")) return {};
+  if (!tovrin::InStr(tovrin::NthField(leaf, "\r", 1), "Yes")) return {};
 
   const std::string hint = ioregProperty(shell, bsdName, "-m 1 ", "Content\\ Hint");
-  if (isHfsPartitionType(fw::Trim(fw::ReplaceAll(fw::NthField(hint, " = ", 2), "\"", ""))))
+  if (isHfsPartitionType(tovrin::Trim(tovrin::ReplaceAll(tovrin::NthField(hint, " = ", 2), "\"", ""))))
     return "applehfs";
 
   shell.Execute("diskutil info " + Str_EscapeChars(bsdName) + "|grep File\\ System\\:");
   const std::string& kind = shell.Result();
-  if (fw::InStr(kind, "MS-DOS")) return "msdos";
-  if (fw::InStr(kind, "NTFS")) return "ntfs";
-  if (fw::InStr(kind, "HFS+")) return "applehfs";
+  if (tovrin::InStr(kind, "MS-DOS")) return "msdos";
+  if (tovrin::InStr(kind, "NTFS")) return "ntfs";
+  if (tovrin::InStr(kind, "HFS+")) return "applehfs";
   return {};
 }
 
-bool FS_IsPartition(std::string_view bsdName) { return fw::CountFields(bsdName, "s") != 2; }
+bool FS_IsPartition(std::string_view bsdName) { return tovrin::CountFields(bsdName, "s") != 2; }
 
 std::string FS_WindowsGetDriveType(const MaybeItem&) { return "Unknown"; }
 std::string FS_WindowsGetVolumeName(const MaybeItem&) { return {}; }

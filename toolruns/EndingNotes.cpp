@@ -24,7 +24,7 @@ std::string NameList(const std::vector<std::string>& names) {
   if (names.size() > kNamesShown)
     shown.push_back(Localization::FillPlaceholders(
         text("kText_AndMore", "and %1 more"), {std::to_string(names.size() - kNamesShown)}));
-  return fw::Join(shown, ", ");
+  return tovrin::Join(shown, ", ");
 }
 
 std::string PartialFileName(const OutputFileNote& file) {

@@ -45,7 +45,7 @@ uint64_t unitsToBytes(uint64_t units) {
   return units > kMax / kUnit ? kMax : units * kUnit;
 }
 
-std::string field(std::string_view line, int n) { return fw::NthField(line, ",", n); }
+std::string field(std::string_view line, int n) { return tovrin::NthField(line, ",", n); }
 
 // The rest of the line after its `count`th comma; empty when it has fewer.
 std::string_view afterComma(std::string_view line, int count) {
@@ -62,25 +62,25 @@ ToolLineKind scannerResultKind(std::string_view line) {
   const std::string word2 = field(line, 2), word3 = field(line, 3);
   // Field 2 of a result line is a number or "BadBlock": an error report is
   // never read as a result, whatever its message says.
-  if (fw::eqNoCase(word2, "Error")) return ToolLineKind::ScannerError;
-  if (fw::eqNoCase(word3, "FilesCreated")) return ToolLineKind::Progress;
-  if (fw::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
-  if (fw::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
-  if (fw::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
-  if (fw::eqNoCase(word3, "DeviceGone")) return ToolLineKind::DeviceGone;
-  if (fw::eqNoCase(word3, "CutFile")) return ToolLineKind::CutFile;
-  if (fw::eqNoCase(word3, "PartialFile")) return ToolLineKind::PartialFile;
-  if (fw::eqNoCase(word3, "LeftOut")) return ToolLineKind::LeftOut;
-  if (fw::eqNoCase(word3, "Finished")) return ToolLineKind::Finished;
-  if (fw::eqNoCase(word3, "Continue?")) return ToolLineKind::Question;
+  if (tovrin::eqNoCase(word2, "Error")) return ToolLineKind::ScannerError;
+  if (tovrin::eqNoCase(word3, "FilesCreated")) return ToolLineKind::Progress;
+  if (tovrin::eqNoCase(word2, "BadBlock")) return ToolLineKind::BadBlocks;
+  if (tovrin::eqNoCase(word3, "filefound")) return ToolLineKind::FoundFile;
+  if (tovrin::eqNoCase(word3, "DiskFull")) return ToolLineKind::DiskFull;
+  if (tovrin::eqNoCase(word3, "DeviceGone")) return ToolLineKind::DeviceGone;
+  if (tovrin::eqNoCase(word3, "CutFile")) return ToolLineKind::CutFile;
+  if (tovrin::eqNoCase(word3, "PartialFile")) return ToolLineKind::PartialFile;
+  if (tovrin::eqNoCase(word3, "LeftOut")) return ToolLineKind::LeftOut;
+  if (tovrin::eqNoCase(word3, "Finished")) return ToolLineKind::Finished;
+  if (tovrin::eqNoCase(word3, "Continue?")) return ToolLineKind::Question;
   return ToolLineKind::Other;
 }
 
 ToolLineKind mapToolKind(std::string_view line) {
   const std::string word2 = field(line, 2);
-  if (fw::eqNoCase(word2, "ERROR")) return ToolLineKind::MapError;
-  if (fw::eqNoCase(word2, "COMPLETED")) return ToolLineKind::MapCompleted;
-  if (fw::eqNoCase(word2, "DeviceGone")) return ToolLineKind::DeviceGone;
+  if (tovrin::eqNoCase(word2, "ERROR")) return ToolLineKind::MapError;
+  if (tovrin::eqNoCase(word2, "COMPLETED")) return ToolLineKind::MapCompleted;
+  if (tovrin::eqNoCase(word2, "DeviceGone")) return ToolLineKind::DeviceGone;
   return ToolLineKind::Other;
 }
 

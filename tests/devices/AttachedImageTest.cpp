@@ -43,7 +43,7 @@ struct RealSystem {
 void detach(const std::string& image) {
   const std::string losetup = *platform::FindSystemProgram("losetup");
   for (const std::string& line :
-       fw::Split(platform::RunProgram(losetup, {"-j", image}).output, "\n"))
+       tovrin::Split(platform::RunProgram(losetup, {"-j", image}).output, "\n"))
     if (!line.empty()) platform::RunProgram(losetup, {"-d", line.substr(0, line.find(':'))});
 }
 

@@ -27,7 +27,7 @@ TEST(DeviceTextInCommands, AModelAndAVolumeNameHoldingShellSyntaxRunNothing) {
   machine.system.write("proc/self/mountinfo",
                        "27 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
                        "40 27 8:17 / " +
-                           fw::ReplaceAllB(folder, " ", "\\040") +
+                           tovrin::ReplaceAllB(folder, " ", "\\040") +
                            " rw,relatime - vfat /dev/sdb1 rw\n");
 
   gDriveBuildDriveListClass builder;

@@ -26,8 +26,8 @@ explore::ExploreDevice JobDevice(const std::string& name, uint64_t size) {
 explore::AddOutcome TestHost::Process_FoundFile(const explore::FoundFile& file) {
   auto at = store.end();
   for (auto it = store.begin(); it != store.end(); ++it) {
-    if (it->start == file.start && fw::eqNoCase(it->type, file.type) &&
-        fw::eqNoCase(it->source, file.source))
+    if (it->start == file.start && tovrin::eqNoCase(it->type, file.type) &&
+        tovrin::eqNoCase(it->source, file.source))
       return explore::AddOutcome::Duplicate;
     if (at == store.end() && file.start < it->start) at = it;
   }

@@ -319,11 +319,11 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
       } else if (step.in == kFull) {
         job.freeBytes = 0;
       } else {
-        job.GotLine(fw::ReplaceAllB(step.in, "<dated>", dated.string()));
+        job.GotLine(tovrin::ReplaceAllB(step.in, "<dated>", dated.string()));
       }
       std::vector<std::string> expected;
       for (const std::string& text : step.writes)
-        expected.push_back(fw::ReplaceAllB(text, "<dated>", dated.string()));
+        expected.push_back(tovrin::ReplaceAllB(text, "<dated>", dated.string()));
       EXPECT_EQ(job.written, expected);
     }
     EXPECT_EQ(job.Running(), script.running);

@@ -25,7 +25,7 @@ std::string OptionLine(const std::string& filter, const std::string& resources) 
 
 std::vector<std::string> SortedNoCase(std::vector<std::string> names) {
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return fw::Lowercase(a) < fw::Lowercase(b);
+    return tovrin::Lowercase(a) < tovrin::Lowercase(b);
   });
   return names;
 }
@@ -95,7 +95,7 @@ TEST_F(FormatManagerQuery, SearchSelectsTheRowsHoldingTheTextInAnyCase) {
     std::vector<std::string> expected = c.selected;
     if (!c.text.empty())
       for (const std::string& row : Rows(*w.ListBox2))
-        if (fw::findNoCase(row, c.text) != std::string::npos) expected.push_back(row);
+        if (tovrin::findNoCase(row, c.text) != std::string::npos) expected.push_back(row);
     QTest::keyClick(w.EditField1, Qt::Key_A, Qt::ControlModifier);
     if (c.text.empty())
       QTest::keyClick(w.EditField1, Qt::Key_Backspace);
@@ -186,7 +186,7 @@ TEST_F(FormatManagerSave, SaveEnablesTheChosenRowsOfEachListOrAllOfThem) {
   const std::vector<std::string> builtIns = SortedNoCase(ScannerList("11111"));
   std::vector<std::string> jp;
   for (const std::string& name : builtIns)
-    if (fw::findNoCase(name, "jp") != std::string::npos) jp.push_back(name);
+    if (tovrin::findNoCase(name, "jp") != std::string::npos) jp.push_back(name);
   ASSERT_FALSE(jp.empty());
   auto all = [&](std::vector<std::string> customs) {
     customs.insert(customs.end(), builtIns.begin(), builtIns.end());

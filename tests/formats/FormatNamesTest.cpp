@@ -34,7 +34,7 @@ TEST(FormatManagerNames, TypedNamesLoseRunsOfDotsAndBytesOutsideAscii) {
 TEST(FormatManagerNames, NamesInUseGetTheFirstFreeNumber) {
   const std::set<std::string> taken = {"jpeg", "viewer jpg", "viewer jpg 1", "unknown",
                                        std::string(64, 'x')};
-  auto isTaken = [&](std::string_view name) { return taken.count(fw::Lowercase(name)) > 0; };
+  auto isTaken = [&](std::string_view name) { return taken.count(tovrin::Lowercase(name)) > 0; };
   const struct {
     std::string name, expected;
   } cases[] = {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace fw;
+using namespace tovrin;
 
 TEST(Text, EqualityAndSearchIgnoreAsciiCaseOnly) {
   EXPECT_TRUE(eqNoCase("BlankKeyMarkerZeds", "BlankkeyMarkerZeds"));

@@ -126,6 +126,6 @@ TEST_F(MainWindowFixture, AnImageAttachedWhileAListingIsKeptIsNamedByItsNode) {
   window->HandleMenu("FileAttachDiskImage");
   ASSERT_EQ(seam.asked.size(), 2u);
   EXPECT_EQ(seam.asked[1].text,
-            fw::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk", "/dev/loop5"));
+            tovrin::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk", "/dev/loop5"));
   EXPECT_EQ(AttachedImages::AttachedDisks().back(), "disk40");
 }

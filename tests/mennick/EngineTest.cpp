@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 using namespace mennick;
@@ -155,29 +156,36 @@ TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
 // Unreadable sectors inside a file (read as zeros): a walk that can read on
 // past them finds the file whole; one whose check fails over them keeps the
 // file from its start to their end, cut short, instead of dropping it. A
-// file whose walk ends before them is as it was.
+// file whose walk ends before them is as it was. Two sectors in the file's
+// middle, and its last sector (a JPEG's end marker in it).
 TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd) {
-  constexpr uint64_t kAt = 64 * 512, kBadFrom = 16;  // sectors into the file
+  constexpr uint64_t kAt = 64 * 512;
   for (const char* format : {"JPEG", "PNG", "WAV", "ZIP"}) {
-    SCOPED_TRACE(format);
     const std::string file = mennick_test::SampleLongerThan(format, 24 * 512);
     ASSERT_FALSE(file.empty()) << "no sample long enough";
-    std::string image = mennick_test::RandomBytes(1 << 20, 11);
-    image.replace(kAt, file.size(), file);
-    mennick_test::MemoryDevice device(image);
-    device.bad = {kAt / 512 + kBadFrom, kAt / 512 + kBadFrom + 1};
-    const uint64_t badEnd = (kBadFrom + 2) * 512;  // from the file's start
-    Source source(device, 64 * 1024, 512, nullptr);
-    Engine engine;
-    bool readable = false;
-    const auto found = engine.run(source, readable);
-    EXPECT_TRUE(readable);
-    const auto kept = std::find_if(found.begin(), found.end(),
-                                   [](const FoundFile& f) { return f.start == kAt; });
-    ASSERT_NE(kept, found.end()) << "the file is kept";
-    if (kept->length == file.size()) continue;  // its walk read on past the zeros
-    EXPECT_TRUE(kept->cutShort);
-    EXPECT_EQ(kept->length, badEnd) << "up to the end of the unreadable sectors";
+    const uint64_t lastSector = (file.size() - 1) / 512;  // sectors into the file
+    for (const auto& [where, badFrom, badCount] :
+         {std::tuple<const char*, uint64_t, uint64_t>{"in the middle", 16, 2},
+          {"its last sector", lastSector, 1}}) {
+      SCOPED_TRACE(std::string(format) + ", " + where);
+      std::string image = mennick_test::RandomBytes(1 << 20, 11);
+      image.replace(kAt, file.size(), file);
+      mennick_test::MemoryDevice device(image);
+      for (uint64_t sector = badFrom; sector < badFrom + badCount; ++sector)
+        device.bad.insert(kAt / 512 + sector);
+      const uint64_t badEnd = (badFrom + badCount) * 512;  // from the file's start
+      Source source(device, 64 * 1024, 512, nullptr);
+      Engine engine;
+      bool readable = false;
+      const auto found = engine.run(source, readable);
+      EXPECT_TRUE(readable);
+      const auto kept = std::find_if(found.begin(), found.end(),
+                                     [](const FoundFile& f) { return f.start == kAt; });
+      ASSERT_NE(kept, found.end()) << "the file is kept";
+      if (kept->length == file.size()) continue;  // its walk read on past the zeros
+      EXPECT_TRUE(kept->cutShort);
+      EXPECT_EQ(kept->length, badEnd) << "up to the end of the unreadable sectors";
+    }
   }
 }
 

@@ -49,7 +49,7 @@ struct Detach {
   ~Detach() {
     const std::string losetup = *platform::FindSystemProgram("losetup");
     const std::string list = platform::RunProgram(losetup, {"-j", image}).output;
-    for (const std::string& line : fw::Split(list, "\n")) {
+    for (const std::string& line : tovrin::Split(list, "\n")) {
       if (line.empty()) continue;
       EXPECT_EQ(platform::RunProgram(losetup, {"-d", line.substr(0, line.find(':'))}).exitCode, 0);
     }

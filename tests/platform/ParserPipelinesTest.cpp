@@ -13,9 +13,9 @@
 
 namespace {
 
-using fw::NthField;
-using fw::ReplaceAllB;
-using fw::Trim;
+using tovrin::NthField;
+using tovrin::ReplaceAllB;
+using tovrin::Trim;
 
 // The synchronous shell delivers output lines ending in carriage returns.
 std::string Shell(const std::string& commandLine) {
@@ -44,12 +44,12 @@ std::vector<std::pair<std::string, Block>> PropertyBlocks() {
       CleanPropertyText(Shell("ioreg -c IOMedia -w 0 |grep BSD\\ Name -A 20 -B 20 | grep \\|\\ \\{ "
                               "-A 30|grep \\|\\ \\} -B 30|grep -v +-o"));
   std::vector<std::pair<std::string, Block>> blocks;
-  for (const std::string& piece : fw::Split(text, kBullet)) {
+  for (const std::string& piece : tovrin::Split(text, kBullet)) {
     const size_t at = piece.find("BSD Name=");
     if (at == std::string::npos) continue;
     const size_t start = at + 9;
     Block block;
-    for (const std::string& line : fw::Split(piece, "\r")) {
+    for (const std::string& line : tovrin::Split(piece, "\r")) {
       const size_t equals = line.find('=');
       if (equals != std::string::npos)
         block[Trim(line.substr(0, equals))] = line.substr(equals + 1);
@@ -102,24 +102,24 @@ VolumeFormat VolumeFormatOf(const std::string& name) {
                                  "|grep -B 40 \\|\\ \\}|grep -A 40 \\|\\ \\{|grep Content\\ Hint"),
                            " = ", 2),
                   "\"", ""));
-  if (fw::eqNoCase(result.contentHint, "Apple_HFS") ||
-      fw::eqNoCase(result.contentHint, "48465300-0000-11AA-AA11-00306543ECAC")) {
+  if (tovrin::eqNoCase(result.contentHint, "Apple_HFS") ||
+      tovrin::eqNoCase(result.contentHint, "48465300-0000-11AA-AA11-00306543ECAC")) {
     result.kind = "applehfs";
     return result;
   }
   const std::string fileSystem = Shell("diskutil info " + name + "|grep File\\ System\\:");
-  result.kind = fw::InStr(fileSystem, "MS-DOS") ? "msdos"
-                : fw::InStr(fileSystem, "NTFS") ? "ntfs"
-                : fw::InStr(fileSystem, "HFS+") ? "applehfs"
+  result.kind = tovrin::InStr(fileSystem, "MS-DOS") ? "msdos"
+                : tovrin::InStr(fileSystem, "NTFS") ? "ntfs"
+                : tovrin::InStr(fileSystem, "HFS+") ? "applehfs"
                                                 : "";
   return result;
 }
 
 // The mount point of a volume from the "mount" listing, as the file helpers cut it.
 std::string MountPointOf(const std::string& name) {
-  for (const std::string& line : fw::Split(Shell("mount"), "\r")) {
-    if (!fw::InStr(line, "/dev/" + name)) continue;
-    const int fields = fw::CountFields(line, "(");
+  for (const std::string& line : tovrin::Split(Shell("mount"), "\r")) {
+    if (!tovrin::InStr(line, "/dev/" + name)) continue;
+    const int fields = tovrin::CountFields(line, "(");
     const std::string cut = line.substr(0, line.size() - (NthField(line, "(", fields).size() + 2));
     return NthField(cut, " on ", 2);
   }

@@ -61,7 +61,7 @@ TEST(Crc32, IsTheStandardReflectedCrc) {
 TEST_F(FileInformationTest, NoteOfAFileListsFifteenPropertiesBetweenEmptyLines) {
   write("notes.txt", "123456789");
   const std::string note = g::Str_NoteFile(fw::FolderItem(root() / "notes.txt"));
-  const auto lines = fw::Split(note, "\r");
+  const auto lines = tovrin::Split(note, "\r");
   ASSERT_EQ(lines.size(), 18u)
       << note;  // empty first line, 15 properties, empty last line, after the last CR
   EXPECT_EQ(lines[0], "");
@@ -80,20 +80,20 @@ TEST_F(FileInformationTest, NoteOfAFolderCountsItsItemsAndHasNoHeader) {
   fs::create_directory(root() / "Pictures");
   write("Pictures/a", "");
   write("Pictures/.b", "");
-  const auto lines = fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "\r");
+  const auto lines = tovrin::Split(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "\r");
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines[4], "Header : ");
   EXPECT_EQ(lines[5], "CRC : 00000000");
   EXPECT_EQ(lines[6], "Count : 2");
-  EXPECT_EQ(fw::InStr(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "Data Size"), 0u);
+  EXPECT_EQ(tovrin::InStr(g::Str_NoteFile(fw::FolderItem(root() / "Pictures")), "Data Size"), 0u);
 }
 
 TEST_F(FileInformationTest, HeaderHoldsAtMost32BytesAndACarriageReturnBreaksItsLine) {
   write("long", std::string(40, 'x'));
   write("cr", "a\rb");
-  EXPECT_EQ(fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "long")), "\r")[4],
+  EXPECT_EQ(tovrin::Split(g::Str_NoteFile(fw::FolderItem(root() / "long")), "\r")[4],
             "Header : " + std::string(32, 'x'));
-  const auto lines = fw::Split(g::Str_NoteFile(fw::FolderItem(root() / "cr")), "\r");
+  const auto lines = tovrin::Split(g::Str_NoteFile(fw::FolderItem(root() / "cr")), "\r");
   EXPECT_EQ(lines[4], "Header : a");
   EXPECT_EQ(lines[5], "b");
 }

@@ -116,13 +116,13 @@ TEST_F(LanguageStrings, ApplicationConstants) {
 }
 
 TEST_F(LanguageStrings, PlaceholdersAsCallersReplaceThem) {
-  EXPECT_EQ(fw::ReplaceAll(T::kCaption_About(), "#kApplication_Name",
+  EXPECT_EQ(tovrin::ReplaceAll(T::kCaption_About(), "#kApplication_Name",
                            VarnAppGlobals::kApplication_Name()),
             "About Tovrin 7");
-  EXPECT_EQ(fw::ReplaceAll(T::kText_88MoreFilesNeeded(), "88", "7"), "7 more files needed");
-  EXPECT_EQ(fw::ReplaceAll(T::kText_FilesFound(), "0", "1,200"), "Number of files found: 1,200");
-  EXPECT_EQ(fw::ReplaceAll(T::KCaption_PerMinute(), "ZZ", "1.5 KB"), "1.5 KB per minute");
-  EXPECT_EQ(fw::ReplaceAll(T::kText_AndXXXOthers(), "XXX", "12"), "- And 12 Others");
+  EXPECT_EQ(tovrin::ReplaceAll(T::kText_88MoreFilesNeeded(), "88", "7"), "7 more files needed");
+  EXPECT_EQ(tovrin::ReplaceAll(T::kText_FilesFound(), "0", "1,200"), "Number of files found: 1,200");
+  EXPECT_EQ(tovrin::ReplaceAll(T::KCaption_PerMinute(), "ZZ", "1.5 KB"), "1.5 KB per minute");
+  EXPECT_EQ(tovrin::ReplaceAll(T::kText_AndXXXOthers(), "XXX", "12"), "- And 12 Others");
 }
 
 // A text that names a count takes the form of its number: "1 more file

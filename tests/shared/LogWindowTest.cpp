@@ -50,7 +50,7 @@ TEST_F(LogTest, ScreenLinesEndWithCarriageReturnsInCallOrder) {
   LogModule::Application_Log("second");
   LogModule::Application_Log("");
   const std::string three = screenText();
-  const auto lines = fw::Split(three, "\r");
+  const auto lines = tovrin::Split(three, "\r");
   ASSERT_EQ(lines.size(), 4u) << three;
   EXPECT_TRUE(lines[0].ends_with(" - first"));
   EXPECT_TRUE(lines[1].ends_with(" - second"));
@@ -79,7 +79,7 @@ TEST_F(LogTest, TypedTextStaysAndTheNextLineFollowsIt) {
     QApplication::sendEvent(area, &press);
   }
   LogModule::Application_Log("two");
-  const auto lines = fw::Split(screenText(), "\r");
+  const auto lines = tovrin::Split(screenText(), "\r");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[1].starts_with("note")) << lines[1];
   EXPECT_TRUE(lines[1].ends_with(" - two"));
@@ -94,7 +94,7 @@ TEST_F(LogTest, FileLinesFollowWhatTheFileHeldAndBothSinksShareTheStamp) {
 
   gVarnholtGlobals1::gLogToScreen = true;
   LogModule::Application_Log("to both");
-  const auto lines = fw::Split(ReadWholeFile(file), "\n");
+  const auto lines = tovrin::Split(ReadWholeFile(file), "\n");
   ASSERT_EQ(lines.size(), 4u) << ReadWholeFile(file);
   EXPECT_EQ(lines[0], "an earlier run");
   EXPECT_TRUE(lines[1].ends_with(" - to the file"));

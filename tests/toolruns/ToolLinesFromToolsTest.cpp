@@ -46,7 +46,7 @@ ToolRun run(const QString& program, const QStringList& arguments, const std::str
   ToolRun result;
   result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   for (const QByteArray& line : process.readAll().split('\n'))
-    if (!line.isEmpty()) result.lines.push_back(fw::Trim(line.toStdString()));
+    if (!line.isEmpty()) result.lines.push_back(tovrin::Trim(line.toStdString()));
   return result;
 }
 
@@ -70,7 +70,7 @@ class ToolLinesFromTools : public testing::Test {
     image = folder.filePath("fat.img");
     const ToolRun made = run(
         "bash", {QString(TOVRIN_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh", "fat16", image});
-    ASSERT_EQ(made.exitCode, 0) << fw::Join(made.lines, "\n");
+    ASSERT_EQ(made.exitCode, 0) << tovrin::Join(made.lines, "\n");
 
     // Small enough for one cluster: wherever the file system puts it, it lies in one piece.
     QImage noise(12, 12, QImage::Format_RGB32);
@@ -104,7 +104,7 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
   ASSERT_EQ(map.exitCode, 0);
   auto mapKinds = byKind(map.lines);
   EXPECT_EQ(mapKinds.count(ToolLineKind::Other), 0u)
-      << fw::Join(mapKinds[ToolLineKind::Other], "\n");
+      << tovrin::Join(mapKinds[ToolLineKind::Other], "\n");
   ASSERT_EQ(mapKinds[ToolLineKind::BlockSize].size(), 1u);
   EXPECT_EQ(ReadBlockRatio(mapKinds[ToolLineKind::BlockSize][0]), 2u);  // 1024-byte clusters
   EXPECT_EQ(mapKinds[ToolLineKind::EmbeddedStart].size(), 1u);
@@ -141,9 +141,9 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
   ASSERT_EQ(scan.exitCode, 0);
   auto scanKinds = byKind(scan.lines);
   EXPECT_EQ(scanKinds.count(ToolLineKind::Other), 0u)
-      << fw::Join(scanKinds[ToolLineKind::Other], "\n");
+      << tovrin::Join(scanKinds[ToolLineKind::Other], "\n");
   EXPECT_EQ(scanKinds.count(ToolLineKind::ScannerError), 0u)
-      << fw::Join(scanKinds[ToolLineKind::ScannerError], "\n");
+      << tovrin::Join(scanKinds[ToolLineKind::ScannerError], "\n");
   EXPECT_EQ(scanKinds[ToolLineKind::OptionPrompt].size(), ranges.size() + 1);
   EXPECT_EQ(scanKinds[ToolLineKind::SourcePrompt].size(), ranges.size());
   ASSERT_FALSE(scanKinds[ToolLineKind::Progress].empty());
@@ -154,11 +154,11 @@ TEST_F(ToolLinesFromTools, TheBlockMapAndAScanOfItsFreeRangesFindTheDeletedPictu
   EXPECT_EQ(ClassifyToolLine(scan.lines.back()), ToolLineKind::Finished);
 
   ASSERT_EQ(scanKinds[ToolLineKind::FoundFile].size(), 1u)
-      << fw::Join(scanKinds[ToolLineKind::FoundFile], "\n");
+      << tovrin::Join(scanKinds[ToolLineKind::FoundFile], "\n");
   const FoundFile found = ReadFoundFile(scanKinds[ToolLineKind::FoundFile][0]);
   EXPECT_EQ(found.start, static_cast<uint64_t>(pictureAt));
   EXPECT_EQ(found.length, static_cast<uint64_t>(picture.size()));
-  EXPECT_TRUE(fw::eqNoCase(found.extension, "png")) << found.extension;
+  EXPECT_TRUE(tovrin::eqNoCase(found.extension, "png")) << found.extension;
   EXPECT_EQ(found.type, "PNG");
   EXPECT_EQ(found.source, image.toStdString());
 }
@@ -172,7 +172,7 @@ TEST_F(ToolLinesFromTools, FailuresOfTheToolsAreLinesOfTheirOwn) {
   }
   const ToolRun map = run(kResources + "/Quorrel", {notAVolume});
   EXPECT_NE(map.exitCode, 0);
-  ASSERT_EQ(map.lines.size(), 2u) << fw::Join(map.lines, "\n");
+  ASSERT_EQ(map.lines.size(), 2u) << tovrin::Join(map.lines, "\n");
   EXPECT_EQ(ClassifyToolLine(map.lines[0]), ToolLineKind::MapError);
   EXPECT_FALSE(ReadErrorText(map.lines[0]).empty());
   EXPECT_EQ(ClassifyToolLine(map.lines[1]), ToolLineKind::MapCompleted);
@@ -183,10 +183,10 @@ TEST_F(ToolLinesFromTools, FailuresOfTheToolsAreLinesOfTheirOwn) {
                             SourceLine(folder.filePath("gone").toStdString()) + "\n" + "q\n";
   const ToolRun scan = run(kResources + "/Mennick", {}, input);
   auto kinds = byKind(scan.lines);
-  ASSERT_EQ(kinds[ToolLineKind::ScannerError].size(), 1u) << fw::Join(scan.lines, "\n");
+  ASSERT_EQ(kinds[ToolLineKind::ScannerError].size(), 1u) << tovrin::Join(scan.lines, "\n");
   EXPECT_FALSE(ReadErrorText(kinds[ToolLineKind::ScannerError][0]).empty());
-  ASSERT_EQ(kinds[ToolLineKind::FatalDiskError].size(), 1u) << fw::Join(scan.lines, "\n");
+  ASSERT_EQ(kinds[ToolLineKind::FatalDiskError].size(), 1u) << tovrin::Join(scan.lines, "\n");
   EXPECT_FALSE(ReadErrorText(kinds[ToolLineKind::FatalDiskError][0]).empty());
   EXPECT_EQ(kinds[ToolLineKind::Finished].size(), 1u);
-  EXPECT_EQ(kinds.count(ToolLineKind::Other), 0u) << fw::Join(kinds[ToolLineKind::Other], "\n");
+  EXPECT_EQ(kinds.count(ToolLineKind::Other), 0u) << tovrin::Join(kinds[ToolLineKind::Other], "\n");
 }

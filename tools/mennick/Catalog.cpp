@@ -151,7 +151,7 @@ bool Catalog::add(Format format, std::string& error) {
 
 const Format* Catalog::find(std::string_view name) const {
   for (const Format& format : formats_)
-    if (fw::eqNoCase(format.name, name)) return &format;
+    if (tovrin::eqNoCase(format.name, name)) return &format;
   return nullptr;
 }
 

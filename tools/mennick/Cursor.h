@@ -53,6 +53,13 @@ class Cursor {
   // Valid until the next call on the cursor.
   const uint8_t* span(size_t least, size_t& available);
 
+  // A walk that went through bytes it took from span() beyond the `least`
+  // it asked for notes the stretch [from, to) (offsets from the file's
+  // start): an unreadable sector in it is noted as met.
+  void wentThrough(uint64_t from, uint64_t to) {
+    source_.noteUnreadableMetIn(start_ + from, start_ + to);
+  }
+
   // Serves reads of the `length` bytes from `offset` on (from the file's
   // start) in place from `bytes`, which the caller keeps while it reads.
   void hold(const uint8_t* bytes, uint64_t offset, size_t length);

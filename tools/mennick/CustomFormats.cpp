@@ -105,7 +105,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
                     std::string& note) {
   uint64_t mib = kDefaultMiB;
   EndIdentifier* openEnd = nullptr;
-  for (std::string line : fw::Split(fw::ReplaceAllB(definition, "\n", "\r"), "\r")) {
+  for (std::string line : tovrin::Split(tovrin::ReplaceAllB(definition, "\n", "\r"), "\r")) {
     if (line.empty()) continue;
     const bool continuation = line.starts_with("\t\t");
     if (continuation && !openEnd)
@@ -113,7 +113,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
     if (!continuation) openEnd = nullptr;
     bool startId = false;
     uint64_t offset = 0;
-    for (const std::string& item : fw::Split(fw::Trim(line), " ")) {
+    for (const std::string& item : tovrin::Split(tovrin::Trim(line), " ")) {
       if (item.empty()) continue;
       const size_t colon = item.find(':');
       if (colon == std::string::npos) return error = "an item without a colon", false;
@@ -121,7 +121,7 @@ bool readDefinition(const std::string& definition, Format& format, Rule& rule, s
       if (key == "type" || key == "creator" || key == "app" || key == "idto") continue;
       if (key == "ext") {
         if (halvicktypes::UsableExtension(value))
-          format.extension = fw::Lowercase(value);
+          format.extension = tovrin::Lowercase(value);
         else
           note = "its extension is not 1 to 8 letters or digits and is not used";
       } else if (key == "max") {
@@ -177,7 +177,7 @@ std::vector<Format> ParseCustomFormats(const std::string& text,
   std::vector<Format> formats;
   std::string plain = text;
   plain.erase(std::remove(plain.begin(), plain.end(), '\0'), plain.end());
-  std::vector<std::string> pieces = fw::Split(plain, std::string(halvicktypes::kEntrySeparator));
+  std::vector<std::string> pieces = tovrin::Split(plain, std::string(halvicktypes::kEntrySeparator));
   if (pieces.size() > halvicktypes::kMaxEntries + 1) {
     problems.push_back("custom formats: only the first " +
                        std::to_string(halvicktypes::kMaxEntries) + " entries are used");

@@ -24,7 +24,7 @@ void Session::run() {
       ReportError(console_, "option line too long");
       continue;
     }
-    std::string text = fw::Trim(*line);
+    std::string text = tovrin::Trim(*line);
     if (text == "q") break;
     if (text.empty()) continue;
     Options options;
@@ -56,7 +56,7 @@ bool Session::perform(const Options& given) {
   console_.line("Dastrel,SourceFile,prompt:");
   auto line = console_.readLine(kMaxOptionLine);
   if (!line) return false;
-  if (*line == Console::kTooLong || !ParseSourceLine(fw::Trim(*line), options, error)) {
+  if (*line == Console::kTooLong || !ParseSourceLine(tovrin::Trim(*line), options, error)) {
     ReportError(console_, *line == Console::kTooLong ? "source line too long" : error);
     return true;
   }
@@ -254,7 +254,7 @@ void Session::forgetSettledWrites() {
 }
 
 bool Session::wanted(const Options& options, const Format& format) {
-  return options.mode == Mode::OneFile ? fw::eqNoCase(format.name, options.oneFileType)
+  return options.mode == Mode::OneFile ? tovrin::eqNoCase(format.name, options.oneFileType)
                                        : CategoryMask(options.categories).admits(format);
 }
 

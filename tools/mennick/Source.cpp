@@ -182,10 +182,14 @@ size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
   return fatal() ? 0 : fill(offset, bytes, n);
 }
 
+void Source::noteUnreadableMetIn(uint64_t from, uint64_t to) {
+  const uint64_t unreadable = firstUnreadable(from, to);
+  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+}
+
 size_t Source::read(uint64_t offset, void* out, size_t n) {
   const size_t got = readAhead(offset, out, n);
-  const uint64_t unreadable = firstUnreadable(offset, offset + got);
-  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+  noteUnreadableMetIn(offset, offset + got);
   return got;
 }
 

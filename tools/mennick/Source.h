@@ -115,6 +115,8 @@ class Source {
   // A structure walk that went past an unreadable byte notes it; the first
   // such byte since the last take (kNoSector: none).
   void noteUnreadableMet(uint64_t at) { unreadableMet_ = std::min(unreadableMet_, at); }
+  // The same for a walk through [from, to): notes its first byte read as zero, if any.
+  void noteUnreadableMetIn(uint64_t from, uint64_t to);
   uint64_t takeUnreadableMet() { return std::exchange(unreadableMet_, kNoSector); }
 
   // A structure parser that needed bytes past the end of the source notes

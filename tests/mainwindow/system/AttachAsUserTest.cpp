@@ -86,9 +86,9 @@ TEST(AttachAsUser, AnOrdinaryAccountAttachesThroughItsSignedInShell) {
   }
   // Nothing is left attached, whatever the cases did.
   for (const std::string& file : {image, locked}) {
-    const std::string left = fw::Trim(platform::RunProgram(*losetup, {"-j", file}).output);
+    const std::string left = tovrin::Trim(platform::RunProgram(*losetup, {"-j", file}).output);
     EXPECT_EQ(left, "") << file;
-    for (const std::string& line : fw::Split(left, "\n"))
+    for (const std::string& line : tovrin::Split(left, "\n"))
       if (!line.empty()) platform::RunProgram(*losetup, {"-d", line.substr(0, line.find(':'))});
   }
 }
@@ -118,7 +118,7 @@ TEST_F(AttachAsUserAccount, AFileTheAccountCannotReadIsRefusedWithTheReason) {
   const AttachedImages::Outcome outcome = AttachedImages::Attach(fw::FolderItem(locked));
   EXPECT_FALSE(outcome.attached);
   EXPECT_EQ(outcome.message,
-            fw::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", "Permission denied"));
+            tovrin::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", "Permission denied"));
   EXPECT_TRUE(AttachedImages::AttachedDisks().empty());
   EXPECT_TRUE(platform::DisksOfImage(platform::SystemPaths::FromEnvironment(), locked).empty());
 }

@@ -36,7 +36,7 @@ std::optional<platform::BlockDevice> DeviceNow(const std::string& name) {
 
 std::string RunSystemProgram(const std::string& program,
                              const std::vector<std::string>& arguments) {
-  return fw::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
+  return tovrin::Trim(platform::RunProgram(*platform::FindSystemProgram(program), arguments).output);
 }
 
 std::string WhyNoLoopDevices() {

@@ -37,10 +37,10 @@ Header readHeader(Cursor& c) {
   auto close = [&header, &field] {
     const size_t colon = field.find(':');
     const std::string_view name = std::string_view(field).substr(0, colon);
-    header.from |= fw::eqNoCase(name, "From");
+    header.from |= tovrin::eqNoCase(name, "From");
     for (std::string_view kind : {"Date", "Subject", "Message-ID", "Received", "To"})
-      header.message |= fw::eqNoCase(name, kind);
-    if (fw::eqNoCase(name, "Content-Type")) header.contentType = field.substr(colon + 1);
+      header.message |= tovrin::eqNoCase(name, kind);
+    if (tovrin::eqNoCase(name, "Content-Type")) header.contentType = field.substr(colon + 1);
     field.clear();
   };
   for (int lines = 0; lines < kMaxHeaderLines; ++lines) {
@@ -75,10 +75,10 @@ Header readHeader(Cursor& c) {
 // The boundary of a message of several parts, from its content type; empty
 // for a message of one part.
 std::string boundaryOf(const std::string& contentType) {
-  const std::string type = fw::Trim(contentType);
+  const std::string type = tovrin::Trim(contentType);
   constexpr std::string_view kParameter = "boundary=";
-  size_t at = fw::findNoCase(type, kParameter);
-  if (!fw::startsWithNoCase(type, "multipart/") || at == std::string::npos) return {};
+  size_t at = tovrin::findNoCase(type, kParameter);
+  if (!tovrin::startsWithNoCase(type, "multipart/") || at == std::string::npos) return {};
   at += kParameter.size();
   const bool quoted = at < type.size() && type[at] == '"';
   if (quoted) ++at;

@@ -491,13 +491,16 @@ void BuildGroups(const ScanPlan& plan) {
     if (block.ac->groups.empty()) jpeg_scan::fillGroups(*block.ac);
 }
 
-ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
-                   const std::function<bool(const ScanState&)>& onMcu) {
+namespace jpeg_scan {
+namespace {
+
+ScanEnd decode(Cursor& c, const ScanPlan& plan, ScanState& state,
+               const std::function<bool(const ScanState&)>& onMcu) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
-  jpeg_scan::ScanReader r(c, state);
+  ScanReader r(c, state);
   bool grouped = false;
   for (; state.mcu < plan.mcus; ++state.mcu) {
-    if (!grouped && state.mcu >= jpeg_scan::kGroupsFromMcu) {
+    if (!grouped && state.mcu >= kGroupsFromMcu) {
       BuildGroups(plan);
       grouped = true;
     }
@@ -523,6 +526,18 @@ ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
   }
   return r.atMarker([](uint8_t a, uint8_t b) { return a == 0xFF && b != 0x00; }) ? ScanEnd::Complete
                                                                                  : ScanEnd::Broken;
+}
+
+}  // namespace
+}  // namespace jpeg_scan
+
+ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
+                   const std::function<bool(const ScanState&)>& onMcu) {
+  const uint64_t from = state.bytePos;
+  const ScanEnd end = jpeg_scan::decode(c, plan, state, onMcu);
+  // the decoding takes its bytes in place, past what it asks the cursor for
+  c.wentThrough(from, state.bytePos);
+  return end;
 }
 
 }  // namespace mennick

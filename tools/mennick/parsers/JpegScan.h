@@ -90,7 +90,8 @@ enum class ScanEnd { Complete, Broken };
 // the scan; Complete leaves the cursor on the marker after it. onMcu, when
 // given, sees the state at the start of every MCU and may end the decoding
 // there as Broken by returning false. On Broken, `state` is where the data
-// stopped making sense.
+// stopped making sense. An unreadable sector among the bytes it decoded is
+// noted as met on the cursor's source (see Source::noteUnreadableMet).
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
                    const std::function<bool(const ScanState&)>& onMcu = nullptr);
 

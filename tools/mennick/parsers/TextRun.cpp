@@ -53,7 +53,7 @@ uint64_t EndOfLastMark(Cursor& c, uint64_t from, uint64_t to, std::string_view m
     const uint8_t* p = c.peek(mark.size());
     if (!p) break;
     std::string_view here(reinterpret_cast<const char*>(p), mark.size());
-    if (anyCase ? fw::eqNoCase(here, mark) : here == mark) last = c.pos() + mark.size();
+    if (anyCase ? tovrin::eqNoCase(here, mark) : here == mark) last = c.pos() + mark.size();
     c.skip(1);
   }
   return last;
@@ -112,7 +112,7 @@ ClosingTag lastClosingTag(Cursor& c, uint64_t from, std::string_view opening, bo
     const uint8_t* p = c.peek(opening.size());
     if (!p) break;
     const std::string_view here(reinterpret_cast<const char*>(p), opening.size());
-    if (anyCase ? fw::eqNoCase(here, opening) : here == opening) {
+    if (anyCase ? tovrin::eqNoCase(here, opening) : here == opening) {
       // the name must end here: white space up to ">" may follow it, nothing else
       c.skip(opening.size());
       uint8_t b = 0;
