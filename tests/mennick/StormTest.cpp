@@ -194,6 +194,30 @@ const std::string kAsfData("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00
 const std::string kAsfSimpleIndex(
     "\x90\x08\x00\x33\xB1\xE5\xCF\x11\x89\xF4\x00\xA0\xC9\x03\x49\xCB", 16);
 
+// A WAV's format chunk: PCM, one channel of 8 kHz bytes.
+const std::string kSoundFormat = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
+
+// A WavPack block of 512 bytes that opens a stream and holds no samples:
+// every one carries on the one before it.
+const std::string kWavPackBlock = "wvpk" + le32(504) + le16(0x410) + std::string(2, '\0') +
+                                  le32(0) + le32(0) + le32(0) + le32(0x800) + le32(0) +
+                                  std::string(480, '\0');
+
+// A GIF whose comment runs from its sector into the next: its sub-blocks,
+// of 255 bytes and then `secondSize`, come to the next sector's 15th byte
+// (its first sub-block's size) or, of 252 bytes, to the byte before
+// its comment (the screen's last byte, 0: the comment's end).
+std::string gifHead(char secondSize) {
+  std::string head = "GIF89a" + std::string(7, '\0') + "\x21\xFE\xFF";
+  head.resize(15 + 256, '\0');
+  head += secondSize;
+  head.resize(kSector, '\0');
+  return head;
+}
+
+// An empty RealMedia content description chunk.
+const std::string kRealMediaChunk = "CONT" + be32(10) + std::string(2, '\0');
+
 // The bytes from `at` past a head of `headBytes` to the half of an image of `bytes`.
 uint32_t toTheHalf(uint64_t at, uint64_t bytes, uint64_t headBytes) {
   return static_cast<uint32_t>(bytes / 2 - at - headBytes);
@@ -324,6 +348,68 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                                  le32(toTheHalf(at, bytes, 12 + 20)) +
                                                  std::string(12, '\0');
                                         })},
+      // every head's header object as long as half the disk
+      {"AsfHeaderObjects",
+       [](size_t bytes) {
+         std::string head = asfObject(kAsfHeader, bytes / 2);
+         head.resize(kSector, '\0');
+         return headAtEverySector(head, bytes);
+       }},
+      {"WavChunks", headsIntoOneChain(RiffChunk("JUNK", ""),
+                                      [=](uint64_t at, uint64_t bytes) {
+                                        const std::string head =
+                                            "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
+                                            "WAVE" + RiffChunk("fmt ", kSoundFormat);
+                                        return head + "data" +
+                                               le32(toTheHalf(at, bytes, head.size() + 8));
+                                      })},
+      {"WebpChunks", headsIntoOneChain(RiffChunk("XMP ", ""),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         const std::string head =
+                                             "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
+                                             "WEBP" + RiffChunk("VP8X", std::string(10, '\0'));
+                                         return head + "EXIF" +
+                                                le32(toTheHalf(at, bytes, head.size() + 8));
+                                       })},
+      {"WavPackBlocks", [](size_t bytes) { return headAtEverySector(kWavPackBlock, bytes); }},
+      {"Jp2Boxes", headsIntoOneChain(be32(8) + "free",
+                                     [=](uint64_t at, uint64_t bytes) {
+                                       const std::string head =
+                                           be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " +
+                                           be32(0) + "jp2 " + be32(8) + "jp2h";
+                                       return head + be32(toTheHalf(at, bytes, head.size())) +
+                                              "free";
+                                     })},
+      // each head's first record runs to the next head's first record
+      {"PcapRecords",
+       [](size_t bytes) {
+         std::string head = le32(0xA1B2C3D4) + le16(2) + le16(4) + std::string(8, '\0') +
+                            le32(0) + le32(1) + le32(0) + le32(0) + le32(kSector - 16) +
+                            le32(kSector - 16);
+         head.resize(kSector, '\0');
+         return headAtEverySector(head, bytes);
+       }},
+      // one chain of sub-blocks without end through every head's comment
+      {"GifSubBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFF'), bytes); }},
+      // every head's comment ends where the next head's begins
+      {"GifBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFC'), bytes); }},
+      // every head's one table is the second half, its checksum wrong
+      {"SfntTables", headsIntoOneChain(std::string(4, '\0'),
+                                       [=](uint64_t at, uint64_t bytes) {
+                                         // one table: its search fields 16, 0, 0
+                                         return be32(0x00010000) + be32(0x00010010) + be32(0) +
+                                                "abcd" + be32(1) +
+                                                be32(toTheHalf(at, bytes, 0)) +
+                                                be32(static_cast<uint32_t>(bytes / 2));
+                                       })},
+      {"RealMediaChunks",
+       headsIntoOneChain(kRealMediaChunk,
+                         [=](uint64_t at, uint64_t bytes) {
+                           const std::string head = ".RMF" + be32(18) + std::string(10, '\0') +
+                                                    "PROP" + be32(10) + std::string(2, '\0');
+                           return head + "CONT" + be32(toTheHalf(at, bytes, head.size())) +
+                                  std::string(2, '\0');
+                         })},
   };
 }
 
@@ -348,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
 // second head's walk differs from the first's before the chain: frames of
 // another kind lead into an MP3's run, a ZIP's entries before the chain
 // name an office document only with those in it, a TIFF whose file may be
-// shorter names the same strips.
+// shorter names the same strips, a WAV's samples come with no format chunk
+// before them, a capture's records are older than its first.
 TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   constexpr uint64_t kChain = 4096, kSecond = 2048;
   // an MP3: an ID3v2 tag up to the run of 44.1 kHz frames, and inside it
@@ -384,6 +471,29 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   tiff.resize(kChain, '\0');
   for (uint32_t i = 0; i < count; ++i) tiff += le32(i);
   for (uint32_t i = 0; i < count; ++i) tiff += le32(12000 - i);
+  // a WAV: a format chunk, then a chunk that runs to its samples; inside it
+  // a WAV whose chunk runs to the same samples, with no format chunk before
+  const auto wavHead = [](uint64_t at, const std::string& chunks) {
+    return "RIFF" + le32(static_cast<uint32_t>(2 * kChain - at - 8)) + "WAVE" + chunks;
+  };
+  const std::string format = RiffChunk("fmt ", kSoundFormat);
+  std::string wav = wavHead(0, format + "JUNK" + le32(kChain - 12 - format.size() - 8));
+  wav.resize(kSecond, '\0');
+  wav += wavHead(kSecond, "JUNK" + le32(kChain - kSecond - 20));
+  wav.resize(kChain, '\0');
+  wav += "data" + le32(kChain - 8);
+  wav.resize(2 * kChain, '\0');
+  // a capture: a first record at time 1 that runs to records at time 5;
+  // inside it a capture whose first record, at time 9, runs to the same
+  const auto capture = [](uint32_t time, uint64_t captured) {
+    return le32(0xA1B2C3D4) + le16(2) + le16(4) + std::string(16, '\0') + le32(time) + le32(0) +
+           le32(static_cast<uint32_t>(captured)) + le32(static_cast<uint32_t>(captured));
+  };
+  std::string pcap = capture(1, kChain - 40);
+  pcap.resize(kSecond, '\0');
+  pcap += capture(9, kChain - kSecond - 40);
+  pcap.resize(kChain, '\0');
+  while (pcap.size() < 2 * kChain) pcap += le32(5) + le32(0) + le32(240) + le32(240) + std::string(240, '\0');
   const struct {
     std::string name;
     mennick::ParseFn parse;
@@ -393,6 +503,8 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
       {"MP3", mennick::ParseMp3, mp3, mp3.size() - kSecond},
       {"ZIP", mennick::ParseZip, zip, zip.size() - kSecond},
       {"TIFF", mennick::ParseTiff, tiff, tiff.size() - kSecond},
+      {"WAV", mennick::ParseRiff, wav, wav.size() - kSecond},
+      {"PCAP", mennick::ParsePcap, pcap, pcap.size() - kSecond},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

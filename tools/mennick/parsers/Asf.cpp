@@ -2,6 +2,7 @@
 // each by its 64-bit size; the data object must be among them. A video
 // stream in the header makes the file a WMV, else it is a WMA.
 #include "ParserList.h"
+#include "TextRun.h"
 #include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace mennick {
 namespace asf {
@@ -30,14 +30,6 @@ constexpr uint64_t kMaxHeaderObject = 16 * 1024 * 1024;
 
 bool is(const uint8_t* p, const Guid& guid) { return std::memcmp(p, guid, 16) == 0; }
 
-bool holdsVideo(Cursor& c, uint64_t headerSize) {
-  std::vector<uint8_t> header(static_cast<size_t>(headerSize));
-  if (!c.read(header.data(), header.size())) return false;
-  std::string_view text(reinterpret_cast<const char*>(header.data()), header.size());
-  return text.find(std::string_view(reinterpret_cast<const char*>(kVideoMedia), 16)) !=
-         std::string_view::npos;
-}
-
 // What a stretch of top-level objects holds: the data object; one that
 // does not fit (which makes the whole no file).
 struct Objects {
@@ -57,7 +49,10 @@ Found ParseAsf(Source& source, uint64_t start, uint64_t maxLength) {
   if (!h || !asf::is(h, asf::kHeader)) return {};
   const uint64_t headerSize = le64(h + 16);
   if (headerSize < 30 || headerSize > asf::kMaxHeaderObject) return {};
-  const bool video = asf::holdsVideo(c, headerSize);
+  // the header object names the streams: one of video makes a WMV
+  Cursor header(source, start, std::min(headerSize, maxLength));
+  const bool video = FindInText(
+      header, 0, std::string_view(reinterpret_cast<const char*>(asf::kVideoMedia), 16));
   c.seek(headerSize);
   const WalkedChain<asf::Objects> objects =
       WalkChain<asf::Objects>(c, "asf objects", UINT64_MAX, [&](asf::Objects& object) {

@@ -6,6 +6,7 @@
 // file: for the codestream, the file then ends at the codestream's end
 // marker, found by walking its marker segments and tile-parts.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -51,6 +52,52 @@ bool skipCodestream(Cursor& c) {
   }
 }
 
+// What a stretch of top-level boxes holds: a header box, a codestream box;
+// a second file-type box (which makes the whole no JP2).
+struct Boxes {
+  bool header = false, codestream = false, secondFileType = false;
+  void add(const Boxes& later) {
+    header |= later.header;
+    codestream |= later.codestream;
+    secondFileType |= later.secondFileType;
+  }
+};
+
+// Moves past the top-level box at the cursor, noting in `box` what it is.
+ChainRecord skipBox(Cursor& c, Boxes& box) {
+  const uint8_t* b = c.peek(8);
+  if (!b) return ChainRecord::Broke;
+  // a copy: the box's bytes live only until the cursor's next call
+  const std::string type(reinterpret_cast<const char*>(b + 4), 4);
+  if (type == "ftyp") {
+    box.secondFileType = true;
+    return ChainRecord::Last;
+  }
+  if (!isJp2TopLevelBox(type)) return ChainRecord::Broke;
+  const uint64_t at = c.pos();
+  uint64_t size = be32(b), header = 8;
+  if (size == 1) {
+    if (!(b = c.peek(16))) return ChainRecord::Broke;
+    size = be64(b + 8), header = 16;
+  }
+  if (size == 0) {  // runs to the end of the file: only a codestream can be walked to its end
+    if (type != "jp2c" || !c.skip(header) || !skipCodestream(c)) return ChainRecord::Broke;
+    box.codestream = true;
+    return ChainRecord::Last;
+  }
+  if (size < header || !c.holds(at, size)) return ChainRecord::Broke;
+  if (type == "jp2c") {
+    const uint8_t* first = c.seek(at + header) ? c.peek(2) : nullptr;
+    const bool opens = first && be16(first) == kStartOfCodestream && size >= header + 4;
+    const uint8_t* last = opens && c.seek(at + size - 2) ? c.peek(2) : nullptr;
+    if (!last || be16(last) != kEndOfCodestream) return ChainRecord::Broke;
+  }
+  if (!c.seek(at + size)) return ChainRecord::Broke;
+  box.header = type == "jp2h";
+  box.codestream = type == "jp2c";
+  return ChainRecord::Next;
+}
+
 }  // namespace
 }  // namespace jp2
 
@@ -60,40 +107,14 @@ Found ParseJp2(Source& source, uint64_t start, uint64_t maxLength) {
   if (!h || be32(h + 12) < 16 ||
       std::string_view(reinterpret_cast<const char*>(h + 16), 8) != "ftypjp2 ")
     return {};
-  c.skip(12);
-  bool sawHeader = false, sawCodestream = false;
-  uint64_t end = c.pos();
-  for (;;) {
-    const uint8_t* b = c.peek(8);
-    if (!b) break;
-    // a copy: the box's bytes live only until the cursor's next call
-    const std::string type(reinterpret_cast<const char*>(b + 4), 4);
-    if (type != "ftyp" && !jp2::isJp2TopLevelBox(type)) break;
-    if ((type == "ftyp") != (c.pos() == 12)) return {};
-    const uint64_t at = c.pos();
-    uint64_t size = be32(b), header = 8;
-    if (size == 1) {
-      if (!(b = c.peek(16))) break;
-      size = be64(b + 8), header = 16;
-    }
-    if (size == 0) {  // runs to the end of the file: only a codestream can be walked to its end
-      if (type == "jp2c" && c.skip(header) && jp2::skipCodestream(c))
-        sawCodestream = true, end = c.pos();
-      break;
-    }
-    if (size < header || !c.holds(at, size)) break;
-    if (type == "jp2c") {
-      const uint8_t* first = c.seek(at + header) ? c.peek(2) : nullptr;
-      const bool opens = first && be16(first) == jp2::kStartOfCodestream && size >= header + 4;
-      const uint8_t* last = opens && c.seek(at + size - 2) ? c.peek(2) : nullptr;
-      if (!last || be16(last) != jp2::kEndOfCodestream) break;
-    }
-    if (!c.seek(at + size)) break;
-    end = c.pos();
-    sawHeader |= type == "jp2h";
-    sawCodestream |= type == "jp2c";
-  }
-  return sawHeader && sawCodestream ? Found{end, "JP2", false} : Found{};
+  const uint64_t fileTypeSize = be32(h + 12);
+  if (!c.holds(12, fileTypeSize) || !c.seek(12 + fileTypeSize)) return {};
+  const jp2::Boxes boxes =
+      WalkChain<jp2::Boxes>(c, "jp2 boxes", UINT64_MAX, [&](jp2::Boxes& box) {
+        return jp2::skipBox(c, box);
+      }).tally;
+  if (!boxes.header || !boxes.codestream || boxes.secondFileType) return {};
+  return {c.pos(), "JP2", false};
 }
 
 }  // namespace mennick

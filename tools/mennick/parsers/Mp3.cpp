@@ -40,15 +40,6 @@ bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
   return out.length >= 24;
 }
 
-// The key of the first frame of a run of frames.
-struct FirstKey {
-  uint32_t key = 0;
-  bool set = false;
-  void add(const FirstKey& later) {
-    if (!set) *this = later;
-  }
-};
-
 }  // namespace
 }  // namespace mp3
 
@@ -64,9 +55,9 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
   // frames while version, layer and rate stay those of the first
   uint32_t key = 0;
   bool first = true;
-  const WalkedChain<mp3::FirstKey> walked = WalkChain<mp3::FirstKey>(
+  const WalkedChain<FirstRecord<uint32_t>> walked = WalkChain<FirstRecord<uint32_t>>(
       c, "mp3 frames", UINT64_MAX,
-      [&](mp3::FirstKey& frameKey) {
+      [&](FirstRecord<uint32_t>& frameKey) {
         const uint8_t* h = c.peek(4);
         mp3::FrameHeader frame;
         if (!h || !mp3::readFrameHeader(h, frame) || (!first && frame.key != key) ||
@@ -78,7 +69,7 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
         c.skip(frame.length);
         return ChainRecord::Next;
       },
-      [&](const mp3::FirstKey& later) { return first || later.key == key; });
+      [&](const FirstRecord<uint32_t>& later) { return first || later.record == key; });
   const uint64_t frames = walked.records;
   if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);

@@ -6,16 +6,33 @@
 // earlier than the capture's first record. The file ends after the last
 // such record; zeros (a captured length of 0) and random bytes end it.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace mennick {
 namespace pcap {
 namespace {
 
 constexpr uint32_t kLargestSnapshot = 256 * 1024;  // what capture tools allow
+
+// What a stretch of records holds, against the header and the first record
+// of the capture they lie in: the time of its first, their earliest time,
+// their largest captured length and sub-second field.
+struct Records {
+  bool set = false;
+  uint32_t firstTime = 0, earliest = UINT32_MAX, mostCaptured = 0, mostFraction = 0;
+  void add(const Records& later) {
+    if (!set) set = later.set, firstTime = later.firstTime;
+    earliest = std::min(earliest, later.earliest);
+    mostCaptured = std::max(mostCaptured, later.mostCaptured);
+    mostFraction = std::max(mostFraction, later.mostFraction);
+  }
+};
 
 }  // namespace
 }  // namespace pcap
@@ -41,20 +58,28 @@ Found ParsePcap(Source& source, uint64_t start, uint64_t maxLength) {
   if (snapshot == 0 || snapshot > pcap::kLargestSnapshot) snapshot = pcap::kLargestSnapshot;
   const uint32_t second = nano ? 1000000000 : 1000000;
   c.skip(24);
-  uint64_t end = 0;
+  bool first = true;
   uint32_t firstTime = 0;
-  for (bool first = true;; first = false) {
-    const uint8_t* r = c.peek(16);
-    if (!r) break;
-    const uint32_t time = u32(r), fraction = u32(r + 4), captured = u32(r + 8),
-                   original = u32(r + 12);
-    if (captured == 0 || captured > snapshot || captured > original || fraction >= second ||
-        (!first && time < firstTime))
-      break;
-    if (first) firstTime = time;
-    if (!c.skip(16 + uint64_t(captured))) break;
-    end = c.pos();
-  }
+  const WalkedChain<pcap::Records> records = WalkChain<pcap::Records>(
+      c, little ? "pcap records, little-endian" : "pcap records, big-endian", UINT64_MAX,
+      [&](pcap::Records& record) {
+        const uint8_t* r = c.peek(16);
+        if (!r) return ChainRecord::Broke;
+        const uint32_t time = u32(r), fraction = u32(r + 4), captured = u32(r + 8),
+                       original = u32(r + 12);
+        if (captured == 0 || captured > snapshot || captured > original || fraction >= second ||
+            (!first && time < firstTime) || !c.skip(16 + uint64_t(captured)))
+          return ChainRecord::Broke;
+        if (std::exchange(first, false)) firstTime = time;
+        record = {true, time, time, captured, fraction};
+        return ChainRecord::Next;
+      },
+      [&](const pcap::Records& later) {
+        return later.earliest >= (first ? later.firstTime : firstTime) &&
+               later.mostCaptured <= snapshot &&
+               later.mostFraction < second;
+      });
+  const uint64_t end = records.records ? c.pos() : 0;
   return end ? Found{end, "PCAP", false} : Found{};
 }
 

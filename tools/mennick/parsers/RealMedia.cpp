@@ -5,6 +5,7 @@
 // length: writers do not all give its own length right. Eight zero bytes
 // right after the last chunk, where one writer closes the file, are taken.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -38,6 +39,15 @@ bool skipPackets(Cursor& c) {
   return true;
 }
 
+// What a stretch of chunks holds: the properties, a data chunk.
+struct Chunks {
+  bool properties = false, data = false;
+  void add(const Chunks& later) {
+    properties |= later.properties;
+    data |= later.data;
+  }
+};
+
 }  // namespace
 }  // namespace real_media
 
@@ -47,22 +57,21 @@ Found ParseRealMedia(Source& source, uint64_t start, uint64_t maxLength) {
   if (!h || std::string_view(reinterpret_cast<const char*>(h), 4) != ".RMF" ||
       be32(h + 4) < real_media::kChunkHeader + 6 || be16(h + 8) > 1 || !c.skip(be32(h + 4)))
     return {};
-  bool sawProperties = false, sawData = false;
+  const WalkedChain<real_media::Chunks> chunks = WalkChain<real_media::Chunks>(
+      c, "realmedia chunks", UINT64_MAX, [&](real_media::Chunks& chunk) {
+        const uint8_t* header = c.peek(real_media::kChunkHeader);
+        if (!header) return ChainRecord::Broke;
+        const std::string_view id(reinterpret_cast<const char*>(header), 4);
+        const uint32_t size = be32(header + 4);
+        if (!real_media::isChunkId(id) || size < real_media::kChunkHeader)
+          return ChainRecord::Broke;
+        // The id points into the cursor's buffer, which moving on may replace.
+        chunk = {id == "PROP", id == "DATA"};
+        return (chunk.data ? real_media::skipPackets(c) : c.skip(size)) ? ChainRecord::Next
+                                                                         : ChainRecord::Broke;
+      });
+  if (!chunks.tally.properties || !chunks.tally.data) return {};
   uint64_t end = c.pos();
-  for (;;) {
-    const uint8_t* chunk = c.peek(real_media::kChunkHeader);
-    if (!chunk) break;
-    const std::string_view id(reinterpret_cast<const char*>(chunk), 4);
-    const uint32_t size = be32(chunk + 4);
-    if (!real_media::isChunkId(id) || size < real_media::kChunkHeader) break;
-    // The id points into the cursor's buffer, which moving on may replace.
-    const bool properties = id == "PROP", data = id == "DATA";
-    if (!(data ? real_media::skipPackets(c) : c.skip(size))) break;
-    end = c.pos();
-    sawProperties |= properties;
-    sawData |= data;
-  }
-  if (!sawProperties || !sawData) return {};
   const uint8_t* mark = c.seek(end) ? c.peek(real_media::kEndMark) : nullptr;
   if (mark && be64(mark) == 0) end += real_media::kEndMark;
   return {end, "RM", false};

@@ -5,6 +5,7 @@
 // head table's with its checksum adjustment left out) is the one the
 // directory gives: then the directory and its tables account for the file.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -20,27 +21,54 @@ constexpr uint32_t kHead = 0x68656164;            // "head"
 constexpr uint64_t kHeadAdjustment = 8;           // where in it its checksum adjustment lies
 constexpr uint64_t kMostSummed = 64ull << 20;     // a larger table is left unchecked
 
+// The sum of the 32-bit words that stretches of a table tell.
+struct Sum {
+  uint32_t sum = 0;
+  void add(const Sum& later) { sum += later.sum; }
+};
+
+// The word of up to 4 bytes at the cursor, padded with zeros.
+uint32_t paddedWord(Cursor& c, uint64_t bytes) {
+  size_t available = 0;
+  const uint8_t* p = c.span(static_cast<size_t>(bytes), available);
+  uint8_t word[4] = {};
+  for (uint64_t i = 0; p && i < bytes && i < available; ++i) word[i] = p[i];
+  return be32(word);
+}
+
 // The sum of the table's 32-bit words, its last one padded with zeros;
-// the head table's without its checksum adjustment. 0 where it cannot be read.
+// the head table's without its checksum adjustment. 0 where it cannot be
+// read. The words are summed in stretches that end where the source's
+// 4 KiB boundaries lie, moved by the table's place in a word: tables that
+// end where one summed before ends (the tables of a crafted disk's many
+// heads) take its sums for the stretches it summed.
 uint32_t tableSum(Cursor& c, uint64_t offset, uint64_t length, bool head) {
   if (length > kMostSummed || !c.seek(offset)) return 0;
-  uint32_t sum = 0;
-  for (uint64_t at = 0; at < length;) {
-    size_t available = 0;
-    const uint8_t* p = c.span(static_cast<size_t>(std::min<uint64_t>(4, length - at)), available);
-    if (!p) return 0;
-    const uint64_t n = std::min<uint64_t>({available, length - at, 64 * 1024}) / 4 * 4;
-    if (n == 0) {  // the last word, short
-      uint8_t word[4] = {};
-      for (uint64_t i = 0; i < length - at && i < available; ++i) word[i] = p[i];
-      return sum + be32(word);
+  const uint64_t end = offset + length, phase = (c.origin() + offset) % 4;
+  const WalkedChain<Sum> summed = WalkChain<Sum>(c, "sfnt sums", end, [&](Sum& stretch) {
+    const uint64_t next = (c.origin() + c.pos() - phase) / 4096 * 4096 + 4096 + phase;
+    const uint64_t to = std::min(next - c.origin(), end);
+    while (c.pos() < to) {
+      size_t available = 0;
+      const uint8_t* p = c.span(static_cast<size_t>(std::min<uint64_t>(4, end - c.pos())), available);
+      if (!p) return ChainRecord::Broke;
+      const uint64_t n = std::min<uint64_t>({available, to - c.pos(), 64 * 1024}) / 4 * 4;
+      if (n == 0) {  // the last word, short
+        const uint64_t rest = end - c.pos();
+        stretch.sum += paddedWord(c, rest);
+        c.skip(rest);
+        return ChainRecord::Last;
+      }
+      for (uint64_t i = 0; i < n; i += 4) stretch.sum += be32(p + i);
+      c.skip(n);
     }
-    for (uint64_t i = 0; i < n; i += 4)
-      if (!head || at + i != kHeadAdjustment) sum += be32(p + i);
-    at += n;
-    c.skip(n);
-  }
-  return sum;
+    return ChainRecord::Next;
+  });
+  if (!summed.whole) return 0;
+  if (!head || length < kHeadAdjustment + 4) return summed.tally.sum;
+  return c.seek(offset + kHeadAdjustment)
+             ? summed.tally.sum - paddedWord(c, std::min<uint64_t>(4, length - kHeadAdjustment))
+             : 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace mennick {
@@ -65,7 +66,6 @@ namespace {
 // (kNone: nowhere), on the source.
 struct KnownOccurrence {
   static constexpr uint64_t kNone = UINT64_MAX;
-  std::string needle;
   uint64_t from = UINT64_MAX, to = 0, at = kNone;
 };
 
@@ -73,21 +73,27 @@ struct KnownOccurrence {
 }  // namespace text_run
 
 bool FindInText(Cursor& c, uint64_t from, std::string_view needle) {
-  text_run::KnownOccurrence& known = c.source().learned<text_run::KnownOccurrence>("occurrence");
-  const uint64_t origin = c.origin(), to = origin + c.limit();
-  if (known.needle != needle || known.to != to || origin + from < known.from ||
-      (known.at != text_run::KnownOccurrence::kNone && known.at < origin + from)) {
-    const bool found = c.seek(from) && c.find(needle);
-    known = {std::string(needle), origin + from, to,
-             found ? origin + c.pos() : text_run::KnownOccurrence::kNone};
-    return found;
-  }
-  if (known.at == text_run::KnownOccurrence::kNone) {
+  using text_run::KnownOccurrence;
+  KnownOccurrence& known =
+      c.source().learned<KnownOccurrence>(std::string("occurrence of ").append(needle));
+  const uint64_t origin = c.origin(), here = origin + from, to = origin + c.limit();
+  const bool foundAhead = known.from <= here && known.at != KnownOccurrence::kNone &&
+                          known.at >= here,
+             noneAhead = known.from <= here && known.at == KnownOccurrence::kNone;
+  if (foundAhead && known.at + needle.size() <= to) return c.seek(known.at - origin);
+  if (foundAhead || (noneAhead && to <= known.to)) {
     c.seek(c.limit());
     c.skip(1);  // notes, as the search did, where the limit is the source's end
     return false;
   }
-  return c.seek(known.at - origin);
+  // where the search before found none up to here or further, this one
+  // goes on from where that one stopped
+  const bool goesOn = noneAhead && here <= known.to;
+  const uint64_t searchedTo = known.to - std::min<uint64_t>(known.to, needle.size() - 1);
+  const uint64_t on = goesOn ? std::max(here, searchedTo) : here;
+  const bool found = c.seek(on - origin) && c.find(needle);
+  known = {goesOn ? known.from : here, to, found ? origin + c.pos() : KnownOccurrence::kNone};
+  return found;
 }
 
 namespace text_run {

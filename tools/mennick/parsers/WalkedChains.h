@@ -29,6 +29,17 @@ struct NoTally {
   void add(const NoTally&) {}
 };
 
+// A tally of what the first record of a stretch tells (the kind of frame
+// it is), where the records of a chain must follow the ones before them.
+template <class Record>
+struct FirstRecord {
+  Record record{};
+  bool set = false;
+  void add(const FirstRecord& later) {
+    if (!set) *this = later;
+  }
+};
+
 // `Tally`: what records tell together, put together by `add(later)` in
 // the order of the chain; `Key`: what a chain's walk depends on besides
 // where it reaches (the end of its container, on the source).

@@ -7,6 +7,7 @@
 // checked, so the scan goes on inside.
 #include "ParserList.h"
 #include "AudioTags.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -38,29 +39,38 @@ bool readBlock(const uint8_t* h, Block& block, uint32_t& length) {
   return true;
 }
 
+// Whether `block` carries on the stream after `previous`.
+bool carriesOn(const Block& previous, const Block& block) {
+  const bool sameSamples = block.index == previous.index && !(block.flags & kInitialBlock);
+  const bool nextSamples = block.index == previous.index + previous.samples &&
+                           (block.flags & kInitialBlock || block.samples == 0);
+  return sameSamples || nextSamples;
+}
+
 }  // namespace
 }  // namespace wav_pack
 
 Found ParseWavPack(Source& source, uint64_t start, uint64_t maxLength) {
   Cursor c(source, start, maxLength);
   const uint8_t* h = c.peek(wav_pack::kBlockHeader);
-  wav_pack::Block block{}, previous{};
+  wav_pack::Block previous{};
   uint32_t length = 0;
   if (!h || !readBlock(h, previous, length) || previous.index != 0 ||
       !(previous.flags & wav_pack::kInitialBlock) || !c.skip(8 + uint64_t{length}))
     return {};
-  uint64_t end = c.pos();
-  for (;;) {
-    if (!(h = c.peek(wav_pack::kBlockHeader)) || !readBlock(h, block, length)) break;
-    const bool sameSamples =
-        block.index == previous.index && !(block.flags & wav_pack::kInitialBlock);
-    const bool nextSamples = block.index == previous.index + previous.samples &&
-                             (block.flags & wav_pack::kInitialBlock || block.samples == 0);
-    if (!(sameSamples || nextSamples) || !c.skip(8 + uint64_t{length})) break;
-    previous = block;
-    end = c.pos();
-  }
-  if (!c.seek(end)) return {};
+  WalkChain<FirstRecord<wav_pack::Block>>(
+      c, "wavpack blocks", UINT64_MAX,
+      [&](FirstRecord<wav_pack::Block>& first) {
+        const uint8_t* b = c.peek(wav_pack::kBlockHeader);
+        wav_pack::Block block{};
+        if (!b || !readBlock(b, block, length) || !carriesOn(previous, block) ||
+            !c.skip(8 + uint64_t{length}))
+          return ChainRecord::Broke;
+        previous = block;
+        first = {block, true};
+        return ChainRecord::Next;
+      },
+      [&](const FirstRecord<wav_pack::Block>& later) { return carriesOn(previous, later.record); });
   SkipAudioTags(c);
   return {c.pos(), "WV", false};
 }
