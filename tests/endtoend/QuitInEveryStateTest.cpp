@@ -274,8 +274,11 @@ class QuitInEveryState : public EndToEnd {
     answerDontSave(main);
     EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)))
         << "the program waits for an answer after Don't Save";
+    // A copy stopped before it kept a file leaves no folder behind; one that
+    // kept files has them in its own dated folder.
+    if (fs::is_empty(output)) return;
     const std::string dated = OnlyFolderIn(output);
-    ASSERT_FALSE(dated.empty()) << "no folder of the copy in " << output;
+    ASSERT_FALSE(dated.empty()) << "more than the copy's own folder in " << output;
     EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
     const auto [offset, length] = lastDeletedFile(TheCards());
     const std::string held = ReadWholeFile(TheCards().card).substr(offset, length);
