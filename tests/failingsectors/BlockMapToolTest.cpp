@@ -2,7 +2,7 @@
 // beside the sectors it reads (in the same page of the cache) costs nothing,
 // its map is the one of the whole volume; a bad sector among them is an
 // error that names that very sector.
-#include "FailingCard.h"
+#include "PictureCard.h"
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestPaths.h"

@@ -1,7 +1,7 @@
 // The copy tool over the failing card: every picture is copied whole, every
 // readable byte as it is on the disk, only the sectors that cannot be read
 // as zeros, and its "#,7" lines count exactly those bytes.
-#include "FailingCard.h"
+#include "PictureCard.h"
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestPaths.h"
@@ -34,10 +34,10 @@ CopyReport reportOf(const std::string& output) {
 
 TEST(FailingSectors, CopyToolKeepsEveryReadableSectorAndCountsTheOthersInSectors) {
   ScratchFolder folder("failing-copy");
-  FailingCard card(folder.path());
+  PictureCard card(folder.path());
   if (!card.disk().failure().empty()) GTEST_SKIP() << card.disk().failure();
   const std::string ombrin = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Ombrin";
-  for (const CardFile& file : card.files()) {
+  for (const PlacedPicture& file : card.files()) {
     SCOPED_TRACE(file.name);
     const auto out = folder.path() / (file.name + ".bmp");
     const std::string output = RunWithInput(ombrin,

@@ -3,7 +3,7 @@
 // readable byte as it is on the disk, only the sectors that cannot be read
 // as zeros; its partial-file lines count exactly those bytes, and its
 // bad-block count (in blocks of 512 bytes) is the number of sectors that fail.
-#include "FailingCard.h"
+#include "PictureCard.h"
 
 #include "MennickProcess.h"
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 TEST(FailingSectors, ScannerKeepsEveryReadableSectorAndCountsTheOthersInSectors) {
   ScratchFolder folder("failing-scan");
-  FailingCard card(folder.path());
+  PictureCard card(folder.path());
   if (!card.disk().failure().empty()) GTEST_SKIP() << card.disk().failure();
   const fs::path out = folder.path() / "out";
   fs::create_directories(out);
@@ -51,9 +51,9 @@ TEST(FailingSectors, ScannerKeepsEveryReadableSectorAndCountsTheOthersInSectors)
       std::string bytes = ReadWholeFile(entry.path());
       written[bytes.size()] = std::move(bytes);
     }
-  for (const CardFile& file : card.files()) {
+  for (const PlacedPicture& file : card.files()) {
     SCOPED_TRACE(file.name);
-    if (card.readable(file).compare(0, FailingCard::kSector, file.bytes, 0, FailingCard::kSector))
+    if (card.readable(file).compare(0, PictureCard::kSector, file.bytes, 0, PictureCard::kSector))
       continue;  // its header cannot be read: nothing tells that it is there
     ASSERT_EQ(written.count(file.bytes.size()), 1u) << "the picture is written";
     EXPECT_TRUE(written[file.bytes.size()] == card.readable(file)) << "it differs from the disk";

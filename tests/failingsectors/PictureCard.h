@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct CardFile {
+struct PlacedPicture {
   std::string name;
   uint64_t start = 0;
   std::string bytes;
@@ -24,30 +24,30 @@ struct BadStretch {
   FailingDisk::Stretch stretch;  // start and length, whole sectors
 };
 
-class FailingCard {
+class PictureCard {
  public:
   static constexpr uint64_t kSector = 512;
 
   // Writes the card's image into `folder` and attaches it through the
   // failing disk.
-  explicit FailingCard(const std::filesystem::path& folder);
+  explicit PictureCard(const std::filesystem::path& folder);
 
-  const std::vector<CardFile>& files() const { return files_; }
+  const std::vector<PlacedPicture>& files() const { return files_; }
   const std::vector<BadStretch>& stretches() const { return stretches_; }
   const std::filesystem::path& image() const { return image_; }
   FailingDisk& disk() { return *disk_; }
 
   // The file's bytes as they can be read from the disk: every byte of it
   // that lies in a bad stretch as zero.
-  std::string readable(const CardFile& file) const;
+  std::string readable(const PlacedPicture& file) const;
   // How many of the file's bytes lie in bad stretches.
-  uint64_t unreadableBytes(const CardFile& file) const;
+  uint64_t unreadableBytes(const PlacedPicture& file) const;
   // How many sectors of the whole disk cannot be read.
   uint64_t badSectors() const;
 
  private:
   std::filesystem::path image_;
-  std::vector<CardFile> files_;
+  std::vector<PlacedPicture> files_;
   std::vector<BadStretch> stretches_;
   std::unique_ptr<FailingDisk> disk_;
 };

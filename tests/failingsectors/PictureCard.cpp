@@ -1,4 +1,4 @@
-#include "FailingCard.h"
+#include "PictureCard.h"
 
 #include "tests/support/SamplePictures.h"
 
@@ -12,13 +12,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kCardBytes = 8 << 20;
-constexpr uint64_t kSector = FailingCard::kSector;
+constexpr uint64_t kSector = PictureCard::kSector;
 
 uint64_t sectorOf(uint64_t byte) { return byte - byte % kSector; }
 
 }  // namespace
 
-FailingCard::FailingCard(const fs::path& folder) : image_(folder / "card.img") {
+PictureCard::PictureCard(const fs::path& folder) : image_(folder / "card.img") {
   // pictures whose headers give their length, on sector boundaries as a
   // file system lays them out; the last two back to back
   files_.push_back({"small", 1 << 20, RandomBmp(400, 300, 71)});
@@ -26,7 +26,7 @@ FailingCard::FailingCard(const fs::path& folder) : image_(folder / "card.img") {
   files_.push_back(
       {"next", (files_[1].end() + kSector - 1) / kSector * kSector, RandomBmp(200, 100, 73)});
   files_.push_back({"large", 4 << 20, RandomBmp(800, 600, 74)});
-  const CardFile &small = files_[0], &middle = files_[1], &large = files_[3];
+  const PlacedPicture &small = files_[0], &middle = files_[1], &large = files_[3];
   stretches_ = {
       {"one sector inside a picture", {small.start + 100 * 1024 + 3 * kSector, kSector}},
       {"eight sectors across a page boundary",
@@ -38,7 +38,7 @@ FailingCard::FailingCard(const fs::path& folder) : image_(folder / "card.img") {
        {sectorOf(middle.end() - 1), 2 * kSector}},
   };
   std::string bytes(kCardBytes, '\0');
-  for (const CardFile& file : files_) bytes.replace(file.start, file.bytes.size(), file.bytes);
+  for (const PlacedPicture& file : files_) bytes.replace(file.start, file.bytes.size(), file.bytes);
   std::ofstream(image_, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::vector<FailingDisk::Stretch> unreadable;
@@ -46,7 +46,7 @@ FailingCard::FailingCard(const fs::path& folder) : image_(folder / "card.img") {
   disk_ = std::make_unique<FailingDisk>(image_, unreadable, folder);
 }
 
-std::string FailingCard::readable(const CardFile& file) const {
+std::string PictureCard::readable(const PlacedPicture& file) const {
   std::string bytes = file.bytes;
   for (const BadStretch& bad : stretches_) {
     const uint64_t from = std::max(bad.stretch.first, file.start);
@@ -57,7 +57,7 @@ std::string FailingCard::readable(const CardFile& file) const {
   return bytes;
 }
 
-uint64_t FailingCard::unreadableBytes(const CardFile& file) const {
+uint64_t PictureCard::unreadableBytes(const PlacedPicture& file) const {
   uint64_t total = 0;
   for (const BadStretch& bad : stretches_) {
     const uint64_t from = std::max(bad.stretch.first, file.start);
@@ -67,7 +67,7 @@ uint64_t FailingCard::unreadableBytes(const CardFile& file) const {
   return total;
 }
 
-uint64_t FailingCard::badSectors() const {
+uint64_t PictureCard::badSectors() const {
   uint64_t total = 0;
   for (const BadStretch& bad : stretches_) total += bad.stretch.second / kSector;
   return total;
