@@ -12,22 +12,26 @@
 # first meta-object of its target links only after cmake has run again
 # (scripts/build.sh runs it when the set of such files changes).
 
-set(TOVRIN_HEADER_EXTENSIONS h hh h++ hm hpp hxx in txx)
+set(TOVRIN_HEADER_EXTENSIONS "h|hh|h\\+\\+|hm|hpp|hxx|in|txx")
 
-# Whether the file names one of the macros or includes a moc output; the
-# answer is kept for the targets (and twins) that share the file.
+# Whether the file names one of the macros or a file that moc writes (a
+# loose test: a name inside a longer one, or in a comment, keeps AUTOMOC on,
+# which costs a step and breaks nothing). The answer is kept for the targets
+# (and twins) that share the file.
 function(tovrin_file_needs_moc path macros out)
   set(key "TOVRIN_MOC_NEEDED:${path}:${macros}")
   get_property(known GLOBAL PROPERTY "${key}" SET)
   if(NOT known)
     set(needed FALSE)
     if(EXISTS "${path}")
-      list(JOIN macros "|" names)
-      file(STRINGS "${path}" hits LIMIT_COUNT 1
-           REGEX "(^|[^A-Za-z0-9_])(${names})([^A-Za-z0-9_]|$)|#[ \t]*include[ \t]*[\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]")
-      if(hits)
-        set(needed TRUE)
-      endif()
+      file(READ "${path}" text)
+      foreach(name ${macros} "moc_" ".moc")
+        string(FIND "${text}" "${name}" at)
+        if(at GREATER -1)
+          set(needed TRUE)
+          break()
+        endif()
+      endforeach()
     endif()
     set_property(GLOBAL PROPERTY "${key}" ${needed})
   endif()
@@ -44,9 +48,9 @@ function(tovrin_moc_inputs target out)
     list(APPEND inputs ${path})
     if(path MATCHES "\\.(cpp|cc|cxx|c\\+\\+|C|mm)$")
       cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
-      foreach(extension ${TOVRIN_HEADER_EXTENSIONS})
-        list(APPEND inputs ${stem}.${extension} ${stem}_p.${extension})
-      endforeach()
+      file(GLOB beside LIST_DIRECTORIES false "${stem}.*" "${stem}_p.*")
+      list(FILTER beside INCLUDE REGEX "\\.(${TOVRIN_HEADER_EXTENSIONS})$")
+      list(APPEND inputs ${beside})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES inputs)
