@@ -84,11 +84,12 @@ class ExploreSalvage {
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
   // The program quits: the copy ends at once as a Stop does (what was
-  // written kept, a file cut short under its cut name), without a word
-  // while the quit goes on. What it kept is logged, and told by
-  // TakeQuitNote should the quit not go through.
+  // written kept, a file cut short under its cut name), without a word of
+  // its own. What it kept is logged, and given by TakeQuitNote for the
+  // window's close to tell.
   void StopForQuit();
-  // What a copy stopped by a quit kept; empty when none was stopped since.
+  // What a copy stopped by a quit kept, in the words of Stop's ending; empty
+  // when none was stopped since.
   std::string TakeQuitNote();
 
   void Timer_CompletedSalvage_Action();
