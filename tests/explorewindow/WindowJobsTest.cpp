@@ -717,9 +717,12 @@ TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
             std::string::npos)
       << "how many were copied, and where: " << question;
   EXPECT_NE(question.find("File1 (cut).bmp (BMP file at byte 0): " +
-                          ExploreSalvageTexts::kText_CutShort()),
+                          ExploreSalvageTexts::kText_CutShort() + "; " +
+                          ExploreSalvageTexts::kText_KeptCut(kCopyWindow, kLargeFile)),
             std::string::npos)
       << question;
+  // The question stays short enough to be read: the files not reached are not listed.
+  EXPECT_EQ(question.find(ExploreSalvageTexts::kText_NotCopied()), std::string::npos) << question;
   EXPECT_TRUE(question.ends_with("\r\r" + ExploreTexts::kText_CloseWithUnsavedResults()))
       << question;
 
