@@ -7,6 +7,7 @@
 // sectors the walk goes on at the first frame header of its kind within a
 // frame's length of their end that the next frame's header follows.
 #include "ParserList.h"
+#include "PastHoles.h"
 #include "WalkedChains.h"
 #include "../Cursor.h"
 
@@ -50,16 +51,13 @@ bool atFrame(Cursor& c, uint32_t key, FrameHeader& frame) {
   return h && readFrameHeader(h, frame) && frame.key == key;
 }
 
-// Moves the cursor to the first frame of kind `key` from `from` on, within a
-// frame's length, that the next frame's header (or the ID3v1 tag) follows.
-bool findFrame(Cursor& c, uint64_t from, uint32_t key) {
-  for (uint64_t at = from; at < from + kMostFrameBytes && c.seek(at); ++at) {
-    FrameHeader frame, next;
-    if (!atFrame(c, key, frame) || !c.seek(at + frame.length)) continue;
-    const uint8_t* tag = c.peek(3);
-    if (atFrame(c, key, next) || (tag && std::memcmp(tag, "TAG", 3) == 0)) return c.seek(at);
-  }
-  return false;
+// Whether a frame of kind `key` that the next frame's header (or the ID3v1
+// tag) follows starts at `at`.
+bool framesFollow(Cursor& c, uint64_t at, uint32_t key) {
+  FrameHeader frame, next;
+  if (!atFrame(c, key, frame) || !c.seek(at + frame.length)) return false;
+  const uint8_t* tag = c.peek(3);
+  return atFrame(c, key, next) || (tag && std::memcmp(tag, "TAG", 3) == 0);
 }
 
 }  // namespace
@@ -92,7 +90,10 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
         return ChainRecord::Next;
       },
       [&](const FirstRecord<uint32_t>& later) { return first || later.record == key; },
-      [&](uint64_t, uint64_t hole) { return !first && mp3::findFrame(c, c.holeEnd(hole), key); });
+      [&](uint64_t, uint64_t hole) {
+        return !first && FindPlace(c, c.holeEnd(hole), mp3::kMostFrameBytes,
+                                   [&](uint64_t at) { return mp3::framesFollow(c, at, key); });
+      });
   const uint64_t frames = walked.records;
   if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);
