@@ -246,23 +246,38 @@ class Stitch {
   uint64_t mcus_;
 };
 
+// Reads ahead of the decoding, for as long as it lives: the unreadable
+// sectors they meet are not noted as the walk's (the decoding notes those
+// it went through).
+class LookAhead {
+ public:
+  explicit LookAhead(Source& source) : source_(source), met_(source.takeUnreadableMet()) {}
+  ~LookAhead() {
+    source_.takeUnreadableMet();
+    if (met_.first != Source::kNoSector) source_.noteUnreadableMet(met_.first, met_.readTo);
+  }
+  LookAhead(const LookAhead&) = delete;
+  LookAhead& operator=(const LookAhead&) = delete;
+
+ private:
+  Source& source_;
+  const Source::UnreadableMet met_;
+};
+
 // Where the data from `from` on ends: the first 0xFF that is not a stuffed
 // zero's; 0 where none lies within kMostHeld or before the cursor's limit.
-// A look ahead of the decoding: the bytes it reads are not noted as the
-// walk's (the decoding notes those it went through).
 uint64_t dataEnd(Cursor& c, uint64_t from) {
-  uint8_t piece[64 * 1024];
-  const uint64_t end = std::min(c.limit(), from + kMostHeld + 2);
-  for (uint64_t at = from; end - at >= 2;) {
-    const size_t got = c.source().readAhead(
-        c.origin() + at, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, end - at)));
-    if (got < 2) return 0;
-    const auto* ff = static_cast<const uint8_t*>(std::memchr(piece, 0xFF, got - 1));
+  for (uint64_t at = from; at - from <= kMostHeld;) {
+    size_t available = 0;
+    if (!c.seek(at)) return 0;
+    const uint8_t* p = c.span(2, available);
+    if (!p) return 0;
+    const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, available - 1));
     if (!ff) {
-      at += got - 1;
+      at += available - 1;
       continue;
     }
-    at += static_cast<uint64_t>(ff - piece);
+    at += static_cast<uint64_t>(ff - p);
     if (ff[1] != 0x00) return at;
     at += 2;
   }
@@ -290,14 +305,20 @@ ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, uint64_t&
                        const ScanThreads& threads) {
   if (plan.restartInterval || threads.threads < 2 || plan.mcus == 0)
     return jpeg_scan_on_threads::oneThread(c, plan, from, reached);
-  const uint64_t end = jpeg_scan_on_threads::dataEnd(c, from);
-  const uint64_t length = end > from ? end - from : 0;
-  const auto count = static_cast<size_t>(
-      std::min<uint64_t>(threads.threads, length / std::max<uint64_t>(threads.leastSegment, 1)));
+  uint64_t length = 0;
+  size_t count = 0;
   thread_local jpeg_scan_on_threads::HeldMemory memory;
-  uint8_t* bytes = count >= 2 ? memory.get(length + 2) : nullptr;
-  if (!bytes || c.source().readAhead(c.origin() + from, bytes, length + 2) != length + 2)
-    return jpeg_scan_on_threads::oneThread(c, plan, from, reached);
+  uint8_t* bytes = nullptr;
+  {
+    const jpeg_scan_on_threads::LookAhead lookAhead(c.source());
+    const uint64_t end = jpeg_scan_on_threads::dataEnd(c, from);
+    length = end > from ? end - from : 0;
+    count = static_cast<size_t>(
+        std::min<uint64_t>(threads.threads, length / std::max<uint64_t>(threads.leastSegment, 1)));
+    bytes = count >= 2 ? memory.get(length + 2) : nullptr;
+    if (bytes && (!c.seek(from) || !c.read(bytes, length + 2))) bytes = nullptr;
+  }
+  if (!bytes) return jpeg_scan_on_threads::oneThread(c, plan, from, reached);
 
   BuildGroups(plan);  // before the threads share the tables
   ScanPlan open = plan;
