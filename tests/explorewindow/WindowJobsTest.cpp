@@ -792,7 +792,7 @@ class FailingSectors : public WindowJobs {};
 
 TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: a loop device over the failing disk";
-  const FailingCard card = MakeFailingCard(folder);
+  const FailingCard card = MakeFailingCard(folder, ModeCardTable());
   ASSERT_EQ(card.failure, "");
   const uint64_t cardBytes = fs::file_size(card.image);
   unsigned nth = 0;
