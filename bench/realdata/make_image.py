@@ -35,12 +35,12 @@ import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "fixtures",
+                                "mennick"))
+from sample_tools import FIXED_TIME, zip_member  # noqa: E402
+
 VOLUME_MIB = 320
 SECTOR = 512
-# The time every tool gives what it writes (mtools' file times); mkfs.vfat
-# takes fixed values of its own with --invariant.
-FIXED_TIME = 1577880000  # 2020-01-01 12:00 UTC
-ZIP_TIME = (2020, 1, 1, 12, 0, 0)
 OGG_SERIAL = "11"
 # The database's rows: the first lines of a text, each line and all of them bounded.
 DB_LINES, DB_LINE_CHARS = 3000, 2000
@@ -58,6 +58,7 @@ KINDS = [("usr/share", ".png", 20, 8000, 3000000, True), ("usr/share", ".jpg", 8
 
 
 def tool_environment():
+    """mtools dates what it writes at SOURCE_DATE_EPOCH; mkfs.vfat takes fixed values with --invariant."""
     env = dict(os.environ, LC_ALL="C", SOURCE_DATE_EPOCH=str(FIXED_TIME), MTOOLS_SKIP_CHECK="1")
     env.pop("MTOOLSRC", None)
     return env
@@ -110,13 +111,6 @@ def machine_files(rng, root):
     return chosen
 
 
-def zip_entry(name, compress_type=zipfile.ZIP_DEFLATED):
-    entry = zipfile.ZipInfo(name, ZIP_TIME)
-    entry.compress_type = compress_type
-    entry.external_attr = 0o600 << 16
-    return entry
-
-
 def database_script(text):
     """The statements that make the database of a text's first lines."""
     lines = text.replace("\0", "").splitlines()[:DB_LINES]
@@ -157,14 +151,14 @@ def made_files(rng, pictures, xml_texts, work):
         buf = io.BytesIO()
         with zipfile.ZipFile(buf, "w") as z:
             if i % 2:
-                z.writestr(zip_entry("mimetype", zipfile.ZIP_STORED), "application/vnd.oasis.opendocument.text")
-                z.writestr(zip_entry("content.xml"), text)
-                z.writestr(zip_entry("META-INF/manifest.xml"), "<manifest/>")
+                z.writestr(zip_member("mimetype", zipfile.ZIP_STORED), "application/vnd.oasis.opendocument.text")
+                z.writestr(zip_member("content.xml"), text)
+                z.writestr(zip_member("META-INF/manifest.xml"), "<manifest/>")
             else:
-                z.writestr(zip_entry("[Content_Types].xml"), "<Types/>")
-                z.writestr(zip_entry("word/document.xml"), text)
+                z.writestr(zip_member("[Content_Types].xml"), "<Types/>")
+                z.writestr(zip_member("word/document.xml"), text)
             if pictures:
-                z.writestr(zip_entry("media/picture.png"), pictures[i % len(pictures)][1])
+                z.writestr(zip_member("media/picture.png"), pictures[i % len(pictures)][1])
         made.append(("document%d.%s" % (i, "odt" if i % 2 else "docx"), buf.getvalue()))
     if xml_texts:
         run("sqlite3", "notes.db", input=database_script(xml_texts[0]), cwd=tmp)

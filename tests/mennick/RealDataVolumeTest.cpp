@@ -63,8 +63,9 @@ TEST(MennickModesAgree, VolumeIsBuiltFromAnyMachineTheSameEachTime) {
   for (const char* made : {"_notes.db", "_photo0.", "_manual."})
     EXPECT_NE(listing.find(made), std::string::npos) << made << "\n" << listing;
 
-  EXPECT_EQ(mennick_test::CommandOutput("cd '" + work + "' && cmp first/fat.img second/fat.img && " +
-                                        "diff -r first/truth second/truth && " +
-                                        "cmp first/truth.tsv second/truth.tsv && echo same"),
-            "same\n");
+  EXPECT_EQ(
+      mennick_test::CommandOutput("cd '" + work + "' && cmp first/fat.img second/fat.img && " +
+                                  "diff -r first/truth second/truth && " +
+                                  "cmp first/truth.tsv second/truth.tsv && echo same"),
+      "same\n");
 }
