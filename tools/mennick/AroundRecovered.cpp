@@ -47,7 +47,11 @@ bool AroundRecovered::found(const FoundFile& file) {
   if (file.verified) {
     for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
     allocation_.note(file.start);
-    return false;
+    if (!file.firstPiece) return false;
+    // written cut as it stands; its rest may lie past files found later
+    broke(file.start, *file.format);
+    broken_.back().written = true;
+    return true;
   }
   if (file.cutShort || !file.lengthInHeader || !file.format) return false;
   held_.push_back({file, file.format->name, file.end()});
@@ -103,7 +107,7 @@ Found AroundRecovered::walkOver(Source& source, const Format& family,
   JoinedDevice view(cached, pieces);
   Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
   const Found walked = family.parser(viewed, 0, maxLength);
-  splits.spend(cached.cost());
+  splits.spend(pieces.front().start, cached.cost());
   if (readTo) *readTo = cached.readTo();
   return walked;
 }
@@ -113,7 +117,7 @@ std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, Found
   std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
   uint64_t placed = 0;
   for (const Range& piece : pieces) placed += piece.length;
-  if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
+  if (pieces.size() < 2 || placed < file.length || !splits.left(file.start)) return {};
   const SplitBudget::Timed timed(splits);
   const Found again = walkOver(source, *file.format, pieces, placed, splits);
   if (!again.verified || again.length != file.length) return {};

@@ -12,7 +12,7 @@
 //   pages read right once a program between them is left out), those are
 //   its pieces.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
-//   whole file) is walked again each time the scan finds a file within what
+//   whole file; its first piece written cut meanwhile) is walked again each time the scan finds a file within what
 //   its last walk read, with the files found since its start left out
 //   (unchecked ones too: its own check decides), and at the end of each
 //   range scanned where its last walk ran to the end of the ranges known

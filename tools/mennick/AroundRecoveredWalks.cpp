@@ -54,7 +54,7 @@ void AroundRecovered::decideBroken(Source& source, const Catalog& catalog, uint6
   for (auto broken = broken_.begin(); broken != broken_.end();) {
     std::optional<FoundFile> joined;
     if (worthWalking(*broken, runEnds) && broken->walks < around_recovered_walks::kMostWalks &&
-        splits.left()) {
+        splits.left(broken->start)) {
       joined = walkAgain(source, catalog, *broken, splits);
       broken->foundSeen = foundInRead(*broken);
       broken->rangesSeen = ranges_.size();
