@@ -151,7 +151,7 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
       if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
-    } else if (!found.length && around_ && family.gapCarver) {
+    } else if (!found.length && around_ && (family.gapCarver || family.placesParts)) {
       around_->broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });

@@ -101,6 +101,9 @@ struct ParserEntry {
   std::string_view name;  // as a definition's "parser" key gives it
   ParseFn parse = nullptr;
   GapCarveFn carveAcrossGap = nullptr;
+  // Its walk places the file's parts, or finds its place again past other
+  // data: where it broke at a file the scan recovered, it may go on past it.
+  bool placesParts = false;
 };
 // The family a definition names by its "parser" key; nullptr when unknown.
 const ParserEntry* ParserByName(std::string_view name);
