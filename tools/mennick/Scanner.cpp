@@ -37,14 +37,20 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
 // A walk that went past unreadable sectors (read as zeros) and broke
 // there, or was cut short before their end, tells nothing of the bytes past
 // them: the file is kept from its start to the end of that stretch, its
-// readable bytes as read and the stretch as zeros, cut short. Nothing where
-// the walk met none, or where it read the file whole around them.
+// readable bytes as read and the stretch as zeros, cut short. So is a file
+// whose walk ended on unreadable bytes it read (a frame header, a text's
+// closing mark in them): nothing told where it ends. Nothing where the walk
+// met none, or where it read the file whole around them.
 FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Format& family,
                              uint64_t pos, uint64_t maxLength, const Found& walked) {
-  const uint64_t met = source.takeUnreadableMet();
-  if (met == Source::kNoSector || met < pos || walked.before) return {};
-  const uint64_t through = std::min(source.unreadableEnd(met), pos + maxLength);
-  if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
+  const Source::UnreadableMet met = source.takeUnreadableMet();
+  if (met.first == Source::kNoSector || met.first < pos || walked.before) return {};
+  const uint64_t end = pos + walked.length;
+  const bool endsOnUnreadable = walked.length && met.readTo > end &&
+                                source.firstUnreadable(end, met.readTo) == end;
+  const uint64_t hole = endsOnUnreadable ? end : met.first;
+  const uint64_t through = std::min(source.unreadableEnd(hole), pos + maxLength);
+  if (walked.length && !endsOnUnreadable && (!walked.cutShort || end >= through)) return {};
   const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
   return {pos, through - pos, named ? named : &family, false, {}, true};
 }

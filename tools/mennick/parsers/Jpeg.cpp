@@ -6,9 +6,13 @@
 // nor a restart marker, and holds no sector's worth of plain ASCII text
 // (coded data all but never does; a web page in a progressive picture's
 // gap would). Checked: the chain of segments, and the scan data, decoded or
-// held to the stuffing rule byte by byte. In write mode a JPEG
+// held to the stuffing rule byte by byte. Unreadable sectors in the coded
+// data are a hole in it: the decoding goes on at the first restart marker
+// past them, or the data runs to its end marker. In write mode a JPEG
 // whose scan breaks off is tried as two pieces around other data, its second
-// piece after the first or before it.
+// piece after the first or before it, and joined only where the joint is
+// proved; else the part of its first piece that is surely its own comes out
+// cut (CarveJpegAcrossGap).
 #include "ParserList.h"
 #include "GapSearch.h"
 #include "JpegBreaks.h"
@@ -99,6 +103,81 @@ bool skipEntropyData(Cursor& c) {
     } else {
       return true;
     }
+  }
+}
+
+// How far past where a scan's data stopped making sense its last MCU may
+// have read: unreadable sectors there broke it.
+constexpr uint64_t kHoleReach = 4096;
+
+// Counts the restart markers of a scan's data in [from, to) into `count`;
+// false where the data ends (at another marker) first.
+bool countRestarts(Cursor& c, uint64_t from, uint64_t to, uint64_t& count) {
+  if (!c.seek(from)) return false;
+  while (c.findByte(0xFF) && c.pos() < to) {
+    const uint8_t* p = c.peek(2);
+    if (!p) return false;
+    const uint8_t marker = p[1];
+    if (marker >= 0xD0 && marker <= 0xD7)
+      ++count;
+    else if (marker != 0x00 && marker != 0xFF)
+      return false;
+    c.skip(marker == 0xFF ? 1 : 2);
+  }
+  return true;
+}
+
+// The restart marker a scan's data goes on at past unreadable sectors that
+// began in its restart interval `interval`: the first one from `past` on,
+// before the interval that its number names first after `interval`;
+// `state` then stands on it. False where the data ends first, or the
+// interval is none of the scan's.
+bool restartPast(Cursor& c, uint64_t past, const ScanPlan& plan, uint64_t interval,
+                 ScanState& state) {
+  if (!c.seek(past)) return false;
+  while (c.findByte(0xFF)) {
+    const uint8_t* p = c.peek(2);
+    if (!p) return false;
+    const uint8_t marker = p[1];
+    if (marker == 0x00 || marker == 0xFF) {
+      c.skip(marker == 0xFF ? 1 : 2);
+      continue;
+    }
+    if (marker < 0xD0 || marker > 0xD7) return false;
+    const uint8_t number = marker - 0xD0;  // the marker before interval k is number (k - 1) % 8
+    uint64_t next = interval + 1;
+    while ((next - 1) % 8 != number) ++next;
+    if (next * plan.restartInterval >= plan.mcus) return false;
+    state = {};
+    state.bytePos = c.pos();
+    state.mcu = next * plan.restartInterval;
+    state.nextRestart = number;
+    return true;
+  }
+  return false;
+}
+
+// A baseline scan whose data stopped making sense at `brokeAt` (from the
+// picture's start) over unreadable sectors goes on past them: decoded again
+// from the first restart marker after them, or else run to the marker that
+// ends its data at a readable place. Leaves the cursor on the marker after
+// the scan; false where no unreadable sector broke it, or nothing past them
+// holds its place.
+bool scanGoesOnPastHoles(Cursor& c, const ScanPlan& plan, uint64_t scanFrom, uint64_t brokeAt) {
+  uint64_t hole = c.holeIn(scanFrom, brokeAt + kHoleReach);
+  if (hole == Cursor::kNoHole) return false;
+  uint64_t from = scanFrom, restarts = 0;  // where the data was last in step; markers before it
+  for (;;) {
+    const uint64_t past = c.holeEnd(hole);
+    ScanState state;
+    if (!plan.restartInterval || !countRestarts(c, from, hole, restarts) ||
+        !restartPast(c, past, plan, restarts, state))
+      return c.seek(past) && skipEntropyData(c);
+    from = state.bytePos;
+    restarts = state.mcu / plan.restartInterval - 1;
+    if (DecodeScan(c, plan, state) == ScanEnd::Complete) return true;
+    hole = c.holeIn(from, state.bytePos + kHoleReach);
+    if (hole == Cursor::kNoHole) return c.seek(from) && skipEntropyData(c);
   }
 }
 
@@ -198,9 +277,11 @@ Found walkJpeg(Source& source, uint64_t start, uint64_t maxLength, Break* broken
         last = s;
         return true;
       };
+    uint64_t reached = 0;
     const ScanEnd end =
-        broken ? DecodeScan(c, plan, state, keep, true) : CheckWholeScan(c, plan, scanFrom);
+        broken ? DecodeScan(c, plan, state, keep, true) : CheckWholeScan(c, plan, scanFrom, reached);
     if (end == ScanEnd::Complete) continue;
+    if (!broken && scanGoesOnPastHoles(c, plan, scanFrom, reached)) continue;
     if (broken && state.mcu >= kLeastFirstPiece) {
       broken->found = true;
       broken->scanFrom = scanFrom;
