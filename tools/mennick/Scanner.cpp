@@ -28,7 +28,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   JoinedDevice view(cached, pieces);
   Source viewed(view, kJoinedWindowBytes, kSectorStep, nullptr);
   const Found again = family.parser(viewed, 0, viewed.size());
-  splits.spend(cached.cost());
+  splits.spend(pos, cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
   split = JoinedRanges(pieces).devicePieces(Range{0, again.length});
   return again;
@@ -87,28 +87,32 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // ext2 volume, or around other data
   std::vector<Range> split;
   uint64_t firstEndsFrom = 0;
-  bool joined = false;
+  bool joined = false, firstPiece = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
-    if (splits->left())
+    if (splits->left(pos))
       result = scanner::pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
     joined = !split.empty();
-    if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
+    if (!joined && family.gapCarver) {
       Gap gap;
-      gap.budget = splits->left();
+      // (where the budget allows no search, the carver may still tell the first piece)
+      gap.budget = splits->allows(family.gapCarver, pos) ? splits->left(pos) : 0;
       gap.mostBytes = family.maxSize;
       const Found carved = family.gapCarver(source, pos, maxLength, gap);
-      splits->searched(family.gapCarver, gap, carved.length > 0);
+      splits->searched(family.gapCarver, pos, gap, carved.length > 0);
       if (carved.length) {
         result = carved;
         if (gap.length) split = PiecesAround(pos, carved.length, gap);
         if (gap.length && !gap.behind) firstEndsFrom = gap.firstFrom;
         joined = true;
+      } else if (gap.firstPiece && !result.length) {
+        result = {gap.firstPiece, family.name, true, 0, true};
+        firstPiece = true;
       }
     }
   }
-  ranOut = ranOut && !joined;
+  ranOut = ranOut && !joined && !firstPiece;
   if (ranOut) return ranOutPart;
   if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
@@ -118,6 +122,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       pos - result.before, result.length,   catalog.find(result.format),         result.verified,
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
   found.firstEndsFrom = firstEndsFrom;
+  found.firstPiece = firstPiece;
   return found;
 }
 
@@ -152,7 +157,7 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
       if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
-    } else if (!found.length && around_ && family.gapCarver) {
+    } else if (!found.length && around_ && (family.gapCarver || family.placesParts)) {
       around_->broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });
@@ -245,7 +250,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
       break;
     }
     const uint64_t reached = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
-    if (splits_) splits_->addRead(std::min(reached, end) - pos);
+    if (splits_) splits_->addRead(pos, std::min(reached, end));
     pos = reached;
     std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
     if (around_ && around_->pending())

@@ -249,8 +249,13 @@ bool FolderSink::rewrite(const FoundFile& file) {
   if (found == tally_.held.end()) return true;  // not written by these runs: it stays as it was
   const HeldWrite was = std::move(found->second);
   tally_.held.erase(found);
-  // as many bytes as were written, or all of a file its walk now checks
-  const uint64_t length = file.verified ? file.length : std::min(file.length, was.bytes);
+  const std::string name = tovrin::CutName(was.whole);
+  const bool wasWhole = was.name != name;
+  // as many bytes as were written, or all of a file its walk now checks,
+  // or now takes whole where it was written cut
+  const uint64_t length = file.verified || (!wasWhole && !file.cutShort)
+                              ? file.length
+                              : std::min(file.length, was.bytes);
   const uint64_t inPlace = std::min(sinks::BytesInPlace(was.pieces, file.pieces()), length);
   const int folder = formatFolder(*file.format);
   if (folder < 0 || (inPlace == length && length == was.bytes)) return true;  // nothing moved
@@ -262,8 +267,6 @@ bool FolderSink::rewrite(const FoundFile& file) {
     return true;
   // under its cut name while it is written again: a scanner ended meanwhile
   // leaves it named so
-  const std::string name = tovrin::CutName(was.whole);
-  const bool wasWhole = was.name != name;
   if (wasWhole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
   FoundFile rest = file;
   rest.split = sinks::PiecesFrom(file.pieces(), inPlace);

@@ -98,8 +98,8 @@ struct WriteTally {
 // Once nothing fits any more the run ends with "DiskFull".
 // A held file found later to lie in other pieces is written again over
 // what was written of it from the first byte that moved, under its cut name
-// meanwhile: as many bytes, or where its walk now checks it, as many as it
-// has.
+// meanwhile: as many bytes, or where its walk now checks it or takes it
+// whole after it was written cut, as many as it has.
 class FolderSink final : public FileSink {
  public:
   // folderFd: the -p folder.

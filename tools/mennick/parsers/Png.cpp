@@ -200,6 +200,7 @@ Found ParsePng(Source& source, uint64_t start, uint64_t maxLength) {
 // split chunk's sum holds over the two pieces, and the whole picture then
 // walks to its end with every sum holding.
 Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   png::Break broken;
   if (walkPng(source, start, maxLength, &broken).length || !broken.found) return {};
   const uint64_t chunkAt = start + broken.chunkAt;

@@ -380,6 +380,7 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 }  // namespace zip
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   Gap later;
   later.budget = gap.budget;
   const Found found = zip::carveZip(source, start, maxLength, gap, &later);
