@@ -1,6 +1,7 @@
 #include "app/Window1Texts.h"
 
 #include "base/LocalizedString.h"
+#include "privileged/RefusalTexts.h"
 
 namespace Window1Texts {
 
@@ -77,6 +78,15 @@ std::string kText_ImageHoldsNoVolume() {
       "No partition table and no volume were found on this file. It is attached as #disk and "
       "listed under Salvage and Expert, which read it byte by byte for the files it may still "
       "hold.");
+}
+
+std::string kText_AttachCommandRefused() {
+  return Localization::FillPlaceholders(
+      Localization::GetLocalizedString("Window1.kText_AttachCommandRefused",
+                                       "The disk image was not attached: %1. Ask the computer's "
+                                       "administrator to allow it, or attach the image another "
+                                       "way."),
+      {RefusalTexts::kText_RulesRefuse("#command")});
 }
 
 }  // namespace Window1Texts

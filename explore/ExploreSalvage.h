@@ -18,7 +18,8 @@
 // in the other modes: a file cut short (the source ended, a failed write,
 // Stop, the tool's early end) is kept under its cut name with what was
 // written, and one of which nothing was read is removed, as is every folder
-// left empty (a format's folder, the dated folder). A copy tool that the
+// left empty (a format's folder, the dated folder). A copy tool that sudo's
+// rules refuse ends the salvage with its path named. A copy tool that the
 // device holds in a read cannot end until the device answers: the ending
 // then says it still waits. A file whose unreadable stretches the tool
 // wrote as zeros is copied whole and named in the summary as partial.
@@ -81,14 +82,17 @@ class ExploreSalvage {
 
   void GotLine(const std::string& line);  // a Harvest Shell line
   void ShellDone();                       // the Harvest Shell has ended or run out of commands
+  void ShellRefused();                    // sudo's rules refused the copy tool
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
   // The program quits: the copy ends at once as a Stop does (what was
-  // written kept, a file cut short under its cut name), without a word
-  // while the quit goes on. What it kept is logged, and told by
-  // TakeQuitNote should the quit not go through.
+  // written kept, a file cut short under its cut name), without a word of
+  // its own. What it kept is logged, and given by TakeQuitNote for the
+  // window's close to tell.
   void StopForQuit();
-  // What a copy stopped by a quit kept; empty when none was stopped since.
+  // What a copy stopped by a quit kept, in the words of Stop's ending: how
+  // many files and in which folder, and the files kept cut short (not the
+  // files it did not reach). Empty when none was stopped since.
   std::string TakeQuitNote();
 
   void Timer_CompletedSalvage_Action();
@@ -152,6 +156,11 @@ class ExploreSalvage {
   void leave();
   void endWithMessage(const std::string& cause);
   std::string summary() const;
+  // Its first part: how many were copied and where, and the copied files
+  // that hold zeros.
+  std::string copiedText() const;
+  // A file that failed, and what was kept of it.
+  std::string failedLine(const Item& item) const;
   // The copied files that hold zeros for blocks that could not be read.
   std::vector<toolruns::OutputFileNote> partialFiles() const;
   int64_t copiedCount() const;

@@ -75,9 +75,13 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   gAuthenticatedShell1.OnGotLine(
       [this](const std::string& line) { scan.gAuthenticatedShell1_GotLine(line); });
   gAuthenticatedShell1.OnDone([this] { scan.gAuthenticatedShell1_Done(); });
+  gAuthenticatedShell1.OnRefused(
+      [this](const std::string&) { scan.gAuthenticatedShell1_Refused(); });
   gAuthenticatedShell2.OnGotLine(
       [this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
   gAuthenticatedShell2.OnDone([this] { preview.gAuthenticatedShell2_Done(); });
+  gAuthenticatedShell2.OnRefused(
+      [this](const std::string&) { preview.gAuthenticatedShell2_Refused(); });
   // A salvage holds the job slot while it runs.
   harvest.windowBusy = [this] { return job_ != Job::None; };
   harvest.onRunningChanged = [this](bool running) {
@@ -101,6 +105,7 @@ PellmarWindow::~PellmarWindow() {
   for (gAuthenticatedShell* shell : {&gAuthenticatedShell1, &gAuthenticatedShell2}) {
     shell->OnGotLine(nullptr);
     shell->OnDone(nullptr);
+    shell->OnRefused(nullptr);
   }
   harvest.onRunningChanged = nullptr;
 }
@@ -199,13 +204,30 @@ void PellmarWindow::Event_Open() {
 }
 
 bool PellmarWindow::Event_CancelClose() {
-  // A quit that asks nothing (a signal, the start-up given up) ends the jobs unasked.
-  if (gVarnholtGlobals1::gDoQuit) return false;
-  if (!unsavedResults_ && job_ != Job::Scan) return false;
-  const int answer = gDialogFunctions::Global_Dialog(
-      job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
-                        : ExploreTexts::kText_CloseWithUnsavedResults(),
-      L::kCaption_Save(), L::kCaption_Cancel(), ExploreTexts::kCaption_DontSave());
+  // What a copy that the quit stopped kept is said now: in the question
+  // about the results, or on its own before the window goes.
+  const std::string stoppedCopy = harvest.TakeQuitNote();
+  // A quit that a stop signal asked asks nothing.
+  if (gVarnholtGlobals1::gQuitFromSignal) return false;
+  // The save an earlier question asked for closes the window once it has finished.
+  if (closeAfterSave_) return true;
+  if (!unsavedResults_ && job_ != Job::Scan) {
+    if (!stoppedCopy.empty()) gDialogFunctions::Global_Dialog(stoppedCopy);
+    return false;
+  }
+  const std::string question =
+      (stoppedCopy.empty() ? "" : stoppedCopy + "\r\r") +
+      (job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
+                         : ExploreTexts::kText_CloseWithUnsavedResults());
+  // A program that must end (its sign-in was given up) offers no Cancel.
+  const int answer =
+      gVarnholtGlobals1::gDoQuit
+          ? (gDialogFunctions::Global_Dialog(question, L::kCaption_Save(),
+                                             ExploreTexts::kCaption_DontSave())
+                 ? 1
+                 : 3)
+          : gDialogFunctions::Global_Dialog(question, L::kCaption_Save(), L::kCaption_Cancel(),
+                                            ExploreTexts::kCaption_DontSave());
   if (answer == 3) return false;  // Don't Save
   if (answer == 2) return true;   // Cancel
   scan.Abandon();                 // the files found so far are saved
@@ -218,7 +240,7 @@ bool PellmarWindow::CloseForQuit(std::function<void()> goOnQuitting) {
   goOnQuitting_ = std::move(goOnQuitting);
   if (close()) return true;
   // Unless a save carries the quit on, or has it carried on already.
-  if (!closeAfterSave_ && std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
+  if (!closeAfterSave_) goOnQuitting_ = nullptr;
   return false;
 }
 
@@ -230,12 +252,7 @@ void PellmarWindow::StopCopyForQuit() {
 
 void PellmarWindow::keepOpenAfterSave() {
   closeAfterSave_ = false;
-  if (std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
-}
-
-void PellmarWindow::quitGivenUp() {
-  if (const std::string note = harvest.TakeQuitNote(); !note.empty())
-    gDialogFunctions::Global_Dialog(note);
+  goOnQuitting_ = nullptr;
 }
 
 void PellmarWindow::Event_Close() {

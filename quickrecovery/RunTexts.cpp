@@ -63,6 +63,9 @@ std::string kText_ToolEndedUnfinished() {
               "The scanning tool ended before it had finished: it may have crashed, been ended, or "
               "be missing.");
 }
+std::string kText_ScannerNotRun(const std::string& why) {
+  return fill(text("kText_ScannerNotRun", "The scanner was not run: %1"), why);
+}
 std::string kText_FreeSpaceUnreadable(const std::string& reason) {
   return fill(
       text("kText_FreeSpaceUnreadable", "The free space of the device could not be read: %1"),
@@ -115,6 +118,14 @@ std::string kText_CutFiles(int64_t count, const std::string& names) {
                                "not be written): %2.",
                       .one = "%1 file was cut short (the rest of it was not found or could not "
                              "be written): %2."}),
+              std::to_string(count), names);
+}
+std::string kText_CutAtUnreadable(int64_t count, const std::string& names) {
+  return fill(plural("kText_CutAtUnreadable", count,
+                     {.other = "%1 files were cut short at sectors that could not be read, as "
+                               "nothing past them could be placed: %2.",
+                      .one = "%1 file was cut short at sectors that could not be read, as "
+                             "nothing past them could be placed: %2."}),
               std::to_string(count), names);
 }
 std::string kText_LeftOutFiles(int64_t count, const std::string& names) {

@@ -16,6 +16,8 @@ std::string kText_AnswerNotSent();
 std::string kText_RunStopped();
 std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();
+// The scanner did not run; `why` follows a colon.
+std::string kText_ScannerNotRun(const std::string& why);
 std::string kText_FreeSpaceUnreadable(const std::string& reason);
 std::string kText_DeviceReadFailed(const std::string& reason);
 std::string kText_DeviceRemoved();
@@ -33,6 +35,9 @@ std::string kText_NothingFound();
 // The `count` files of a run that are cut short, and those left out; `names`
 // lists them (toolruns::NameList). Partial files: toolruns::PartialFilesNote.
 std::string kText_CutFiles(int64_t count, const std::string& names);
+// Those cut short at sectors that could not be read, where nothing past
+// them could be placed (their rest may lie on readable sectors).
+std::string kText_CutAtUnreadable(int64_t count, const std::string& names);
 std::string kText_LeftOutFiles(int64_t count, const std::string& names);
 std::string kCaption_OpenFolder();
 
