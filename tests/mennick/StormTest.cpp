@@ -8,6 +8,7 @@
 // machine do not count in it. Times are compared only with each other, in
 // one run, and a run too short to time counts as the floor.
 #include "ByteFields.h"
+#include "ChainStorms.h"
 #include "EbmlElements.h"
 #include "IsoBoxes.h"
 #include "MemoryDevice.h"
@@ -16,6 +17,9 @@
 #include "RiffChunks.h"
 #include "ScanRun.h"
 #include "SessionInProcess.h"
+#include "CandidateTable.h"
+#include "Catalog.h"
+#include "Scanner.h"
 #include "Source.h"
 #include "parsers/Crc32.h"
 #include "parsers/ParserList.h"
@@ -44,11 +48,11 @@ double processSeconds() {
 }
 
 // The processor seconds a listing run and a writing run over `image` take
-// together, in one session.
-double secondsToScan(const std::string& image) {
+// together, in one session (by sectors, or with `mask` "111111" byte by byte).
+double secondsToScan(const std::string& image, const std::string& mask) {
   const std::string path = MakeTempFolder() + "/storm.img";
   WriteFile(path, image);
-  const std::string scan = " -o 0 -x 11111 -e disk";
+  const std::string scan = " -o 0 -x " + mask + " -e disk";
   const std::string out = MakeTempFolder();
   const double began = processSeconds();
   const std::vector<RunResult> runs =
@@ -58,23 +62,17 @@ double secondsToScan(const std::string& image) {
   return took;
 }
 
-std::string headAtEverySector(const std::string& head, size_t bytes) {
-  std::string image;
-  image.reserve(bytes);
-  while (image.size() < bytes) image += head;
-  return image;
-}
-
 // The image `imageOf` makes of 1 MiB and of 4 MiB: the larger takes at
 // most six times as long. A ratio over the bound is measured up to twice
 // more, each size at its best: even processor time grows on a busy
 // machine, whose other programs share the caches.
-void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
+void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf,
+                    const std::string& mask = "11111") {
   const std::string smallImage = imageOf(kSmall), largeImage = imageOf(kLarge);
   double small = HUGE_VAL, large = HUGE_VAL;
   for (int tries = 0; tries < 3 && !(large / small <= kMostRatio); ++tries) {
-    small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
-    large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
+    small = std::min(small, std::max(secondsToScan(smallImage, mask), kFloorSeconds));
+    large = std::min(large, std::max(secondsToScan(largeImage, mask), kFloorSeconds));
   }
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
@@ -83,7 +81,7 @@ void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
 
 // `head` (a sector) at every sector, as ExpectLinearIn says.
 void ExpectLinear(const std::string& head) {
-  ExpectLinearIn([&](size_t bytes) { return headAtEverySector(head, bytes); });
+  ExpectLinearIn([&](size_t bytes) { return ChainStormDisk(EverySector(head), bytes); });
 }
 
 }  // namespace
@@ -149,16 +147,8 @@ namespace {
 std::function<std::string(size_t bytes)> headsIntoOneChain(
     const std::string& chainRecord,
     const std::function<std::string(uint64_t at, uint64_t bytes)>& head) {
-  return [=](size_t bytes) {
-    std::string image;
-    image.reserve(bytes);
-    for (uint64_t at = 0; at < bytes / 2; at += kSector) {
-      const std::string sector = head(at, bytes);
-      image += sector + std::string(kSector - sector.size(), '\0');
-    }
-    while (image.size() < bytes) image += chainRecord;
-    image.resize(bytes);
-    return image;
+  return [storm = ChainStorm{head, chainRecord, {}}](size_t bytes) {
+    return ChainStormDisk(storm, bytes);
   };
 }
 
@@ -218,89 +208,116 @@ std::string gifHead(char secondSize) {
 // An empty RealMedia content description chunk.
 const std::string kRealMediaChunk = "CONT" + be32(10) + std::string(2, '\0');
 
-// The bytes from `at` past a head of `headBytes` to the half of an image of `bytes`.
-uint32_t toTheHalf(uint64_t at, uint64_t bytes, uint64_t headBytes) {
-  return static_cast<uint32_t>(bytes / 2 - at - headBytes);
-}
-
 struct CrowdedDisk {
   std::string name;
   std::function<std::string(size_t bytes)> imageOf;
+  std::string mask = "11111";  // "111111": byte by byte
 };
 
+// A parser's own storm (ChainStorms.cpp).
+std::function<std::string(size_t bytes)> parserStorm(const std::string& parser) {
+  return [&storm = ParserChainStorms().at(parser)](size_t bytes) {
+    return ChainStormDisk(storm, bytes);
+  };
+}
+
+// Where the container of the head at `at` ends: a record of `record` bytes
+// before the one of the head before it, from the disk's end on.
+uint64_t endApart(uint64_t at, uint64_t bytes, uint64_t record) {
+  return bytes - at / kSector * record;
+}
+
+// An AVI head whose movie list ends at `movieEnd` (on a disk of `bytes`),
+// its first frame running to the disk's half.
+std::string aviHead(uint64_t at, uint64_t bytes, uint64_t movieEnd) {
+  const uint64_t movie = at + 12 + AviHeaderList().size(), frame = movie + 12;
+  return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " + AviHeaderList() + "LIST" +
+         le32(static_cast<uint32_t>(movieEnd - movie - 8)) + "movi" + "00dc" +
+         le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
+}
+
+// A Matroska head whose segment ends at `segmentEnd`, its first element
+// (padding) running to the disk's half.
+std::string matroskaSegmentHead(uint64_t at, uint64_t bytes, uint64_t segmentEnd) {
+  const std::string header = EbmlHeader("matroska");
+  const uint64_t body = at + header.size() + 12;
+  return header + SegmentHead(segmentEnd - body) + EbmlElement("\xEC", bytes / 2 - body - 9);
+}
+// The same with a cluster that ends at `clusterEnd` and whose first block
+// runs to the half.
+std::string matroskaClusterHead(uint64_t at, uint64_t bytes, uint64_t clusterEnd) {
+  const std::string header = EbmlHeader("matroska");
+  const uint64_t body = at + header.size() + 12, clusterBody = body + 12;
+  return header + SegmentHead(bytes - body) +
+         EbmlElement("\x1F\x43\xB6\x75", clusterEnd - clusterBody) +
+         EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
+}
+
+// A Flash video of one sector: its header, one audio tag and the tag's back pointer.
+const std::string kFlashVideo = "FLV\x01\x05" + be32(9) + be32(0) + "\x08" +
+                                be32(484).substr(1) + std::string(7, '\0') +
+                                std::string(484, '\x2A') + be32(495);
+
 std::vector<CrowdedDisk> headsIntoOneChainDisks() {
-  const std::string matroska = EbmlHeader("matroska");
   const std::string pngHead =
       "\x89PNG\r\n\x1A\n" +
       pngChunk("IHDR", 13, be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
   const std::string movieHead =
       IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
   return {
-      {"AviMovieList",
-       headsIntoOneChain(RiffChunk("JUNK", ""),
-                         [](uint64_t at, uint64_t bytes) {
-                           const uint64_t movie = at + 12 + AviHeaderList().size(),
-                                          frame = movie + 12;
-                           return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " +
-                                  AviHeaderList() + "LIST" +
-                                  le32(static_cast<uint32_t>(bytes - movie - 8)) + "movi" + "00dc" +
-                                  le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
-                         })},
+      {"AviMovieList", headsIntoOneChain(RiffChunk("JUNK", ""),
+                                         [](uint64_t at, uint64_t bytes) {
+                                           return aviHead(at, bytes, bytes);
+                                         })},
       {"MatroskaSegment", headsIntoOneChain("\xEC\x80",
-                                            [=](uint64_t at, uint64_t bytes) {
-                                              const uint64_t body = at + matroska.size() + 12;
-                                              return matroska + SegmentHead(bytes - body) +
-                                                     EbmlElement("\xEC", bytes / 2 - body - 9);
+                                            [](uint64_t at, uint64_t bytes) {
+                                              return matroskaSegmentHead(at, bytes, bytes);
                                             })},
-      {"MatroskaCluster",
-       headsIntoOneChain("\xEC\x80",
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint64_t body = at + matroska.size() + 12, clusterBody = body + 12;
-                           return matroska + SegmentHead(bytes - body) +
-                                  EbmlElement("\x1F\x43\xB6\x75", bytes - clusterBody) +
-                                  EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
-                         })},
+      {"MatroskaCluster", headsIntoOneChain("\xEC\x80",
+                                            [](uint64_t at, uint64_t bytes) {
+                                              return matroskaClusterHead(at, bytes, bytes);
+                                            })},
       {"ZipLocalRecords",
        headsIntoOneChain("PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
                          [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = toTheHalf(at, bytes, 31);
+                           const uint32_t size = ToTheHalf(at, bytes, 31);
                            return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) +
                                   le32(size) + le16(1) + le16(0) + "a";
                          })},
       {"IsoMediaTopLevelBoxes",
        headsIntoOneChain(be32(8) + "free",
                          [=](uint64_t at, uint64_t bytes) {
-                           return movieHead + be32(toTheHalf(at, bytes, movieHead.size())) + "free";
+                           return movieHead + be32(ToTheHalf(at, bytes, movieHead.size())) + "free";
                          })},
       {"PngChunksPastATextChunk",
        headsIntoOneChain(pngChunk("tEXt", 0),
                          [=](uint64_t at, uint64_t bytes) {
                            return pngHead +
-                                  pngChunk("tEXt", toTheHalf(at, bytes, pngHead.size() + 12));
+                                  pngChunk("tEXt", ToTheHalf(at, bytes, pngHead.size() + 12));
                          })},
       {"PngChunksPastAnImageDataChunk",
        headsIntoOneChain(pngChunk("IDAT", 0),
                          [=](uint64_t at, uint64_t bytes) {
                            return pngHead +
-                                  pngChunk("IDAT", toTheHalf(at, bytes, pngHead.size() + 12));
+                                  pngChunk("IDAT", ToTheHalf(at, bytes, pngHead.size() + 12));
                          })},
       {"Mp3FramesPastAnId3v2Tag",
        headsIntoOneChain(kMp3Frame,
                          [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = toTheHalf(at, bytes, 10);
+                           const uint32_t size = ToTheHalf(at, bytes, 10);
                            const char syncSafe[] = {char(size >> 21 & 0x7F),
                                                     char(size >> 14 & 0x7F), char(size >> 7 & 0x7F),
                                                     char(size & 0x7F)};
                            return "ID3\x03" + std::string(2, '\0') + std::string(syncSafe, 4);
                          })},
-      {"Mp3FramesAlone", [](size_t bytes) { return headAtEverySector(kMp3Frame, bytes); }},
+      {"Mp3FramesAlone", [](size_t bytes) { return ChainStormDisk(EverySector(kMp3Frame), bytes); }},
       // the strip offsets and lengths of every head: the same two arrays
       {"TiffStripArrays", headsIntoOneChain(std::string(4, '\0'),
                                             [=](uint64_t at, uint64_t bytes) {
                                               const auto count = static_cast<uint32_t>(bytes / 16);
                                               return tiffStrips(
-                                                  count, toTheHalf(at, bytes, 0),
-                                                  toTheHalf(at, bytes, 0) + 4 * count);
+                                                  count, ToTheHalf(at, bytes, 0),
+                                                  ToTheHalf(at, bytes, 0) + 4 * count);
                                             })},
       {"AiffChunks", headsIntoOneChain("APPL" + be32(0),
                                        [=](uint64_t at, uint64_t bytes) {
@@ -308,18 +325,18 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                              "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) +
                                              "AIFF" + "COMM" + be32(18) + std::string(18, '\1');
                                          return form + "SSND" +
-                                                be32(toTheHalf(at, bytes, form.size() + 8));
+                                                be32(ToTheHalf(at, bytes, form.size() + 8));
                                        })},
       {"DjvuChunks", headsIntoOneChain("INCL" + be32(0),
                                        [=](uint64_t at, uint64_t bytes) {
                                          return "AT&TFORM" +
                                                 be32(static_cast<uint32_t>(bytes - at - 12)) +
-                                                "DJVU" + "INFO" + be32(toTheHalf(at, bytes, 24));
+                                                "DJVU" + "INFO" + be32(ToTheHalf(at, bytes, 24));
                                        })},
       {"IcnsIcons", headsIntoOneChain("ic07" + be32(8),
                                       [=](uint64_t at, uint64_t bytes) {
                                         return "icns" + be32(static_cast<uint32_t>(bytes - at)) +
-                                               "ic08" + be32(toTheHalf(at, bytes, 8));
+                                               "ic08" + be32(ToTheHalf(at, bytes, 8));
                                       })},
       {"CafChunks",
        headsIntoOneChain("free" + be64(0),
@@ -327,7 +344,7 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                            const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
                                                     std::string(32, '\1') + "data" + be64(4) +
                                                     std::string(4, '\0');
-                           return head + "free" + be64(toTheHalf(at, bytes, head.size() + 12));
+                           return head + "free" + be64(ToTheHalf(at, bytes, head.size() + 12));
                          })},
       // audio data that runs on to the first sector of zeros
       {"CafAudioToZeros", headsIntoOneChain("\1",
@@ -340,12 +357,12 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
       {"AsfObjects", headsIntoOneChain(asfObject(kAsfSimpleIndex, 24),
                                        [=](uint64_t at, uint64_t bytes) {
                                          return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
-                                                asfObject(kAsfData, toTheHalf(at, bytes, 30));
+                                                asfObject(kAsfData, ToTheHalf(at, bytes, 30));
                                        })},
       {"BlendBlocks", headsIntoOneChain("DATA" + std::string(16, '\0'),
                                         [=](uint64_t at, uint64_t bytes) {
                                           return "BLENDER_v279DATA" +
-                                                 le32(toTheHalf(at, bytes, 12 + 20)) +
+                                                 le32(ToTheHalf(at, bytes, 12 + 20)) +
                                                  std::string(12, '\0');
                                         })},
       // every head's header object as long as half the disk
@@ -353,7 +370,7 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
        [](size_t bytes) {
          std::string head = asfObject(kAsfHeader, bytes / 2);
          head.resize(kSector, '\0');
-         return headAtEverySector(head, bytes);
+         return ChainStormDisk(EverySector(head), bytes);
        }},
       {"WavChunks", headsIntoOneChain(RiffChunk("JUNK", ""),
                                       [=](uint64_t at, uint64_t bytes) {
@@ -361,7 +378,7 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                             "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
                                             "WAVE" + RiffChunk("fmt ", kSoundFormat);
                                         return head + "data" +
-                                               le32(toTheHalf(at, bytes, head.size() + 8));
+                                               le32(ToTheHalf(at, bytes, head.size() + 8));
                                       })},
       {"WebpChunks", headsIntoOneChain(RiffChunk("XMP ", ""),
                                        [=](uint64_t at, uint64_t bytes) {
@@ -369,15 +386,15 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                                              "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
                                              "WEBP" + RiffChunk("VP8X", std::string(10, '\0'));
                                          return head + "EXIF" +
-                                                le32(toTheHalf(at, bytes, head.size() + 8));
+                                                le32(ToTheHalf(at, bytes, head.size() + 8));
                                        })},
-      {"WavPackBlocks", [](size_t bytes) { return headAtEverySector(kWavPackBlock, bytes); }},
+      {"WavPackBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(kWavPackBlock), bytes); }},
       {"Jp2Boxes", headsIntoOneChain(be32(8) + "free",
                                      [=](uint64_t at, uint64_t bytes) {
                                        const std::string head =
                                            be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " +
                                            be32(0) + "jp2 " + be32(8) + "jp2h";
-                                       return head + be32(toTheHalf(at, bytes, head.size())) +
+                                       return head + be32(ToTheHalf(at, bytes, head.size())) +
                                               "free";
                                      })},
       // each head's first record runs to the next head's first record
@@ -387,19 +404,19 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                             le32(0) + le32(1) + le32(0) + le32(0) + le32(kSector - 16) +
                             le32(kSector - 16);
          head.resize(kSector, '\0');
-         return headAtEverySector(head, bytes);
+         return ChainStormDisk(EverySector(head), bytes);
        }},
       // one chain of sub-blocks without end through every head's comment
-      {"GifSubBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFF'), bytes); }},
+      {"GifSubBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(gifHead('\xFF')), bytes); }},
       // every head's comment ends where the next head's begins
-      {"GifBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFC'), bytes); }},
+      {"GifBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(gifHead('\xFC')), bytes); }},
       // every head's one table is the second half, its checksum wrong
       {"SfntTables", headsIntoOneChain(std::string(4, '\0'),
                                        [=](uint64_t at, uint64_t bytes) {
                                          // one table: its search fields 16, 0, 0
                                          return be32(0x00010000) + be32(0x00010010) + be32(0) +
                                                 "abcd" + be32(1) +
-                                                be32(toTheHalf(at, bytes, 0)) +
+                                                be32(ToTheHalf(at, bytes, 0)) +
                                                 be32(static_cast<uint32_t>(bytes / 2));
                                        })},
       {"RealMediaChunks",
@@ -407,9 +424,54 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
                          [=](uint64_t at, uint64_t bytes) {
                            const std::string head = ".RMF" + be32(18) + std::string(10, '\0') +
                                                     "PROP" + be32(10) + std::string(2, '\0');
-                           return head + "CONT" + be32(toTheHalf(at, bytes, head.size())) +
+                           return head + "CONT" + be32(ToTheHalf(at, bytes, head.size())) +
                                   std::string(2, '\0');
                          })},
+      // the families whose walks shared nothing, each by its parser's storm
+      {"TarMembersOverOneAnother", parserStorm("tar")},
+      {"CpioMembers", parserStorm("cpio")},
+      {"MidiChunks", parserStorm("midi")},
+      {"SwfTags", parserStorm("swf")},
+      {"FlacFrames", parserStorm("flac")},
+      {"RarBlocks", parserStorm("rar")},
+      {"Lz4Frames", parserStorm("lz4")},
+      {"ZstdFrames", parserStorm("zstd")},
+      {"XzStreams", parserStorm("xz")},
+      {"GzipMembersOfStoredBlocks", parserStorm("gzip")},
+      {"Bzip2Streams", parserStorm("bzip2")},
+      {"SevenZipClosingHeaderSums", parserStorm("7z")},
+      {"RealMediaPackets", parserStorm("rm")},
+      {"PdfRevisions", parserStorm("pdf")},
+      {"ProgressiveJpegScanData", parserStorm("jpeg")},
+      {"TiffSubImages", parserStorm("tiff")},
+      // containers that end at different bytes of one chain
+      {"MatroskaSegmentsEndingApart",
+       headsIntoOneChain("\xEC\x80",
+                         [](uint64_t at, uint64_t bytes) {
+                           return matroskaSegmentHead(at, bytes, endApart(at, bytes, 2));
+                         })},
+      {"MatroskaClustersEndingApart",
+       headsIntoOneChain("\xEC\x80",
+                         [](uint64_t at, uint64_t bytes) {
+                           return matroskaClusterHead(at, bytes, endApart(at, bytes, 2));
+                         })},
+      {"AviMovieListsEndingApart", headsIntoOneChain(RiffChunk("JUNK", ""),
+                                                     [](uint64_t at, uint64_t bytes) {
+                                                       return aviHead(at, bytes,
+                                                                      endApart(at, bytes, 8));
+                                                     })},
+      // strip arrays of one place whose counts differ
+      {"TiffStripArraysOfDifferentCounts",
+       headsIntoOneChain(std::string(4, '\0'),
+                         [=](uint64_t at, uint64_t bytes) {
+                           const auto most = static_cast<uint32_t>(bytes / 16);
+                           const auto count = static_cast<uint32_t>(most - at / kSector);
+                           return tiffStrips(count, ToTheHalf(at, bytes, 0),
+                                             ToTheHalf(at, bytes, 0) + 4 * most);
+                         })},
+      // whole videos, one at every sector, written byte by byte
+      {"FlashVideosByteByByte",
+       [](size_t bytes) { return ChainStormDisk(EverySector(kFlashVideo), bytes); }, "111111"},
   };
 }
 
@@ -420,7 +482,7 @@ class HeadsIntoOneChain : public ::testing::TestWithParam<CrowdedDisk> {};
 }  // namespace
 
 TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
-  ExpectLinearIn(GetParam().imageOf);
+  ExpectLinearIn(GetParam().imageOf, GetParam().mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
@@ -553,3 +615,61 @@ TEST(MennickStorm, RealMp3WithoutATagIsWalkedOnce) {
   ASSERT_GE(sound.size(), kLarge);
   ExpectLinearIn([&](size_t bytes) { return sound.substr(0, bytes); });
 }
+
+namespace {
+
+// Every parser of the parser table, by its name.
+std::vector<std::string> registeredParsers() {
+  return {
+#define MENNICK_PARSER(name, parse) name,
+#define MENNICK_SPLIT_PARSER(name, parse, carve) name,
+#include "parsers/ParserTable.inc"
+#undef MENNICK_PARSER
+#undef MENNICK_SPLIT_PARSER
+  };
+}
+
+class EveryParser : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// Each registered parser's own storm (ChainStorms.cpp), scanned: whatever
+// its walks do, what every format's walks read stays within the engine's
+// bound: the source once, each walk's own bytes again as often as it is
+// free, and the share (and the grants a walk holds when it is reached). A
+// parser added to the table gets its row, and fails it until it describes
+// its chain.
+TEST_P(EveryParser, ItsWalksReadWithinTheBound) {
+  const auto storm = ParserChainStorms().find(GetParam());
+  ASSERT_NE(storm, ParserChainStorms().end()) << "no storm describes the chain of " << GetParam();
+  const std::string disk = ChainStormDisk(storm->second, kSmall);
+  mennick::Catalog catalog;
+  std::string error;
+  ASSERT_TRUE(catalog.load(TypesFolder(), error)) << error;
+  const mennick::CandidateTable table(catalog.formats());
+  MemoryDevice device(disk);
+  mennick::Source source(device, mennick::kWindowBytes, kSector, nullptr);
+  mennick::Scanner scanner(source, catalog, table, mennick::kSectorStep);
+  const double began = processSeconds();
+  EXPECT_TRUE(scanner.run(
+      0, disk.size(), [](const mennick::FoundFile&) { return true; }, [](uint64_t) {}));
+  ::testing::Test::RecordProperty("seconds", std::to_string(processSeconds() - began));
+  const mennick::WalkAccounts& walks = source.walks();
+  constexpr uint64_t kHeldGrants = 1 << 20;  // a walk's cursors' grants when the bound is reached
+  bool walked = false;
+  for (const auto& [format, account] : walks.accounts()) {
+    SCOPED_TRACE(format);
+    EXPECT_LE(account.again, walks.bound() + kHeldGrants);
+    EXPECT_LE(account.read, (mennick::WalkAccounts::kAgainPerScanned + 1) * disk.size() +
+                                walks.bound() + kHeldGrants);
+    const mennick::Format* walkedFormat = catalog.find(format);
+    walked |= walkedFormat && walkedFormat->parserName == GetParam() && account.read > 0;
+    std::printf("%s: %s %lu walks %lu bounded %lu read %lu again\n", GetParam().c_str(), format.c_str(),
+                (unsigned long)account.walks, (unsigned long)account.bounded,
+                (unsigned long)account.read, (unsigned long)account.again);
+  }
+  EXPECT_TRUE(walked) << "the storm's heads are no candidates of " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(MennickStorm, EveryParser, ::testing::ValuesIn(registeredParsers()),
+                         [](const auto& info) { return info.param; });

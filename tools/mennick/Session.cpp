@@ -11,6 +11,8 @@
 #include "base/Text.h"
 #include "base/UniqueFd.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace mennick {
@@ -173,6 +175,11 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
                 mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
                 options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
   source.setEndsDevice(end >= device.size());
+  if (options.source != walksSource_) {
+    walks_ = {};
+    walksSource_ = options.source;
+  }
+  source.shareWalks(walks_);
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
@@ -206,6 +213,9 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (source.gone()) ReportDeviceGone(console_, progress_);
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+  // (for a benchmark: what the structure walks read, on the error channel)
+  if (std::getenv("MENNICK_WALK_ACCOUNT"))
+    for (const std::string& line : source.walks().lines()) std::fprintf(stderr, "%s\n", line.c_str());
   progress_.endRun();
   return readable && !sinkStopped;
 }

@@ -188,7 +188,8 @@ void Source::noteUnreadableMetIn(uint64_t from, uint64_t to) {
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
-  const size_t got = readAhead(offset, out, n);
+  const size_t got = readAhead(offset, out, static_cast<size_t>(walks_->readable(offset, n)));
+  walks_->charge(offset, offset + got, got);
   noteUnreadableMetIn(offset, offset + got);
   return got;
 }
