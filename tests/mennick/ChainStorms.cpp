@@ -5,6 +5,7 @@
 #include "IsoBoxes.h"
 #include "MennickProcess.h"
 #include "RiffChunks.h"
+#include "TarHeaders.h"
 #include "parsers/Crc32.h"
 #include "parsers/XxHash32.h"
 
@@ -60,25 +61,6 @@ std::string withRelay(std::string head, uint64_t relayAt, const std::string& rel
 // sector's relay, or from the last head to the chain.
 uint64_t relayLength(uint64_t at, uint64_t bytes, uint64_t relayAt) {
   return std::min<uint64_t>(kStormSector, bytes / 2 - at - relayAt);
-}
-
-// A POSIX TAR member's header announcing `size` bytes of data.
-std::string tarHeader(uint64_t size) {
-  std::string h(512, '\0');
-  h.replace(0, 1, "a");
-  h.replace(100, 7, "0000644");
-  char octal[16];
-  std::snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
-  h.replace(124, 11, octal);
-  h[156] = '0';
-  h.replace(257, 6, std::string("ustar\0", 6));
-  h.replace(263, 2, "00");
-  h.replace(148, 8, std::string(8, ' '));
-  unsigned sum = 0;
-  for (char ch : h) sum += static_cast<uint8_t>(ch);
-  std::snprintf(octal, sizeof octal, "%06o", sum);
-  h.replace(148, 7, std::string(octal, 6) + std::string(1, '\0'));
-  return h;
 }
 
 // A "newc" cpio member named "a" with `size` bytes of data (its header and
@@ -249,8 +231,8 @@ constexpr uint64_t kRelayAt = 256;
 std::map<std::string, ChainStorm> parserChainStorms() {
   return {
       // members whose data leads over the heads after them to a run of members
-      {"tar", {[](uint64_t at, uint64_t bytes) { return tarHeader(ToTheHalf(at, bytes, 512)); },
-               tarHeader(0), {}}},
+      {"tar", {[](uint64_t at, uint64_t bytes) { return TarHeader(ToTheHalf(at, bytes, 512)); },
+               TarHeader(0), {}}},
       {"cpio",
        {[](uint64_t at, uint64_t bytes) { return cpioMember(ToTheHalf(at, bytes, 112)); },
         cpioMember(0), {}}},

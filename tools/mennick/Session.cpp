@@ -292,10 +292,14 @@ void Session::writeCutFiles() {
     if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
       continue;
     // where the walk says how much of the file it checked, the file ends
-    // there; else it is its head and a bounded tail
+    // there; else, where it read enough of its structure before the ranges
+    // ended, it is its head and a bounded tail; else nothing (a head whose
+    // walk checked a few bytes and a length that runs off is no file)
+    const WalkAccounts::Walk walk(joinedSource.walks(), file.family.name);
     const Found walked = file.family.parser(
         joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
     const bool checked = walked.cutShort && walked.length;
+    if (!checked && walk.read() < OpenFiles::kLeastStructureRead) continue;
     const uint64_t length =
         std::min(checked ? walked.length : OpenFiles::kCutTail, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;
