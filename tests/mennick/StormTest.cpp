@@ -227,30 +227,31 @@ uint64_t endApart(uint64_t at, uint64_t bytes, uint64_t record) {
   return bytes - at / kSector * record;
 }
 
-// An AVI head whose movie list ends at `movieEnd` (on a disk of `bytes`),
-// its first frame running to the disk's half.
-std::string aviHead(uint64_t at, uint64_t bytes, uint64_t movieEnd) {
+// An AVI head at `at` whose RIFF ends at `riffEnd` and its movie list at
+// `movieEnd`, its first frame running to `chainAt` (on the disk).
+std::string aviHead(uint64_t at, uint64_t chainAt, uint64_t riffEnd, uint64_t movieEnd) {
   const uint64_t movie = at + 12 + AviHeaderList().size(), frame = movie + 12;
-  return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " + AviHeaderList() + "LIST" +
-         le32(static_cast<uint32_t>(movieEnd - movie - 8)) + "movi" + "00dc" +
-         le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
+  return "RIFF" + le32(static_cast<uint32_t>(riffEnd - at - 8)) + "AVI " + AviHeaderList() +
+         "LIST" + le32(static_cast<uint32_t>(movieEnd - movie - 8)) + "movi" + "00dc" +
+         le32(static_cast<uint32_t>(chainAt - frame - 8));
 }
 
-// A Matroska head whose segment ends at `segmentEnd`, its first element
-// (padding) running to the disk's half.
-std::string matroskaSegmentHead(uint64_t at, uint64_t bytes, uint64_t segmentEnd) {
+// A Matroska head at `at` whose segment ends at `segmentEnd`, its first
+// element (padding) running to `chainAt`.
+std::string matroskaSegmentHead(uint64_t at, uint64_t chainAt, uint64_t segmentEnd) {
   const std::string header = EbmlHeader("matroska");
   const uint64_t body = at + header.size() + 12;
-  return header + SegmentHead(segmentEnd - body) + EbmlElement("\xEC", bytes / 2 - body - 9);
+  return header + SegmentHead(segmentEnd - body) + EbmlElement("\xEC", chainAt - body - 9);
 }
 // The same with a cluster that ends at `clusterEnd` and whose first block
-// runs to the half.
-std::string matroskaClusterHead(uint64_t at, uint64_t bytes, uint64_t clusterEnd) {
+// runs to `chainAt`.
+std::string matroskaClusterHead(uint64_t at, uint64_t chainAt, uint64_t segmentEnd,
+                                uint64_t clusterEnd) {
   const std::string header = EbmlHeader("matroska");
   const uint64_t body = at + header.size() + 12, clusterBody = body + 12;
-  return header + SegmentHead(bytes - body) +
+  return header + SegmentHead(segmentEnd - body) +
          EbmlElement("\x1F\x43\xB6\x75", clusterEnd - clusterBody) +
-         EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
+         EbmlElement("\xA3", chainAt - clusterBody - 9);
 }
 
 // A Flash video of one sector: its header, one audio tag and the tag's back pointer.
@@ -267,15 +268,15 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
   return {
       {"AviMovieList", headsIntoOneChain(RiffChunk("JUNK", ""),
                                          [](uint64_t at, uint64_t bytes) {
-                                           return aviHead(at, bytes, bytes);
+                                           return aviHead(at, bytes / 2, bytes, bytes);
                                          })},
       {"MatroskaSegment", headsIntoOneChain("\xEC\x80",
                                             [](uint64_t at, uint64_t bytes) {
-                                              return matroskaSegmentHead(at, bytes, bytes);
+                                              return matroskaSegmentHead(at, bytes / 2, bytes);
                                             })},
       {"MatroskaCluster", headsIntoOneChain("\xEC\x80",
                                             [](uint64_t at, uint64_t bytes) {
-                                              return matroskaClusterHead(at, bytes, bytes);
+                                              return matroskaClusterHead(at, bytes / 2, bytes, bytes);
                                             })},
       {"ZipLocalRecords",
        headsIntoOneChain("PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
@@ -448,16 +449,16 @@ std::vector<CrowdedDisk> headsIntoOneChainDisks() {
       {"MatroskaSegmentsEndingApart",
        headsIntoOneChain("\xEC\x80",
                          [](uint64_t at, uint64_t bytes) {
-                           return matroskaSegmentHead(at, bytes, endApart(at, bytes, 2));
+                           return matroskaSegmentHead(at, bytes / 2, endApart(at, bytes, 2));
                          })},
       {"MatroskaClustersEndingApart",
        headsIntoOneChain("\xEC\x80",
                          [](uint64_t at, uint64_t bytes) {
-                           return matroskaClusterHead(at, bytes, endApart(at, bytes, 2));
+                           return matroskaClusterHead(at, bytes / 2, bytes, endApart(at, bytes, 2));
                          })},
       {"AviMovieListsEndingApart", headsIntoOneChain(RiffChunk("JUNK", ""),
                                                      [](uint64_t at, uint64_t bytes) {
-                                                       return aviHead(at, bytes,
+                                                       return aviHead(at, bytes / 2, bytes,
                                                                       endApart(at, bytes, 8));
                                                      })},
       // strip arrays of one place whose counts differ
@@ -582,6 +583,134 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
     EXPECT_EQ(found.verified, own.verified);
     EXPECT_EQ(found.cutShort, own.cutShort);
   }
+}
+
+namespace {
+
+// The file each of `heads` (its start and its most bytes) finds after the
+// walk of the head at `first`, compared with what it finds on a source no
+// walk has read.
+void ExpectOwnFindsAfter(mennick::ParseFn parse, const std::string& image, uint64_t first,
+                         const std::vector<std::pair<uint64_t, uint64_t>>& heads) {
+  MemoryDevice device(image);
+  mennick::Source source(device, 1 << 20, 512, nullptr);
+  EXPECT_GT(parse(source, first, image.size() - first).length, 0u);
+  for (const auto& [at, most] : heads) {
+    SCOPED_TRACE("the head at " + std::to_string(at));
+    MemoryDevice unread(image);
+    mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+    const mennick::Found own = parse(unreadSource, at, most);
+    const mennick::Found found = parse(source, at, most);
+    EXPECT_EQ(found.length, own.length);
+    EXPECT_EQ(found.format, own.format);
+    EXPECT_EQ(found.verified, own.verified);
+    EXPECT_EQ(found.cutShort, own.cutShort);
+  }
+}
+
+}  // namespace
+
+// Heads whose containers end at different bytes of one chain: a walk that
+// comes to records a walk before read right takes what that one learned up
+// to its own end, and finds what its own walk would, where its end lies
+// before the first's (on a record's end, or inside a record), past it, or
+// past the chain's end: segments and clusters of a Matroska file, an AVI's
+// movie list, a WAV's chunks, a TIFF's strip arrays of different counts.
+TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
+  constexpr uint64_t kChain = 8192, kChainBytes = 24 * 1024, kFirstEnd = kChain + 20000;
+  // the second heads' ends: before the first's (on a record's end, inside
+  // one), past it, past the chain
+  const uint64_t ends[] = {kChain + 5000, kChain + 9001, kFirstEnd + 2048, kChain + kChainBytes + 512};
+  const auto image = [&](const std::string& record,
+                         const std::function<std::string(uint64_t at, uint64_t end)>& head) {
+    std::string bytes = head(0, kFirstEnd);
+    for (size_t k = 0; k < std::size(ends); ++k) {
+      bytes.resize(1024 * (k + 1), '\0');
+      bytes += head(1024 * (k + 1), ends[k]);
+    }
+    bytes.resize(kChain, '\0');
+    while (bytes.size() < kChain + kChainBytes) bytes += record;
+    bytes.resize(kChain + kChainBytes + 4096, '\0');
+    return bytes;
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> seconds;
+  for (size_t k = 0; k < std::size(ends); ++k) seconds.push_back({1024 * (k + 1), 64 * 1024});
+  const std::string format = RiffChunk("fmt ", kSoundFormat);
+  const struct {
+    std::string name;
+    mennick::ParseFn parse;
+    std::string image;
+  } cases[] = {
+      {"Matroska segments", mennick::ParseMatroska,
+       image("\xEC\x80",
+             [](uint64_t at, uint64_t end) { return matroskaSegmentHead(at, kChain, end); })},
+      {"Matroska clusters", mennick::ParseMatroska,
+       image("\xEC\x80",
+             [](uint64_t at, uint64_t end) {
+               return matroskaClusterHead(at, kChain, kChain + kChainBytes, end);
+             })},
+      {"AVI movie lists", mennick::ParseRiff,
+       image(RiffChunk("JUNK", ""),
+             [](uint64_t at, uint64_t end) {
+               return aviHead(at, kChain, kChain + kChainBytes, end);
+             })},
+      {"WAV chunks", mennick::ParseRiff,
+       image(RiffChunk("JUNK", ""),
+             [&](uint64_t at, uint64_t end) {
+               const std::string head =
+                   "RIFF" + le32(static_cast<uint32_t>(end - at - 8)) + "WAVE" + format;
+               return head + "data" + le32(static_cast<uint32_t>(kChain - at - head.size() - 8));
+             })},
+      // offsets at the chain, lengths 8 KiB past them; 2 bytes each
+      {"TIFF strip arrays", mennick::ParseTiff,
+       image(le32(1),
+             [](uint64_t at, uint64_t end) {
+               const auto count = static_cast<uint32_t>((std::min(end, kChain + 8192) - kChain) / 4);
+               return tiffStrips(count, static_cast<uint32_t>(kChain - at),
+                                 static_cast<uint32_t>(kChain + 8192 - at));
+             })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectOwnFindsAfter(c.parse, c.image, 0, seconds);
+  }
+}
+
+// What a database's pages' walk learned is kept by its page size, the bytes
+// of each page its b-trees use and its page count: a walk of the same pages
+// with fewer bytes in use (a header that reserves bytes at each page's end)
+// finds the page whose cells begin past them wrong, as its own walk does.
+TEST(MennickStorm, DatabasePagesAreKnownByTheBytesEachPageUses) {
+  constexpr uint32_t kPage = 4096, kPages = 8;
+  const auto header = [](uint8_t reserved) {
+    std::string h = "SQLite format 3" + std::string(1, '\0') + std::string(1, '\x10') +
+                    std::string(1, '\0') + "\x01\x01" + std::string(1, char(reserved)) +
+                    "\x40\x20\x20" + be32(1) + be32(kPages);
+    h.resize(92, '\0');
+    h += be32(1) + be32(3046000);
+    // its first page a table's leaf, its cells from byte 3000 on
+    return h + std::string(1, '\x0D') + std::string(4, '\0') + be32(3000).substr(2) +
+           std::string(1, '\0');
+  };
+  // every page a table's leaf, its cells from byte 4000 on
+  std::string image = header(0);
+  image.resize(kPage, '\0');
+  for (uint32_t page = 1; page < kPages; ++page) {
+    std::string leaf = std::string(1, '\x0D') + std::string(4, '\0') + be32(4000).substr(2) +
+                       std::string(1, '\0');
+    leaf.resize(kPage, '\0');
+    image += leaf;
+  }
+  MemoryDevice device(mennick_test::MemoryDevice::InPlace{}, image);
+  mennick::Source source(device, 1 << 20, 512, nullptr);
+  EXPECT_TRUE(mennick::ParseSqlite(source, 0, image.size()).verified);
+  // the same pages under a header that reserves 200 bytes of each
+  image[20] = char(200);
+  MemoryDevice unread(mennick_test::MemoryDevice::InPlace{}, image);
+  mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+  const mennick::Found own = mennick::ParseSqlite(unreadSource, 0, image.size());
+  EXPECT_FALSE(own.verified);
+  EXPECT_EQ(mennick::ParseSqlite(source, 0, image.size()).verified, own.verified);
 }
 
 // A TIFF head at every sector, whose strip offsets and lengths are one array

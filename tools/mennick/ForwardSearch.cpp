@@ -3,6 +3,7 @@
 #include "Source.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +16,10 @@ constexpr size_t kMaxKeptHits = 65536;
 }  // namespace forward_search
 
 uint64_t ForwardSearch::next(uint64_t from, uint64_t to) {
-  // (each step is work of the walk going on: one that steps over the
-  // occurrences others found again and again is bounded like its reads)
-  if (!source_.walks().spend(1)) return kNone;
+  // (each step, a search among the occurrences kept, is work of the walk
+  // going on: one that steps over what others found again and again is
+  // bounded like its reads)
+  if (!source_.walks().spend(std::bit_width(hits_.size()) + 1)) return kNone;
   if (from < searchedFrom_ || from > searchedTo_) {  // a stretch of its own
     hits_.clear();
     searchedFrom_ = searchedTo_ = from;

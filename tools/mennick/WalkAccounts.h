@@ -69,6 +69,10 @@ class WalkAccounts {
     bool outermost_;
   };
 
+  // Whether the walk going on has been stopped by the bound: what it
+  // learned is no walk's to keep.
+  bool walkBounded() const { return current_ && walk_.bounded; }
+
   // The scan has passed `bytes` more.
   void addScanned(uint64_t bytes) { scanned_ += bytes; }
   uint64_t scanned() const { return scanned_; }

@@ -118,7 +118,7 @@ Found ParseCrw(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t length = crw::closeHeap(c, heap, passed);
   const bool ranOut = source.takeRanOut();
   if (ranOut || ranOutBefore) source.noteRanOut();
-  ends.keep(source, start + c.limit(), passed, ranOut);
+  if (!source.walks().walkBounded()) ends.keep(source, start + c.limit(), passed, ranOut);
   return length ? Found{length, "CRW"} : Found{};
 }
 
