@@ -138,356 +138,23 @@ TEST(MennickStorm, ZipRecordsChainedThroughEverySectorAreWalkedOnce) {
   ExpectLinear(head);
 }
 
+namespace mennick_test {
+void PrintTo(const StormRow& row, std::ostream* out) { *out << row.name; }
+}  // namespace mennick_test
+
 namespace {
 
-// Heads at every sector of the first half of a disk, each leading by one
-// long record into the same chain of tiny records that fills the second
-// half. Each head's walk would follow the whole chain; a walk that comes to
-// a record an earlier one read right ends as that one did.
-std::function<std::string(size_t bytes)> headsIntoOneChain(
-    const std::string& chainRecord,
-    const std::function<std::string(uint64_t at, uint64_t bytes)>& head) {
-  return [storm = ChainStorm{head, chainRecord, {}}](size_t bytes) {
-    return ChainStormDisk(storm, bytes);
-  };
-}
-
-std::string tiffEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-  return le16(tag) + le16(type) + le32(count) + le32(value);
-}
-
-// A little-endian TIFF whose one directory names `count` strips by an
-// offset array and a length array of 32-bit values at the offsets given.
-std::string tiffStrips(uint32_t count, uint32_t offsetsAt, uint32_t lengthsAt) {
-  return "II*" + std::string(1, '\0') + le32(8) + le16(2) + tiffEntry(273, 4, count, offsetsAt) +
-         tiffEntry(279, 4, count, lengthsAt) + le32(0);
-}
-
-std::string pngChunk(const std::string& type, uint32_t length, const std::string& data = "") {
-  const std::string summed = type + data;
-  return be32(length) + summed +
-         (data.size() == length
-              ? be32(mennick::Crc32(reinterpret_cast<const uint8_t*>(summed.data()), summed.size()))
-              : "");
-}
-
-// An MPEG-1 layer III frame of 32 kbit/s at 48 kHz: 96 bytes.
-const std::string kMp3Frame = "\xFF\xFB\x14\xC4" + std::string(92, '\0');
-
-// An ASF object's head: its GUID and its size.
-std::string asfObject(const std::string& guid, uint64_t size) {
-  return guid + le32(static_cast<uint32_t>(size)) + le32(static_cast<uint32_t>(size >> 32));
-}
-const std::string kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
-                             16);
-const std::string kAsfData("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
-const std::string kAsfSimpleIndex(
-    "\x90\x08\x00\x33\xB1\xE5\xCF\x11\x89\xF4\x00\xA0\xC9\x03\x49\xCB", 16);
-
-// A WAV's format chunk: PCM, one channel of 8 kHz bytes.
-const std::string kSoundFormat = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
-
-// A WavPack block of 512 bytes that opens a stream and holds no samples:
-// every one carries on the one before it.
-const std::string kWavPackBlock = "wvpk" + le32(504) + le16(0x410) + std::string(2, '\0') +
-                                  le32(0) + le32(0) + le32(0) + le32(0x800) + le32(0) +
-                                  std::string(480, '\0');
-
-// A GIF whose comment runs from its sector into the next: its sub-blocks,
-// of 255 bytes and then `secondSize`, come to the next sector's 15th byte
-// (its first sub-block's size) or, of 252 bytes, to the byte before
-// its comment (the screen's last byte, 0: the comment's end).
-std::string gifHead(char secondSize) {
-  std::string head = "GIF89a" + std::string(7, '\0') + "\x21\xFE\xFF";
-  head.resize(15 + 256, '\0');
-  head += secondSize;
-  head.resize(kSector, '\0');
-  return head;
-}
-
-// An empty RealMedia content description chunk.
-const std::string kRealMediaChunk = "CONT" + be32(10) + std::string(2, '\0');
-
-struct CrowdedDisk {
-  std::string name;
-  std::function<std::string(size_t bytes)> imageOf;
-  std::string mask = "11111";  // "111111": byte by byte
-};
-
-// A parser's own storm (ChainStorms.cpp).
-std::function<std::string(size_t bytes)> parserStorm(const std::string& parser) {
-  return [&storm = ParserChainStorms().at(parser)](size_t bytes) {
-    return ChainStormDisk(storm, bytes);
-  };
-}
-
-// Where the container of the head at `at` ends: a record of `record` bytes
-// before the one of the head before it, from the disk's end on.
-uint64_t endApart(uint64_t at, uint64_t bytes, uint64_t record) {
-  return bytes - at / kSector * record;
-}
-
-// An AVI head at `at` whose RIFF ends at `riffEnd` and its movie list at
-// `movieEnd`, its first frame running to `chainAt` (on the disk).
-std::string aviHead(uint64_t at, uint64_t chainAt, uint64_t riffEnd, uint64_t movieEnd) {
-  const uint64_t movie = at + 12 + AviHeaderList().size(), frame = movie + 12;
-  return "RIFF" + le32(static_cast<uint32_t>(riffEnd - at - 8)) + "AVI " + AviHeaderList() +
-         "LIST" + le32(static_cast<uint32_t>(movieEnd - movie - 8)) + "movi" + "00dc" +
-         le32(static_cast<uint32_t>(chainAt - frame - 8));
-}
-
-// A Matroska head at `at` whose segment ends at `segmentEnd`, its first
-// element (padding) running to `chainAt`.
-std::string matroskaSegmentHead(uint64_t at, uint64_t chainAt, uint64_t segmentEnd) {
-  const std::string header = EbmlHeader("matroska");
-  const uint64_t body = at + header.size() + 12;
-  return header + SegmentHead(segmentEnd - body) + EbmlElement("\xEC", chainAt - body - 9);
-}
-// The same with a cluster that ends at `clusterEnd` and whose first block
-// runs to `chainAt`.
-std::string matroskaClusterHead(uint64_t at, uint64_t chainAt, uint64_t segmentEnd,
-                                uint64_t clusterEnd) {
-  const std::string header = EbmlHeader("matroska");
-  const uint64_t body = at + header.size() + 12, clusterBody = body + 12;
-  return header + SegmentHead(segmentEnd - body) +
-         EbmlElement("\x1F\x43\xB6\x75", clusterEnd - clusterBody) +
-         EbmlElement("\xA3", chainAt - clusterBody - 9);
-}
-
-// A Flash video of one sector: its header, one audio tag and the tag's back pointer.
-const std::string kFlashVideo = "FLV\x01\x05" + be32(9) + be32(0) + "\x08" +
-                                be32(484).substr(1) + std::string(7, '\0') +
-                                std::string(484, '\x2A') + be32(495);
-
-std::vector<CrowdedDisk> headsIntoOneChainDisks() {
-  const std::string pngHead =
-      "\x89PNG\r\n\x1A\n" +
-      pngChunk("IHDR", 13, be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
-  const std::string movieHead =
-      IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
-  return {
-      {"AviMovieList", headsIntoOneChain(RiffChunk("JUNK", ""),
-                                         [](uint64_t at, uint64_t bytes) {
-                                           return aviHead(at, bytes / 2, bytes, bytes);
-                                         })},
-      {"MatroskaSegment", headsIntoOneChain("\xEC\x80",
-                                            [](uint64_t at, uint64_t bytes) {
-                                              return matroskaSegmentHead(at, bytes / 2, bytes);
-                                            })},
-      {"MatroskaCluster", headsIntoOneChain("\xEC\x80",
-                                            [](uint64_t at, uint64_t bytes) {
-                                              return matroskaClusterHead(at, bytes / 2, bytes, bytes);
-                                            })},
-      {"ZipLocalRecords",
-       headsIntoOneChain("PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = ToTheHalf(at, bytes, 31);
-                           return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) +
-                                  le32(size) + le16(1) + le16(0) + "a";
-                         })},
-      {"IsoMediaTopLevelBoxes",
-       headsIntoOneChain(be32(8) + "free",
-                         [=](uint64_t at, uint64_t bytes) {
-                           return movieHead + be32(ToTheHalf(at, bytes, movieHead.size())) + "free";
-                         })},
-      {"PngChunksPastATextChunk",
-       headsIntoOneChain(pngChunk("tEXt", 0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           return pngHead +
-                                  pngChunk("tEXt", ToTheHalf(at, bytes, pngHead.size() + 12));
-                         })},
-      {"PngChunksPastAnImageDataChunk",
-       headsIntoOneChain(pngChunk("IDAT", 0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           return pngHead +
-                                  pngChunk("IDAT", ToTheHalf(at, bytes, pngHead.size() + 12));
-                         })},
-      {"Mp3FramesPastAnId3v2Tag",
-       headsIntoOneChain(kMp3Frame,
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = ToTheHalf(at, bytes, 10);
-                           const char syncSafe[] = {char(size >> 21 & 0x7F),
-                                                    char(size >> 14 & 0x7F), char(size >> 7 & 0x7F),
-                                                    char(size & 0x7F)};
-                           return "ID3\x03" + std::string(2, '\0') + std::string(syncSafe, 4);
-                         })},
-      {"Mp3FramesAlone", [](size_t bytes) { return ChainStormDisk(EverySector(kMp3Frame), bytes); }},
-      // the strip offsets and lengths of every head: the same two arrays
-      {"TiffStripArrays", headsIntoOneChain(std::string(4, '\0'),
-                                            [=](uint64_t at, uint64_t bytes) {
-                                              const auto count = static_cast<uint32_t>(bytes / 16);
-                                              return tiffStrips(
-                                                  count, ToTheHalf(at, bytes, 0),
-                                                  ToTheHalf(at, bytes, 0) + 4 * count);
-                                            })},
-      {"AiffChunks", headsIntoOneChain("APPL" + be32(0),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         const std::string form =
-                                             "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) +
-                                             "AIFF" + "COMM" + be32(18) + std::string(18, '\1');
-                                         return form + "SSND" +
-                                                be32(ToTheHalf(at, bytes, form.size() + 8));
-                                       })},
-      {"DjvuChunks", headsIntoOneChain("INCL" + be32(0),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         return "AT&TFORM" +
-                                                be32(static_cast<uint32_t>(bytes - at - 12)) +
-                                                "DJVU" + "INFO" + be32(ToTheHalf(at, bytes, 24));
-                                       })},
-      {"IcnsIcons", headsIntoOneChain("ic07" + be32(8),
-                                      [=](uint64_t at, uint64_t bytes) {
-                                        return "icns" + be32(static_cast<uint32_t>(bytes - at)) +
-                                               "ic08" + be32(ToTheHalf(at, bytes, 8));
-                                      })},
-      {"CafChunks",
-       headsIntoOneChain("free" + be64(0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
-                                                    std::string(32, '\1') + "data" + be64(4) +
-                                                    std::string(4, '\0');
-                           return head + "free" + be64(ToTheHalf(at, bytes, head.size() + 12));
-                         })},
-      // audio data that runs on to the first sector of zeros
-      {"CafAudioToZeros", headsIntoOneChain("\1",
-                                            [](uint64_t, uint64_t) {
-                                              return std::string("caff\0\1\0\0desc", 12) +
-                                                     be64(32) + std::string(32, '\1') + "data" +
-                                                     be64(UINT64_MAX) + std::string(4, '\0') +
-                                                     std::string(64, '\1');
-                                            })},
-      {"AsfObjects", headsIntoOneChain(asfObject(kAsfSimpleIndex, 24),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
-                                                asfObject(kAsfData, ToTheHalf(at, bytes, 30));
-                                       })},
-      {"BlendBlocks", headsIntoOneChain("DATA" + std::string(16, '\0'),
-                                        [=](uint64_t at, uint64_t bytes) {
-                                          return "BLENDER_v279DATA" +
-                                                 le32(ToTheHalf(at, bytes, 12 + 20)) +
-                                                 std::string(12, '\0');
-                                        })},
-      // every head's header object as long as half the disk
-      {"AsfHeaderObjects",
-       [](size_t bytes) {
-         std::string head = asfObject(kAsfHeader, bytes / 2);
-         head.resize(kSector, '\0');
-         return ChainStormDisk(EverySector(head), bytes);
-       }},
-      {"WavChunks", headsIntoOneChain(RiffChunk("JUNK", ""),
-                                      [=](uint64_t at, uint64_t bytes) {
-                                        const std::string head =
-                                            "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
-                                            "WAVE" + RiffChunk("fmt ", kSoundFormat);
-                                        return head + "data" +
-                                               le32(ToTheHalf(at, bytes, head.size() + 8));
-                                      })},
-      {"WebpChunks", headsIntoOneChain(RiffChunk("XMP ", ""),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         const std::string head =
-                                             "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
-                                             "WEBP" + RiffChunk("VP8X", std::string(10, '\0'));
-                                         return head + "EXIF" +
-                                                le32(ToTheHalf(at, bytes, head.size() + 8));
-                                       })},
-      {"WavPackBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(kWavPackBlock), bytes); }},
-      {"Jp2Boxes", headsIntoOneChain(be32(8) + "free",
-                                     [=](uint64_t at, uint64_t bytes) {
-                                       const std::string head =
-                                           be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " +
-                                           be32(0) + "jp2 " + be32(8) + "jp2h";
-                                       return head + be32(ToTheHalf(at, bytes, head.size())) +
-                                              "free";
-                                     })},
-      // each head's first record runs to the next head's first record
-      {"PcapRecords",
-       [](size_t bytes) {
-         std::string head = le32(0xA1B2C3D4) + le16(2) + le16(4) + std::string(8, '\0') +
-                            le32(0) + le32(1) + le32(0) + le32(0) + le32(kSector - 16) +
-                            le32(kSector - 16);
-         head.resize(kSector, '\0');
-         return ChainStormDisk(EverySector(head), bytes);
-       }},
-      // one chain of sub-blocks without end through every head's comment
-      {"GifSubBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(gifHead('\xFF')), bytes); }},
-      // every head's comment ends where the next head's begins
-      {"GifBlocks", [](size_t bytes) { return ChainStormDisk(EverySector(gifHead('\xFC')), bytes); }},
-      // every head's one table is the second half, its checksum wrong
-      {"SfntTables", headsIntoOneChain(std::string(4, '\0'),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         // one table: its search fields 16, 0, 0
-                                         return be32(0x00010000) + be32(0x00010010) + be32(0) +
-                                                "abcd" + be32(1) +
-                                                be32(ToTheHalf(at, bytes, 0)) +
-                                                be32(static_cast<uint32_t>(bytes / 2));
-                                       })},
-      {"RealMediaChunks",
-       headsIntoOneChain(kRealMediaChunk,
-                         [=](uint64_t at, uint64_t bytes) {
-                           const std::string head = ".RMF" + be32(18) + std::string(10, '\0') +
-                                                    "PROP" + be32(10) + std::string(2, '\0');
-                           return head + "CONT" + be32(ToTheHalf(at, bytes, head.size())) +
-                                  std::string(2, '\0');
-                         })},
-      // the families whose walks shared nothing, each by its parser's storm
-      {"TarMembersOverOneAnother", parserStorm("tar")},
-      {"CpioMembers", parserStorm("cpio")},
-      {"MidiChunks", parserStorm("midi")},
-      {"SwfTags", parserStorm("swf")},
-      {"FlacFrames", parserStorm("flac")},
-      {"RarBlocks", parserStorm("rar")},
-      {"Lz4Frames", parserStorm("lz4")},
-      {"ZstdFrames", parserStorm("zstd")},
-      {"XzStreams", parserStorm("xz")},
-      {"GzipMembersOfStoredBlocks", parserStorm("gzip")},
-      {"Bzip2Streams", parserStorm("bzip2")},
-      {"SevenZipClosingHeaderSums", parserStorm("7z")},
-      {"RealMediaPackets", parserStorm("rm")},
-      {"PdfRevisions", parserStorm("pdf")},
-      {"ProgressiveJpegScanData", parserStorm("jpeg")},
-      {"TiffSubImages", parserStorm("tiff")},
-      // containers that end at different bytes of one chain
-      {"MatroskaSegmentsEndingApart",
-       headsIntoOneChain("\xEC\x80",
-                         [](uint64_t at, uint64_t bytes) {
-                           return matroskaSegmentHead(at, bytes / 2, endApart(at, bytes, 2));
-                         })},
-      {"MatroskaClustersEndingApart",
-       headsIntoOneChain("\xEC\x80",
-                         [](uint64_t at, uint64_t bytes) {
-                           return matroskaClusterHead(at, bytes / 2, bytes, endApart(at, bytes, 2));
-                         })},
-      {"AviMovieListsEndingApart", headsIntoOneChain(RiffChunk("JUNK", ""),
-                                                     [](uint64_t at, uint64_t bytes) {
-                                                       return aviHead(at, bytes / 2, bytes,
-                                                                      endApart(at, bytes, 8));
-                                                     })},
-      // strip arrays of one place whose counts differ
-      {"TiffStripArraysOfDifferentCounts",
-       headsIntoOneChain(std::string(4, '\0'),
-                         [=](uint64_t at, uint64_t bytes) {
-                           const auto most = static_cast<uint32_t>(bytes / 16);
-                           const auto count = static_cast<uint32_t>(most - at / kSector);
-                           return tiffStrips(count, ToTheHalf(at, bytes, 0),
-                                             ToTheHalf(at, bytes, 0) + 4 * most);
-                         })},
-      // whole videos, one at every sector, written byte by byte
-      {"FlashVideosByteByByte",
-       [](size_t bytes) { return ChainStormDisk(EverySector(kFlashVideo), bytes); }, "111111"},
-  };
-}
-
-void PrintTo(const CrowdedDisk& disk, std::ostream* out) { *out << disk.name; }
-
-class HeadsIntoOneChain : public ::testing::TestWithParam<CrowdedDisk> {};
+class HeadsIntoOneChain : public ::testing::TestWithParam<StormRow> {};
 
 }  // namespace
 
 TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
-  ExpectLinearIn(GetParam().imageOf, GetParam().mask);
+  ExpectLinearIn([](size_t bytes) { return ChainStormDisk(GetParam().storm, bytes); },
+                 GetParam().mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
-                         ::testing::ValuesIn(headsIntoOneChainDisks()),
+                         ::testing::ValuesIn(ChainStormRows()),
                          [](const auto& info) { return info.param.name; });
 
 // What a walk takes from a chain that an earlier walk read is what its own
@@ -504,12 +171,12 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   // an MP3: an ID3v2 tag up to the run of 44.1 kHz frames, and inside it
   // 48 kHz frames that end where the run begins
   const std::string otherFrame = "\xFF\xFB\x10\xC4" + std::string(100, '\0');  // 104 bytes
-  const uint64_t run = kSecond + 8 * kMp3Frame.size();
+  const uint64_t run = kSecond + 8 * Mp3Frame().size();
   std::string mp3 = "ID3\x03" + std::string(4, '\0') +
                     std::string(1, char((run - 10) >> 7 & 0x7F)) +
                     std::string(1, char((run - 10) & 0x7F));
   mp3.resize(kSecond, '\0');
-  for (int i = 0; i < 8; ++i) mp3 += kMp3Frame;
+  for (int i = 0; i < 8; ++i) mp3 += Mp3Frame();
   for (int i = 0; i < 20; ++i) mp3 += otherFrame;
   mp3.resize(2 * kChain, '\0');
   // a ZIP: a record whose data runs to a chain of records (no directory),
@@ -528,9 +195,9 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   // a TIFF: two heads whose strip arrays are the same, the strips ending
   // 12000 bytes past a head: in the first head's file, past the second's end
   const uint32_t count = 1024;
-  std::string tiff = tiffStrips(count, kChain, kChain + 4 * count);
+  std::string tiff = TiffStrips(count, kChain, kChain + 4 * count);
   tiff.resize(kSecond, '\0');
-  tiff += tiffStrips(count, kChain - kSecond, kChain - kSecond + 4 * count);
+  tiff += TiffStrips(count, kChain - kSecond, kChain - kSecond + 4 * count);
   tiff.resize(kChain, '\0');
   for (uint32_t i = 0; i < count; ++i) tiff += le32(i);
   for (uint32_t i = 0; i < count; ++i) tiff += le32(12000 - i);
@@ -539,7 +206,7 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   const auto wavHead = [](uint64_t at, const std::string& chunks) {
     return "RIFF" + le32(static_cast<uint32_t>(2 * kChain - at - 8)) + "WAVE" + chunks;
   };
-  const std::string format = RiffChunk("fmt ", kSoundFormat);
+  const std::string format = RiffChunk("fmt ", SoundFormat());
   std::string wav = wavHead(0, format + "JUNK" + le32(kChain - 12 - format.size() - 8));
   wav.resize(kSecond, '\0');
   wav += wavHead(kSecond, "JUNK" + le32(kChain - kSecond - 20));
@@ -635,7 +302,7 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
   };
   std::vector<std::pair<uint64_t, uint64_t>> seconds;
   for (size_t k = 0; k < std::size(ends); ++k) seconds.push_back({1024 * (k + 1), 64 * 1024});
-  const std::string format = RiffChunk("fmt ", kSoundFormat);
+  const std::string format = RiffChunk("fmt ", SoundFormat());
   const struct {
     std::string name;
     mennick::ParseFn parse;
@@ -643,16 +310,16 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
   } cases[] = {
       {"Matroska segments", mennick::ParseMatroska,
        image("\xEC\x80",
-             [](uint64_t at, uint64_t end) { return matroskaSegmentHead(at, kChain, end); })},
+             [](uint64_t at, uint64_t end) { return MatroskaSegmentHead(at, kChain, end); })},
       {"Matroska clusters", mennick::ParseMatroska,
        image("\xEC\x80",
              [](uint64_t at, uint64_t end) {
-               return matroskaClusterHead(at, kChain, kChain + kChainBytes, end);
+               return MatroskaClusterHead(at, kChain, kChain + kChainBytes, end);
              })},
       {"AVI movie lists", mennick::ParseRiff,
        image(RiffChunk("JUNK", ""),
              [](uint64_t at, uint64_t end) {
-               return aviHead(at, kChain, kChain + kChainBytes, end);
+               return AviHead(at, kChain, kChain + kChainBytes, end);
              })},
       {"WAV chunks", mennick::ParseRiff,
        image(RiffChunk("JUNK", ""),
@@ -666,7 +333,7 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
        image(le32(1),
              [](uint64_t at, uint64_t end) {
                const auto count = static_cast<uint32_t>((std::min(end, kChain + 8192) - kChain) / 4);
-               return tiffStrips(count, static_cast<uint32_t>(kChain - at),
+               return TiffStrips(count, static_cast<uint32_t>(kChain - at),
                                  static_cast<uint32_t>(kChain + 8192 - at));
              })},
   };
@@ -722,7 +389,7 @@ TEST(MennickStorm, TiffArraysThatRunToTheEndAreReadOnce) {
     image.reserve(bytes);
     for (uint64_t at = 0; at < bytes; at += kSector) {
       const auto count = static_cast<uint32_t>((bytes - at - kSector) / 4);
-      const std::string head = tiffStrips(count, kSector, kSector);
+      const std::string head = TiffStrips(count, kSector, kSector);
       image += head + std::string(kSector - head.size(), '\0');
     }
     return image;
@@ -793,9 +460,6 @@ TEST_P(EveryParser, ItsWalksReadWithinTheBound) {
                                 walks.bound() + kHeldGrants);
     const mennick::Format* walkedFormat = catalog.find(format);
     walked |= walkedFormat && walkedFormat->parserName == GetParam() && account.read > 0;
-    std::printf("%s: %s %lu walks %lu bounded %lu read %lu again\n", GetParam().c_str(), format.c_str(),
-                (unsigned long)account.walks, (unsigned long)account.bounded,
-                (unsigned long)account.read, (unsigned long)account.again);
   }
   EXPECT_TRUE(walked) << "the storm's heads are no candidates of " << GetParam();
 }
