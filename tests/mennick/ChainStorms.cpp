@@ -155,6 +155,16 @@ std::string bzip2Head() {
   return out.substr(0, kStormSector);
 }
 
+// A BZIP2 stream of one block of 900,000 zeros: a few dozen bytes that
+// decode to the largest block.
+std::string bzip2Expanding() {
+  std::string data(900000, '\0'), out(4096, '\0');
+  auto written = static_cast<unsigned>(out.size());
+  BZ2_bzBuffToBuffCompress(out.data(), &written, data.data(), static_cast<unsigned>(data.size()), 9,
+                           0, 0);
+  return out.substr(0, written);
+}
+
 // A 7-Zip start header that names a closing header of `size` bytes
 // `offset` bytes past it (its sum left wrong: the walk sums it all first).
 std::string sevenZipHead(uint64_t offset, uint64_t size) {
@@ -732,6 +742,8 @@ std::vector<StormRow> ChainStormRows() {
       {"XzStreams", parser("xz")},
       {"GzipMembersOfStoredBlocks", parser("gzip")},
       {"Bzip2Streams", parser("bzip2")},
+      // whole streams, one at every sector, each decoding to 900,000 bytes
+      {"Bzip2StreamsThatExpandToABlock", EverySector(bzip2Expanding())},
       {"SevenZipClosingHeaderSums", parser("7z")},
       {"RealMediaPackets", parser("rm")},
       {"PdfRevisions", parser("pdf")},

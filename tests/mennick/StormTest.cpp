@@ -3,10 +3,11 @@
 // on through all the others. The scan's work stays linear in the bytes
 // scanned whatever the content: for every format of the catalogue, listing
 // and writing four times the bytes takes at most six times as much processor
-// time. The session runs inside this process, so the process's processor
-// time (every thread's) is the scan's work, and other programs busy on the
-// machine do not count in it. Times are compared only with each other, in
-// one run, and a run too short to time counts as the floor.
+// time, and 4 MiB at most ten seconds. The session runs inside this process,
+// so the process's processor time (every thread's) is the scan's work, and
+// other programs busy on the machine do not count in it. Times are compared
+// only with each other, in one run, and a run too short to time counts as
+// the floor.
 #include "ByteFields.h"
 #include "ChainStorms.h"
 #include "EbmlElements.h"
@@ -40,6 +41,7 @@ namespace {
 constexpr size_t kSector = 512;
 constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
 constexpr double kMostRatio = 6;
+constexpr double kMostSeconds = 10;  // for 4 MiB
 constexpr double kFloorSeconds = 0.1;
 double processSeconds() {
   timespec now{};
@@ -77,6 +79,7 @@ void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf,
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
   EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+  EXPECT_LE(large, kMostSeconds);
 }
 
 // `head` (a sector) at every sector, as ExpectLinearIn says.
