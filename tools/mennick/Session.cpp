@@ -241,6 +241,7 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
   JoinedDevice joined(device, openFiles_.ranges());
   Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   joinedSource.setJoints(openFiles_.joints());
   // the files that close are written from where they lie on the device
   Source deviceSource(device, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
@@ -284,6 +285,7 @@ void Session::writeCutFiles() {
   if (!folder.isOpen()) return ReportError(console_, "cut files not written: " + error);
   JoinedDevice joined(device, ranges);
   Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   FolderSink sink(console_, progress_, joinedSource, folder.get(), tally_);
   const Catalog* catalog = formats_ ? &formats_->catalog : nullptr;
   uint64_t coveredTo = 0;  // the end of the last cut file written: one starting inside is its part
@@ -292,14 +294,16 @@ void Session::writeCutFiles() {
     if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
       continue;
     // where the walk says how much of the file it checked, the file ends
-    // there; else, where it read enough of its structure before the ranges
+    // there; else, where it went far enough into it before the ranges
     // ended, it is its head and a bounded tail; else nothing (a head whose
     // walk checked a few bytes and a length that runs off is no file)
     const WalkAccounts::Walk walk(joinedSource.walks(), file.family.name);
     const Found walked = file.family.parser(
         joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
-    const bool checked = walked.cutShort && walked.length;
-    if (!checked && walk.read() < OpenFiles::kLeastStructureRead) continue;
+    // (a walk the bound stopped proved its part at most, as in the scan)
+    const bool bounded = walk.bounded();
+    const bool checked = walked.length && (walked.cutShort || bounded);
+    if (!checked && (bounded || walk.reach() < file.start + OpenFiles::kLeastWalked)) continue;
     const uint64_t length =
         std::min(checked ? walked.length : OpenFiles::kCutTail, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;

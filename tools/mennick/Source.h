@@ -72,6 +72,9 @@ class Source {
   // where the source failed as a whole), or where the bound stops the walk
   // going on (see walks()).
   size_t read(uint64_t offset, void* out, size_t n);
+  // The same for a search the walks share (ForwardSearch), which charges
+  // the walk going on for its work itself.
+  size_t readToSearch(uint64_t offset, void* out, size_t n);
   // The same for a cursor's read ahead of its walk, which notes the
   // unreadable sectors its walk reaches itself.
   size_t readAhead(uint64_t offset, void* out, size_t n);

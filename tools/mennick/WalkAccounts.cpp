@@ -82,7 +82,7 @@ void WalkAccounts::charge(uint64_t from, uint64_t to, uint64_t charged) {
   current_->read += charged;
   current_->again += againOverOthers + (againOverItself - free);
   current_->againOverItself += free;
-  walk_.read += charged;
+  walk_.reach = std::max(walk_.reach, to);
   walk_.againOverItself += free;
   current_->covered.add(from, to);
   walk_.covered.add(from, to);
@@ -96,8 +96,11 @@ bool WalkAccounts::spend(uint64_t bytes) {
   }
   current_->read += bytes;
   current_->again += bytes;
-  walk_.read += bytes;
   return true;
+}
+
+void WalkAccounts::looked(uint64_t to) {
+  if (current_) walk_.reach = std::max(walk_.reach, to);
 }
 
 std::vector<std::string> WalkAccounts::lines() const {

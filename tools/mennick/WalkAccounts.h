@@ -61,8 +61,9 @@ class WalkAccounts {
     Walk& operator=(const Walk&) = delete;
     // Whether the bound stopped it (of the outermost walk).
     bool bounded() const { return accounts_.walk_.bounded; }
-    // The bytes it has read (of the outermost walk).
-    uint64_t read() const { return accounts_.walk_.read; }
+    // How far on the source it looked (of the outermost walk): the end of
+    // the furthest bytes it read or searched through.
+    uint64_t reach() const { return accounts_.walk_.reach; }
 
    private:
     WalkAccounts& accounts_;
@@ -96,6 +97,9 @@ class WalkAccounts {
   // The walk going on does work worth `bytes` besides reading; false where
   // its format has read its share again (it is then bounded).
   bool spend(uint64_t bytes);
+  // The walk going on looked through the bytes up to `to` (a search the
+  // walks share read them, perhaps for another walk).
+  void looked(uint64_t to);
 
   const std::map<std::string, Account, std::less<>>& accounts() const { return accounts_; }
   // The account as lines, one for each format walked: "walks <format>
@@ -107,7 +111,7 @@ class WalkAccounts {
   // What the walk going on has read.
   struct WalkState {
     bool bounded = false;
-    uint64_t read = 0, fresh = 0, againOverItself = 0;
+    uint64_t reach = 0, fresh = 0, againOverItself = 0;
     CoveredSpans covered;
   };
   // Whether the format of the walk going on has read its share again.
