@@ -218,9 +218,8 @@ TEST(MennickNoGiants, PlantedHeadsAreWrittenNoLongerThanTheirWalkProved) {
 // there, and the write mode writes nothing of them, by sectors and byte by
 // byte, over the whole image and over free ranges. A picture whose walk
 // read its segments and part of its scan data before the end is still
-// written by sectors, cut, its head and a bounded tail (byte by byte, its
-// thumbnail is a find of its own a few bytes in, which ends it there).
-TEST(MennickNoGiants, HeadsThatRunOffAreWrittenOnlyWhereTheirWalkReadTheirStructure) {
+// written, cut, no longer than its head and a bounded tail.
+TEST(MennickNoGiants, HeadsThatRunOffAreWrittenOnlyWhereTheirWalkWentIntoThem) {
   constexpr uint64_t kTail = 64 * 1024;
   const std::string picture = SampleLongerThan("JPEG", 40000);
   ASSERT_FALSE(picture.empty()) << "no picture to cut";
@@ -262,7 +261,7 @@ TEST(MennickNoGiants, HeadsThatRunOffAreWrittenOnlyWhereTheirWalkReadTheirStruct
           EXPECT_LE(bytes.size(), kTail);
         }
       }
-      EXPECT_EQ(pictureWritten, std::string(mask) == "11111");
+      EXPECT_TRUE(pictureWritten);
     }
   }
 }

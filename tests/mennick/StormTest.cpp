@@ -417,27 +417,27 @@ TEST(MennickStorm, RealMp3WithoutATagIsWalkedOnce) {
 
 namespace {
 
-// Every parser of the parser table, by its name.
+// The parser of every format of the catalogue, by its name in the parser
+// table.
 std::vector<std::string> registeredParsers() {
-  return {
-#define MENNICK_PARSER(name, parse) name,
-#define MENNICK_SPLIT_PARSER(name, parse, carve) name,
-#include "parsers/ParserTable.inc"
-#undef MENNICK_PARSER
-#undef MENNICK_SPLIT_PARSER
-  };
+  mennick::Catalog catalog;
+  std::string error;
+  if (!catalog.load(TypesFolder(), error)) return {};
+  std::set<std::string> names;
+  for (const mennick::Format& format : catalog.formats()) names.insert(format.parserName);
+  return {names.begin(), names.end()};
 }
 
 class EveryParser : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-// Each registered parser's own storm (ChainStorms.cpp), scanned: whatever
+// Each format's parser's own storm (ChainStorms.cpp), scanned: whatever
 // its walks do, what every format's walks read stays within the engine's
 // bound: the source once, each walk's own bytes again as often as it is
 // free, and the share (and the grants a walk holds when it is reached). A
-// parser added to the table gets its row, and fails it until it describes
-// its chain.
+// parser added with its format's definition gets its row, and fails it
+// until it describes its chain.
 TEST_P(EveryParser, ItsWalksReadWithinTheBound) {
   const auto storm = ParserChainStorms().find(GetParam());
   ASSERT_NE(storm, ParserChainStorms().end()) << "no storm describes the chain of " << GetParam();

@@ -42,16 +42,16 @@ bool Cursor::renewGrant(size_t n) {
   releaseGrant();
   const WalkAccounts::Grant grant = source_.walks().grant(start_ + pos_, n);
   if (!grant.end) return false;
-  grantFrom_ = readTo_ = pos_;
+  grantFrom_ = shownTo_ = pos_;
   grantTo_ = grant.end == WalkAccounts::kUnbounded ? UINT64_MAX - start_ : grant.end - start_;
   rereadsLeft_ = grant.rereads;
   return true;
 }
 
 void Cursor::releaseGrant() {
-  if (charged_) source_.walks().charge(start_ + grantFrom_, start_ + readTo_, charged_);
+  if (charged_) source_.walks().charge(start_ + grantFrom_, start_ + shownTo_, charged_);
   charged_ = 0;
-  grantFrom_ = grantTo_ = readTo_ = 0;
+  grantFrom_ = grantTo_ = shownTo_ = 0;
 }
 
 bool Cursor::ensure(size_t n) {
@@ -100,7 +100,18 @@ void Cursor::findUnreadable() {
 }
 
 void Cursor::reached(uint64_t end) {
-  if (end > unreadableAt_) source_.noteUnreadableMet(start_ + unreadableAt_);
+  if (end > readTo_) readTo_ = end;
+  if (end > unreadableAt_) source_.noteUnreadableMet(start_ + unreadableAt_, start_ + end);
+}
+
+uint64_t Cursor::holeIn(uint64_t from, uint64_t to) const {
+  const uint64_t at = source_.firstUnreadable(start_ + from, start_ + std::min(to, limit_));
+  return at == Source::kNoSector ? kNoHole : at - start_;
+}
+
+uint64_t Cursor::holeEnd(uint64_t at) {
+  if (at >= limit_) return limit_;
+  return std::min(source_.unreadableEnd(start_ + at) - start_, limit_);
 }
 
 bool Cursor::seek(uint64_t offset) {

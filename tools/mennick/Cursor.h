@@ -16,8 +16,8 @@
 
 #include "Source.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -83,8 +83,25 @@ class Cursor {
   // it asked for notes the stretch [from, to) (offsets from the file's
   // start): an unreadable sector in it is noted as met.
   void wentThrough(uint64_t from, uint64_t to) {
+    readTo_ = std::max(readTo_, to);
     source_.noteUnreadableMetIn(start_ + from, start_ + to);
   }
+
+  // Unreadable sectors (read as zeros) are holes in a file, not its end: a
+  // walk whose record broke over one finds its place again past it, where
+  // its format lets it (the next frame's header, a record taken by the
+  // length that lies outside the hole). Offsets are from the file's start.
+  static constexpr uint64_t kNoHole = UINT64_MAX;
+  // The first unreadable byte in [from, to) among the bytes read so far;
+  // kNoHole where there is none.
+  uint64_t holeIn(uint64_t from, uint64_t to) const;
+  // Where the stretch of unreadable sectors that holds `at` ends (at the
+  // cursor's limit at the most).
+  uint64_t holeEnd(uint64_t at);
+  // How far the walk's reads went since it last began one (beginReads):
+  // what a record's check looked at.
+  void beginReads() { readTo_ = pos_; }
+  uint64_t readTo() const { return readTo_; }
 
   // Serves reads of the `length` bytes from `offset` on (from the file's
   // start) in place from `bytes`, which the caller keeps while it reads.
@@ -109,7 +126,7 @@ class Cursor {
   // shows none is a second look, charged one, of which a grant allows some.
   bool granted(size_t n) {
     const bool inGrant = pos_ >= grantFrom_ && pos_ + n <= grantTo_;
-    if (inGrant && pos_ + n > readTo_) {
+    if (inGrant && pos_ + n > shownTo_) {
       showTo(pos_ + n);
       return true;
     }
@@ -125,9 +142,9 @@ class Cursor {
   // Charges the bytes before `end` (from the position on) that the grant's
   // requests did not show yet.
   void showTo(uint64_t end) {
-    if (end <= readTo_) return;
-    charged_ += end - std::max(readTo_, pos_);
-    readTo_ = end;
+    if (end <= shownTo_) return;
+    charged_ += end - std::max(shownTo_, pos_);
+    shownTo_ = end;
   }
   bool renewGrant(size_t n);
   // Charges the reads made in the stretch granted to the walk.
@@ -163,8 +180,9 @@ class Cursor {
   uint64_t unreadableAt_ = kNowhere;  // from the file's start, in the buffer's bytes
   // The stretch granted (from the file's start), how far into it the walk
   // was shown bytes, and what its requests there were charged.
-  uint64_t grantFrom_ = 0, grantTo_ = 0, readTo_ = 0, charged_ = 0;
+  uint64_t grantFrom_ = 0, grantTo_ = 0, shownTo_ = 0, charged_ = 0;
   uint64_t rereadsLeft_ = 0;  // the second looks the grant still allows
+  uint64_t readTo_ = 0;       // the end of the bytes read since beginReads
 };
 
 }  // namespace mennick
