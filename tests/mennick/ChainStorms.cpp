@@ -254,15 +254,13 @@ const std::string kPngHead =
 
 // An ID3v2 tag's head whose size runs `size` bytes past it.
 std::string id3Head(uint32_t size) {
-  const char syncSafe[] = {char(size >> 21 & 0x7F), char(size >> 14 & 0x7F),
-                           char(size >> 7 & 0x7F), char(size & 0x7F)};
+  const char syncSafe[] = {char(size >> 21 & 0x7F), char(size >> 14 & 0x7F), char(size >> 7 & 0x7F),
+                           char(size & 0x7F)};
   return "ID3\x03" + std::string(2, '\0') + std::string(syncSafe, 4);
 }
 
 // An ASF object's head: its GUID and its size.
-std::string asfObject(const std::string& guid, uint64_t size) {
-  return guid + le64(size);
-}
+std::string asfObject(const std::string& guid, uint64_t size) { return guid + le64(size); }
 const std::string kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
                              16);
 const std::string kAsfData("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
@@ -327,7 +325,10 @@ std::string compoundHead(uint64_t toChain) {
 // A 64-bit ELF head whose section table, of as many entries as the disk's
 // half holds, lies at the half.
 std::string elfHead(uint64_t toChain, uint64_t bytes) {
-  std::string h = "\x7F" "ELF" + std::string("\x02\x01\x01", 3);
+  std::string h(
+      "\x7F"
+      "ELF\x02\x01\x01",
+      7);
   h.resize(16, '\0');
   h += le16(1) + le16(62) + le32(1) + le64(0) + le64(0) + le64(toChain) + le32(0) + le16(64) +
        le16(56) + le16(0) + le16(64) +
@@ -377,173 +378,229 @@ constexpr uint64_t kRelayAt = 256;
 std::map<std::string, ChainStorm> parserChainStorms() {
   return {
       // members whose data leads over the heads after them to a run of members
-      {"tar", {[](uint64_t at, uint64_t bytes) { return TarHeader(ToTheHalf(at, bytes, 512)); },
-               TarHeader(0), {}}},
+      {"tar",
+       {[](uint64_t at, uint64_t bytes) { return TarHeader(ToTheHalf(at, bytes, 512)); },
+        TarHeader(0),
+        {}}},
       {"cpio",
        {[](uint64_t at, uint64_t bytes) { return cpioMember(ToTheHalf(at, bytes, 112)); },
-        cpioMember(0), {}}},
+        cpioMember(0),
+        {}}},
       // chunks of a kind players skip
-      {"midi", {[](uint64_t at, uint64_t bytes) {
-                  return "MThd" + be32(6) + be16(1) + be16(0xFFFF) + be16(96) + "XFIL" +
-                         be32(ToTheHalf(at, bytes, 22));
-                },
-                "XFIL" + be32(0), {}}},
+      {"midi",
+       {[](uint64_t at, uint64_t bytes) {
+          return "MThd" + be32(6) + be16(1) + be16(0xFFFF) + be16(96) + "XFIL" +
+                 be32(ToTheHalf(at, bytes, 22));
+        },
+        "XFIL" + be32(0),
+        {}}},
       // a long tag, then frames shown
-      {"swf", {[](uint64_t at, uint64_t bytes) {
-                 return "FWS\x0A" + le32(static_cast<uint32_t>(bytes - at)) +
-                        std::string(5, '\0') + le16(1 << 6 | 0x3F) +
-                        le32(ToTheHalf(at, bytes, 19));
-               },
-               le16(1 << 6), {}}},
+      {"swf",
+       {[](uint64_t at, uint64_t bytes) {
+          return "FWS\x0A" + le32(static_cast<uint32_t>(bytes - at)) + std::string(5, '\0') +
+                 le16(1 << 6 | 0x3F) + le32(ToTheHalf(at, bytes, 19));
+        },
+        le16(1 << 6),
+        {}}},
       {"flac",
        {[](uint64_t at, uint64_t bytes) { return flacHead(ToTheHalf(at, bytes, 0)); },
-        flacFrame(), {}}},
-      {"rar", {[](uint64_t at, uint64_t bytes) {
-                 return "Rar!\x1A\x07\x01" + std::string(1, '\0') +
-                        rarBlockSpanning(ToTheHalf(at, bytes, 8));
-               },
-               rarBlock(3, 0), {}}},
+        flacFrame(),
+        {}}},
+      {"rar",
+       {[](uint64_t at, uint64_t bytes) {
+          return "Rar!\x1A\x07\x01" + std::string(1, '\0') +
+                 rarBlockSpanning(ToTheHalf(at, bytes, 8));
+        },
+        rarBlock(3, 0),
+        {}}},
       // a frame's blocks, the last never coming
-      {"lz4", {[](uint64_t at, uint64_t bytes) { return lz4Head(ToTheHalf(at, bytes, 0)); },
-               kLz4Block, {}}},
-      {"zstd", {[](uint64_t at, uint64_t bytes) {
-                  return withRelay(zstdHead(kRelayAt), kRelayAt,
-                                   zstdBlock(relayLength(at, bytes, kRelayAt)));
-                },
-                zstdBlock(4) + "x", {}}},
-      {"gzip", {[](uint64_t at, uint64_t bytes) {
-                  return withRelay(gzipHead(kRelayAt), kRelayAt,
-                                   gzipStoredBlock(relayLength(at, bytes, kRelayAt)));
-                },
-                gzipStoredBlock(6) + "x", {}}},
-      {"xz", {[](uint64_t at, uint64_t bytes) {
-                return withRelay(xzHead(kRelayAt), kRelayAt,
-                                 lzma2StoredChunk(relayLength(at, bytes, kRelayAt)));
-              },
-              lzma2StoredChunk(4) + "x", {}}},
+      {"lz4",
+       {[](uint64_t at, uint64_t bytes) { return lz4Head(ToTheHalf(at, bytes, 0)); },
+        kLz4Block,
+        {}}},
+      {"zstd",
+       {[](uint64_t at, uint64_t bytes) {
+          return withRelay(zstdHead(kRelayAt), kRelayAt,
+                           zstdBlock(relayLength(at, bytes, kRelayAt)));
+        },
+        zstdBlock(4) + "x",
+        {}}},
+      {"gzip",
+       {[](uint64_t at, uint64_t bytes) {
+          return withRelay(gzipHead(kRelayAt), kRelayAt,
+                           gzipStoredBlock(relayLength(at, bytes, kRelayAt)));
+        },
+        gzipStoredBlock(6) + "x",
+        {}}},
+      {"xz",
+       {[](uint64_t at, uint64_t bytes) {
+          return withRelay(xzHead(kRelayAt), kRelayAt,
+                           lzma2StoredChunk(relayLength(at, bytes, kRelayAt)));
+        },
+        lzma2StoredChunk(4) + "x",
+        {}}},
       // a stream's first sector, whose block the next heads cut
       {"bzip2", EverySector(bzip2Head())},
       // a closing header summed over the whole second half
-      {"7z", {[](uint64_t at, uint64_t bytes) {
-                return sevenZipHead(ToTheHalf(at, bytes, 32), bytes / 2);
-              },
-              std::string(1, '\1'), {}}},
+      {"7z",
+       {[](uint64_t at, uint64_t bytes) {
+          return sevenZipHead(ToTheHalf(at, bytes, 32), bytes / 2);
+        },
+        std::string(1, '\1'),
+        {}}},
       // a data chunk's packets, one at the same place in every sector
-      {"rm", {[](uint64_t at, uint64_t bytes) {
-                return withRelay(realMediaHead(kRelayAt), kRelayAt,
-                                 realMediaPacket(relayLength(at, bytes, kRelayAt)));
-              },
-              realMediaPacket(12) + std::string(8, '\0'), {}}},
+      {"rm",
+       {[](uint64_t at, uint64_t bytes) {
+          return withRelay(realMediaHead(kRelayAt), kRelayAt,
+                           realMediaPacket(relayLength(at, bytes, kRelayAt)));
+        },
+        realMediaPacket(12) + std::string(8, '\0'),
+        {}}},
       // revisions, each after the one before
-      {"pdf", {[](uint64_t, uint64_t) { return std::string("%PDF-1.4\n"); },
-               "startxref\n0\n%%EOF\nxref\n", {}}},
+      {"pdf",
+       {[](uint64_t, uint64_t) { return std::string("%PDF-1.4\n"); },
+        "startxref\n0\n%%EOF\nxref\n",
+        {}}},
       // comment segments, one at the same place in every sector, to one
       // progressive scan's data
-      {"jpeg", {[](uint64_t at, uint64_t bytes) {
-                  return withRelay("\xFF\xD8" + jpegComment(kRelayAt - 2), kRelayAt,
-                                   jpegComment(relayLength(at, bytes, kRelayAt)));
-                },
-                "\x12\x34\x56\x78", kProgressiveScan}},
+      {"jpeg",
+       {[](uint64_t at, uint64_t bytes) {
+          return withRelay("\xFF\xD8" + jpegComment(kRelayAt - 2), kRelayAt,
+                           jpegComment(relayLength(at, bytes, kRelayAt)));
+        },
+        "\x12\x34\x56\x78", kProgressiveScan}},
       // 63 sub-images of 4,095 entries each, shared by every head
       {"tiff",
        {[](uint64_t at, uint64_t bytes) { return tiffSubImages(ToTheHalf(at, bytes, 0) + 10); },
-        kTiffEntry, {}}},
+        kTiffEntry,
+        {}}},
       // the chunks of a movie list
-      {"riff", {[](uint64_t at, uint64_t bytes) { return AviHead(at, bytes / 2, bytes, bytes); },
-                RiffChunk("JUNK", ""), {}}},
+      {"riff",
+       {[](uint64_t at, uint64_t bytes) { return AviHead(at, bytes / 2, bytes, bytes); },
+        RiffChunk("JUNK", ""),
+        {}}},
       // the elements of a segment
-      {"matroska", {[](uint64_t at, uint64_t bytes) {
-                      return MatroskaSegmentHead(at, bytes / 2, bytes);
-                    },
-                    "\xEC\x80", {}}},
-      {"zip", {[](uint64_t at, uint64_t bytes) {
-                 const uint32_t size = ToTheHalf(at, bytes, 31);
-                 return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) + le32(size) +
-                        le16(1) + le16(0) + "a";
-               },
-               "PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a", {}}},
-      {"isomedia", {[](uint64_t at, uint64_t bytes) {
-                      const std::string head =
-                          IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
-                      return head + be32(ToTheHalf(at, bytes, head.size())) + "free";
-                    },
-                    be32(8) + "free", {}}},
-      {"png", {[](uint64_t at, uint64_t bytes) {
-                 return kPngHead + pngChunk("tEXt", ToTheHalf(at, bytes, kPngHead.size() + 12));
-               },
-               pngChunk("tEXt", 0), {}}},
+      {"matroska",
+       {[](uint64_t at, uint64_t bytes) { return MatroskaSegmentHead(at, bytes / 2, bytes); },
+        "\xEC\x80",
+        {}}},
+      {"zip",
+       {[](uint64_t at, uint64_t bytes) {
+          const uint32_t size = ToTheHalf(at, bytes, 31);
+          return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) + le32(size) +
+                 le16(1) + le16(0) + "a";
+        },
+        "PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
+        {}}},
+      {"isomedia",
+       {[](uint64_t at, uint64_t bytes) {
+          const std::string head =
+              IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
+          return head + be32(ToTheHalf(at, bytes, head.size())) + "free";
+        },
+        be32(8) + "free",
+        {}}},
+      {"png",
+       {[](uint64_t at, uint64_t bytes) {
+          return kPngHead + pngChunk("tEXt", ToTheHalf(at, bytes, kPngHead.size() + 12));
+        },
+        pngChunk("tEXt", 0),
+        {}}},
       // frames past a tag
-      {"mp3", {[](uint64_t at, uint64_t bytes) { return id3Head(ToTheHalf(at, bytes, 10)); },
-               Mp3Frame(), {}}},
-      {"aiff", {[](uint64_t at, uint64_t bytes) {
-                  const std::string form = "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) +
-                                           "AIFF" + "COMM" + be32(18) + std::string(18, '\1');
-                  return form + "SSND" + be32(ToTheHalf(at, bytes, form.size() + 8));
-                },
-                "APPL" + be32(0), {}}},
-      {"djvu", {[](uint64_t at, uint64_t bytes) {
-                  return "AT&TFORM" + be32(static_cast<uint32_t>(bytes - at - 12)) + "DJVU" +
-                         "INFO" + be32(ToTheHalf(at, bytes, 24));
-                },
-                "INCL" + be32(0), {}}},
-      {"icns", {[](uint64_t at, uint64_t bytes) {
-                  return "icns" + be32(static_cast<uint32_t>(bytes - at)) + "ic08" +
-                         be32(ToTheHalf(at, bytes, 8));
-                },
-                "ic07" + be32(8), {}}},
-      {"caf", {[](uint64_t at, uint64_t bytes) {
-                 const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
-                                          std::string(32, '\1') + "data" + be64(4) +
-                                          std::string(4, '\0');
-                 return head + "free" + be64(ToTheHalf(at, bytes, head.size() + 12));
-               },
-               "free" + be64(0), {}}},
-      {"asf", {[](uint64_t at, uint64_t bytes) {
-                 return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
-                        asfObject(kAsfData, ToTheHalf(at, bytes, 30));
-               },
-               asfObject(kAsfSimpleIndex, 24), {}}},
-      {"blend", {[](uint64_t at, uint64_t bytes) {
-                   return "BLENDER_v279DATA" + le32(ToTheHalf(at, bytes, 12 + 20)) +
-                          std::string(12, '\0');
-                 },
-                 "DATA" + std::string(16, '\0'), {}}},
+      {"mp3",
+       {[](uint64_t at, uint64_t bytes) { return id3Head(ToTheHalf(at, bytes, 10)); },
+        Mp3Frame(),
+        {}}},
+      {"aiff",
+       {[](uint64_t at, uint64_t bytes) {
+          const std::string form = "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) + "AIFF" +
+                                   "COMM" + be32(18) + std::string(18, '\1');
+          return form + "SSND" + be32(ToTheHalf(at, bytes, form.size() + 8));
+        },
+        "APPL" + be32(0),
+        {}}},
+      {"djvu",
+       {[](uint64_t at, uint64_t bytes) {
+          return "AT&TFORM" + be32(static_cast<uint32_t>(bytes - at - 12)) + "DJVU" + "INFO" +
+                 be32(ToTheHalf(at, bytes, 24));
+        },
+        "INCL" + be32(0),
+        {}}},
+      {"icns",
+       {[](uint64_t at, uint64_t bytes) {
+          return "icns" + be32(static_cast<uint32_t>(bytes - at)) + "ic08" +
+                 be32(ToTheHalf(at, bytes, 8));
+        },
+        "ic07" + be32(8),
+        {}}},
+      {"caf",
+       {[](uint64_t at, uint64_t bytes) {
+          const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
+                                   std::string(32, '\1') + "data" + be64(4) + std::string(4, '\0');
+          return head + "free" + be64(ToTheHalf(at, bytes, head.size() + 12));
+        },
+        "free" + be64(0),
+        {}}},
+      {"asf",
+       {[](uint64_t at, uint64_t bytes) {
+          return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
+                 asfObject(kAsfData, ToTheHalf(at, bytes, 30));
+        },
+        asfObject(kAsfSimpleIndex, 24),
+        {}}},
+      {"blend",
+       {[](uint64_t at, uint64_t bytes) {
+          return "BLENDER_v279DATA" + le32(ToTheHalf(at, bytes, 12 + 20)) + std::string(12, '\0');
+        },
+        "DATA" + std::string(16, '\0'),
+        {}}},
       {"wv", EverySector(kWavPackBlock)},
-      {"jp2", {[](uint64_t at, uint64_t bytes) {
-                 const std::string head = be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " +
-                                          be32(0) + "jp2 " + be32(8) + "jp2h";
-                 return head + be32(ToTheHalf(at, bytes, head.size())) + "free";
-               },
-               be32(8) + "free", {}}},
+      {"jp2",
+       {[](uint64_t at, uint64_t bytes) {
+          const std::string head = be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " + be32(0) +
+                                   "jp2 " + be32(8) + "jp2h";
+          return head + be32(ToTheHalf(at, bytes, head.size())) + "free";
+        },
+        be32(8) + "free",
+        {}}},
       // each head's first record runs to the next head's first record
       {"pcap", EverySector(pcapHead())},
       // one chain of sub-blocks without end through every head's comment
       {"gif", EverySector(gifHead('\xFF'))},
       // every head's one table is the second half, its checksum wrong
-      {"sfnt", {[](uint64_t at, uint64_t bytes) {
-                  // one table: its search fields 16, 0, 0
-                  return be32(0x00010000) + be32(0x00010010) + be32(0) + "abcd" + be32(1) +
-                         be32(ToTheHalf(at, bytes, 0)) + be32(static_cast<uint32_t>(bytes / 2));
-                },
-                std::string(4, '\0'), {}}},
+      {"sfnt",
+       {[](uint64_t at, uint64_t bytes) {
+          // one table: its search fields 16, 0, 0
+          return be32(0x00010000) + be32(0x00010010) + be32(0) + "abcd" + be32(1) +
+                 be32(ToTheHalf(at, bytes, 0)) + be32(static_cast<uint32_t>(bytes / 2));
+        },
+        std::string(4, '\0'),
+        {}}},
       {"flv", EverySector(kFlashVideo)},
       // an allocation table of 16 sectors at the half
-      {"ole2", {[](uint64_t at, uint64_t bytes) { return compoundHead(ToTheHalf(at, bytes, 0)); },
-                le32(0xFFFFFFFF), {}}},
+      {"ole2",
+       {[](uint64_t at, uint64_t bytes) { return compoundHead(ToTheHalf(at, bytes, 0)); },
+        le32(0xFFFFFFFF),
+        {}}},
       // a section table as long as the half
-      {"elf", {[](uint64_t at, uint64_t bytes) { return elfHead(ToTheHalf(at, bytes, 0), bytes); },
-               std::string(64, '\0'), {}}},
+      {"elf",
+       {[](uint64_t at, uint64_t bytes) { return elfHead(ToTheHalf(at, bytes, 0), bytes); },
+        std::string(64, '\0'),
+        {}}},
       // the row counts of a picture's runs
-      {"psd", {[](uint64_t at, uint64_t bytes) { return photoshopHead(ToTheHalf(at, bytes, 0)); },
-               be16(1), kPhotoshopSections}},
+      {"psd",
+       {[](uint64_t at, uint64_t bytes) { return photoshopHead(ToTheHalf(at, bytes, 0)); }, be16(1),
+        kPhotoshopSections}},
       // a preview that each head places at the half
-      {"raf", {[](uint64_t at, uint64_t bytes) {
-                 std::string head = "FUJIFILMCCD-RAW ";
-                 head.resize(0x54, '\0');
-                 for (int i = 0; i < 3; ++i) head += be32(ToTheHalf(at, bytes, 0)) + be32(2);
-                 return head;
-               },
-               "\xFF\xD8", {}}},
+      {"raf",
+       {[](uint64_t at, uint64_t bytes) {
+          std::string head = "FUJIFILMCCD-RAW ";
+          head.resize(0x54, '\0');
+          for (int i = 0; i < 3; ++i) head += be32(ToTheHalf(at, bytes, 0)) + be32(2);
+          return head;
+        },
+        "\xFF\xD8",
+        {}}},
       // a heap that never closes, searched to the disk's end
       {"crw", EverySector("II" + le32(26) + "HEAPCCDR")},
       // heads of one sector each, of formats whose walks read their own few structures
@@ -551,23 +608,23 @@ std::map<std::string, ChainStorm> parserChainStorms() {
       {"sqlite", EverySector(databasePage())},
       {"bmp", EverySector("BM" + le32(510) + le32(0) + le32(54) + le32(40) + le32(1) + le32(114) +
                           le16(1) + le16(24) + std::string(24, '\0'))},
-      {"adts", EverySector(std::string("\xFF\xF1\x0C\x80\x10\x1F\xFC", 7) + std::string(121, '\0'))},
-      {"mpegps", EverySector(std::string("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14) +
-                             std::string("\x00\x00\x01\xE0", 4) + be16(492) +
-                             std::string(492, '\xFF'))},
+      {"adts",
+       EverySector(std::string("\xFF\xF1\x0C\x80\x10\x1F\xFC", 7) + std::string(121, '\0'))},
+      {"mpegps",
+       EverySector(std::string("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14) +
+                   std::string("\x00\x00\x01\xE0", 4) + be16(492) + std::string(492, '\xFF'))},
       {"mpegts", EverySector(std::string("\x47\x40\x00\x10", 4) + std::string(184, '\xFF') +
                              std::string("\x47\x40\x00\x10", 4) + std::string(184, '\xFF'))},
       {"netpbm", EverySector("P5\n1 1\n255\n" + std::string(1, '\x80'))},
       {"ico", EverySector(le16(0) + le16(1) + le16(1) + std::string("\x01\x01\x00\x00", 4) +
-                          le16(1) + le16(32) + le32(48) + le32(22) + le32(40) + le32(1) +
-                          le32(2) + le16(1) + le16(32) + std::string(24, '\0') +
-                          std::string(8, '\0'))},
+                          le16(1) + le16(32) + le32(48) + le32(22) + le32(40) + le32(1) + le32(2) +
+                          le16(1) + le16(32) + std::string(24, '\0') + std::string(8, '\0'))},
       {"pe", EverySector("MZ" + std::string(58, '\0') + le32(64) + "PE" + std::string(2, '\0') +
                          le16(0x14C) + le16(1) + std::string(12, '\0') + le16(224) + le16(0x102) +
                          le16(0x10B) + std::string(222, '\0'))},
       {"woff", EverySector("wOFF" + be32(0x00010000) + be32(68) + be16(1) + be16(0) +
-                           std::string(28, '\0') + "abcd" + be32(64) + be32(4) + be32(4) +
-                           be32(0) + std::string(4, '\0'))},
+                           std::string(28, '\0') + "abcd" + be32(64) + be32(4) + be32(4) + be32(0) +
+                           std::string(4, '\0'))},
       {"dsf", EverySector("DSD " + le64(28) + le64(1 << 20) + le64(0) + "fmt " + le64(52))},
       {"ape", EverySector("MAC " + le16(3990) + std::string(46, '\0'))},
       {"lzip", EverySector("LZIP\x01\x0C" + std::string(64, '\0'))},
@@ -575,8 +632,8 @@ std::map<std::string, ChainStorm> parserChainStorms() {
       {"vdi", EverySector(std::string(64, '\0') + le32(0xBEDA107F) + le32(0x00010001) +
                           std::string(100, '\0'))},
       {"qcow2", EverySector("QFI\xFB" + be32(3) + std::string(96, '\0'))},
-      {"vmdk", EverySector("KDMV" + le32(1) + le32(3) + le64(2048) + le64(128) + le64(1) +
-                           le64(0) + std::string(40, '\0'))},
+      {"vmdk", EverySector("KDMV" + le32(1) + le32(3) + le64(2048) + le64(128) + le64(1) + le64(0) +
+                           std::string(40, '\0'))},
       {"vhd", EverySector("conectix" + be32(2) + be32(0x00010000) + be64(0xFFFFFFFFFFFFFFFF) +
                           std::string(40, '\0'))},
       {"dmg", EverySector("koly" + be32(4) + be32(512) + std::string(200, '\0'))},
@@ -591,14 +648,21 @@ std::map<std::string, ChainStorm> parserChainStorms() {
       {"rpm", EverySector("\xED\xAB\xEE\xDB\x03\x00" + std::string(90, '\0'))},
       {"cab", EverySector("MSCF" + le32(0) + le32(512) + le32(0) + le32(44) + le32(0) +
                           std::string("\x03\x01", 2) + le16(1) + le16(1) + std::string(10, '\0'))},
-      {"iso9660", {[](uint64_t, uint64_t) {
-                     std::string head(32768, '\0');
-                     return head + "\x01" "CD001\x01" + std::string(2041, '\0');
-                   },
-                   std::string(512, '\0'), {}}},
+      {"iso9660",
+       {[](uint64_t, uint64_t) {
+          std::string head(32768, '\0');
+          return head +
+                 "\x01"
+                 "CD001\x01" +
+                 std::string(2041, '\0');
+        },
+        std::string(512, '\0'),
+        {}}},
       {"x3f", EverySector("FOVb" + le32(0x00020002) + std::string(100, '\0'))},
-      {"indd", EverySector(std::string("\x06\x06\xED\xF5\xD8\x1D\x46\xE5\xBD\x31\xEF\xE7\xFE\x74\xB7\x1D", 16) +
-                           "DOCUMENT" + std::string(100, '\0'))},
+      {"indd",
+       EverySector(
+           std::string("\x06\x06\xED\xF5\xD8\x1D\x46\xE5\xBD\x31\xEF\xE7\xFE\x74\xB7\x1D", 16) +
+           "DOCUMENT" + std::string(100, '\0'))},
       {"pst", EverySector("!BDN" + le32(0) + "SM" + le16(23) + std::string(100, '\0'))},
       {"mobi", EverySector(std::string(60, 'a') + "BOOKMOBI" + std::string(20, '\0'))},
       {"access", EverySector(std::string("\x00\x01\x00\x00", 4) + "Standard Jet DB" +
@@ -612,8 +676,8 @@ std::map<std::string, ChainStorm> parserChainStorms() {
       {"xml", {[](uint64_t, uint64_t) { return text("<?xml version=\"1.0\"?><r>"); }, "a", {}}},
       {"script", {[](uint64_t, uint64_t) { return text("#!/bin/sh\n"); }, "a\n", {}}},
       {"eps", {[](uint64_t, uint64_t) { return text("%!PS-Adobe-3.0 EPSF-3.0\n"); }, "a", {}}},
-      {"eml", {[](uint64_t, uint64_t) { return text("Received: a\nFrom: b\nDate: c\n\n"); },
-               "a\n", {}}},
+      {"eml",
+       {[](uint64_t, uint64_t) { return text("Received: a\nFrom: b\nDate: c\n\n"); }, "a\n", {}}},
   };
 }
 
@@ -692,12 +756,12 @@ std::vector<StormRow> ChainStormRows() {
       {"IcnsIcons", parser("icns")},
       {"CafChunks", parser("caf")},
       // audio data that runs on to the first sector of zeros
-      {"CafAudioToZeros",
-       chain("\1",
-             [](uint64_t, uint64_t) {
-               return std::string("caff\0\1\0\0desc", 12) + be64(32) + std::string(32, '\1') +
-                      "data" + be64(UINT64_MAX) + std::string(4, '\0') + std::string(64, '\1');
-             })},
+      {"CafAudioToZeros", chain("\1",
+                                [](uint64_t, uint64_t) {
+                                  return std::string("caff\0\1\0\0desc", 12) + be64(32) +
+                                         std::string(32, '\1') + "data" + be64(UINT64_MAX) +
+                                         std::string(4, '\0') + std::string(64, '\1');
+                                })},
       {"AsfObjects", parser("asf")},
       {"BlendBlocks", parser("blend")},
       // every head's header object as long as half the disk (1 MiB and 4 MiB)
@@ -705,9 +769,9 @@ std::vector<StormRow> ChainStormRows() {
        {[](uint64_t, uint64_t bytes) { return asfObject(kAsfHeader, bytes / 2); }, {}, {}}},
       {"WavChunks", chain(RiffChunk("JUNK", ""),
                           [](uint64_t at, uint64_t bytes) {
-                            const std::string head =
-                                "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "WAVE" +
-                                RiffChunk("fmt ", SoundFormat());
+                            const std::string head = "RIFF" +
+                                                     le32(static_cast<uint32_t>(bytes - at - 8)) +
+                                                     "WAVE" + RiffChunk("fmt ", SoundFormat());
                             return head + "data" + le32(ToTheHalf(at, bytes, head.size() + 8));
                           })},
       {"WebpChunks", chain(RiffChunk("XMP ", ""),
@@ -724,12 +788,12 @@ std::vector<StormRow> ChainStormRows() {
       // every head's comment ends where the next head's begins
       {"GifBlocks", EverySector(gifHead('\xFC'))},
       {"SfntTables", parser("sfnt")},
-      {"RealMediaChunks",
-       chain(kRealMediaChunk,
-             [](uint64_t at, uint64_t bytes) {
-               return kRealMediaHead + "CONT" + be32(ToTheHalf(at, bytes, kRealMediaHead.size())) +
-                      std::string(2, '\0');
-             })},
+      {"RealMediaChunks", chain(kRealMediaChunk,
+                                [](uint64_t at, uint64_t bytes) {
+                                  return kRealMediaHead + "CONT" +
+                                         be32(ToTheHalf(at, bytes, kRealMediaHead.size())) +
+                                         std::string(2, '\0');
+                                })},
       // the families whose walks shared nothing, each by its parser's storm
       {"TarMembersOverOneAnother", parser("tar")},
       {"CpioMembers", parser("cpio")},
@@ -750,21 +814,21 @@ std::vector<StormRow> ChainStormRows() {
       {"ProgressiveJpegScanData", parser("jpeg")},
       {"TiffSubImages", parser("tiff")},
       // containers that end at different bytes of one chain
-      {"MatroskaSegmentsEndingApart",
-       chain("\xEC\x80",
-             [](uint64_t at, uint64_t bytes) {
-               return MatroskaSegmentHead(at, bytes / 2, endApart(at, bytes, 2));
-             })},
-      {"MatroskaClustersEndingApart",
-       chain("\xEC\x80",
-             [](uint64_t at, uint64_t bytes) {
-               return MatroskaClusterHead(at, bytes / 2, bytes, endApart(at, bytes, 2));
-             })},
-      {"AviMovieListsEndingApart",
-       chain(RiffChunk("JUNK", ""),
-             [](uint64_t at, uint64_t bytes) {
-               return AviHead(at, bytes / 2, bytes, endApart(at, bytes, 8));
-             })},
+      {"MatroskaSegmentsEndingApart", chain("\xEC\x80",
+                                            [](uint64_t at, uint64_t bytes) {
+                                              return MatroskaSegmentHead(at, bytes / 2,
+                                                                         endApart(at, bytes, 2));
+                                            })},
+      {"MatroskaClustersEndingApart", chain("\xEC\x80",
+                                            [](uint64_t at, uint64_t bytes) {
+                                              return MatroskaClusterHead(at, bytes / 2, bytes,
+                                                                         endApart(at, bytes, 2));
+                                            })},
+      {"AviMovieListsEndingApart", chain(RiffChunk("JUNK", ""),
+                                         [](uint64_t at, uint64_t bytes) {
+                                           return AviHead(at, bytes / 2, bytes,
+                                                          endApart(at, bytes, 8));
+                                         })},
       // strip arrays of one place whose counts differ
       {"TiffStripArraysOfDifferentCounts",
        chain(std::string(4, '\0'),

@@ -156,8 +156,7 @@ TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
                  GetParam().mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
-                         ::testing::ValuesIn(ChainStormRows()),
+INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain, ::testing::ValuesIn(ChainStormRows()),
                          [](const auto& info) { return info.param.name; });
 
 // What a walk takes from a chain that an earlier walk read is what its own
@@ -290,7 +289,8 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
   constexpr uint64_t kChain = 8192, kChainBytes = 24 * 1024, kFirstEnd = kChain + 20000;
   // the second heads' ends: before the first's (on a record's end, inside
   // one), past it, past the chain
-  const uint64_t ends[] = {kChain + 5000, kChain + 9001, kFirstEnd + 2048, kChain + kChainBytes + 512};
+  const uint64_t ends[] = {kChain + 5000, kChain + 9001, kFirstEnd + 2048,
+                           kChain + kChainBytes + 512};
   const auto image = [&](const std::string& record,
                          const std::function<std::string(uint64_t at, uint64_t end)>& head) {
     std::string bytes = head(0, kFirstEnd);
@@ -335,7 +335,8 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
       {"TIFF strip arrays", mennick::ParseTiff,
        image(le32(1),
              [](uint64_t at, uint64_t end) {
-               const auto count = static_cast<uint32_t>((std::min(end, kChain + 8192) - kChain) / 4);
+               const auto count =
+                   static_cast<uint32_t>((std::min(end, kChain + 8192) - kChain) / 4);
                return TiffStrips(count, static_cast<uint32_t>(kChain - at),
                                  static_cast<uint32_t>(kChain + 8192 - at));
              })},
@@ -366,8 +367,8 @@ TEST(MennickStorm, DatabasePagesAreKnownByTheBytesEachPageUses) {
   std::string image = header(0);
   image.resize(kPage, '\0');
   for (uint32_t page = 1; page < kPages; ++page) {
-    std::string leaf = std::string(1, '\x0D') + std::string(4, '\0') + be32(4000).substr(2) +
-                       std::string(1, '\0');
+    std::string leaf =
+        std::string(1, '\x0D') + std::string(4, '\0') + be32(4000).substr(2) + std::string(1, '\0');
     leaf.resize(kPage, '\0');
     image += leaf;
   }

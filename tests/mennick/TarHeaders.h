@@ -17,7 +17,10 @@ inline std::string TarHeader(uint64_t size) {
   std::snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
   h.replace(124, 11, octal);
   h[156] = '0';
-  h.replace(257, 8, std::string("ustar\0" "00", 8));
+  h.replace(257, 8,
+            std::string("ustar\0"
+                        "00",
+                        8));
   h.replace(148, 8, std::string(8, ' '));
   unsigned sum = 0;
   for (char ch : h) sum += static_cast<uint8_t>(ch);

@@ -181,7 +181,8 @@ bool Cursor::findByte(uint8_t b) {
     const uint8_t* from = bytes_ + (pos_ - bufferPos_);
     const size_t length = servable();
     const void* hit = std::memchr(from, b, length);
-    const size_t passed = hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - from) : length;
+    const size_t passed =
+        hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - from) : length;
     showTo(pos_ + passed + (hit ? 1 : 0));
     pos_ += passed;
     if (hit) {

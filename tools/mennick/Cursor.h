@@ -151,8 +151,8 @@ class Cursor {
   void releaseGrant();
   // The bytes the buffer holds from the position on, within the grant.
   size_t servable() const {
-    return static_cast<size_t>(std::min<uint64_t>(bufferLength_ - (pos_ - bufferPos_),
-                                                  grantTo_ - pos_));
+    return static_cast<size_t>(
+        std::min<uint64_t>(bufferLength_ - (pos_ - bufferPos_), grantTo_ - pos_));
   }
   // A request that ends past the limit, where the limit is the source's end.
   void noteIfPastTheSource(uint64_t end);

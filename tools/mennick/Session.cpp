@@ -214,7 +214,8 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
   // (for a benchmark: what the structure walks read, on the error channel)
   if (std::getenv("MENNICK_WALK_ACCOUNT"))
-    for (const std::string& line : source.walks().lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : source.walks().lines())
+      std::fprintf(stderr, "%s\n", line.c_str());
   progress_.endRun();
   return readable && !sinkStopped;
 }

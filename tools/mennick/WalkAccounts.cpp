@@ -108,8 +108,8 @@ std::vector<std::string> WalkAccounts::lines() const {
   for (const auto& [format, account] : accounts_)
     lines.push_back("walks " + format + " " + std::to_string(account.walks) + " " +
                     std::to_string(account.bounded) + " " + std::to_string(account.read) + " " +
-                    std::to_string(account.again) + " " +
-                    std::to_string(account.againOverItself) + " " + std::to_string(bound()));
+                    std::to_string(account.again) + " " + std::to_string(account.againOverItself) +
+                    " " + std::to_string(bound()));
   return lines;
 }
 

@@ -114,9 +114,9 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
     walk.passed(start + at, box);
     if (seen.fileType) break;
   }
-  walk.ended(taken ? *taken
-                    : WalkedBoxes::Ending{WalkedBoxes::Closing::Broke, start + c.pos(),
-                                          start + c.pos()});
+  walk.ended(
+      taken ? *taken
+            : WalkedBoxes::Ending{WalkedBoxes::Closing::Broke, start + c.pos(), start + c.pos()});
   const bool sawMovie = seen.movie || ((format == "HEIC" || format == "AVIF") && seen.meta);
   if (seen.fileType || !sawMovie) return {};
   Found found{c.pos(), format, false};

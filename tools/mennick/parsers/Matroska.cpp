@@ -113,7 +113,8 @@ bool walkCluster(Cursor& c, uint64_t end) {
       ending = {Closing::Broke, origin + at, origin + at};
       break;
     }
-    if (size > end - c.pos()) {  // it runs past the cluster's end: another cluster's end may hold it
+    if (size >
+        end - c.pos()) {  // it runs past the cluster's end: another cluster's end may hold it
       ending = {Closing::Open, origin + at, origin + at};
       break;
     }

@@ -173,8 +173,11 @@ class WalkedChains {
         // the last segment ends as the walk did, unless it went on from a known record
         const bool endsAsTheWalk = segment == segments_.rbegin() && !segment->joins && asking_;
         if (segment->joins || endsAsTheWalk)
-          chains_.keep(key_, segment->checkpoints, segment->joins, endsAsTheWalk ? &ending : nullptr);
-        if (segment->openAt) chains_.goOn(key_, segment->openAt, segment->from, endsAsTheWalk && segment->checkpoints.empty() ? &ending : nullptr);
+          chains_.keep(key_, segment->checkpoints, segment->joins,
+                       endsAsTheWalk ? &ending : nullptr);
+        if (segment->openAt)
+          chains_.goOn(key_, segment->openAt, segment->from,
+                       endsAsTheWalk && segment->checkpoints.empty() ? &ending : nullptr);
       }
     }
 
