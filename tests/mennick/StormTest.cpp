@@ -82,6 +82,23 @@ void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf,
   EXPECT_LE(large, kMostSeconds);
 }
 
+// A listing scan by sectors of `disk` in this process, with the
+// catalogue's formats: what its walks read, and its processor seconds.
+struct ScannedInProcess {
+  mennick::WalkAccounts walks;
+  double seconds = 0;
+};
+ScannedInProcess ScanInProcess(const mennick::Catalog& catalog, const std::string& disk) {
+  const mennick::CandidateTable table(catalog.formats());
+  MemoryDevice device(disk);
+  mennick::Source source(device, mennick::kWindowBytes, kSector, nullptr);
+  mennick::Scanner scanner(source, catalog, table, mennick::kSectorStep);
+  const double began = processSeconds();
+  EXPECT_TRUE(scanner.run(
+      0, disk.size(), [](const mennick::FoundFile&) { return true; }, [](uint64_t) {}));
+  return {source.walks(), processSeconds() - began};
+}
+
 // `head` (a sector) at every sector, as ExpectLinearIn says.
 void ExpectLinear(const std::string& head) {
   ExpectLinearIn([&](size_t bytes) { return ChainStormDisk(EverySector(head), bytes); });
@@ -384,6 +401,30 @@ TEST(MennickStorm, DatabasePagesAreKnownByTheBytesEachPageUses) {
   EXPECT_EQ(mennick::ParseSqlite(source, 0, image.size()).verified, own.verified);
 }
 
+// An ELF whose 32,768 sections all name one name of 1 MiB: each look at
+// the name is the walk's work, and past its share the walk stops, so the
+// scan takes a moment, not the 32 G steps of looking at it for each.
+TEST(MennickStorm, SectionsThatAllNameOneLongNameTakeAMoment) {
+  constexpr uint64_t kSections = 32768, kNames = 1 << 20;
+  const uint64_t tableAt = 64, namesAt = tableAt + 64 * kSections;
+  std::string elf("\x7F" "ELF\x02\x01\x01", 7);
+  elf.resize(16, '\0');
+  const auto le64 = [](uint64_t v) { return le32(uint32_t(v)) + le32(uint32_t(v >> 32)); };
+  elf += le16(1) + le16(62) + le32(1) + le64(0) + le64(0) + le64(tableAt) + le32(0) + le16(64) +
+         le16(56) + le16(0) + le16(64) + le16(static_cast<uint16_t>(kSections)) + le16(0);
+  // the names' table first, then sections of no bytes, each named by the one name
+  elf += le32(0) + le32(3) + le64(0) + le64(0) + le64(namesAt) + le64(kNames) +
+         std::string(24, '\0');
+  for (uint64_t i = 1; i < kSections; ++i)
+    elf += le32(1) + le32(1) + le64(0) + le64(0) + le64(0) + le64(0) + std::string(24, '\0');
+  elf += std::string(1, '\0') + std::string(kNames - 2, 'a') + std::string(1, '\0');
+  elf.resize((elf.size() + 511) / 512 * 512 + 4096, '\0');
+  mennick::Catalog catalog;
+  std::string error;
+  ASSERT_TRUE(catalog.load(TypesFolder(), error)) << error;
+  EXPECT_LE(ScanInProcess(catalog, elf).seconds, 5.0);
+}
+
 // A TIFF head at every sector, whose strip offsets and lengths are one array
 // that runs from the next sector to the end of the disk: each head's array
 // is the rest of the one before it.
@@ -446,15 +487,9 @@ TEST_P(EveryParser, ItsWalksReadWithinTheBound) {
   mennick::Catalog catalog;
   std::string error;
   ASSERT_TRUE(catalog.load(TypesFolder(), error)) << error;
-  const mennick::CandidateTable table(catalog.formats());
-  MemoryDevice device(disk);
-  mennick::Source source(device, mennick::kWindowBytes, kSector, nullptr);
-  mennick::Scanner scanner(source, catalog, table, mennick::kSectorStep);
-  const double began = processSeconds();
-  EXPECT_TRUE(scanner.run(
-      0, disk.size(), [](const mennick::FoundFile&) { return true; }, [](uint64_t) {}));
-  ::testing::Test::RecordProperty("seconds", std::to_string(processSeconds() - began));
-  const mennick::WalkAccounts& walks = source.walks();
+  const ScannedInProcess scanned = ScanInProcess(catalog, disk);
+  ::testing::Test::RecordProperty("seconds", std::to_string(scanned.seconds));
+  const mennick::WalkAccounts& walks = scanned.walks;
   constexpr uint64_t kHeldGrants = 1 << 20;  // a walk's cursors' grants when the bound is reached
   bool walked = false;
   for (const auto& [format, account] : walks.accounts()) {
