@@ -364,6 +364,42 @@ TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
   }
 }
 
+// Fonts whose one table each lies over the same words, ending at different
+// bytes: a walk that summed a table ending inside a word (its last word
+// padded with zeros) holds no sum of a longer table's words there. Each
+// font's sum is its own, and so is its check.
+TEST(MennickStorm, TableSumsThatEndElsewhereAreSummedAsTheirOwn) {
+  constexpr uint64_t kTables = 8192, kWords = 4096;
+  std::string image(kTables, '\0');
+  for (uint32_t i = 0; i < kWords; ++i) image += be32(0x01020304u * (i + 1));
+  image.resize(kTables + 4 * kWords + 4096, '\0');
+  // the sum of the words of `length` bytes from kTables on, the last padded with zeros
+  const auto sum = [&](uint64_t length) {
+    uint32_t total = 0;
+    for (uint64_t i = 0; i < length; i += 4) {
+      std::string word = image.substr(kTables + i, std::min<uint64_t>(4, length - i));
+      word.resize(4, '\0');
+      for (int b = 0; b < 4; ++b) total += uint32_t(uint8_t(word[b])) << (24 - 8 * b);
+    }
+    return total;
+  };
+  // the font at `at` of one table, summed right, from kTables on for `length` bytes
+  const auto font = [&](uint64_t at, uint64_t length) {
+    const std::string head = be32(0x00010000) + le16(0x0100) + le16(0x1000) + le16(0) + le16(0) +
+                             "abcd" + be32(sum(length)) + be32(static_cast<uint32_t>(kTables - at)) +
+                             be32(static_cast<uint32_t>(length));
+    image.replace(at, head.size(), head);
+  };
+  font(0, 10001);
+  const uint64_t lengths[] = {5000, 9003, 14002, 4 * kWords};
+  std::vector<std::pair<uint64_t, uint64_t>> seconds;
+  for (size_t k = 0; k < std::size(lengths); ++k) {
+    font(1024 * (k + 1), lengths[k]);
+    seconds.push_back({1024 * (k + 1), image.size() - 1024 * (k + 1)});
+  }
+  ExpectOwnFindsAfter(mennick::ParseSfnt, image, 0, seconds);
+}
+
 // What a database's pages' walk learned is kept by its page size, the bytes
 // of each page its b-trees use and its page count: a walk of the same pages
 // with fewer bytes in use (a header that reserves bytes at each page's end)

@@ -386,14 +386,20 @@ WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Ste
       ending = {Chains::Closing::Broke, origin + at, origin + at};
       break;
     }
-    walk.passed(origin + at, record);
     ++walked.records;
     walked.tally.add(record);
+    if (read == ChainRecord::Last && c.pos() >= end) {
+      // a last record that ends at the end may be so because the end came
+      // there (a table's last word, cut short): the chain may go on from its
+      // start for a walk whose end lies further
+      walked.whole = true;
+      ending = {Chains::Closing::Open, origin + at, origin + at};
+      break;
+    }
+    walk.passed(origin + at, record);
     if (read == ChainRecord::Last) {
       walked.whole = true;
-      // (a last record that ends at the end may be so because it ends there)
-      ending = {c.pos() < end ? Chains::Closing::Closed : Chains::Closing::Open, origin + c.pos(),
-                origin + c.pos()};
+      ending = {Chains::Closing::Closed, origin + c.pos(), origin + c.pos()};
       break;
     }
   }
