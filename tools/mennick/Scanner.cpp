@@ -26,7 +26,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   if (pieces.empty()) return found;
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, kJoinedWindowBytes, kSectorStep, nullptr);
+  Source viewed(view, kJoinedWindowBytes);
   const Found again = family.parser(viewed, 0, viewed.size());
   splits.spend(cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
@@ -43,7 +43,7 @@ FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Forma
                              uint64_t pos, uint64_t maxLength, const Found& walked) {
   const uint64_t met = source.takeUnreadableMet();
   if (met == Source::kNoSector || met < pos || walked.before) return {};
-  const uint64_t through = std::min(source.unreadableEnd(met), pos + maxLength);
+  const uint64_t through = source.unreadableEnd(met, pos + maxLength);
   if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
   const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
   return {pos, through - pos, named ? named : &family, false, {}, true};
