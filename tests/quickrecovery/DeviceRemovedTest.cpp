@@ -7,9 +7,15 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
+#include "MennickProcess.h"
 #include "base/CutName.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/LanguageStrings.h"
@@ -220,4 +226,57 @@ TEST_F(DeviceRemoved, SalvageKeepsTheFileItWasInTheMiddleOfCutAndNamedSo) {
     EXPECT_TRUE(bytes == row.picture.substr(0, bytes.size())) << "what was kept is the picture's";
     EXPECT_NE(message.find(path), std::string::npos) << "the ending names it: " << message;
   }
+}
+
+// The scanner alone, as Salvage runs it, reading a disk whose file system's
+// program ends while the scanner waits in a read; before the scanner reads
+// again, another program looks the disk's file up, as a device list does,
+// and the loop device shows its file as deleted. The scanner says the
+// device has gone within 2 s of going on, instead of reading the rest of
+// the disk sector by sector as unreadable. The scanner is held (stopped)
+// over the disk's end and the lookup, so that the one interval that must
+// be short, from its going on to its word, is the one timed.
+TEST_F(DeviceRemoved, TheScannerSaysSoWithinTwoSecondsOfReadingAgain) {
+  FailingDisk disk(writeRaw({{1 << 16, RandomBmp(300, 200, 95)}}), {}, work_,
+                   FailingDisk::Stretch{3 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const fs::path out = outputFolder();
+  const std::string size = std::to_string(8 << 20);
+  mennick_test::MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-1 -o 0 -l " + size + " -t " + size + " -b 512 -x 11111 -e disk -a " +
+               mennick_test::TypesFolder() + "// -p " + out.string() + "//");
+  ASSERT_EQ(scanner.until("Dastrel,SourceFile,prompt:").back(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + disk.loop() + "//");
+  ASSERT_TRUE(runEventsUntil([&] { return disk.HoldsARead(); }, 60000));
+
+  ASSERT_EQ(::kill(scanner.pid(), SIGSTOP), 0);
+  disk.Vanish();
+  // A lookup that finds the file system gone drops the file's name: the
+  // loop device then shows it as deleted (once the name's validity has run
+  // out, within about a second).
+  const fs::path shown =
+      fs::path("/sys/block") / fs::path(disk.loop()).filename() / "loop" / "backing_file";
+  for (int tries = 0; tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos; ++tries) {
+    struct stat file {};
+    ASSERT_NE(::stat(disk.file().c_str(), &file), 0) << "the disk's file is still there";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto goesOn = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(scanner.pid(), SIGCONT), 0);
+  std::vector<std::string> lines;
+  std::chrono::duration<double> toGone{0};
+  for (std::string line = scanner.next(); line != "<timeout>" && line != "<eof>";
+       line = scanner.next()) {
+    if (line.ends_with(",DeviceGone")) toGone = std::chrono::steady_clock::now() - goesOn;
+    lines.push_back(line);
+    if (line == "Dastrel,prompt:") break;
+  }
+  scanner.send("q");
+  scanner.rest();
+  ASSERT_GT(toGone.count(), 0) << "no DeviceGone line; the last: " << lines.back();
+  EXPECT_LT(toGone.count(), 2.0);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "FATALDISKERROR:the device is no longer there"),
+            lines.end());
 }
