@@ -49,6 +49,8 @@ std::string failureMessage(int exitCode, const std::string& reason) {
       return tovrin::ReplaceAll(Window1Texts::kText_FileHoldsNoImage(), "#why", reason);
     case platform::AttachFailure::Unreadable:
       return tovrin::ReplaceAll(Window1Texts::kText_ImageUnreadable(), "#why", reason);
+    case platform::AttachFailure::Refused:
+      return tovrin::ReplaceAll(Window1Texts::kText_AttachCommandRefused(), "#command", reason);
     default:
       return Window1Texts::kText_ImageNotAttached() + (reason.empty() ? "" : "\r\r" + reason);
   }

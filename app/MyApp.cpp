@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QUrl>
 
 #include <functional>
@@ -59,7 +60,14 @@ void MyApp::QuitAsked() {
   // Asked from outside (a signal: the session ends, a kill): nothing is asked
   // of the user, and every window ends its work as a quit does.
   globals::gDoQuit = true;
+  globals::gQuitFromSignal = true;
   Quit();
+}
+
+bool MyApp::event(QEvent* event) {
+  if (event->type() != QEvent::Quit) return fw::Application::event(event);
+  Quit();
+  return true;
 }
 
 void MyApp::OpenWhenTheLoopRuns() {

@@ -26,6 +26,11 @@ class MyApp : public fw::Application {
   // A stop signal (SIGTERM, SIGINT, SIGHUP): quits without a question, and
   // no window may refuse.
   void QuitAsked();
+  // The quit that a part of the program asks (QCoreApplication::quit: the
+  // sign-in given up, no device left) and the one that follows the last
+  // window's closing are this program's Quit: the work windows close
+  // through their own close, which offers results not yet saved.
+  bool event(QEvent* event) override;
 
   void Event_Open();
   void Event_Activate();

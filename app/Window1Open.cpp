@@ -49,6 +49,37 @@ void Window1::mountEveryDiskOnTheBootCd() {
   shell.Execute(line + "mount");
 }
 
+namespace {
+
+// A scan, a copy or a Recover or Salvage run is going on in a work window.
+bool aRecoveryRuns() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible()) continue;
+    if (const auto* quick = dynamic_cast<const PellmarUndeleteWindow*>(widget);
+        quick && quick->executing)
+      return true;
+    if (const auto* explore = dynamic_cast<const explore::PellmarWindow*>(widget)) {
+      const explore::PellmarWindow::Job job = explore->RunningJob();
+      if (job == explore::PellmarWindow::Job::Scan || job == explore::PellmarWindow::Job::Salvage)
+        return true;
+    }
+  }
+  return false;
+}
+
+bool isWorkWindow(const fw::Window* window) {
+  return dynamic_cast<const PellmarUndeleteWindow*>(window) ||
+         dynamic_cast<const explore::PellmarWindow*>(window);
+}
+
+std::string quitQuestion() {
+  std::string question = texts::kCaption_Areyousureyouwishtoquit();
+  if (aRecoveryRuns()) question += "\r\r" + Window1Texts::kText_QuitStopsRecoveries();
+  return question;
+}
+
+}  // namespace
+
 // Every way of closing the main window ends the program, so the windows
 // opened from it close first, through their own close: each stops its
 // timers, threads and tools, and may refuse (a run the user keeps, results
@@ -57,9 +88,8 @@ bool Window1::Event_CancelClose() {
   globals::gQuitting = true;
   const bool keepOpen =
       (!globals::gDoQuit && !quitConfirmed_ &&
-       !gDialogFunctions::Global_Dialog(texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
-                                            Window1Texts::kText_QuitStopsRecoveries(),
-                                        texts::kCaption_Quit(), texts::kCaption_Cancel())) ||
+       !gDialogFunctions::Global_Dialog(quitQuestion(), texts::kCaption_Quit(),
+                                        texts::kCaption_Cancel())) ||
       !closeWorkWindows();
   // Cancelled or refused: the jobs that go on end as they always do. A save
   // that the quit waits for carries it on (GoOnQuitting).
@@ -73,15 +103,6 @@ void Window1::GoOnQuitting() {
   close();
   quitConfirmed_ = false;
 }
-
-namespace {
-
-bool isWorkWindow(const fw::Window* window) {
-  return dynamic_cast<const PellmarUndeleteWindow*>(window) ||
-         dynamic_cast<const explore::PellmarWindow*>(window);
-}
-
-}  // namespace
 
 bool Window1::closeWorkWindows() {
   // Taken first: a closing window may delete itself or open others.

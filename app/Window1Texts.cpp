@@ -79,4 +79,12 @@ std::string kText_ImageHoldsNoVolume() {
       "hold.");
 }
 
+std::string kText_AttachCommandRefused() {
+  return Localization::GetLocalizedString(
+      "Window1.kText_AttachCommandRefused",
+      "The disk image was not attached: the sudo rules of this computer do not allow your "
+      "account to run #command as administrator. Ask the computer's administrator to allow it, "
+      "or attach the image another way.");
+}
+
 }  // namespace Window1Texts

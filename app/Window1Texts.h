@@ -19,11 +19,13 @@ std::string kText_QuitStopsRecoveries();
 // Attach Disk Image: the image is attached already ("#disks"); the file
 // holds no disk image, or this account cannot read it ("#why" is the
 // reason); the system failed (its reason follows); the file was attached as
-// "#disk" but holds no partition table or volume.
+// "#disk" but holds no partition table or volume; this computer's sudo rules
+// refuse this account the program "#command" that attaches images.
 std::string kText_ImageAlreadyAttached();
 std::string kText_FileHoldsNoImage();
 std::string kText_ImageUnreadable();
 std::string kText_ImageNotAttached();
 std::string kText_ImageHoldsNoVolume();
+std::string kText_AttachCommandRefused();
 
 }  // namespace Window1Texts

@@ -84,11 +84,13 @@ class ExploreSalvage {
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
   // The program quits: the copy ends at once as a Stop does (what was
-  // written kept, a file cut short under its cut name), without a word
-  // while the quit goes on. What it kept is logged, and told by
-  // TakeQuitNote should the quit not go through.
+  // written kept, a file cut short under its cut name), without a word of
+  // its own. What it kept is logged, and given by TakeQuitNote for the
+  // window's close to tell.
   void StopForQuit();
-  // What a copy stopped by a quit kept; empty when none was stopped since.
+  // What a copy stopped by a quit kept, in the words of Stop's ending: how
+  // many files and in which folder, and the files kept cut short (not the
+  // files it did not reach). Empty when none was stopped since.
   std::string TakeQuitNote();
 
   void Timer_CompletedSalvage_Action();
@@ -152,6 +154,11 @@ class ExploreSalvage {
   void leave();
   void endWithMessage(const std::string& cause);
   std::string summary() const;
+  // Its first part: how many were copied and where, and the copied files
+  // that hold zeros.
+  std::string copiedText() const;
+  // A file that failed, and what was kept of it.
+  std::string failedLine(const Item& item) const;
   // The copied files that hold zeros for blocks that could not be read.
   std::vector<toolruns::OutputFileNote> partialFiles() const;
   int64_t copiedCount() const;

@@ -71,8 +71,12 @@ void ExploreSalvage::Abandon() {
 void ExploreSalvage::StopForQuit() {
   if (!Running()) return;
   leave();
-  quitNote_ = ST::kText_Stopped() + "\r\r" + summary();
-  LogModule::Application_Log(quitNote_);
+  LogModule::Application_Log(ST::kText_Stopped() + "\r\r" + summary());
+  // Said in the question that follows, which it must leave readable: what
+  // was kept, without the files that were not.
+  quitNote_ = ST::kText_Stopped() + "\r\r" + copiedText();
+  for (const Item& item : items_)
+    if (item.status == Status::Failed && item.kept) quitNote_ += "\r" + failedLine(item);
 }
 
 std::string ExploreSalvage::TakeQuitNote() { return std::exchange(quitNote_, {}); }
@@ -138,7 +142,7 @@ std::vector<toolruns::OutputFileNote> ExploreSalvage::partialFiles() const {
   return partial;
 }
 
-std::string ExploreSalvage::summary() const {
+std::string ExploreSalvage::copiedText() const {
   // A salvage that kept nothing leaves no folder behind: none is named.
   std::error_code error;
   const std::string folder = Output_Folder && std::filesystem::exists(Output_Folder->Path(), error)
@@ -147,17 +151,24 @@ std::string ExploreSalvage::summary() const {
   std::string text = ST::kText_CopiedOf(copiedCount(), static_cast<int64_t>(items_.size()), folder);
   const std::vector<toolruns::OutputFileNote> partial = partialFiles();
   if (!partial.empty()) text += "\r" + toolruns::PartialFilesNote(partial);
+  return text;
+}
+
+std::string ExploreSalvage::failedLine(const Item& item) const {
+  std::string line = ST::kText_FailedFile(item.kept ? item.outputName : item.wholeName,
+                                          item.record.type, item.record.start, item.reason);
+  // The file is there with what was written, under its cut name.
+  if (item.kept) line += "; " + ST::kText_KeptCut(item.written, item.record.length);
+  return line;
+}
+
+std::string ExploreSalvage::summary() const {
+  std::string text = copiedText();
   int64_t failed = 0;
   for (const Item& item : items_) {
     if (item.status != Status::Failed) continue;
     if (failed == 0) text += "\r\r" + ST::kText_FailedHeading();
-    if (failed < kFailuresListed) {
-      text += "\r" + ST::kText_FailedFile(item.kept ? item.outputName : item.wholeName,
-                                          item.record.type, item.record.start,
-                                          item.reason);
-      // The file is there with what was written, under its cut name.
-      if (item.kept) text += "; " + ST::kText_KeptCut(item.written, item.record.length);
-    }
+    if (failed < kFailuresListed) text += "\r" + failedLine(item);
     ++failed;
   }
   if (failed > kFailuresListed) text += "\r" + ST::kText_MoreFailed(failed - kFailuresListed);

@@ -199,13 +199,30 @@ void PellmarWindow::Event_Open() {
 }
 
 bool PellmarWindow::Event_CancelClose() {
-  // A quit that asks nothing (a signal, the start-up given up) ends the jobs unasked.
-  if (gVarnholtGlobals1::gDoQuit) return false;
-  if (!unsavedResults_ && job_ != Job::Scan) return false;
-  const int answer = gDialogFunctions::Global_Dialog(
-      job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
-                        : ExploreTexts::kText_CloseWithUnsavedResults(),
-      L::kCaption_Save(), L::kCaption_Cancel(), ExploreTexts::kCaption_DontSave());
+  // What a copy that the quit stopped kept is said now: in the question
+  // about the results, or on its own before the window goes.
+  const std::string stoppedCopy = harvest.TakeQuitNote();
+  // A quit that a stop signal asked asks nothing.
+  if (gVarnholtGlobals1::gQuitFromSignal) return false;
+  // The save an earlier question asked for closes the window once it has finished.
+  if (closeAfterSave_) return true;
+  if (!unsavedResults_ && job_ != Job::Scan) {
+    if (!stoppedCopy.empty()) gDialogFunctions::Global_Dialog(stoppedCopy);
+    return false;
+  }
+  const std::string question =
+      (stoppedCopy.empty() ? "" : stoppedCopy + "\r\r") +
+      (job_ == Job::Scan ? ExploreTexts::kText_CloseDuringScan()
+                         : ExploreTexts::kText_CloseWithUnsavedResults());
+  // A program that must end (its sign-in was given up) offers no Cancel.
+  const int answer =
+      gVarnholtGlobals1::gDoQuit
+          ? (gDialogFunctions::Global_Dialog(question, L::kCaption_Save(),
+                                             ExploreTexts::kCaption_DontSave())
+                 ? 1
+                 : 3)
+          : gDialogFunctions::Global_Dialog(question, L::kCaption_Save(), L::kCaption_Cancel(),
+                                            ExploreTexts::kCaption_DontSave());
   if (answer == 3) return false;  // Don't Save
   if (answer == 2) return true;   // Cancel
   scan.Abandon();                 // the files found so far are saved
@@ -218,7 +235,7 @@ bool PellmarWindow::CloseForQuit(std::function<void()> goOnQuitting) {
   goOnQuitting_ = std::move(goOnQuitting);
   if (close()) return true;
   // Unless a save carries the quit on, or has it carried on already.
-  if (!closeAfterSave_ && std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
+  if (!closeAfterSave_) goOnQuitting_ = nullptr;
   return false;
 }
 
@@ -230,12 +247,7 @@ void PellmarWindow::StopCopyForQuit() {
 
 void PellmarWindow::keepOpenAfterSave() {
   closeAfterSave_ = false;
-  if (std::exchange(goOnQuitting_, nullptr)) quitGivenUp();
-}
-
-void PellmarWindow::quitGivenUp() {
-  if (const std::string note = harvest.TakeQuitNote(); !note.empty())
-    gDialogFunctions::Global_Dialog(note);
+  goOnQuitting_ = nullptr;
 }
 
 void PellmarWindow::Event_Close() {

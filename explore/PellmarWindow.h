@@ -16,7 +16,8 @@
 // Closing the window stops everything first: the jobs, the timers, the
 // threads (a kill unwinds each body, so its scope guards end its work), the
 // three shells and the progress window. With results that were never saved,
-// or a scan running, the user is asked first (Save, Don't Save, Cancel).
+// or a scan running, the user is asked first (Save, Don't Save, Cancel; no
+// Cancel when the program must end, nothing when a stop signal ends it).
 #pragma once
 
 #include <QPointer>
@@ -87,8 +88,9 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // saved and then calls `goOnQuitting`. False while the window stays open.
   bool CloseForQuit(std::function<void()> goOnQuitting);
   // A quit the user has confirmed stops the window's copy at once, before
-  // anything more is asked. Should the quit not go through, the window
-  // then says what the stopped copy kept.
+  // anything more is asked. The window's close then says what the stopped
+  // copy kept and where: at the head of its question about the results, or
+  // on its own where it asks nothing.
   void StopCopyForQuit();
 
   // The found-file store and its list.
@@ -178,8 +180,6 @@ class PellmarWindow : public fw::Window, public ExploreJobHost {
   // The save that the close question asked for will not close the window;
   // or it has nothing more to do, and the window closes.
   void keepOpenAfterSave();
-  // The quit goes on without this window: what a copy it stopped kept.
-  void quitGivenUp();
   void closeOnceSaved();
   // This window's device as an archive records it, identified as the window
   // opens: a save then reads nothing of a device that may not answer (a

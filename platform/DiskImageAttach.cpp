@@ -70,6 +70,7 @@ AttachResult attachThroughLosetup(const SystemPaths& paths, const std::string& i
   if (!losetup)
     return failed(AttachFailure::SystemFailed, "losetup is not installed (package util-linux)");
   const ProcessResult attached = admin(*losetup, {"-r", "-f", "-P", "--show", image});
+  if (attached.refused) return failed(AttachFailure::Refused, *losetup);
   if (attached.exitCode != 0)
     return systemFailed("the system could not set up a loop device for it", attached);
   // The node is its last line: a terminal may have shown something before it.

@@ -27,6 +27,7 @@ enum class AttachFailure {
   NotAllowed = 3,    // this user may not attach images here
   SystemFailed = 4,  // the system could not attach it
   Unreadable = 5,    // this account cannot read the file
+  Refused = 6,       // the administrator's rules (sudo's) do not let this account run the program
 };
 
 // Runs a system program (an absolute path) with its arguments as
@@ -37,7 +38,8 @@ using AdminRun = std::function<ProcessResult(const std::string& program,
 struct AttachResult {
   AttachFailure failure = AttachFailure::None;
   std::string listing;  // the attached disk and its partitions, one a line
-  std::string reason;   // why it failed, in words for the user ("it is empty")
+  std::string reason;   // why it failed, in words for the user ("it is empty");
+                        // for Refused, the program that was refused
 
   bool attached() const { return failure == AttachFailure::None; }
 };

@@ -11,6 +11,8 @@ struct ProcessResult {
   int exitCode = -1;   // -1 when it could not be started or did not exit normally
   std::string output;  // standard output
   std::string errors;  // standard error
+  // Run as administrator through sudo: sudo's rules did not let it run.
+  bool refused = false;
 };
 
 // The first of /usr/sbin, /sbin, /usr/bin, /bin that holds an executable

@@ -65,6 +65,10 @@ platform::ProcessResult RunAsAdministrator(const std::string& program,
     else
       result.output += text + "\n";
   });
+  shell.OnRefused([&](const std::string& words) {
+    result.refused = true;
+    result.errors += words + "\n";
+  });
   shell.OnDone([&] { waiter.end(); });
   shell.commandslist = {line};
   shell.Initialise();

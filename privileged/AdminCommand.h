@@ -16,7 +16,8 @@ namespace privileged {
 // What it printed (standard output and error, as the terminal shows them,
 // one line a "\n") and its exit code; -1 when it did not run to its end (the
 // shell could not sign in, or the line does not fit the terminal), with the
-// reason in `errors`.
+// reason in `errors`. When sudo's rules refuse the program, `refused` is set,
+// sudo's words are in `errors` and the exit code is sudo's.
 platform::ProcessResult RunAsAdministrator(const std::string& program,
                                            const std::vector<std::string>& arguments);
 

@@ -1,5 +1,8 @@
-// sudo's answers for an account that may not run the program's commands as
-// administrator (the user is then told gVarnholtLanguageStrings::kText_NoAdminAccess).
+// sudo's answers when its rules refuse the account a command as
+// administrator. Met while a shell signs in, they mean the account has no
+// administrator rights (the user is then told
+// gVarnholtLanguageStrings::kText_NoAdminAccess); met later, only that one
+// command was refused.
 #pragma once
 
 #include <string_view>
@@ -8,6 +11,6 @@ namespace privileged {
 
 // "... is not in the sudoers file" or "... is not allowed to execute ..."
 // anywhere in the line.
-bool IsNoAdminRefusal(std::string_view line);
+bool IsSudoRefusal(std::string_view line);
 
 }  // namespace privileged

@@ -197,7 +197,7 @@ void gAuthenticateWindow::applyRules(const std::string& field) {
     if (answered_ || !buffer_.Empty()) return;
     answered_ = true;
     ShellClass1.WriteLine(gRootPass);
-  } else if (privileged::IsNoAdminRefusal(field)) {
+  } else if (privileged::IsSudoRefusal(field)) {
     LogModule::Application_Log("Resetting Password from Authenticate Window Data Available");
     endProbe();
     gRootPass = std::string(kNoPasswordMarkerAlternate);

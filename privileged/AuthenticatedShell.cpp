@@ -143,8 +143,13 @@ void gAuthenticatedShell::applyRules(const std::string& line) {
       sendNextCommand();
     else if (IsRunning())
       finishQueue();
-  } else if (privileged::IsNoAdminRefusal(line)) {
-    refuseNoAdmin();
+  } else if (privileged::IsSudoRefusal(line)) {
+    // Refused while signing in, the account has no administrator rights at
+    // all; refused afterwards, only the command was.
+    if (signingIn_)
+      refuseNoAdmin();
+    else
+      fw::CallHandler(refused_, tovrin::Trim(line));
   } else {
     fw::CallHandler(gotLine_, tovrin::Trim(line));
   }

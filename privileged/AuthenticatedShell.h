@@ -17,11 +17,18 @@
 // waiting (sudo printed it and nothing has come since), once per prompt. It
 // is never logged and never reaches GotLine.
 //
+// sudo's refusal while the shell signs in means the account may not work as
+// administrator at all: the user is told so and the program quits (the quit
+// the application asks through its windows). A refusal after the sign-in
+// concerns one command: sudo ends it, the shell goes on with the next one,
+// and the owner learns of it through Refused.
+//
 // Events: GotLine(line) with the line's white space trimmed at both ends;
 // Done when the queue has run out (the closing line was sent), when bash has
 // ended or when the shell was killed; ReadyToStart when sudo accepted the
 // password and nothing was queued (the shell then stays signed in, idle,
-// until a line is written or a queue is started).
+// until a line is written or a queue is started); Refused(line) with sudo's
+// words, trimmed, when its rules refused a command after the sign-in.
 #pragma once
 
 #include <QPointer>
@@ -84,6 +91,7 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   void OnGotLine(std::function<void(const std::string&)> handler) { gotLine_ = std::move(handler); }
   void OnDone(std::function<void()> handler) { done_ = std::move(handler); }
   void OnReadyToStart(std::function<void()> handler) { readyToStart_ = std::move(handler); }
+  void OnRefused(std::function<void(const std::string&)> handler) { refused_ = std::move(handler); }
 
   // The probe lines: after "sudo true" succeeded, bash itself prints the
   // markers, so that nothing is written while sudo still owns the terminal.
@@ -119,4 +127,5 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   std::function<void(const std::string&)> gotLine_;
   std::function<void()> done_;
   std::function<void()> readyToStart_;
+  std::function<void(const std::string&)> refused_;
 };

@@ -117,6 +117,14 @@ std::string kText_CutFiles(int64_t count, const std::string& names) {
                              "be written): %2."}),
               std::to_string(count), names);
 }
+std::string kText_CutAtUnreadable(int64_t count, const std::string& names) {
+  return fill(plural("kText_CutAtUnreadable", count,
+                     {.other = "%1 files were cut short at sectors that could not be read, as "
+                               "nothing past them could be placed: %2.",
+                      .one = "%1 file was cut short at sectors that could not be read, as "
+                             "nothing past them could be placed: %2."}),
+              std::to_string(count), names);
+}
 std::string kText_LeftOutFiles(int64_t count, const std::string& names) {
   return fill(plural("kText_LeftOutFiles", count,
                      {.other = "%1 files were left out, as they did not fit on the output disk: "

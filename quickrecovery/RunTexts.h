@@ -33,6 +33,9 @@ std::string kText_NothingFound();
 // The `count` files of a run that are cut short, and those left out; `names`
 // lists them (toolruns::NameList). Partial files: toolruns::PartialFilesNote.
 std::string kText_CutFiles(int64_t count, const std::string& names);
+// Those cut short at sectors that could not be read, where nothing past
+// them could be placed (their rest may lie on readable sectors).
+std::string kText_CutAtUnreadable(int64_t count, const std::string& names);
 std::string kText_LeftOutFiles(int64_t count, const std::string& names);
 std::string kCaption_OpenFolder();
 

@@ -124,13 +124,23 @@ std::string PellmarUndeleteWindow::savedSummary() const {
                             ? T::kText_FilesSaved(saved.count, Output_Folder->POSIXPath())
                             : T::kText_NoFileSaved();
   if (BadBlocks > 0) summary += " " + T::kText_BadBlocks(BadBlocks);
-  // cut files as the scanner named them, and those a stopped scanner left
-  std::vector<std::string> cut;
-  for (const auto& file : cutFiles_) cut.push_back(file.path);
+  // cut files as the scanner named them, and those a stopped scanner left;
+  // one that is partial too was cut at sectors that could not be read
+  std::vector<std::string> cut, cutAtUnreadable;
+  for (const auto& file : cutFiles_) {
+    const bool partial = std::any_of(partialFiles_.begin(), partialFiles_.end(),
+                                     [&](const auto& other) { return other.path == file.path; });
+    (partial ? cutAtUnreadable : cut).push_back(file.path);
+  }
   for (const std::string& path : saved.cutPaths)
-    if (std::find(cut.begin(), cut.end(), path) == cut.end()) cut.push_back(path);
+    if (std::find(cut.begin(), cut.end(), path) == cut.end() &&
+        std::find(cutAtUnreadable.begin(), cutAtUnreadable.end(), path) == cutAtUnreadable.end())
+      cut.push_back(path);
   if (!cut.empty())
     summary += "\r" + T::kText_CutFiles(static_cast<int64_t>(cut.size()), toolruns::NameList(cut));
+  if (!cutAtUnreadable.empty())
+    summary += "\r" + T::kText_CutAtUnreadable(static_cast<int64_t>(cutAtUnreadable.size()),
+                                               toolruns::NameList(cutAtUnreadable));
   if (!partialFiles_.empty()) summary += "\r" + toolruns::PartialFilesNote(partialFiles_);
   std::vector<std::string> leftOut;
   for (const auto& file : leftOut_)

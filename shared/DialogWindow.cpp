@@ -1,6 +1,7 @@
 #include "shared/DialogWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -108,6 +109,11 @@ void gDialogWindow::AddMenuHandlers() {
   AddMenuHandler("FileClose", [this] {
     closeWith(2);
     return false;
+  });
+  // The message as text, for the user to keep or pass on; the box stays.
+  AddMenuHandler("EditCopy", [this] {
+    QApplication::clipboard()->setText(StaticText1->text());
+    return true;
   });
 }
 

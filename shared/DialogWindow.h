@@ -4,7 +4,8 @@
 // other button on the left (left out when its caption is the OK caption).
 // Return, Enter and the right button close it with `result` true; Escape,
 // the left button and File > Close (Ctrl+W, a window action: the box shows
-// no menu bar) with `result` false.
+// no menu bar) with `result` false. Edit > Copy (Ctrl+C) puts the message's
+// text on the clipboard, one line a line.
 // With a third caption it has three narrower buttons: the third on the left,
 // the second in the middle; Escape and Close then press the middle one.
 // When another window takes the front, the box comes back in front once,

@@ -27,6 +27,9 @@ inline std::string gSudoKill;  // suffix that drops the sudo ticket (";sudo -k")
 inline std::string gCLIRoot;   // prefix of every tool command (nice and the Resources path)
 inline bool gCDBuild = false;  // no /usr/bin/sudo: running from the boot CD
 inline bool gDoQuit = false;   // once set, the application quits; never reset
+// A stop signal asked the quit (the session ends, a kill): nothing is asked
+// on the way out. Never reset.
+inline bool gQuitFromSignal = false;
 // A quit is under way (its question is open, or it was answered Quit and the
 // windows close): a job that ends meanwhile ends without a word, and what it
 // found is offered for saving by its window's close.

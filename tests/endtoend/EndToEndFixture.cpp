@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -31,10 +32,10 @@ void EndToEnd::SetUp() {
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
 }
 
-void EndToEnd::begin() {
+void EndToEnd::begin(const SessionAccount& account) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  session_ = std::make_unique<UserSession>(std::string(TOVRIN_BINARY_DIR) +
-                                           "/tests/endtoend/screenshots/" + test->name());
+  session_ = std::make_unique<UserSession>(
+      std::string(TOVRIN_BINARY_DIR) + "/tests/endtoend/screenshots/" + test->name(), account);
 }
 
 void EndToEnd::TearDown() {
@@ -154,6 +155,13 @@ void EndToEnd::answer(const std::string& question, const std::string& key) {
   desktop().key(key);
   EXPECT_TRUE(desktop().waitUntilHidden(question, std::chrono::seconds(10)))
       << "the question stayed open";
+}
+
+std::string EndToEnd::textOf(const std::string& question) {
+  std::string text = desktop().copiedText(question);
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  EXPECT_FALSE(text.empty()) << "nothing was copied from the question";
+  return text;
 }
 
 void EndToEnd::declineRenaming(const std::string& main, const std::string& question) {

@@ -52,6 +52,7 @@ inline const std::string kPreviewerWindow = " - Lumbrey$";
 inline const std::string kFolderDialog = "^Please select an output folder";
 inline const std::string kSaveDialog = "^Save As$";
 inline const std::string kOpenDialog = "^Open$";
+inline const std::string kAttachDialog = "^Attach Disk Image";
 
 // The name the card's volume is mounted under in this test process.
 std::string CardName();
@@ -64,8 +65,9 @@ class EndToEnd : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The session of this test: its pictures go to screenshots/<test>/.
-  void begin();
+  // The session of this test: its pictures go to screenshots/<test>/; the
+  // program runs as `account`.
+  void begin(const SessionAccount& account = ToolsAccount());
   VirtualDesktop& desktop() { return session_->desktop(); }
 
   // Starts the program and answers its password window with the account's
@@ -100,6 +102,9 @@ class EndToEnd : public ::testing::Test {
   // Answers a question with a key: "Return" for its default button, "Escape"
   // for Cancel.
   void answer(const std::string& question, const std::string& key);
+  // What a question or message says, copied from it as a user can (Ctrl+C);
+  // its line breaks as the program writes them (CR). Empty when nothing was copied.
+  std::string textOf(const std::string& question);
   // Declines the renaming offered at a run's end. The test desktop has no
   // file manager, so the program then says in a message where the files
   // are; the message is read and closed.

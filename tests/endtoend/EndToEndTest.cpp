@@ -26,9 +26,8 @@ namespace {
 
 const std::string kRenamerWindow = "^Corvatch$";
 // File > Attach Disk Image, the File menu's fifth item, inside the main
-// window (its menu opens below the menu bar); the dialog it opens.
+// window (its menu opens below the menu bar).
 constexpr Place kAttachDiskImageItem = {60, kMenuBar + 10 + 4 * 22};
-const std::string kAttachDialog = "^Attach Disk Image";
 // The renamer's list of what it renamed, written into the folder it renamed.
 const std::string kRenameLog = "Renamed files.txt";
 

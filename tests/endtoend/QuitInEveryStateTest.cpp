@@ -35,7 +35,9 @@
 
 #include "HalvickSamples.h"
 #include "explore/ArchiveDevice.h"
+#include "explore/ExploreTexts.h"
 #include "explore/ResultArchive.h"
+#include "explore/SalvageTexts.h"
 #include "platform/BlockDevices.h"
 #include "platform/ProcessRunner.h"
 #include "tests/endtoend/Cards.h"
@@ -146,6 +148,17 @@ bool learnerReadsAt(const std::string& account, uint64_t offset) {
   return false;
 }
 
+// The files below a folder that a copy kept whole (a file cut short has
+// " (cut)" in its name).
+size_t wholeFilesBelow(const std::string& folder) {
+  size_t whole = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() &&
+        entry.path().filename().string().find(" (cut)") == std::string::npos)
+      ++whole;
+  return whole;
+}
+
 mode_t modeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -208,11 +221,12 @@ class QuitInEveryState : public EndToEnd {
   }
 
   // The question about a scan's or the results' saving, answered Don't Save
-  // (its leftmost button; no key presses it).
-  bool answerDontSave(const std::string& main) {
+  // (its leftmost button; no key presses it); what it said goes to `said`.
+  bool answerDontSave(const std::string& main, std::string* said = nullptr) {
     const std::string question =
         waitForQuestion(main, "no question about saving", std::chrono::seconds(15), "save-or-not");
     if (question.empty()) return false;
+    if (said) *said = textOf(question);
     click(question, kLeftAnswer);
     return true;
   }
@@ -248,8 +262,9 @@ class QuitInEveryState : public EndToEnd {
   // waiting in its read of the card's last deleted file, when the quit comes
   // from the window `from`. The quit stops the copy at once, before the
   // results' question: the card then answers again while the question is
-  // open and nothing more is written, Don't Save, and the program ends by
-  // itself, no ending of the copy asked about.
+  // open and nothing more is written. The question begins with what the
+  // stopped copy kept: how many files, and in which folder. Don't Save, and
+  // the program ends by itself, no ending of the copy asked about.
   void quitDuringACopy(From from, const std::string& folderName) {
     const std::string main = start();
     const std::string explore = openExplore(main);
@@ -271,14 +286,25 @@ class QuitInEveryState : public EndToEnd {
     EXPECT_TRUE(desktop().waitUntilGone(kSalvageProgress, std::chrono::seconds(10)))
         << "the copy went on after Quit";
     session_->ReleaseDisks();
-    answerDontSave(main);
+    std::string said;
+    answerDontSave(main, &said);
     EXPECT_TRUE(session_->programEnded(std::chrono::seconds(30)))
         << "the program waits for an answer after Don't Save";
-    // A copy stopped before it kept a file leaves no folder behind; one that
-    // kept files has them in its own dated folder.
-    if (fs::is_empty(output)) return;
+    const std::string stopped = ExploreSalvageTexts::kText_Stopped() + "\r\r";
+    // A copy stopped before it kept a file leaves no folder behind, and names none.
+    if (fs::is_empty(output)) {
+      EXPECT_EQ(said.rfind(stopped + "0 of ", 0), 0u) << said;
+      EXPECT_EQ(said.find(output), std::string::npos) << said;
+      return;
+    }
+    // One that kept files has them in its own dated folder, which it names.
     const std::string dated = OnlyFolderIn(output);
     ASSERT_FALSE(dated.empty()) << "more than the copy's own folder in " << output;
+    EXPECT_EQ(said.rfind(stopped + std::to_string(wholeFilesBelow(dated)) + " of ", 0), 0u)
+        << "not the count of whole files kept in " << dated << ": " << said;
+    EXPECT_NE(said.find("\"" + dated + "\""), std::string::npos)
+        << "the folder is not named: " << said;
+    EXPECT_TRUE(said.ends_with(ExploreTexts::kText_CloseWithUnsavedResults())) << said;
     EXPECT_EQ(modeOf(dated), 0700u) << dated << " is open to other accounts";
     const auto [offset, length] = lastDeletedFile(TheCards());
     const std::string held = ReadWholeFile(TheCards().card).substr(offset, length);

@@ -44,7 +44,12 @@ std::string UserSession::WhyNot() {
   return "";
 }
 
-UserSession::UserSession(const std::string& screenshots)
+SessionAccount ToolsAccount() {
+  return {"tovrine2e" + std::to_string(getpid()),
+          {"/usr/bin/true", "/usr/bin/ls", "/usr/bin/nice", kBundle + "/Resources/"}};
+}
+
+UserSession::UserSession(const std::string& screenshots, const SessionAccount& account)
     : guard_(std::make_unique<CleanupGuard>()) {
   std::string pattern = (fs::temp_directory_path() / "tovrin-endtoend-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no work folder");
@@ -53,13 +58,9 @@ UserSession::UserSession(const std::string& screenshots)
   // The account reaches the card's mount point and its own folders below it.
   fs::permissions(work_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 
-  const std::string name = "tovrine2e" + std::to_string(getpid());
-  guard_->account(name);
-  guard_->sudoersFile("/etc/sudoers.d/" + name);
-  // The tools (under nice), the start-up probe and the listing the main window runs.
-  account_ = std::make_unique<ThrowawayAccount>(
-      name, std::vector<std::string>{"/usr/bin/true", "/usr/bin/ls", "/usr/bin/nice",
-                                     kBundle + "/Resources/"});
+  guard_->account(account.name);
+  guard_->sudoersFile("/etc/sudoers.d/" + account.name);
+  account_ = std::make_unique<ThrowawayAccount>(account.name, account.rootCommands);
   if (!account_->failure().empty())
     throw std::runtime_error("no throwaway account: " + account_->failure());
 

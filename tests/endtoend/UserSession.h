@@ -24,10 +24,20 @@ class FailingDisk;
 
 namespace endtoend {
 
+// The throwaway account a session runs the program as.
+struct SessionAccount {
+  std::string name;                       // unique to the suite that uses it
+  std::vector<std::string> rootCommands;  // what sudo's rules let it run (ThrowawayAccount)
+};
+
+// The account of most flows: it runs the bundle's tools (under nice), the
+// start-up probe and the main window's listing as root, and nothing else.
+SessionAccount ToolsAccount();
+
 class UserSession {
  public:
   // `screenshots`: the folder the step pictures go to.
-  explicit UserSession(const std::string& screenshots);
+  UserSession(const std::string& screenshots, const SessionAccount& account);
   ~UserSession();
 
   // Why the session cannot run here (not root, a tool missing): a reason to skip.

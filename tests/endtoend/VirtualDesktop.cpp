@@ -255,4 +255,45 @@ std::string VirtualDesktop::screenshot(const std::string& name) {
   return file;
 }
 
+std::string VirtualDesktop::copiedText(const std::string& window,
+                                       std::chrono::milliseconds limit) {
+  Display* x = connection_;
+  const Window reader = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  const Atom into = XInternAtom(x, "TOVRIN_COPIED", False);
+  XSetSelectionOwner(x, clipboard, reader, CurrentTime);
+  XSync(x, False);
+  focus(window);
+  key("ctrl+c");
+  std::string text;
+  waitFor(
+      [&] {
+        if (XGetSelectionOwner(x, clipboard) == reader) return false;
+        // The holder answers by writing the text into a property of ours.
+        XConvertSelection(x, clipboard, utf8, into, reader, CurrentTime);
+        XFlush(x);
+        XEvent answer;
+        if (!waitFor([&] { return XCheckTypedWindowEvent(x, reader, SelectionNotify, &answer); },
+                     std::chrono::seconds(2)) ||
+            answer.xselection.property == None)
+          return false;
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, reader, into, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &items, &after, &data) == Success &&
+            data) {
+          text.assign(reinterpret_cast<const char*>(data), items);
+          XFree(data);
+        }
+        return true;
+      },
+      limit);
+  XDestroyWindow(x, reader);
+  XSync(x, False);
+  return text;
+}
+
 }  // namespace endtoend

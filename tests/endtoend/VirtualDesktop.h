@@ -81,6 +81,13 @@ class VirtualDesktop {
   // Keeps a picture of the whole screen as NN-name.png; its path.
   std::string screenshot(const std::string& name);
 
+  // What Ctrl+C in the window puts on the clipboard (a message box copies
+  // its words, one line a line): the clipboard is taken from whoever held
+  // it first, so that nothing copied before is read. Empty when the window
+  // put nothing there within the limit.
+  std::string copiedText(const std::string& window,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10));
+
  private:
   std::string xdotool(const std::vector<std::string>& arguments);
   // The area's pixels, cut to the window; empty when the window is not shown.

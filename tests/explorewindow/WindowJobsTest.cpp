@@ -682,9 +682,10 @@ TEST_F(PartialCopiesExplore, StopInTheMiddleOfALargeFileKeepsWhatWasWrittenUnder
 }
 
 // A quit the user confirmed stops the copy at once, before any question of
-// the window's: what was written stays under the file's cut name, and
-// nothing is said while the quit goes on. Given up at the window's question,
-// the quit leaves the window saying what the stopped copy kept.
+// the window's: what was written stays under the file's cut name. The
+// window's question about its results then begins with what the stopped
+// copy kept and where, as Stop's ending says it; given up there, the quit
+// says it no second time.
 TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
   const fs::path image = folder / "slow.img";
   const auto disk = slowDiskOfALargeFile(folder, image);
@@ -708,12 +709,22 @@ TEST_F(PartialCopiesExplore, AQuitStopsTheCopyAtOnceAndKeepsWhatWasWritten) {
   bool quitGoesOn = false;
   EXPECT_FALSE(w.CloseForQuit([&] { quitGoesOn = true; }));
   EXPECT_FALSE(quitGoesOn);
-  ASSERT_EQ(messages().size(), 2u) << "the question, then what the copy kept";
-  EXPECT_EQ(messages()[1].rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u) << messages()[1];
-  EXPECT_NE(messages()[1].find("File1 (cut).bmp (BMP file at byte 0): " +
-                               ExploreSalvageTexts::kText_CutShort()),
+  ASSERT_EQ(messages().size(), 1u) << "what the copy kept, in the question about the results";
+  const std::string question = messages()[0];
+  EXPECT_EQ(question.rfind(ExploreSalvageTexts::kText_Stopped(), 0), 0u) << question;
+  const fs::path dated = file.parent_path().parent_path();
+  EXPECT_NE(question.find(ExploreSalvageTexts::kText_CopiedOf(0, 2, dated.string())),
             std::string::npos)
-      << messages()[1];
+      << "how many were copied, and where: " << question;
+  EXPECT_NE(question.find("File1 (cut).bmp (BMP file at byte 0): " +
+                          ExploreSalvageTexts::kText_CutShort() + "; " +
+                          ExploreSalvageTexts::kText_KeptCut(kCopyWindow, kLargeFile)),
+            std::string::npos)
+      << question;
+  // The question stays short enough to be read: the files not reached are not listed.
+  EXPECT_EQ(question.find(ExploreSalvageTexts::kText_NotCopied()), std::string::npos) << question;
+  EXPECT_TRUE(question.ends_with("\r\r" + ExploreTexts::kText_CloseWithUnsavedResults()))
+      << question;
 
   disk->Release();
   EXPECT_TRUE(runEventsUntil([this] { return toolProcesses().empty(); }, kToolLimitMs));
@@ -781,7 +792,7 @@ class FailingSectors : public WindowJobs {};
 
 TEST_F(FailingSectors, TheExpertScanAndCopyKeepEveryTouchedFileAndNameItPartial) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: a loop device over the failing disk";
-  const FailingCard card = MakeFailingCard(folder);
+  const FailingCard card = MakeFailingCard(folder, ModeCardTable());
   ASSERT_EQ(card.failure, "");
   const uint64_t cardBytes = fs::file_size(card.image);
   unsigned nth = 0;

@@ -2,7 +2,7 @@
 // beside the sectors it reads (in the same page of the cache) costs nothing,
 // its map is the one of the whole volume; a bad sector among them is an
 // error that names that very sector.
-#include "PictureCard.h"
+#include "Cards.h"
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestPaths.h"
@@ -28,7 +28,7 @@ std::string mapOf(const std::string& path) {
 
 }  // namespace
 
-TEST(FailingSectors, BlockMapToolReadsBesideABadSectorAndNamesOneAmongItsSectors) {
+TEST_F(FailingSectors, BlockMapToolReadsBesideABadSectorAndNamesOneAmongItsSectors) {
   ScratchFolder folder("failing-map");
   const fs::path image = folder.path() / "fat16.img";
   // four reserved sectors: the boot sector and the first FAT each share a
@@ -56,9 +56,9 @@ TEST(FailingSectors, BlockMapToolReadsBesideABadSectorAndNamesOneAmongItsSectors
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    FailingDisk disk(image, {{row.badSector, 512}}, folder.path());
-    if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
-    const std::string map = mapOf(disk.loop());
+    FailingDisk served(image, {{row.badSector, 512}}, folder.path());
+    if (!served.failure().empty()) GTEST_SKIP() << served.failure();
+    const std::string map = mapOf(served.loop());
     if (row.expected == whole)
       EXPECT_EQ(map, whole);
     else

@@ -1,7 +1,7 @@
 // The copy tool over the failing card: every picture is copied whole, every
 // readable byte as it is on the disk, only the sectors that cannot be read
 // as zeros, and its "#,7" lines count exactly those bytes.
-#include "PictureCard.h"
+#include "Cards.h"
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestPaths.h"
@@ -32,22 +32,25 @@ CopyReport reportOf(const std::string& output) {
 
 }  // namespace
 
-TEST(FailingSectors, CopyToolKeepsEveryReadableSectorAndCountsTheOthersInSectors) {
+TEST_F(FailingSectors, CopyToolKeepsEveryReadableSectorAndCountsTheOthersInSectors) {
   ScratchFolder folder("failing-copy");
-  PictureCard card(folder.path());
-  if (!card.disk().failure().empty()) GTEST_SKIP() << card.disk().failure();
+  serve(folder.path(), PictureCardTable(),
+        [](const FailingCard& card) { return StretchesOf(PictureCardStretches(card)); });
+  if (!disk) return;
   const std::string ombrin = std::string(TOVRIN_BUNDLE_DIR) + "/Resources/Ombrin";
-  for (const PlacedPicture& file : card.files()) {
+  for (const CardFile& file : card.files) {
     SCOPED_TRACE(file.name);
-    const auto out = folder.path() / (file.name + ".bmp");
+    const auto out = folder.path() / (file.name + ".copy");
     const std::string output = RunWithInput(ombrin,
-                                            "1\n" + card.disk().loop() + "\n512\n2\n" +
-                                                out.string() + "\n" + std::to_string(file.start) +
-                                                "," + std::to_string(file.bytes.size()) + "\n0\n",
+                                            "1\n" + disk->loop() + "\n512\n2\n" + out.string() +
+                                                "\n" + std::to_string(file.start) + "," +
+                                                std::to_string(file.bytes.size()) + "\n0\n",
                                             folder.path());
     const CopyReport report = reportOf(output);
     EXPECT_FALSE(report.endedEarly) << output;
-    EXPECT_EQ(report.unreadable, card.unreadableBytes(file)) << output;
-    EXPECT_TRUE(ReadWholeFile(out) == card.readable(file)) << "the copy differs from the disk";
+    EXPECT_EQ(report.unreadable, UnreadableBytes(file.start, file.bytes.size(), stretches))
+        << output;
+    EXPECT_TRUE(ReadWholeFile(out) == ReadableBytes(file, stretches))
+        << "the copy differs from the disk";
   }
 }

@@ -12,8 +12,11 @@
 #include "base/Text.h"
 #include "devices/DriveState.h"
 #include "framework/DialogSeam.h"
+#include "framework/ShellEnvironment.h"
 #include "platform/BlockDevices.h"
+#include "platform/ProcessRunner.h"
 #include "shared/LanguageStrings.h"
+#include "shared/ProgramState.h"
 #include "tests/mainwindow/WindowFixture.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/WholeFile.h"
@@ -128,4 +131,49 @@ TEST_F(MainWindowFixture, AnImageAttachedWhileAListingIsKeptIsNamedByItsNode) {
   EXPECT_EQ(seam.asked[1].text,
             tovrin::ReplaceAll(Window1Texts::kText_ImageHoldsNoVolume(), "#disk", "/dev/loop5"));
   EXPECT_EQ(AttachedImages::AttachedDisks().back(), "disk40");
+}
+
+// Where the disk service refuses, the administrator shell the user signed in
+// to attaches the image; sudo's rules may still refuse it losetup. That ends
+// the attach alone: the message names the refused program and says the image
+// was not attached, and the program goes on (no quit, no word of an account
+// without administrator rights).
+TEST_F(MainWindowFixture, AnAttachWhoseLosetupSudosRulesRefuseEndsThatAttachOnly) {
+  const FakePrograms programs;
+  const QString image = programs.FilePath("card.img");
+  QFile file(image);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, '\0'));
+  file.close();
+  programs.Add("hdid", "echo 'that needs administrator rights' >&2; exit 3");
+  // sudo as an account's rules that allow every program but losetup.
+  programs.Add("sudo",
+               "while [ $# -gt 0 ]; do case \"$1\" in -p) shift 2 ;; -k) [ $# -eq 1 ] && exit 0; "
+               "shift ;; -*) shift ;; *) break ;; esac; done\n"
+               "case \"$1\" in */losetup) echo \"Sorry, user $USER is not allowed to execute "
+               "'$*' as root on testhost.\"; exit 1 ;; esac\n"
+               "exec \"$@\"");
+  fw::ShellEnvironment::prependPath(programs.FilePath("").toStdString());
+  namespace globals = gVarnholtGlobals1;
+  const tovrin::ScopeGuard restore(
+      [sudo = globals::gSudo, sudoKill = globals::gSudoKill, password = globals::gRootPass] {
+        globals::gSudo = sudo;
+        globals::gSudoKill = sudoKill;
+        globals::gRootPass = password;
+      });
+  globals::gSudo = "sudo -p Password: ";
+  globals::gSudoKill = ";sudo -k";
+  globals::gRootPass = "the account's password";
+  const std::optional<std::string> losetup = platform::FindSystemProgram("losetup");
+  if (!losetup) GTEST_SKIP() << "losetup is not installed (package util-linux)";
+  const size_t attachedBefore = AttachedImages::AttachedDisks().size();
+
+  fw::DialogSeam seam;
+  seam.Queue(fw::DialogKind::OpenFile, image.toStdString());
+  window->HandleMenu("FileAttachDiskImage");
+  ASSERT_EQ(seam.asked.size(), 2u) << seam.asked.back().text;
+  EXPECT_EQ(seam.asked[1].text, tovrin::ReplaceAll(Window1Texts::kText_AttachCommandRefused(),
+                                                   "#command", *losetup));
+  EXPECT_FALSE(globals::gDoQuit);
+  EXPECT_EQ(AttachedImages::AttachedDisks().size(), attachedBefore);
 }

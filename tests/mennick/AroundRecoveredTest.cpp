@@ -302,7 +302,13 @@ FreeRanges gapVolumeFreeRanges() {
 // as files written, deleted and written again lie: every file comes out
 // exact, the outer file without the inner one's bytes and the inner one
 // too, written over the whole volume and range by range over its free
-// space; and a scan that lists lists each inner file as it lies.
+// space; and a scan that lists lists each inner file as it lies. A walk
+// that breaks at the start of a recovered file goes on past it where the
+// format places its parts (a TIFF's strips and directory, a library's
+// sections) or finds its place again (a program stream's packs, by their
+// clock: a stream that just stops before a picture is not joined to
+// another stream after it).
+
 TEST(MennickAroundRecovered, RealFilesSplitAroundOtherFilesComeOutExact) {
   const std::vector<VolumeFile> files = gapVolumeFiles();
   const FreeRanges free = gapVolumeFreeRanges();
@@ -321,7 +327,12 @@ TEST(MennickAroundRecovered, RealFilesSplitAroundOtherFilesComeOutExact) {
       {"a movie around a picture", "AVI-4.avi", "GIF-5.gif"},
       {"a photograph around a web page", "JPEG-6.jpg", "HTML-7.html"},
       {"a database around a program", "SQLite-8.sqlite", "EXE-9.exe"},
-      {"a movie around a live file's cluster, the free ranges' last", "MP4-10.mp4", ""},
+      {"a TIFF photograph around a picture", "TIFF-10.tif", "PNG-11.png"},
+      {"a shared library around a picture", "ELF-12.so", "GIF-13.gif"},
+      {"a phone's movie around a photograph", "MP4-14.mp4", "JPEG-15.jpg"},
+      {"a program stream around a picture", "MPG-16.mpg", "PNG-17.png"},
+      {"a stream that stops, a picture, another stream: not one", "MPG-18.mpg", "MPG-20.mpg"},
+      {"a movie around a live file's cluster, the free ranges' last", "MP4-21.mp4", ""},
   };
   std::multiset<std::string> all;
   for (const VolumeFile& file : files) all.insert(file.format + ":" + file.bytes);

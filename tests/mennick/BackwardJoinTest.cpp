@@ -168,9 +168,10 @@ TEST(MennickBackwardJoin, ASearchBackThroughALongRestGrowsWithItsLength) {
 
 // In a volume's free space, range by range: the rest is looked for before
 // the head in the free ranges scanned so far, never in the live data
-// between them (a picture whose scan breaks there is no file). A picture
-// whose rest lies nowhere there runs off its range and comes out cut,
-// named so, where no later range goes on with it.
+// between them (a picture whose scan breaks with its rest there comes out
+// as the part of its head surely its own, cut). A picture whose rest lies
+// nowhere there runs off its range and comes out cut, named so, where no
+// later range goes on with it.
 TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     png = ReadWholeFile(SamplePath("PNG"));
@@ -184,7 +185,7 @@ TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
   const struct {
     std::string name;
     std::vector<Stretch> volume;  // the live data past its end is added
-    std::string written;          // what comes out of the picture ("": nothing)
+    std::string written;          // what comes out of the picture ("": a part of its head)
     bool cut;
   } cases[] = {
       {"the rest in the head's range",
@@ -193,7 +194,7 @@ TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
        {{data + rest, true}, {after, false}, {sectors(png, 53) + head + after, true}}, jpeg,
        false},
       {"the rest in the live data between ranges",
-       {{data, true}, {rest, false}, {sectors(png, 53) + head + after, true}}, "", false},
+       {{data, true}, {rest, false}, {sectors(png, 53) + head + after, true}}, "", true},
       {"the rest nowhere", {{data, true}, {after, false}, {sectors(png, 53) + head, true}}, head,
        true},
   };
@@ -207,9 +208,18 @@ TEST(MennickBackwardJoin, InFreeSpaceTheRestIsTakenFromFreeRangesOnly) {
     }
     image += RandomBytes(64 * 1024, 55);  // live data
     const std::string out = RecoverFromImage(image, ranges);
-    std::multiset<std::string> expected = {"PNG:" + png};
-    if (!c.written.empty()) expected.insert("JPEG:" + c.written);
-    const std::multiset<std::string> written = WrittenFiles(out);
+    std::multiset<std::string> written = WrittenFiles(out), expected = {"PNG:" + png};
+    if (!c.written.empty()) {
+      expected.insert("JPEG:" + c.written);
+    } else {  // a part of its head: taken from what was written
+      const auto part = std::find_if(written.begin(), written.end(), [](const std::string& f) {
+        return f.starts_with("JPEG:");
+      });
+      ASSERT_NE(part, written.end()) << "no part of the head written";
+      EXPECT_TRUE(head.starts_with(part->substr(5))) << "not a part of the head";
+      EXPECT_GT(part->size(), 5u + 512);
+      written.erase(part);
+    }
     EXPECT_TRUE(written == expected) << WrittenDifference(written, expected);
     size_t cutNames = 0;
     for (const std::string& name : WrittenNames(out))

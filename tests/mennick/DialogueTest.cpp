@@ -133,6 +133,38 @@ TEST(MennickDialogue, ScanRunsReportFoundFilesAndCountBytesAcrossRuns) {
   EXPECT_EQ(scanner.wait(), 0);
 }
 
+// A file cut short (an archive whose last member runs off the source's
+// end, kept up to it) is listed as cut: its found-file line is followed by
+// the cut-file line a write would give it, under the name it would be
+// written as, and the run counts it cut.
+TEST(MennickDialogue, AScanListsAFileCutShortAsCut) {
+  const std::string folder = MakeTempFolder(), path = folder + "/cut.img";
+  const std::string zip = ReadWholeFile(SamplePath("ZIP"));
+  const std::string image = RandomBytes(65536, 13) + zip.substr(0, zip.size() * 9 / 10);
+  WriteFile(path, image);
+  const std::string size = std::to_string(image.size());
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-v -o 0 -l " + size + " -t " + size + " -b 512 -x 11111 -e disk " + kTypes);
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  scanner.send("-d " + path + "//");
+  std::vector<std::string> lines;
+  std::string last;
+  for (std::string line = scanner.next(); line != "Dastrel,prompt:"; line = scanner.next()) {
+    ASSERT_NE(line, "<timeout>");
+    (IsProgressLine(line) ? last : lines.emplace_back()) = line;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const FoundLine found = ParseFoundLine(lines[0]);
+  EXPECT_EQ(found.start, 65536u);
+  EXPECT_EQ(found.format, "ZIP");
+  EXPECT_EQ(lines[1], "Dastrel,65536,CutFile," + std::to_string(found.length) +
+                          ",ZIP/File1 (cut).zip");
+  EXPECT_EQ(last, "Dastrel," + size + ",FilesCreated,1,1,0,0");
+  scanner.send("q");
+  scanner.rest();
+}
+
 TEST(MennickDialogue, WriteModeRunsWriteEachFileIntoItsFormatFolder) {
   SmallImage image;
   std::string out = image.folder + "/out dir/";

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -49,6 +50,26 @@ struct Engine {
     return found;
   }
 };
+
+// What a scan finds at `at` of random bytes that hold `file` there, with
+// the sectors from `badFrom` on (`badCount` of them, from the file's start)
+// unreadable; nothing where it finds no file there.
+std::optional<FoundFile> foundWithHoles(const std::string& file, uint64_t at, uint64_t badFrom,
+                                        uint64_t badCount) {
+  std::string image = mennick_test::RandomBytes(1 << 20, 11);
+  image.replace(at, file.size(), file);
+  mennick_test::MemoryDevice device(image);
+  for (uint64_t sector = badFrom; sector < badFrom + badCount; ++sector)
+    device.bad.insert(at / 512 + sector);
+  Source source(device, 64 * 1024);
+  Engine engine;
+  bool readable = false;
+  const auto found = engine.run(source, readable);
+  EXPECT_TRUE(readable);
+  const auto kept =
+      std::find_if(found.begin(), found.end(), [at](const FoundFile& f) { return f.start == at; });
+  return kept == found.end() ? std::nullopt : std::optional<FoundFile>(*kept);
+}
 
 }  // namespace
 
@@ -169,23 +190,51 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
          {std::tuple<const char*, uint64_t, uint64_t>{"in the middle", 16, 2},
           {"its last sector", lastSector, 1}}) {
       SCOPED_TRACE(std::string(format) + ", " + where);
-      std::string image = mennick_test::RandomBytes(1 << 20, 11);
-      image.replace(kAt, file.size(), file);
-      mennick_test::MemoryDevice device(image);
-      for (uint64_t sector = badFrom; sector < badFrom + badCount; ++sector)
-        device.bad.insert(kAt / 512 + sector);
       const uint64_t badEnd = (badFrom + badCount) * 512;  // from the file's start
-      Source source(device, 64 * 1024);
-      Engine engine;
-      bool readable = false;
-      const auto found = engine.run(source, readable);
-      EXPECT_TRUE(readable);
-      const auto kept = std::find_if(found.begin(), found.end(),
-                                     [](const FoundFile& f) { return f.start == kAt; });
-      ASSERT_NE(kept, found.end()) << "the file is kept";
+      const std::optional<FoundFile> kept = foundWithHoles(file, kAt, badFrom, badCount);
+      ASSERT_TRUE(kept) << "the file is kept";
       if (kept->length == file.size()) continue;  // its walk read on past the zeros
       EXPECT_TRUE(kept->cutShort);
       EXPECT_EQ(kept->length, badEnd) << "up to the end of the unreadable sectors";
+    }
+  }
+}
+
+// An unreadable sector is a hole in a file, not its end: where it holds a
+// record's header (a frame, a pack, a chunk, an archive's local header) or
+// part of a box's children, the walk finds its place again past it and the
+// file is found whole. Only where it holds a length that nothing past it
+// can replace (a movie box's or media data's own header) is the file cut,
+// at the hole's end.
+TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
+  constexpr uint64_t kAt = 64 * 512;
+  const struct {
+    const char* what;
+    const char* sample;
+    uint64_t hole;  // a byte of the unreadable sector, from the file's start
+    bool whole;
+  } rows[] = {
+      {"an MP3's frame headers", "MP3-0.mp3", 32768, true},
+      {"an AAC stream's frame headers", "AAC-0.aac", 8000, true},
+      {"an MPEG program stream's pack header", "MPG-1.mpg", 7264, true},
+      {"a PNG's image-data chunk header", "PNG-0.png", 65690, true},
+      {"a ZIP's local header", "ZIP-0.zip", 21724, true},
+      {"a movie box's children", "MOV-0.mov", 52900, true},
+      {"a movie box's own header", "MOV-0.mov", 52497, false},
+      {"the media data's header", "MP4-0.mp4", 897, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string file = mennick_test::SampleBytes(row.sample);
+    ASSERT_GT(file.size(), row.hole);
+    const std::optional<FoundFile> kept = foundWithHoles(file, kAt, row.hole / 512, 1);
+    ASSERT_TRUE(kept) << "the file is kept";
+    if (row.whole) {
+      EXPECT_EQ(kept->length, file.size()) << "found whole";
+      EXPECT_FALSE(kept->cutShort);
+    } else {
+      EXPECT_EQ(kept->length, row.hole / 512 * 512 + 512) << "up to the hole's end";
+      EXPECT_TRUE(kept->cutShort);
     }
   }
 }

@@ -475,8 +475,10 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     other = ReadWholeFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
+  // copies of the rest without its end marker: tries decode far into them,
+  // and none can end the scan
   std::string between;
-  while (between.size() < (8u << 20)) between += other + jpeg.substr(split);
+  while (between.size() < (8u << 20)) between += other + jpeg.substr(split, jpeg.size() - split - 2);
   const Search search = searchGap(splitAround(jpeg, between, split, ""));
   EXPECT_EQ(search.found.length, 0u);
   EXPECT_GE(search.gap.searched, search.gap.budget);  // it would have gone on
@@ -486,19 +488,27 @@ TEST(MennickFragments, AGapSearchThatWouldRunLongStopsAtItsBudget) {
 
 // A first piece that ends where two free ranges were put together is tried
 // there with every gap length before the other ends it may have: a picture
-// that ran off one range is joined at a fraction of the work.
+// that ran off one range is joined at a fraction of the work. So is one
+// whose data another file's header follows at a sector boundary: its data
+// tells that end.
 TEST(MennickFragments, AGapSearchTriesTheEndWhereRangesMeetFirst) {
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG")),
                     other = ReadWholeFile(LastSamplePath("JPEG"));
   const uint64_t split = jpeg.size() / 2 / 512 * 512;
   std::string between;
   while (between.size() < 64 * 1024) between += other;
-  const std::string image = splitAround(jpeg, between, split, jpeg.substr(split));
+  // (a sector of other data first: the picture's data breaks inside it, where nothing tells)
+  const std::string image =
+      splitAround(jpeg, RandomBytes(512, 70) + between, split, jpeg.substr(split));
   const Search anywhere = searchGap(image), atTheJoint = searchGap(image, {65536 + split});
   EXPECT_EQ(anywhere.found.length, jpeg.size());
   EXPECT_EQ(atTheJoint.found.length, jpeg.size());
   EXPECT_EQ(atTheJoint.gap.at, 65536 + split);
   EXPECT_LT(atTheJoint.gap.searched * 4, anywhere.gap.searched);
+  const Search told = searchGap(splitAround(jpeg, between, split, jpeg.substr(split)));
+  EXPECT_EQ(told.found.length, jpeg.size());
+  EXPECT_EQ(told.gap.at, 65536 + split);
+  EXPECT_LT(told.gap.searched * 4, anywhere.gap.searched);
 }
 
 // Data whose every sector holds markers that end a scan's data within a few
@@ -527,36 +537,39 @@ TEST(MennickFragments, AGapSearchDecodesNoSecondPieceTooShortForTheRestOfTheScan
   }
 }
 
-// The split searches of a run read at most half what the run has read,
-// plus a fixed allowance; a format whose searches found nothing eight times
-// in a row searches no more in that range, while other formats still do.
-TEST(MennickFragments, SplitSearchesStayWithinTheRunsBudget) {
+// The split searches for the files of one region of the source read at
+// most half what the run has read of it, plus a fixed allowance; a format
+// whose searches found nothing eight times in a row in a region searches no
+// more there, while other formats still do. What one region's searches
+// spent or missed leaves every other region its own.
+TEST(MennickFragments, SplitSearchesStayWithinTheirRegionsBudget) {
   using mennick::SplitBudget;
+  constexpr uint64_t kRegion = SplitBudget::kRegionBytes;
   SplitBudget budget;
-  EXPECT_EQ(budget.left(), SplitBudget::kAllowance);
-  budget.addRead(2 << 20);
-  mennick::Gap gap;
-  gap.searched = SplitBudget::kAllowance;
-  budget.searched(mennick::CarveJpegAcrossGap, gap, true);
-  EXPECT_EQ(budget.left(), 1u << 20);
-  gap.searched = 1 << 20;
-  budget.searched(mennick::CarveJpegAcrossGap, gap, true);
-  EXPECT_EQ(budget.left(), 0u);
-  EXPECT_FALSE(budget.allows(mennick::CarvePngAcrossGap)) << "the budget is spent";
+  EXPECT_EQ(budget.left(0), SplitBudget::kAllowance);
+  budget.addRead(kRegion - (1 << 20), kRegion + (3 << 20));  // 1 MiB of the first region, 3 of the next
+  EXPECT_EQ(budget.left(0), SplitBudget::kAllowance + (512 << 10));
+  budget.spend(4096, SplitBudget::kAllowance);
+  EXPECT_EQ(budget.left(kRegion - 1), 512u << 10);
+  budget.spend(kRegion - 1, 1 << 20);
+  EXPECT_EQ(budget.left(0), 0u) << "the first region's budget is spent";
+  EXPECT_EQ(budget.left(kRegion), SplitBudget::kAllowance + (3u << 19)) << "the next keeps its own";
+  EXPECT_EQ(budget.left(5 * kRegion), SplitBudget::kAllowance) << "as does one not read yet";
+  EXPECT_EQ(SplitBudget(false).left(0), 0u) << "searches turned off";
 
-  SplitBudget range;
+  SplitBudget misses;
+  mennick::Gap gap;
   gap.searched = 1;
   for (int miss = 0; miss < SplitBudget::kMissesInARow - 1; ++miss)
-    range.searched(mennick::CarveJpegAcrossGap, gap, false);
-  range.searched(mennick::CarveJpegAcrossGap, gap, true);  // a join starts the count again
+    misses.searched(mennick::CarveJpegAcrossGap, 0, gap, false);
+  misses.searched(mennick::CarveJpegAcrossGap, 0, gap, true);  // a join starts the count again
   for (int miss = 0; miss < SplitBudget::kMissesInARow; ++miss) {
-    EXPECT_TRUE(range.allows(mennick::CarveJpegAcrossGap));
-    range.searched(mennick::CarveJpegAcrossGap, gap, false);
+    EXPECT_TRUE(misses.allows(mennick::CarveJpegAcrossGap, 4096));
+    misses.searched(mennick::CarveJpegAcrossGap, 4096, gap, false);
   }
-  EXPECT_FALSE(range.allows(mennick::CarveJpegAcrossGap));
-  EXPECT_TRUE(range.allows(mennick::CarvePngAcrossGap));
-  range.beginRange();
-  EXPECT_TRUE(range.allows(mennick::CarveJpegAcrossGap));
+  EXPECT_FALSE(misses.allows(mennick::CarveJpegAcrossGap, kRegion - 1));
+  EXPECT_TRUE(misses.allows(mennick::CarvePngAcrossGap, 0));
+  EXPECT_TRUE(misses.allows(mennick::CarveJpegAcrossGap, kRegion)) << "the next region searches";
 }
 
 // Where the source reads faster than searches decode, bytes are no bound
@@ -565,20 +578,20 @@ TEST(MennickFragments, SplitSearchesStayWithinTheRunsBudget) {
 TEST(MennickFragments, SplitSearchesStartOnlyWhileTheyTookNoMoreThanTheirShareOfTime) {
   using mennick::SplitBudget;
   SplitBudget budget;
-  budget.addRead(1ull << 40);  // no bound in bytes
+  budget.addRead(0, 1ull << 40);  // no bound in bytes
   volatile uint64_t work = 0;
   auto busy = [&] {  // a few milliseconds of processor time
     for (int i = 0; i < 2000000; ++i) work = work + i;
   };
   int searches = 0;
-  for (; budget.left() && searches < 1000; ++searches) {
+  for (; budget.left(0) && searches < 1000; ++searches) {
     const SplitBudget::Timed search(budget);
     busy();
   }
-  EXPECT_EQ(budget.left(), 0u) << "searches went on for " << searches;
+  EXPECT_EQ(budget.left(0), 0u) << "searches went on for " << searches;
   // the scan goes on without searching: they may start again
-  for (int scanned = 0; !budget.left() && scanned < 1000; ++scanned) busy();
-  EXPECT_GT(budget.left(), 0u);
+  for (int scanned = 0; !budget.left(0) && scanned < 1000; ++scanned) busy();
+  EXPECT_GT(budget.left(0), 0u);
 }
 
 // A file whose structure never closes (a PDF with no end mark) is written
@@ -597,7 +610,8 @@ TEST(MennickFragments, AFileThatNeverClosesEndsWhereTheNextFileFoundBegins) {
 // no Huffman-coded data (text, zeros): a search rules out second pieces
 // that would need to, as it does those that meet a marker too early. A
 // sector that holds the picture's end marker ends at the marker, whatever
-// fills the sector after it.
+// fills the sector after it. Where the picture's tables code a flat stretch
+// as zeros, a sector of zeros may be its data; text never is.
 TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
   const std::string jpeg = ReadWholeFile(SamplePath("JPEG"));
   const std::string data = jpeg.substr(jpeg.size() / 2 / 512 * 512, 1024);  // inside the scan
@@ -605,18 +619,21 @@ TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
   const struct {
     std::string name, bytes;
     uint64_t end;
+    bool zerosAreData = false;
   } cases[] = {
       {"scan data", data + data, 2048},
       {"text after scan data", data + text + data, 1024},
       {"zeros after scan data", data + std::string(512, '\0') + data, 1024},
       {"the end marker", data + "\xFF\xD9" + std::string(510, '\0') + data, 1024},
+      {"zeros of flat blocks", data + std::string(512, '\0') + data, 2560, true},
+      {"text where zeros are flat blocks", data + text + data, 1024, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.bytes.size() % 512, 0u);
     MemoryDevice device(c.bytes);
     mennick::Source source(device, 1 << 20);
-    mennick::ScanDataEnds ends(source);
+    mennick::ScanDataEnds ends(source, c.zerosAreData);
     EXPECT_EQ(ends.firstEnd(0, c.bytes.size()), std::min<uint64_t>(c.end, c.bytes.size()));
   }
 }

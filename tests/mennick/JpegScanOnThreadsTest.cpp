@@ -46,10 +46,15 @@ TEST(MennickJpegScan, TheCheckOnThreadsAgreesWithTheOneThread) {
       const ScanEnd alone = mennick::DecodeScan(one, plan, start);
       for (unsigned threads : {2u, 3u, 8u}) {
         Cursor many(source, 0, limit);
-        const ScanEnd shared = mennick::CheckWholeScan(many, plan, p.scanFrom, {threads, 64});
+        uint64_t reached = 0;
+        const ScanEnd shared =
+            mennick::CheckWholeScan(many, plan, p.scanFrom, reached, {threads, 64});
         EXPECT_EQ(shared, alone) << what << ", " << threads << " threads";
         if (shared == ScanEnd::Complete && alone == ScanEnd::Complete) {
           EXPECT_EQ(many.pos(), one.pos()) << what << ", " << threads << " threads";
+        } else if (shared == ScanEnd::Broken && alone == ScanEnd::Broken) {
+          EXPECT_EQ(reached, start.bytePos)
+              << what << ", " << threads << " threads: where the data stopped making sense";
         }
       }
     };

@@ -64,15 +64,29 @@ const Fixture& Samples() {
   return fixture;
 }
 
+namespace {
+
+// The folder `output` that the fixture script `script` makes (given its
+// path), built once per version of the fixture scripts.
+std::string MadeByFixtureScript(const std::string& name, const std::string& script,
+                                const std::string& output) {
+  const size_t version = std::hash<std::string>()(FolderText(fixturesFolder(), ".py"));
+  return BuiltOnce(name, version, [&](const std::string& root) {
+           return "python3 '" + fixturesFolder() + "/" + script + "' '" + root + "/" + output + "'";
+         }) +
+         "/" + output;
+}
+
+}  // namespace
+
 std::string GapVolume() {
-  static const std::string folder = [] {
-    const std::string script = fixturesFolder() + "/gap_volume.py";
-    const size_t version = std::hash<std::string>()(FolderText(fixturesFolder(), ".py"));
-    return BuiltOnce("gap-volume", version, [&](const std::string& root) {
-             return "python3 '" + script + "' '" + root + "/volume'";
-           }) +
-           "/volume";
-  }();
+  static const std::string folder = MadeByFixtureScript("gap-volume", "gap_volume.py", "volume");
+  return folder;
+}
+
+std::string CameraPictures() {
+  static const std::string folder =
+      MadeByFixtureScript("camera-pictures", "camera_pictures.py", "pictures");
   return folder;
 }
 

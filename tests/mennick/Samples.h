@@ -32,6 +32,10 @@ std::string SampleLongerThan(const std::string& format, size_t bytes);
 // and files/ (each deleted file as it was).
 std::string GapVolume();
 
+// The folder of photographs as a camera stores them
+// (tests/fixtures/mennick/camera_pictures.py): camera-1.jpg to camera-3.jpg.
+std::string CameraPictures();
+
 // The folder of the volume of real files that bench/realdata/make_image.py
 // builds (fat.img, truth.tsv, truth/).
 std::string RealDataVolume();

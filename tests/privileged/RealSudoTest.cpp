@@ -78,7 +78,7 @@ TEST(RealSudo, AsAThrowawayAccount) {
   ThrowawayAccount account("tovrin" + std::to_string(getpid()), {"/usr/bin/true", "/usr/bin/id"});
   ASSERT_EQ(account.failure(), "");
   for (const char* testCase : {"RightPasswordRunsTheQueuedCommands", "WrongPasswordOpensTheWindow",
-                               "CommandNotAllowedIsToldAndQuits"}) {
+                               "ACommandTheRulesRefuseEndsThatCommandOnly"}) {
     const ThrowawayAccount::Run result =
         account.runThisTestProgram(std::string("RealSudoAccount.") + testCase, kInnerPassword);
     EXPECT_EQ(result.status, 0) << testCase << "\n" << result.output;
@@ -132,12 +132,20 @@ TEST_F(RealSudoAccount, WrongPasswordOpensTheWindow) {
   EXPECT_TRUE(contains(lines, "ALLDONE"));
 }
 
-TEST_F(RealSudoAccount, CommandNotAllowedIsToldAndQuits) {
+// The account signed in (`true` is allowed), then a command its rules refuse:
+// sudo ends that command, the queue goes on, and the program does not quit.
+TEST_F(RealSudoAccount, ACommandTheRulesRefuseEndsThatCommandOnly) {
   gVarnholtGlobals1::gRootPass = password_;
-  shell.commandslist = {"sudo -p Password: echo not-for-this-account"};
+  std::vector<std::string> refusals;
+  shell.OnRefused([&](const std::string& words) { refusals.push_back(words); });
+  shell.commandslist = {"sudo -p Password: echo not-for-this-account", "sudo -p Password: id -u"};
   runUntilAllDone();
-  EXPECT_FALSE(shell.IsRunning());
-  EXPECT_TRUE(gVarnholtGlobals1::gDoQuit);
-  EXPECT_EQ(hand.messages,
-            std::vector<std::string>{gVarnholtLanguageStrings::kText_NoAdminAccess()});
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_NE(refusals[0].find("not allowed to execute"), std::string::npos) << refusals[0];
+  EXPECT_NE(refusals[0].find("echo not-for-this-account"), std::string::npos) << refusals[0];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "0"), lines.end()) << "the next command ran";
+  EXPECT_TRUE(contains(lines, "ALLDONE"));
+  EXPECT_FALSE(gVarnholtGlobals1::gDoQuit);
+  EXPECT_TRUE(hand.messages.empty()) << hand.messages[0];
+  EXPECT_EQ(hand.passwordWindows, 0);
 }

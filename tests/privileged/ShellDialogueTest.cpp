@@ -47,12 +47,17 @@ struct Owner {
     });
     shell.OnDone([this] { events.push_back("Done"); });
     shell.OnReadyToStart([this] { events.push_back("ReadyToStart"); });
+    shell.OnRefused([this](const std::string& line) {
+      refusals.push_back(line);
+      events.push_back("Refused");
+    });
   }
   int count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
   std::vector<std::string> lines;
   std::vector<std::string> events;
+  std::vector<std::string> refusals;
 };
 
 enum class Until { AllDone, Ended, Ready };
@@ -71,6 +76,7 @@ struct Case {
   int passwordWindows;
   bool quits;
   std::string message;  // the message box's text, when one is shown
+  int refusals;         // commands sudo's rules refused after the sign-in (Refused)
 };
 
 const std::string kTool = "sudo -p Password: echo tool-output";
@@ -99,7 +105,8 @@ const Case kCases[] = {
      {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "tool-output", "ALLDONE"},
      0,
      false,
-     ""},
+     "",
+     0},
     {"right password stored",
      "password",
      kRight,
@@ -111,7 +118,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      0,
      false,
-     ""},
+     "",
+     0},
     {"prompt split across reads",
      "split",
      kRight,
@@ -123,7 +131,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      0,
      false,
-     ""},
+     "",
+     0},
     {"wrong password stored: the window proves the right one",
      "password",
      kWrong,
@@ -135,7 +144,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      1,
      false,
-     ""},
+     "",
+     0},
     {"window refuses a wrong try, then proves the right one",
      "password",
      kWrong,
@@ -147,7 +157,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      1,
      false,
-     ""},
+     "",
+     0},
     {"no password known: the window is asked, not sudo",
      "password",
      kMarker,
@@ -159,7 +170,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      1,
      false,
-     ""},
+     "",
+     0},
     {"no password known, window cancelled",
      "password",
      kMarker,
@@ -171,7 +183,8 @@ const Case kCases[] = {
      {},
      1,
      true,
-     ""},
+     "",
+     0},
     // The close box gives up the shell but does not quit the program.
     {"no password known, window closed by its close box",
      "password",
@@ -184,7 +197,8 @@ const Case kCases[] = {
      {},
      1,
      false,
-     ""},
+     "",
+     0},
     {"wrong password stored, window cancelled",
      "password",
      kWrong,
@@ -196,7 +210,8 @@ const Case kCases[] = {
      {},
      1,
      true,
-     ""},
+     "",
+     0},
     {"sudo gives up at once: the proved password goes to a new probe",
      "giveup",
      kWrong,
@@ -208,7 +223,8 @@ const Case kCases[] = {
      {"tool-output", "ALLDONE"},
      1,
      false,
-     ""},
+     "",
+     0},
     {"not in the sudoers file",
      "notinsudoers",
      kRight,
@@ -220,7 +236,8 @@ const Case kCases[] = {
      {},
      0,
      true,
-     kNoAdmin},
+     kNoAdmin,
+     0},
     {"not allowed to execute",
      "notallowed",
      kRight,
@@ -232,7 +249,8 @@ const Case kCases[] = {
      {},
      0,
      true,
-     kNoAdmin},
+     kNoAdmin,
+     0},
     {"nothing queued: ready to start",
      "password",
      kRight,
@@ -244,7 +262,23 @@ const Case kCases[] = {
      {},
      0,
      false,
-     ""},
+     "",
+     0},
+    // Rules that allow the sign-in but not the tool: sudo ends that command
+    // and says so; the shell goes on with the next, and no one quits.
+    {"a command the rules refuse after the sign-in ends that command only",
+     "onlytrue",
+     kRight,
+     {kTool, kTool},
+     {},
+     Until::AllDone,
+     {"EXPORT", "PROBE", "RIGHT", "TOOL", "RIGHT", "TOOL", "RIGHT", "CLOSE"},
+     {kRight, kRight, kRight},
+     {"AUTHENTIKILL", "PROCESSEDAUTHENTICATION", "ALLDONE"},
+     0,
+     false,
+     "",
+     2},
 };
 
 class ShellDialogue : public testing::TestWithParam<Case> {
@@ -309,6 +343,12 @@ TEST_P(ShellDialogue, WritesAnswersAndRaises) {
     EXPECT_EQ(owner.count("Done"), 1);
   }
   EXPECT_EQ(owner.count("ReadyToStart"), c.until == Until::Ready ? 1 : 0);
+  // A refusal reaches the owner in sudo's words, which name the command, and as nothing else.
+  EXPECT_EQ(owner.refusals.size(), static_cast<size_t>(c.refusals));
+  for (const std::string& refusal : owner.refusals)
+    EXPECT_NE(refusal.find("not allowed to execute 'echo tool-output'"), std::string::npos)
+        << refusal;
+  EXPECT_FALSE(contains(owner.lines, "not allowed")) << testing::PrintToString(owner.lines);
 
   // The passwords never reach the owner or the log, and bash never ran one.
   for (const std::string& password : {kRight, kWrong}) {

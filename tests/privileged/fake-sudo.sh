@@ -1,7 +1,10 @@
 #!/bin/bash
 # Stands in for sudo in the tests. The files next to it say what it does:
-#   mode      nopassword | slow | password | giveup | notinsudoers | notallowed | debian | split
+#   mode      nopassword | slow | password | giveup | notinsudoers | notallowed | onlytrue |
+#             debian | split
 #   password  the password it accepts
+# `notallowed` refuses every command, `onlytrue` every one but `true` (once
+# the password is given, as sudo does for an account its rules allow some).
 # Every answer it reads is appended to `received`, one a line; `prompted`
 # appears once it has printed a prompt. `slow` asks nothing but takes a second
 # before it runs the command (a loaded machine, a slow account lookup);
@@ -46,7 +49,13 @@ for try in 1 2 3; do
     notinsudoers) echo "$USER is not in the sudoers file."; exit 1 ;;
     notallowed) echo "Sorry, user $USER is not allowed to execute '$*' as root on testhost."; exit 1 ;;
   esac
-  [ "$answer" = "$(<"$here/password")" ] && exec "$@"
+  if [ "$answer" = "$(<"$here/password")" ]; then
+    if [ "$mode" = onlytrue ] && [ "$1" != true ]; then
+      echo "Sorry, user $USER is not allowed to execute '$*' as root on testhost."
+      exit 1
+    fi
+    exec "$@"
+  fi
   if [ "$mode" = giveup ]; then echo "sudo: 1 incorrect password attempt"; exit 1; fi
   [ $try -lt 3 ] && echo "Sorry, try again."
 done

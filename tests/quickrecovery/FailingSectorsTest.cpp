@@ -22,7 +22,7 @@ class FailingSectors : public QuickRecoveryRunAsRoot {
   // Runs the mode over the card with each case's stretches, and checks what
   // it wrote and said.
   void runEachCase(const std::string& mode) {
-    const FailingCard card = MakeFailingCard(work_);
+    const FailingCard card = MakeFailingCard(work_, ModeCardTable());
     ASSERT_EQ(card.failure, "");
     for (const uint64_t length : {uint64_t{512}, uint64_t{8 * 512}, uint64_t{64 << 10},
                                   uint64_t{1 << 20}}) {

@@ -9,6 +9,7 @@
 #include "tests/shared/BundleResources.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -49,6 +50,7 @@ class DialogTest : public ::testing::Test {
     fw::PictureStore::setFolder(kResources);
     fw::MenuBar::shared().clear();
     fw::MenuBar::shared().addItem("File", "File", "FileClose", "Close", QKeySequence("Ctrl+W"));
+    fw::MenuBar::shared().addItem("Edit", "Edit", "EditCopy", "Copy", QKeySequence("Ctrl+C"));
   }
   void TearDown() override {
     fw::MenuBar::shared().clear();
@@ -384,3 +386,23 @@ TEST_F(DialogTest, AMissingIconLeavesTheCanvasBlankAndTheBoxWorking) {
 }
 
 }  // namespace
+
+// Ctrl+C copies the message, its lines as lines, and leaves the box open for its answer.
+TEST_F(DialogTest, CtrlCCopiesTheMessageAndTheBoxStaysOpen) {
+  QApplication::clipboard()->clear();
+  bool stayedOpen = false;
+  const bool answer = withOpenDialog(
+      [] {
+        return gDialogFunctions::Global_Dialog("3 of 4 files were copied.\r\rSave them?",
+                                               "Save", "Don't Save");
+      },
+      [&](gDialogWindow& d) {
+        QTest::keyClick(&d, Qt::Key_C, Qt::ControlModifier);
+        stayedOpen = d.isVisible();
+        press(d, Qt::Key_Return);
+      });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(answer) << "the box still took its answer";
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "3 of 4 files were copied.\n\nSave them?");
+}

@@ -18,12 +18,6 @@ constexpr size_t kHead = 4096;          // the bytes that tell the files apart
 
 uint64_t roundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 
-const CardFile* named(const FailingCard& card, const std::string& name) {
-  for (const CardFile& file : card.files)
-    if (file.name == name) return &file;
-  return nullptr;
-}
-
 bool inStretch(uint64_t at, const Stretches& stretches) {
   return std::any_of(stretches.begin(), stretches.end(), [at](const FailingDisk::Stretch& s) {
     return at >= s.first && at - s.first < s.second;
@@ -32,25 +26,36 @@ bool inStretch(uint64_t at, const Stretches& stretches) {
 
 }  // namespace
 
-FailingCard MakeFailingCard(const fs::path& folder) {
+const CardFile* FailingCard::named(const std::string& name) const {
+  for (const CardFile& file : files)
+    if (file.name == name) return &file;
+  return nullptr;
+}
+
+FailingCard MakeFailingCard(const fs::path& folder, const CardTable& table) {
   FailingCard card;
   card.image = folder / "card.img";
   const fs::path files = folder / "card";
+  const fs::path rows = folder / "card.txt";
+  {
+    std::ofstream out(rows);
+    for (const CardRow& row : table.rows) out << row.name << ' ' << row.maker << '\n';
+  }
   const std::string command = "bash '" + std::string(TOVRIN_SOURCE_DIR) +
                               "/tests/fixtures/make_failing_card.sh' '" + card.image.string() +
-                              "' '" + files.string() + "' >'" + (folder / "card.log").string() +
-                              "' 2>&1";
+                              "' '" + files.string() + "' " + std::to_string(table.mebibytes) +
+                              " " + table.mkfsOptions + " <'" + rows.string() + "' >'" +
+                              (folder / "card.log").string() + "' 2>&1";
   if (std::system(command.c_str()) != 0) {
     card.failure = "the card could not be made: " + ReadWholeFile(folder / "card.log");
     return card;
   }
   const std::string image = ReadWholeFile(card.image);
-  std::ifstream order(files / "order.txt");
-  for (std::string name; std::getline(order, name);) {
-    CardFile file{name, 0, ReadWholeFile(files / name)};
+  for (const CardRow& row : table.rows) {
+    CardFile file{row.name, 0, ReadWholeFile(files / row.name)};
     const size_t at = image.find(file.bytes);
     if (file.bytes.empty() || at == std::string::npos) {
-      card.failure = name + " is not on the card in one piece";
+      card.failure = row.name + " is not on the card in one piece";
       return card;
     }
     file.start = at;
@@ -59,17 +64,31 @@ FailingCard MakeFailingCard(const fs::path& folder) {
   return card;
 }
 
+const CardTable& ModeCardTable() {
+  static const CardTable table{{{"JPEG1.JPG", "noise 1 1400x1000"},
+                                {"PNG1.PNG", "noise 2 800x700"},
+                                {"WAV1.WAV", "whitenoise 12"},
+                                {"ZIP1.ZIP", "zipped 3 800x600"},
+                                {"LAST.JPG", "noise 4 1000x800"},
+                                {"NEXT.JPG", "noise 5 300x200"},
+                                {"TAIL.JPG", "noise 6 1000x800"},
+                                {"HEAD.PNG", "noise 7 700x500"}},
+                               32,
+                               "-F 16"};
+  return table;
+}
+
 Stretches CaseStretches(const FailingCard& card, uint64_t length) {
   Stretches stretches;
   for (const char* name : {"JPEG1.JPG", "PNG1.PNG", "WAV1.WAV", "ZIP1.ZIP"})
-    if (const CardFile* file = named(card, name))
+    if (const CardFile* file = card.named(name))
       stretches.push_back({roundUp(file->start + kInside, kPage), length});
-  if (const CardFile* last = named(card, "LAST.JPG")) {
+  if (const CardFile* last = card.named("LAST.JPG")) {
     const uint64_t end = roundUp(last->start + last->bytes.size(), kSector);
     stretches.push_back({end - length, length});
   }
-  const CardFile* tail = named(card, "TAIL.JPG");
-  const CardFile* head = named(card, "HEAD.PNG");
+  const CardFile* tail = card.named("TAIL.JPG");
+  const CardFile* head = card.named("HEAD.PNG");
   if (length > kSector && tail && head) {
     const uint64_t from = roundUp(tail->start + tail->bytes.size(), kSector) - length / 2;
     stretches.push_back({from, std::max(length, head->start + length / 2 - from)});
@@ -84,6 +103,23 @@ uint64_t UnreadableBytes(uint64_t start, uint64_t length, const Stretches& stret
     if (begin < end) bytes += end - begin;
   }
   return bytes;
+}
+
+std::string ReadableBytes(const CardFile& file, const Stretches& stretches) {
+  std::string bytes = file.bytes;
+  for (const auto& [from, length] : stretches) {
+    const uint64_t begin = std::max(from, file.start), end = std::min(from + length, file.end());
+    if (begin < end)
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(begin - file.start), end - begin,
+                  '\0');
+  }
+  return bytes;
+}
+
+uint64_t BadSectors(const Stretches& stretches) {
+  uint64_t sectors = 0;
+  for (const auto& stretch : stretches) sectors += stretch.second / kSector;
+  return sectors;
 }
 
 bool Touched(const CardFile& file, const Stretches& stretches) {

@@ -31,6 +31,11 @@ bool plainPath(const std::string& path) {
              std::string::npos;
 }
 
+// A path, a path refused ("!" before it), or every program ("ALL").
+bool plainEntry(const std::string& entry) {
+  return entry == "ALL" || plainPath(entry.starts_with('!') ? entry.substr(1) : entry);
+}
+
 // useradd and userdel refuse at once while another run holds the account
 // files' lock (tests run side by side): they are asked again a while.
 platform::ProcessResult accountTool(const std::string& tool,
@@ -50,7 +55,7 @@ ThrowawayAccount::ThrowawayAccount(std::string name, const std::vector<std::stri
     : name_(std::move(name)), password_(randomPassword()), sudoers_("/etc/sudoers.d/" + name_) {
   std::string commands;
   for (const std::string& command : rootCommands) {
-    if (!plainPath(command)) {
+    if (!plainEntry(command)) {
       failure_ = "a path sudoers cannot hold as it stands: " + command;
       return;
     }

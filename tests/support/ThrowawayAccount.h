@@ -12,7 +12,9 @@
 class ThrowawayAccount {
  public:
   // `name`: lower-case letters and digits. `rootCommands`: absolute paths of
-  // programs (or of folders ending in "/": any program directly in them).
+  // programs (or of folders ending in "/": any program directly in them);
+  // "ALL" for every program, and a path with "!" before it for one refused
+  // (after ALL: every program but that one).
   ThrowawayAccount(std::string name, const std::vector<std::string>& rootCommands);
   ~ThrowawayAccount();
   ThrowawayAccount(const ThrowawayAccount&) = delete;

@@ -4,6 +4,7 @@
 #include "AroundRecovered.h"
 
 #include "CachedDevice.h"
+#include "JoinedRanges.h"
 
 #include <algorithm>
 
@@ -35,7 +36,8 @@ void AroundRecovered::addRange(uint64_t start, uint64_t end) {
 
 bool AroundRecovered::found(const FoundFile& file) {
   starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), file.start), file.start);
-  if (walkedAgain(file)) {  // its span is its own to walk again, no file in its way
+  if (walkedAgain(file) && !file.format->placesParts) {
+    // its span is its own to walk again, no file in its way
     broke(file.start, *file.format);
     broken_.back().written = true;
     broken_.back().joinedUntold = file.firstEndsFrom != 0;
@@ -46,9 +48,16 @@ bool AroundRecovered::found(const FoundFile& file) {
   if (file.verified) {
     for (const Range& piece : file.pieces()) insertByStart(recovered_, piece);
     allocation_.note(file.start);
-    return false;
   }
-  if (file.cutShort || !file.lengthInHeader || !file.format) return false;
+  if (file.firstPiece || walkedAgain(file)) {
+    // written as it stands; its rest may lie past files found later, the
+    // first of them where its walk stopped (it looked at their first bytes)
+    broke(file.start, *file.format);
+    broken_.back().written = true;
+    if (!file.firstPiece) broken_.back().readTo = file.end() + 1;
+    return true;
+  }
+  if (file.verified || file.cutShort || !file.lengthInHeader || !file.format) return false;
   held_.push_back({file, file.format->name, file.end()});
   held_.back().file.format = nullptr;
   return true;
@@ -101,8 +110,9 @@ Found AroundRecovered::walkOver(Source& source, const Format& family,
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
   Source viewed(view, around_recovered::kViewWindow);
+  viewed.setJoints(JoinedRanges(pieces).joints());
   const Found walked = family.parser(viewed, 0, maxLength);
-  splits.spend(cached.cost());
+  splits.spend(pieces.front().start, cached.cost());
   if (readTo) *readTo = cached.readTo();
   return walked;
 }
@@ -112,7 +122,7 @@ std::vector<Range> AroundRecovered::checkedPiecesPastFound(Source& source, Found
   std::vector<Range> pieces = piecesPast(files_, file.start, file.length);
   uint64_t placed = 0;
   for (const Range& piece : pieces) placed += piece.length;
-  if (pieces.size() < 2 || placed < file.length || !splits.left()) return {};
+  if (pieces.size() < 2 || placed < file.length || !splits.left(file.start)) return {};
   const SplitBudget::Timed timed(splits);
   const Found again = walkOver(source, *file.format, pieces, placed, splits);
   if (!again.verified || again.length != file.length) return {};

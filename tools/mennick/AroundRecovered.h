@@ -12,7 +12,10 @@
 //   pages read right once a program between them is left out), those are
 //   its pieces.
 // - A file whose walk broke (a picture in more than two pieces, each gap a
-//   whole file) is walked again each time the scan finds a file within what
+//   whole file; its first piece written cut meanwhile), or of a format whose
+//   walk places its parts and stopped short or where other data begins (a
+//   library's section table, a stream's next pack past a picture; written
+//   as it stands meanwhile), is walked again each time the scan finds a file within what
 //   its last walk read, with the files found since its start left out
 //   (unchecked ones too: its own check decides), and at the end of each
 //   range scanned where its last walk ran to the end of the ranges known
@@ -119,8 +122,9 @@ class AroundRecovered {
   // pieces would go on; fewer bytes where the ranges known end first.
   std::vector<Range> piecesPast(const std::vector<Range>& passed, uint64_t start,
                                 uint64_t need) const;
-  // A walk of `family` over `pieces` joined, up to `maxLength`, counted
-  // against `splits`; where the bytes it read end on the source go to `readTo`.
+  // A walk of `family` over `pieces` joined (the source it reads knows
+  // where they meet), up to `maxLength`, counted against `splits`; where the
+  // bytes it read end on the source go to `readTo`.
   static Found walkOver(Source& source, const Format& family, const std::vector<Range>& pieces,
                         uint64_t maxLength, SplitBudget& splits, uint64_t* readTo = nullptr);
   // The pieces of a held file past every file found in its span, where its

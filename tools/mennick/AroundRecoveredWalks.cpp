@@ -19,8 +19,12 @@ constexpr uint64_t kBrokenReach = 32ull << 20;  // how far past its start a cand
 }  // namespace around_recovered_walks
 
 bool AroundRecovered::walkedAgain(const FoundFile& file) {
-  return !file.verified && !file.cutShort && !file.lengthInHeader && file.format &&
-         file.format->gapCarver;
+  if (!file.format) return false;
+  // a walk that places parts, in one piece as found: where it stopped
+  // short, or stopped where the bytes past it are no part of it (its next
+  // part may lie past a file found there)
+  if (file.format->placesParts) return file.split.empty() && (file.cutShort || file.verified);
+  return !file.verified && !file.cutShort && !file.lengthInHeader && file.format->gapCarver;
 }
 
 void AroundRecovered::broke(uint64_t pos, const Format& family) {
@@ -38,9 +42,10 @@ std::optional<FoundFile> AroundRecovered::walkAgain(Source& source, const Catalo
   const uint64_t maxLength = std::min(broken.family.maxSize, JoinedRanges(pieces).size());
   const Found again = walkOver(source, broken.family, pieces, maxLength, splits, &broken.readTo);
   // (a file its search joined where it could not tell is written again
-  // where its walk takes it whole without the files found in its span)
-  if ((!again.verified && !broken.joinedUntold) || again.cutShort ||
-      again.length <= pieces.front().length)
+  // where its walk takes it whole without the files found in its span, and
+  // so is one whose walk places its parts)
+  if ((!again.verified && !broken.joinedUntold && !broken.family.placesParts) ||
+      again.cutShort || again.length <= pieces.front().length)
     return {};
   FoundFile joined{broken.start, again.length, catalog.find(again.format), again.verified,
                    JoinedRanges(pieces).devicePieces(Range{0, again.length})};
@@ -54,7 +59,7 @@ void AroundRecovered::decideBroken(Source& source, const Catalog& catalog, uint6
   for (auto broken = broken_.begin(); broken != broken_.end();) {
     std::optional<FoundFile> joined;
     if (worthWalking(*broken, runEnds) && broken->walks < around_recovered_walks::kMostWalks &&
-        splits.left()) {
+        splits.left(broken->start)) {
       joined = walkAgain(source, catalog, *broken, splits);
       broken->foundSeen = foundInRead(*broken);
       broken->rangesSeen = ranges_.size();

@@ -83,6 +83,7 @@ bool parseDefinition(const std::string& text, Format& format, std::string& error
       format.parserName = value;
       format.parser = entry->parse;
       format.gapCarver = entry->carveAcrossGap;
+      format.placesParts = entry->placesParts;
     } else if (key == "maxsize") {
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), format.maxSize);
       if (ec != std::errc() || end != value.data() + value.size() || format.maxSize == 0)

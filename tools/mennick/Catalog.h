@@ -36,6 +36,7 @@ struct Format {
   std::function<Found(Source&, uint64_t start, uint64_t maxLength)>
       parser;                      // a ParseFn, or a custom rule
   GapCarveFn gapCarver = nullptr;  // for files split around other data, where the family has one
+  bool placesParts = false;        // see ParserEntry::placesParts
   bool everyCategory = false;      // a custom format: found under every category
   std::vector<Signature> signatures;
   uint64_t maxSize = 0;

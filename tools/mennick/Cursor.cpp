@@ -83,7 +83,18 @@ void Cursor::findUnreadable() {
 }
 
 void Cursor::reached(uint64_t end) {
-  if (end > unreadableAt_) source_.noteUnreadableMet(start_ + unreadableAt_);
+  if (end > readTo_) readTo_ = end;
+  if (end > unreadableAt_) source_.noteUnreadableMet(start_ + unreadableAt_, start_ + end);
+}
+
+uint64_t Cursor::holeIn(uint64_t from, uint64_t to) const {
+  const uint64_t at = source_.firstUnreadable(start_ + from, start_ + std::min(to, limit_));
+  return at == Source::kNoSector ? kNoHole : at - start_;
+}
+
+uint64_t Cursor::holeEnd(uint64_t at) {
+  if (at >= limit_) return limit_;
+  return std::min(source_.unreadableEnd(start_ + at) - start_, limit_);
 }
 
 bool Cursor::seek(uint64_t offset) {

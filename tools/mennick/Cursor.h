@@ -11,6 +11,7 @@
 
 #include "Source.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <memory>
@@ -57,8 +58,25 @@ class Cursor {
   // it asked for notes the stretch [from, to) (offsets from the file's
   // start): an unreadable sector in it is noted as met.
   void wentThrough(uint64_t from, uint64_t to) {
+    readTo_ = std::max(readTo_, to);
     source_.noteUnreadableMetIn(start_ + from, start_ + to);
   }
+
+  // Unreadable sectors (read as zeros) are holes in a file, not its end: a
+  // walk whose record broke over one finds its place again past it, where
+  // its format lets it (the next frame's header, a record taken by the
+  // length that lies outside the hole). Offsets are from the file's start.
+  static constexpr uint64_t kNoHole = UINT64_MAX;
+  // The first unreadable byte in [from, to) among the bytes read so far;
+  // kNoHole where there is none.
+  uint64_t holeIn(uint64_t from, uint64_t to) const;
+  // Where the stretch of unreadable sectors that holds `at` ends (at the
+  // cursor's limit at the most).
+  uint64_t holeEnd(uint64_t at);
+  // How far the walk's reads went since it last began one (beginReads):
+  // what a record's check looked at.
+  void beginReads() { readTo_ = pos_; }
+  uint64_t readTo() const { return readTo_; }
 
   // Serves reads of the `length` bytes from `offset` on (from the file's
   // start) in place from `bytes`, which the caller keeps while it reads.
@@ -101,6 +119,7 @@ class Cursor {
   size_t fillSize_;
   static constexpr uint64_t kNowhere = UINT64_MAX;
   uint64_t unreadableAt_ = kNowhere;  // from the file's start, in the buffer's bytes
+  uint64_t readTo_ = 0;               // the end of the bytes read since beginReads
 };
 
 }  // namespace mennick

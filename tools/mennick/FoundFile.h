@@ -34,6 +34,10 @@ struct FoundFile {
   // Where its first piece may end from on, where its check could not tell
   // (0: it ends where `split` says).
   uint64_t firstEndsFrom = 0;
+  // Its walk broke off and no rest was joined: the bytes surely its own,
+  // cut (Gap::firstPiece); its rest may yet lie past files the scan
+  // recovers.
+  bool firstPiece = false;
 
   std::vector<Range> pieces() const;
   // Where its first piece ends on the source.

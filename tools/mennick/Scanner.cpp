@@ -28,7 +28,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   JoinedDevice view(cached, pieces);
   Source viewed(view, kJoinedWindowBytes);
   const Found again = family.parser(viewed, 0, viewed.size());
-  splits.spend(cached.cost());
+  splits.spend(pos, cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
   split = JoinedRanges(pieces).devicePieces(Range{0, again.length});
   return again;
@@ -37,14 +37,20 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
 // A walk that went past unreadable sectors (read as zeros) and broke
 // there, or was cut short before their end, tells nothing of the bytes past
 // them: the file is kept from its start to the end of that stretch, its
-// readable bytes as read and the stretch as zeros, cut short. Nothing where
-// the walk met none, or where it read the file whole around them.
+// readable bytes as read and the stretch as zeros, cut short. So is a file
+// whose walk ended on unreadable bytes it read (a frame header, a text's
+// closing mark in them): nothing told where it ends. Nothing where the walk
+// met none, or where it read the file whole around them.
 FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Format& family,
                              uint64_t pos, uint64_t maxLength, const Found& walked) {
-  const uint64_t met = source.takeUnreadableMet();
-  if (met == Source::kNoSector || met < pos || walked.before) return {};
-  const uint64_t through = source.unreadableEnd(met, pos + maxLength);
-  if (walked.length && (!walked.cutShort || pos + walked.length >= through)) return {};
+  const Source::UnreadableMet met = source.takeUnreadableMet();
+  if (met.first == Source::kNoSector || met.first < pos || walked.before) return {};
+  const uint64_t end = pos + walked.length;
+  const bool endsOnUnreadable = walked.length && met.readTo > end &&
+                                source.firstUnreadable(end, met.readTo) == end;
+  const uint64_t hole = endsOnUnreadable ? end : met.first;
+  const uint64_t through = source.unreadableEnd(hole, pos + maxLength);
+  if (walked.length && !endsOnUnreadable && (!walked.cutShort || end >= through)) return {};
   const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
   return {pos, through - pos, named ? named : &family, false, {}, true};
 }
@@ -81,28 +87,32 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   // ext2 volume, or around other data
   std::vector<Range> split;
   uint64_t firstEndsFrom = 0;
-  bool joined = false;
+  bool joined = false, firstPiece = false;
   const bool wantsPieces = !result.length || !result.verified || result.cutShort;
   if (wantsPieces && splits) {
     const SplitBudget::Timed timed(*splits);
-    if (splits->left())
+    if (splits->left(pos))
       result = scanner::pastIndirectBlocks(source, family, pos, maxLength, *splits, result, split);
     joined = !split.empty();
-    if (!joined && family.gapCarver && splits->allows(family.gapCarver)) {
+    if (!joined && family.gapCarver) {
       Gap gap;
-      gap.budget = splits->left();
+      // (where the budget allows no search, the carver may still tell the first piece)
+      gap.budget = splits->allows(family.gapCarver, pos) ? splits->left(pos) : 0;
       gap.mostBytes = family.maxSize;
       const Found carved = family.gapCarver(source, pos, maxLength, gap);
-      splits->searched(family.gapCarver, gap, carved.length > 0);
+      splits->searched(family.gapCarver, pos, gap, carved.length > 0);
       if (carved.length) {
         result = carved;
         if (gap.length) split = PiecesAround(pos, carved.length, gap);
         if (gap.length && !gap.behind) firstEndsFrom = gap.firstFrom;
         joined = true;
+      } else if (gap.firstPiece && !result.length) {
+        result = {gap.firstPiece, family.name, true, 0, true};
+        firstPiece = true;
       }
     }
   }
-  ranOut = ranOut && !joined;
+  ranOut = ranOut && !joined && !firstPiece;
   if (ranOut) return ranOutPart;
   if (!result.length) return {};
   // a trailer found past the source's first byte less than its file's length
@@ -112,6 +122,7 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
       pos - result.before, result.length,   catalog.find(result.format),         result.verified,
       std::move(split),    result.cutShort, result.lengthInHeader && inOnePiece, startsItsOwnFile};
   found.firstEndsFrom = firstEndsFrom;
+  found.firstPiece = firstPiece;
   return found;
 }
 
@@ -146,7 +157,7 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
       if (PassedStretch* passed = source_.passed()) passed->take({pos, source_.size() - pos});
       onRunOff_(pos, family);
       found = {};  // followed into the next range, not written now
-    } else if (!found.length && around_ && family.gapCarver) {
+    } else if (!found.length && around_ && (family.gapCarver || family.placesParts)) {
       around_->broke(pos, family);  // its rest may lie past files the scan recovers
     }
   });
@@ -239,7 +250,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
       break;
     }
     const uint64_t reached = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
-    if (splits_) splits_->addRead(std::min(reached, end) - pos);
+    if (splits_) splits_->addRead(pos, std::min(reached, end));
     pos = reached;
     std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
     if (around_ && around_->pending())

@@ -156,7 +156,6 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   OpenFiles::Resume resume;
   if (writing) {
     tally_.allowed += std::min(end, device.size()) - std::min(start, device.size());
-    splitBudget_.beginRange();
     aroundRecovered_.addRange(start, std::min(end, device.size()));
     passed_.addRange(start, std::min(end, device.size()));
     const auto resumed = resumeOpenFiles(options, formats, device, start, end, outputFolder);

@@ -85,9 +85,20 @@ void ReportDeviceGone(Console& console, Progress& progress) {
   console.line("Dastrel," + std::to_string(progress.totalBytes()) + ",DeviceGone");
 }
 
+std::string NumberedName(const Format& format, uint64_t number) {
+  return "File" + std::to_string(number) + (format.extension == "none" ? "" : "." + format.extension);
+}
+
 bool ReportSink::take(const FoundFile& file) {
   progress_.addFile();
   console_.line(FoundFileLine(file, progress_.files(), source_));
+  // a file cut short is listed so, under the name a write would give it
+  if (file.cutShort) {
+    progress_.addCutFile();
+    console_.line("Dastrel," + std::to_string(file.start) + ",CutFile," +
+                  std::to_string(file.length) + "," + file.format->name + "/" +
+                  tovrin::CutName(NumberedName(*file.format, progress_.files())));
+  }
   return true;
 }
 
@@ -119,10 +130,10 @@ int FolderSink::formatFolder(const Format& format) {
   return formatFolders_.emplace(format.name, std::move(fd)).first->second.get();
 }
 
-int FolderSink::createNumbered(int folder, const std::string& suffix, std::string& whole) {
+int FolderSink::createNumbered(int folder, const Format& format, std::string& whole) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < sinks::kMaxNameTries; ++tries) {
-    whole = "File" + std::to_string(tally_.nextNumber++) + suffix;
+    whole = NumberedName(format, tally_.nextNumber++);
     fd = tovrin::CreateFileIn(folder, tovrin::CutName(whole));
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -166,12 +177,11 @@ void FolderSink::reportLeftOut(const FoundFile& file, const std::string& name) {
 
 bool FolderSink::take(const FoundFile& file) {
   if (file.repieced) return rewrite(file);
-  const std::string suffix = file.format->extension == "none" ? "" : "." + file.format->extension;
   auto leaveOut = [&](const std::string& name) {
     reportLeftOut(file, name);
     return true;
   };
-  auto nextName = [&] { return "File" + std::to_string(tally_.nextNumber++) + suffix; };
+  auto nextName = [&] { return NumberedName(*file.format, tally_.nextNumber++); };
   int folder = formatFolder(*file.format);
   if (folder < 0)
     return sinks::diskFull(errno) ? leaveOut(nextName())
@@ -186,7 +196,7 @@ bool FolderSink::take(const FoundFile& file) {
   if (!room.forAny) return ReportDiskFull(console_, progress_), false;
   if (length == 0 || !room.forFile) return leaveOut(nextName());
   std::string whole;
-  const int fd = createNumbered(folder, suffix, whole);
+  const int fd = createNumbered(folder, *file.format, whole);
   std::string name = tovrin::CutName(whole);
   if (fd < 0)
     return sinks::diskFull(errno)
@@ -239,8 +249,13 @@ bool FolderSink::rewrite(const FoundFile& file) {
   if (found == tally_.held.end()) return true;  // not written by these runs: it stays as it was
   const HeldWrite was = std::move(found->second);
   tally_.held.erase(found);
-  // as many bytes as were written, or all of a file its walk now checks
-  const uint64_t length = file.verified ? file.length : std::min(file.length, was.bytes);
+  const std::string name = tovrin::CutName(was.whole);
+  const bool wasWhole = was.name != name;
+  // as many bytes as were written, or all of a file its walk now checks,
+  // or now takes whole where it was written cut
+  const uint64_t length = file.verified || (!wasWhole && !file.cutShort)
+                              ? file.length
+                              : std::min(file.length, was.bytes);
   const uint64_t inPlace = std::min(sinks::BytesInPlace(was.pieces, file.pieces()), length);
   const int folder = formatFolder(*file.format);
   if (folder < 0 || (inPlace == length && length == was.bytes)) return true;  // nothing moved
@@ -252,8 +267,6 @@ bool FolderSink::rewrite(const FoundFile& file) {
     return true;
   // under its cut name while it is written again: a scanner ended meanwhile
   // leaves it named so
-  const std::string name = tovrin::CutName(was.whole);
-  const bool wasWhole = was.name != name;
   if (wasWhole && tovrin::RenameNoReplace(folder, was.name, name) != 0) return true;
   FoundFile rest = file;
   rest.split = sinks::PiecesFrom(file.pieces(), inPlace);

@@ -19,6 +19,8 @@ namespace mennick {
 
 // The found-file line: start, length, extension, format name and source.
 std::string FoundFileLine(const FoundFile& file, uint64_t number, const std::string& source);
+// The name of the run's file `number` of `format` ("File3.jpg").
+std::string NumberedName(const Format& format, uint64_t number);
 
 class FileSink {
  public:
@@ -27,6 +29,9 @@ class FileSink {
   virtual bool take(const FoundFile& file) = 0;
 };
 
+// Lists each file found (-v); one cut short also gets the CutFile line a
+// write would give it (see FolderSink), with its length and the name it
+// would be written under.
 class ReportSink final : public FileSink {
  public:
   ReportSink(Console& console, Progress& progress, std::string source)
@@ -93,8 +98,8 @@ struct WriteTally {
 // Once nothing fits any more the run ends with "DiskFull".
 // A held file found later to lie in other pieces is written again over
 // what was written of it from the first byte that moved, under its cut name
-// meanwhile: as many bytes, or where its walk now checks it, as many as it
-// has.
+// meanwhile: as many bytes, or where its walk now checks it or takes it
+// whole after it was written cut, as many as it has.
 class FolderSink final : public FileSink {
  public:
   // folderFd: the -p folder.
@@ -108,10 +113,10 @@ class FolderSink final : public FileSink {
 
  private:
   int formatFolder(const Format& format);
-  // A new file in `folder` under the cut name of the next free number
-  // (`whole` is its name once whole), with its descriptor; -1 and errno set
-  // when none could be made.
-  int createNumbered(int folder, const std::string& suffix, std::string& whole);
+  // A new file of `format` in `folder` under the cut name of the next free
+  // number (`whole` is its name once whole), with its descriptor; -1 and
+  // errno set when none could be made.
+  int createNumbered(int folder, const Format& format, std::string& whole);
   // Whether the output disk has room for `length` bytes more, and whether
   // it has room for anything at all.
   struct Room {

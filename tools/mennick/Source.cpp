@@ -143,7 +143,7 @@ size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
 
 void Source::noteUnreadableMetIn(uint64_t from, uint64_t to) {
   const uint64_t unreadable = firstUnreadable(from, to);
-  if (unreadable != kNoSector) noteUnreadableMet(unreadable);
+  if (unreadable != kNoSector) noteUnreadableMet(unreadable, to);
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {

@@ -109,12 +109,22 @@ class Source {
   // Where the stretch of unreadable sectors that holds byte `at` ends, up to
   // `limit` (its sectors not read yet are read, as zeros, in chunks).
   uint64_t unreadableEnd(uint64_t at, uint64_t limit = kNoSector);
-  // A structure walk that went past an unreadable byte notes it; the first
-  // such byte since the last take (kNoSector: none).
-  void noteUnreadableMet(uint64_t at) { unreadableMet_ = std::min(unreadableMet_, at); }
+  // A structure walk whose read up to `readTo` went past an unreadable byte
+  // at `at` notes it. What walks met since the last take: the first such
+  // byte (kNoSector: none), and how far their reads went once past one
+  // (a walk whose end lies on unreadable bytes it read had nothing to tell
+  // its end by).
+  struct UnreadableMet {
+    uint64_t first = kNoSector;
+    uint64_t readTo = 0;
+  };
+  void noteUnreadableMet(uint64_t at, uint64_t readTo) {
+    unreadableMet_.first = std::min(unreadableMet_.first, at);
+    unreadableMet_.readTo = std::max(unreadableMet_.readTo, readTo);
+  }
   // The same for a walk through [from, to): notes its first byte read as zero, if any.
   void noteUnreadableMetIn(uint64_t from, uint64_t to);
-  uint64_t takeUnreadableMet() { return std::exchange(unreadableMet_, kNoSector); }
+  UnreadableMet takeUnreadableMet() { return std::exchange(unreadableMet_, {}); }
 
   // A structure parser that needed bytes past the end of the source notes
   // it: in write mode the file may go on in the next free range.
@@ -166,7 +176,7 @@ class Source {
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
   uint64_t windowMoves_ = 0;
-  uint64_t unreadableMet_ = kNoSector;
+  UnreadableMet unreadableMet_;
   std::string fatalReason_;
   bool gone_ = false;
   std::vector<std::unique_ptr<ForwardSearch>> searches_;

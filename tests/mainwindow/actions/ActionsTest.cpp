@@ -14,6 +14,8 @@
 #include "framework/DialogSeam.h"
 #include "framework/MenuBar.h"
 #include "shared/LanguageStrings.h"
+#include "base/ScopeGuard.h"
+#include "explore/ExploreTexts.h"
 #include "explore/ResultArchive.h"
 #include "shared/ProgramState.h"
 #include "tests/framework/TempFolder.h"
@@ -27,9 +29,10 @@ namespace texts = gVarnholtLanguageStrings;
 
 namespace {
 
-std::string quitQuestion() {
-  return texts::kCaption_Areyousureyouwishtoquit() + "\r\r" +
-         Window1Texts::kText_QuitStopsRecoveries();
+// The quit question; it says that running recoveries stop only while one runs.
+std::string quitQuestion(bool aRecoveryRuns) {
+  return texts::kCaption_Areyousureyouwishtoquit() +
+         (aRecoveryRuns ? "\r\r" + Window1Texts::kText_QuitStopsRecoveries() : "");
 }
 
 // An explore window on disk92s1 whose scan has found one file: running, or
@@ -151,7 +154,7 @@ TEST_F(MainWindowActions, EveryWayOfQuittingAsksFirstThenClosesTheWorkWindows) {
       fw::DialogSeam seam;
       way.quit(*window);
       ASSERT_EQ(seam.asked.size(), 1u);
-      EXPECT_EQ(seam.asked[0].text, quitQuestion());
+      EXPECT_EQ(seam.asked[0].text, quitQuestion(false));
       EXPECT_TRUE(window->isVisible());
       ASSERT_TRUE(work);
       EXPECT_TRUE(work->isVisible());
@@ -172,6 +175,61 @@ TEST_F(MainWindowActions, EveryWayOfQuittingAsksFirstThenClosesTheWorkWindows) {
     window = new Window1;  // a fresh main window for the next way
     window->DriveArbiter.SetMode(fw::TimerMode::Off);
     window->Show();
+  }
+}
+
+// The quit question says that running recoveries will be stopped only
+// while a scan, a copy or a Recover or Salvage run is going on.
+TEST_F(MainWindowActions, TheQuitQuestionSpeaksOfRunningRecoveriesOnlyWhileOneRuns) {
+  const StandInCompanions companions;
+  using Job = explore::PellmarWindow::Job;
+  enum class Work { None, Salvage, Explore };
+  const struct {
+    const char* state;
+    Work work;             // the work window open beside the main window
+    bool salvageRunning;   // the Salvage window runs
+    Job exploreJob;        // what the explore window does
+    bool aRecoveryRuns;
+  } cases[] = {
+      {"only the main window", Work::None, false, Job::None, false},
+      {"an idle Salvage window", Work::Salvage, false, Job::None, false},
+      {"a Salvage run", Work::Salvage, true, Job::None, true},
+      {"an explore window with results", Work::Explore, false, Job::None, false},
+      {"an explore window's scan", Work::Explore, false, Job::Scan, true},
+      {"an explore window's copy", Work::Explore, false, Job::Salvage, true},
+      {"an explore window's import", Work::Explore, false, Job::Import, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    QPointer<PellmarUndeleteWindow> salvage;
+    QPointer<explore::PellmarWindow> explore;
+    if (c.work == Work::Salvage) {
+      addDrive("disk91");
+      salvage = PellmarUndeleteWindow::Open("disk91", texts::kCaption_Salvage());
+      ASSERT_TRUE(salvage);
+      salvage->executing = c.salvageRunning;
+    } else if (c.work == Work::Explore) {
+      explore = ExploreWindowWithAFoundFile(false);
+      ASSERT_TRUE(explore);
+      if (c.exploreJob != Job::None) {
+        ASSERT_TRUE(explore->BeginJob(c.exploreJob));
+      }
+    }
+    fw::DialogSeam seam;  // no answer: Cancel
+    fw::MenuBar::shared().choose("FileQuit");
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, quitQuestion(c.aRecoveryRuns));
+    EXPECT_TRUE(window->isVisible());
+    if (salvage) {
+      salvage->executing = false;
+      salvage->close();
+    }
+    if (explore) {
+      explore->EndJob();
+      seam.Queue(fw::DialogKind::Message, "Don't Save");
+      explore->close();
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return OpenWindowsBesides(window).empty(); }));
   }
 }
 
@@ -225,8 +283,8 @@ TEST_F(MainWindowActions, AnExploreWindowKeptAtTheQuitKeepsTheMainWindowAndItsSc
   seam.Queue(fw::DialogKind::Message, texts::kCaption_Cancel());
   fw::MenuBar::shared().choose("FileQuit");
   ASSERT_EQ(seam.asked.size(), 2u);
-  EXPECT_EQ(seam.asked[0].text, quitQuestion());
-  EXPECT_NE(seam.asked[1].text, quitQuestion()) << "the explore window asks for itself";
+  EXPECT_EQ(seam.asked[0].text, quitQuestion(true));
+  EXPECT_NE(seam.asked[1].text, quitQuestion(true)) << "the explore window asks for itself";
   EXPECT_TRUE(window->isVisible()) << "the program goes on";
   ASSERT_TRUE(explore);
   EXPECT_TRUE(explore->isVisible());
@@ -267,6 +325,50 @@ TEST_F(MainWindowActions, SaveAtTheExploreWindowsQuestionSavesThenTheQuitGoesOn)
             0u)
       << "the found file, then the device's records";
   EXPECT_EQ(seam.asked.size(), 3u) << "the quit question is not asked a second time";
+}
+
+// The program must end (a later sign-in given up: no administrator rights,
+// or the password window cancelled): the quit that part of the program asks
+// is the normal quit, without its question, and results not yet saved are
+// offered for saving, Save or Don't Save: there is no staying.
+TEST_F(MainWindowActions, AQuitAfterASignInGivenUpOffersTheUnsavedResultsForSaving) {
+  const StandInCompanions companions;
+  const struct {
+    const char* answer;
+    bool saved;
+  } answers[] = {{"Save", true}, {"Cancel", false}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    const ScratchFolder folder;
+    const QPointer<explore::PellmarWindow> explore = ExploreWindowWithAFoundFile(false);
+    ASSERT_TRUE(explore);
+    const std::filesystem::path archive = folder.path() / "results.dat";
+    fw::DialogSeam seam;
+    seam.Queue(fw::DialogKind::Message, a.answer);
+    seam.Queue(fw::DialogKind::SaveAs, archive.string());
+    gVarnholtGlobals1::gDoQuit = true;
+    const tovrin::ScopeGuard quitEnds([] { gVarnholtGlobals1::gDoQuit = false; });
+    // What QCoreApplication::quit sends while the program's event loop runs.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    const QPointer<Window1> closedMain = window;
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return explore.isNull() && (!closedMain || !closedMain->isVisible()); }))
+        << "the program did not end";
+    ASSERT_GE(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, ExploreTexts::kText_CloseWithUnsavedResults())
+        << "no quit question, the results offered";
+    EXPECT_EQ(std::filesystem::exists(archive), a.saved);
+    if (a.saved) {
+      EXPECT_EQ(ReadWholeFile(archive).rfind(
+                    explore::ArchiveRecords({"jpg", "JPEG", 4096, 1000, "/dev/rdisk92s1"}), 0),
+                0u);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = new Window1;  // a fresh main window for the next answer
+    window->DriveArbiter.SetMode(fw::TimerMode::Off);
+    window->Show();
+  }
 }
 
 TEST_F(MainWindowActions, ASheetIsClosedByItsOwnWindowNotByTheMainWindow) {

@@ -37,6 +37,7 @@ bool chunkHeaderAt(Source& source, uint64_t at) {
 }  // namespace avi_gap
 
 Found CarveAviAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   Cursor c(source, start, maxLength);
   const AviWalk first = WalkAvi(c);
   if (first.end || !first.brokeAt) return {};

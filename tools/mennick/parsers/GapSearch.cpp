@@ -66,6 +66,7 @@ class Tries {
     if (++tries_ > search_.maxTries || spent()) return givenUp_ = true, kGivenUp;
     pieces_[0] = {search_.start, at - search_.start};
     pieces_[1] = second;
+    gap_.fitted = false;
     Source joined(joinedDevice_, kGapWindow);
     const std::optional<Found> tried = check(joined);
     spent();
@@ -73,6 +74,10 @@ class Tries {
     if (!tried->length) return kMissed;
     found = *tried;
     return kJoined;
+  }
+  // How well the last try joined fits, where the format's check tells.
+  std::optional<double> fit() const {
+    return gap_.fitted ? std::optional<double>(gap_.fit) : std::nullopt;
   }
 
  private:
@@ -88,17 +93,20 @@ class Tries {
 };
 
 // Where the first piece may end on `grid`, in the order tried: at the
-// joints of the source's ranges, then elsewhere.
+// joints of the source's ranges and the ends told, then elsewhere.
 std::array<std::vector<uint64_t>, 2> OrderedEnds(const Source& source, const GapSearch& search,
                                                  const Grid& grid) {
-  const std::vector<uint64_t>& joints = source.joints();  // ascending
-  std::vector<uint64_t> atJoints, elsewhere;
+  std::vector<uint64_t> told = source.joints();
+  told.insert(told.end(), search.toldEnds.begin(), search.toldEnds.end());
+  std::sort(told.begin(), told.end());
+  told.erase(std::unique(told.begin(), told.end()), told.end());
+  std::vector<uint64_t> atTold, elsewhere;
   for (uint64_t at : FirstPieceEnds(search, grid))
-    (std::binary_search(joints.begin(), joints.end(), at) ? atJoints : elsewhere).push_back(at);
-  for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
-    if (grid.holds(*joint) && *joint > search.start && *joint <= search.lowest)
-      atJoints.push_back(*joint);
-  return {std::move(atJoints), std::move(elsewhere)};
+    (std::binary_search(told.begin(), told.end(), at) ? atTold : elsewhere).push_back(at);
+  for (auto end = told.rbegin(); end != told.rend(); ++end)
+    if (grid.holds(*end) && *end > search.start && *end <= search.lowest) atTold.push_back(*end);
+  if (search.toldEndsOnly) elsewhere.clear();
+  return {std::move(atTold), std::move(elsewhere)};
 }
 
 // The steps of a search (gap lengths, or how far before the file's start
@@ -106,6 +114,61 @@ std::array<std::vector<uint64_t>, 2> OrderedEnds(const Source& source, const Gap
 // trying with ends down to `lowestEnd`, or kNoStep where none is.
 constexpr uint64_t kNoStep = UINT64_MAX;
 using NextStep = std::function<uint64_t(uint64_t step, uint64_t lowestEnd)>;
+// The step of the try whose first piece ends at `to` and whose second piece
+// begins as much further on as `to` lies past `from`, for a try of `step`
+// ending at `from` (kNoStep: none).
+using SiblingStep = std::function<uint64_t(uint64_t step, uint64_t from, uint64_t to)>;
+
+// A join that fits no better than this many times the best one, and a
+// little, leaves the joint untold.
+constexpr double kFitMargin = 1.5, kFitSlack = 0.5;
+
+// The tries of a search, as TryEachStep makes them.
+struct StepTries {
+  Tries& tries;
+  const std::function<Range(uint64_t step, uint64_t at)>& secondPiece;
+  const std::function<std::optional<Found>(Source&, uint64_t, uint64_t)>& check;
+
+  Tries::Outcome attempt(uint64_t end, uint64_t step, Found& found) const {
+    const Range second = secondPiece(step, end);
+    if (!second.length) return Tries::kMissed;
+    const auto joinedCheck = [&](Source& joined) { return check(joined, end, step); };
+    return tries.attempt(end, second, joinedCheck, found);
+  }
+};
+
+// A join whose check tells how well it fits (Gap::fit), at `at` and `step`:
+// every try whose first piece ends elsewhere among `ends` with its second
+// piece moved alike (`sibling`) is tried too, as a wrong joint that takes a
+// few sectors of other data for the file's own and leaves as many of its
+// own out decodes alike often enough. The one that fits best is kept, and
+// nothing where another fits about as well (a joint is taken only where
+// its check tells it). Returns the file found, with `at` and `step` moved
+// to the join kept.
+Found BestOfSiblings(const StepTries& tries, const std::vector<uint64_t>& ends,
+                     const SiblingStep& sibling, Found found, double fit, uint64_t& at,
+                     uint64_t& step) {
+  struct Join {
+    Found found;
+    uint64_t at, step;
+    double fit;
+  };
+  std::vector<Join> joins{{found, at, step, fit}};
+  for (uint64_t end : ends) {
+    const uint64_t other = end == at ? kNoStep : sibling(step, at, end);
+    if (other == kNoStep) continue;
+    Found joined;
+    const Tries::Outcome outcome = tries.attempt(end, other, joined);
+    if (outcome == Tries::kGivenUp) return {};
+    if (outcome == Tries::kJoined)
+      joins.push_back({joined, end, other, tries.tries.fit().value_or(0)});
+  }
+  std::sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) { return a.fit < b.fit; });
+  if (joins.size() > 1 && joins[1].fit < joins[0].fit * kFitMargin + kFitSlack) return {};
+  at = joins[0].at;
+  step = joins[0].step;
+  return joins[0].found;
+}
 
 // Each step, each end on `grid` for each: the ends at the joints of the
 // source's ranges through all the steps first, then the others, each list
@@ -113,23 +176,26 @@ using NextStep = std::function<uint64_t(uint64_t step, uint64_t lowestEnd)>;
 // where its length is 0), and `check(joined, at, step)` the format's check.
 // Returns the file found, with its end and step in `at` and `step`.
 Found TryEachStep(const Source& source, const GapSearch& search, const Grid& grid, Tries& tries,
-                  const NextStep& next,
+                  const NextStep& next, const SiblingStep& sibling,
                   const std::function<Range(uint64_t step, uint64_t at)>& secondPiece,
                   const std::function<std::optional<Found>(Source&, uint64_t, uint64_t)>& check,
                   uint64_t& at, uint64_t& step) {
-  for (const std::vector<uint64_t>& ends : OrderedEnds(source, search, grid)) {
+  const std::array<std::vector<uint64_t>, 2> ordered = OrderedEnds(source, search, grid);
+  std::vector<uint64_t> allEnds = ordered[0];
+  allEnds.insert(allEnds.end(), ordered[1].begin(), ordered[1].end());
+  const StepTries stepTries{tries, secondPiece, check};
+  for (const std::vector<uint64_t>& ends : ordered) {
     if (ends.empty()) continue;
     Found found;
     for (step = next(0, ends.back()); step != kNoStep; step = next(step, ends.back())) {
       if (tries.spent()) return {};
       for (uint64_t end : ends) {
-        const Range second = secondPiece(step, end);
-        if (!second.length) continue;
         at = end;
-        const auto joinedCheck = [&](Source& joined) { return check(joined, end, step); };
-        const Tries::Outcome outcome = tries.attempt(end, second, joinedCheck, found);
+        const Tries::Outcome outcome = stepTries.attempt(end, step, found);
         if (outcome == Tries::kGivenUp) return {};
-        if (outcome == Tries::kJoined) return found;
+        if (outcome != Tries::kJoined) continue;
+        const std::optional<double> fit = tries.fit();
+        return fit ? BestOfSiblings(stepTries, allEnds, sibling, found, *fit, at, step) : found;
       }
     }
     if (tries.spent()) return {};
@@ -160,9 +226,11 @@ Found SearchGap(Source& source, const GapSearch& search, const GapLengthFits& le
   auto secondPiece = [&](uint64_t length, uint64_t at) {
     return at + length < source.size() ? Range{at + length, source.size() - at - length} : Range{};
   };
+  // (a sibling keeps the gap's length)
+  auto sibling = [](uint64_t length, uint64_t, uint64_t) { return length; };
   uint64_t at = 0, length = 0;
-  const Found found =
-      TryEachStep(source, search, sectors, tries, next, secondPiece, tryJoin, at, length);
+  const Found found = TryEachStep(source, search, sectors, tries, next, sibling, secondPiece,
+                                  tryJoin, at, length);
   if (found.length) {
     gap.at = at, gap.length = length;
     gap.firstFrom = std::min(at, (search.lowest / kPieceStep + 1) * kPieceStep);
@@ -202,9 +270,14 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
   auto check = [&](Source& joined, uint64_t at, uint64_t distance) {
     return tryJoin(joined, at, search.start - distance);
   };
+  // (a sibling's second piece begins nearer the start as its first piece ends further on)
+  auto sibling = [&](uint64_t distance, uint64_t from, uint64_t to) {
+    const uint64_t moved = distance + from - to;  // (modulo 2^64)
+    return moved - 1 < search.start - passed.from() ? moved : gap_search::kNoStep;
+  };
   uint64_t at = 0, distance = 0;
-  const Found found =
-      TryEachStep(source, search, grid, tries, next, secondPiece, check, at, distance);
+  const Found found = TryEachStep(source, search, grid, tries, next, sibling, secondPiece, check,
+                                  at, distance);
   if (found.length) gap.at = at, gap.length = distance, gap.behind = true;
   return found;
 }
@@ -214,27 +287,41 @@ SplitBudget::Timed::Timed(SplitBudget& budget)
 
 SplitBudget::Timed::~Timed() { budget_.searchSeconds_ += gap_search::ProcessSeconds() - start_; }
 
-uint64_t SplitBudget::left() const {
-  if (!on_ || spent_ >= read_ / 2 + kAllowance) return 0;
+void SplitBudget::addRead(uint64_t from, uint64_t to) {
+  while (from < to) {
+    const uint64_t region = from / kRegionBytes;
+    const uint64_t end = std::min(to, (region + 1) * kRegionBytes);
+    regions_[region].read += end - from;
+    from = end;
+  }
+}
+
+bool SplitBudget::allows(GapCarveFn search, uint64_t at) const {
+  const auto region = regions_.find(at / kRegionBytes);
+  if (region == regions_.end()) return left(at) > 0;
+  for (const auto& [format, misses] : region->second.misses)
+    if (format == search && misses >= kMissesInARow) return false;
+  return left(at) > 0;
+}
+
+void SplitBudget::searched(GapCarveFn search, uint64_t at, const Gap& gap, bool found) {
+  spend(at, gap.searched);
+  if (!gap.searched && !found) return;  // nothing was tried
+  auto& misses = regions_[at / kRegionBytes].misses;
+  auto entry = std::find_if(misses.begin(), misses.end(),
+                            [&](const auto& kept) { return kept.first == search; });
+  if (entry == misses.end()) entry = misses.insert(misses.end(), {search, 0});
+  entry->second = found ? 0 : entry->second + 1;
+}
+
+uint64_t SplitBudget::left(uint64_t at) const {
+  if (!on_) return 0;
   const double others = gap_search::ProcessSeconds() - searchSeconds_;
   if (searchSeconds_ >= others / kTimeShare + kTimeAllowance) return 0;
-  return read_ / 2 + kAllowance - spent_;
-}
-
-bool SplitBudget::allows(GapCarveFn search) const {
-  if (left() == 0) return false;
-  for (const auto& [format, misses] : misses_)
-    if (format == search) return misses < kMissesInARow;
-  return true;
-}
-
-void SplitBudget::searched(GapCarveFn search, const Gap& gap, bool found) {
-  spend(gap.searched);
-  if (!gap.searched && !found) return;  // nothing was tried
-  auto entry = std::find_if(misses_.begin(), misses_.end(),
-                            [&](const auto& kept) { return kept.first == search; });
-  if (entry == misses_.end()) entry = misses_.insert(misses_.end(), {search, 0});
-  entry->second = found ? 0 : entry->second + 1;
+  const auto region = regions_.find(at / kRegionBytes);
+  if (region == regions_.end()) return kAllowance;
+  const uint64_t limit = region->second.read / 2 + kAllowance;
+  return limit > region->second.spent ? limit - region->second.spent : 0;
 }
 
 void SetLaterGap(uint64_t start, const Gap& later, Gap& gap) {

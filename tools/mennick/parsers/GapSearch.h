@@ -2,7 +2,8 @@
 // formats that have a check to tell right bytes from wrong ones. Pieces
 // begin and end on sector boundaries. The ends the first piece may have
 // where the source's ranges were put together come first (a file that ran
-// off one free range most likely ends its first piece there), with each gap
+// off one free range most likely ends its first piece there), and those
+// its own data tells (where another file's header follows it), with each gap
 // length from the shortest up; then the other ends: for each gap length,
 // from the shortest up, each end from the last one down. The format's check
 // decides each try on the two pieces joined. Where no second piece follows,
@@ -23,18 +24,23 @@
 // twice the run without, on a volume of any size:
 // - each search stops at its format's own budget and cap on tries (a
 //   JPEG's sixteen scans' worth of data, a PNG's bytes summed); a search
-//   behind the file goes on with what the search ahead left of both, and
-//   counts as one search with it;
-// - all the searches of a run together read at most half as many bytes as
-//   the run has read of its source so far, plus a fixed allowance of 32 MiB
-//   (on a disk the scan waits for, a search gets through its bytes at
-//   about half the speed of the scan; the allowance reads in well under a
-//   second, and lets the free space of a small volume, where most deleted
-//   pictures lie in pieces, have its joins): each search is given what is
-//   left (SplitBudget) and ends as one that found nothing when that is spent;
-// - a format whose searches found nothing eight times in a row searches no
-//   more for the rest of the range: on a volume whose files lie in many
-//   pieces, joins that cannot be made stop costing time;
+//   behind the file goes on with what the search ahead left of its tries
+//   and counts as one search with it (a JPEG's has a budget of its own:
+//   a search ahead that finds nothing spends all of its);
+// - the searches for files that begin in one region of the source (64 MiB)
+//   together read at most half as many bytes as the run has read of that
+//   region, plus a fixed allowance of 32 MiB (on a disk the scan waits
+//   for, a search gets through its bytes at about half the speed of the
+//   scan; the allowance reads in well under a second, and lets a small
+//   volume, where most deleted pictures lie in pieces, have its joins):
+//   each search is given what its region has left (SplitBudget) and ends as
+//   one that found nothing when that is spent;
+// - a format whose searches found nothing eight times in a row in a region
+//   searches no more there: on a volume whose files lie in many pieces (a
+//   storm of heads that each lead into one chain), joins that cannot be
+//   made stop costing time. Searches that find nothing cost their own
+//   region its joins, never another's; and a file whose search was left no
+//   budget still comes out, its first piece cut (Gap::firstPiece);
 // - bytes are no measure of time where the source reads fast (a cached
 //   image: the scan reads gigabytes a second where a picture's data
 //   decodes at a tenth of that), so the searches together take at most a
@@ -43,6 +49,11 @@
 //   under way runs on to its own bound, and the scan pays for reading again
 //   what the searches moved it from; with a third, those two took a run
 //   over a volume of files all in pieces past twice the time without.
+//
+// A format whose check tells how well a join fits (a JPEG's rows across the
+// joint) has each join it finds weighed against the joins that move both
+// pieces' ends alike (GapSearch.cpp): the join is kept only where it fits
+// clearly best.
 #pragma once
 
 #include "../AllocationUnit.h"
@@ -50,6 +61,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -63,6 +75,13 @@ struct GapSearch {
   uint64_t highest = 0;   // and at most here (on the source)
   uint64_t maxGap = 0;    // the most bytes between the pieces
   uint64_t maxTries = 0;  // joins tried, at the most
+  // Ends the file's own data tells (where other data begins right after
+  // it), tried first, as the ends where ranges were put together are; on
+  // the grid, and they may lie before `lowest`.
+  std::vector<uint64_t> toldEnds = {};
+  // Only those ends are tried: a search that looks both ways tries them
+  // ahead and behind before the other ends.
+  bool toldEndsOnly = false;
 };
 
 // lengthFits(cached, length): whether a gap of `length` may be right, from
@@ -95,8 +114,9 @@ Found SearchGapBehind(Source& source, const GapSearch& search, const GapBehindTr
 // The split searches of a run and their budget, as the opening comment says.
 class SplitBudget {
  public:
-  static constexpr uint64_t kAllowance = 32ull << 20;
-  static constexpr int kMissesInARow = 8;
+  static constexpr uint64_t kRegionBytes = 64ull << 20;
+  static constexpr uint64_t kAllowance = 32ull << 20;  // per region
+  static constexpr int kMissesInARow = 8;             // per format and region
   // the searches' processor time: at most the rest's over kTimeShare, and
   // kTimeAllowance seconds
   static constexpr double kTimeShare = 5, kTimeAllowance = 0.25;
@@ -117,24 +137,28 @@ class SplitBudget {
   // off: no search at all (for measuring what they cost).
   explicit SplitBudget(bool on = true) : on_(on) {}
 
-  // A new range: every format searches again.
-  void beginRange() { misses_.clear(); }
-  // The run has read `bytes` more of its source.
-  void addRead(uint64_t bytes) { read_ += bytes; }
-  // Whether the format whose search this is may search now.
-  bool allows(GapCarveFn search) const;
-  // The most the next search may read.
-  uint64_t left() const;
-  // Notes what a search read, and whether it found the file.
-  void searched(GapCarveFn search, const Gap& gap, bool found);
-  // Notes what another reading of a file in pieces read.
-  void spend(uint64_t bytes) { spent_ += bytes; }
+  // The run has read [from, to) of its source.
+  void addRead(uint64_t from, uint64_t to);
+  // The most the next search for a file that begins at `at` may read.
+  uint64_t left(uint64_t at) const;
+  // Whether the format whose search this is may search for a file that
+  // begins at `at`.
+  bool allows(GapCarveFn search, uint64_t at) const;
+  // Notes what a search for a file that begins at `at` read, and whether it
+  // found the file.
+  void searched(GapCarveFn search, uint64_t at, const Gap& gap, bool found);
+  // Notes what a search, or another reading of a file in pieces, read for
+  // the file that begins at `at`.
+  void spend(uint64_t at, uint64_t bytes) { regions_[at / kRegionBytes].spent += bytes; }
 
  private:
+  struct Region {
+    uint64_t read = 0, spent = 0;
+    std::vector<std::pair<GapCarveFn, int>> misses;  // in a row, per format
+  };
   bool on_;
-  uint64_t read_ = 0, spent_ = 0;
   double searchSeconds_ = 0;
-  std::vector<std::pair<GapCarveFn, int>> misses_;  // in a row, per format
+  std::map<uint64_t, Region> regions_;  // by number
 };
 
 // The ends the first piece may have: the places of `grid` (the source's

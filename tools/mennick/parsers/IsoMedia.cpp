@@ -7,7 +7,8 @@
 // QuickTime file without one is a MOV, and only a file's start has one
 // (inside another movie's span, a file that begins with it is a file of
 // its own). HEIF and AV1 pictures (HEIC, AVIF) use the same boxes, with a
-// meta box in place of the movie box.
+// meta box in place of the movie box. A box that holds unreadable sectors
+// is taken by its size where its children do not read right.
 #include "ParserList.h"
 #include "IsoMediaBoxes.h"
 #include "WalkedChains.h"
@@ -87,9 +88,11 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
       if (!(h = c.peek(16))) break;
       size = be64(h + 8);
     }
+    // (a box whose children unreadable sectors broke is taken by its size)
     if (size < 8 ||
-        !BoxHoldsItsChildren(c.source(), c.origin() + c.pos(), type, size, header,
-                             c.origin() + c.limit()) ||
+        (!BoxHoldsItsChildren(c.source(), c.origin() + c.pos(), type, size, header,
+                              c.origin() + c.limit()) &&
+         c.holeIn(c.pos(), c.pos() + size) == Cursor::kNoHole) ||
         !c.holds(c.pos(), size))
       break;
     const iso_media::BoxesSeen box{type == "moov" || type == "moof", type == "meta",

@@ -293,6 +293,7 @@ class MovieJoin {
 }  // namespace iso_media_gap
 
 Found CarveIsoMediaAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   const std::optional<iso_media_gap::Layout> layout =
       iso_media_gap::layoutOf(source, start, maxLength);
   if (!layout) return {};

@@ -162,14 +162,15 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
     if (count == 1) {  // not interleaved: one block per MCU, over the component's own size
       const uint64_t columns = (uint64_t(tables.width) * component->h + hMax * 8 - 1) / (hMax * 8);
       const uint64_t rows = (uint64_t(tables.height) * component->v + vMax * 8 - 1) / (vMax * 8);
-      plan.blocks.push_back({&dc, &ac});
+      plan.blocks.push_back({&dc, &ac, 0});
+      plan.mcusPerRow = columns;
       plan.mcus = columns * rows;
       return true;
     }
-    for (int k = 0; k < component->h * component->v; ++k) plan.blocks.push_back({&dc, &ac});
+    for (int k = 0; k < component->h * component->v; ++k) plan.blocks.push_back({&dc, &ac, i});
   }
-  plan.mcus = uint64_t((tables.width + hMax * 8 - 1) / (hMax * 8)) *
-              ((tables.height + vMax * 8 - 1) / (vMax * 8));
+  plan.mcusPerRow = (tables.width + hMax * 8 - 1) / (hMax * 8);
+  plan.mcus = plan.mcusPerRow * ((tables.height + vMax * 8 - 1) / (vMax * 8));
   return plan.blocks.size() <= 10;
 }
 
@@ -303,9 +304,18 @@ class ScanReader {
       accBits_ -= n;
       return true;
     }
-    for (uint32_t ignored = 0; n-- > 0;)
-      if (!bit(ignored)) return false;
-    return true;
+    uint32_t ignored = 0;
+    return bitByBit(n, ignored);
+  }
+  // The next n bits (up to 16), the first of them highest.
+  bool take(int n, uint32_t& value) {
+    if (accBits_ < n) refill();
+    if (accBits_ >= n) {
+      accBits_ -= n;
+      value = static_cast<uint32_t>(acc_ >> accBits_) & ((1u << n) - 1);
+      return true;
+    }
+    return bitByBit(n, value);
   }
 
   // Drops the padding bits of the byte begun; true when the cursor then
@@ -433,6 +443,12 @@ class ScanReader {
     return true;
   }
 
+  bool bitByBit(int n, uint32_t& value) {
+    value = 0;
+    for (uint32_t b = 0; n-- > 0; value = value << 1 | b)
+      if (!bit(b)) return false;
+    return true;
+  }
   bool bit(uint32_t& out) {
     if (accBits_ == 0) refill();
     if (accBits_ == 0 && !lastByte()) return false;
@@ -465,9 +481,32 @@ class ScanReader {
   uint64_t stuffed_ = 0;
 };
 
-bool decodeBlock(ScanReader& r, const ScanPlan::Block& block) {
+// The DC values a decoding follows: the last of each component of the
+// scan, and the components whose next value is coded whole (a bit each:
+// the first block past a restart marker has no predictor).
+struct DcValues {
+  std::array<int32_t, 4>& last;
+  unsigned whole = 0;
+};
+
+// A block; where `dc` is given, its DC value is decoded into it, else its
+// bits are skipped.
+bool decodeBlock(ScanReader& r, const ScanPlan::Block& block, DcValues* dc) {
   uint8_t size = 0;
-  if (!r.symbol(*block.dc, size) || size > 11 || !r.skipBits(size)) return false;
+  if (!r.symbol(*block.dc, size) || size > 11) return false;
+  if (!dc) {
+    if (!r.skipBits(size)) return false;
+  } else {
+    uint32_t bits = 0;
+    if (!r.take(size, bits)) return false;
+    // the difference from the last DC value: bits with a clear first bit stand for negatives
+    const auto difference = static_cast<int32_t>(bits);
+    const unsigned component = 1u << block.component;
+    int32_t& value = dc->last[block.component];
+    if (dc->whole & component) value = 0;
+    dc->whole &= ~component;
+    value += size && difference < (1 << (size - 1)) ? difference - (1 << size) + 1 : difference;
+  }
   return r.acCodes(*block.ac);
 }
 
@@ -486,6 +525,13 @@ uint64_t LeastMcuBits(const ScanPlan& plan) {
   return bits;
 }
 
+bool ZerosCodeFlatBlocks(const ScanPlan& plan) {
+  // (canonical codes begin at zero: the all-zero one is the first value)
+  return std::all_of(plan.blocks.begin(), plan.blocks.end(), [](const ScanPlan::Block& block) {
+    return block.dc->values[0] == 0 && block.ac->values[0] == 0;
+  });
+}
+
 void BuildGroups(const ScanPlan& plan) {
   for (const ScanPlan::Block& block : plan.blocks)
     if (block.ac->groups.empty()) jpeg_scan::fillGroups(*block.ac);
@@ -495,9 +541,11 @@ namespace jpeg_scan {
 namespace {
 
 ScanEnd decode(Cursor& c, const ScanPlan& plan, ScanState& state,
-               const std::function<bool(const ScanState&)>& onMcu) {
+               const std::function<bool(const ScanState&)>& onMcu, bool followDc) {
   if (!c.seek(state.bytePos)) return ScanEnd::Broken;
   ScanReader r(c, state);
+  DcValues values{state.dc};
+  DcValues* dc = followDc ? &values : nullptr;
   bool grouped = false;
   for (; state.mcu < plan.mcus; ++state.mcu) {
     if (!grouped && state.mcu >= kGroupsFromMcu) {
@@ -510,6 +558,7 @@ ScanEnd decode(Cursor& c, const ScanPlan& plan, ScanState& state,
         return ScanEnd::Broken;
       r.passMarker();
       state.nextRestart = (state.nextRestart + 1) & 7;
+      values.whole = 0xF;  // each interval codes its first DC values whole
     }
     if (onMcu) {
       r.store();
@@ -518,7 +567,7 @@ ScanEnd decode(Cursor& c, const ScanPlan& plan, ScanState& state,
       r.resume();
     }
     for (const ScanPlan::Block& block : plan.blocks) {
-      if (!decodeBlock(r, block)) {
+      if (!decodeBlock(r, block, dc)) {
         r.store();
         return ScanEnd::Broken;
       }
@@ -532,9 +581,9 @@ ScanEnd decode(Cursor& c, const ScanPlan& plan, ScanState& state,
 }  // namespace jpeg_scan
 
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
-                   const std::function<bool(const ScanState&)>& onMcu) {
+                   const std::function<bool(const ScanState&)>& onMcu, bool followDc) {
   const uint64_t from = state.bytePos;
-  const ScanEnd end = jpeg_scan::decode(c, plan, state, onMcu);
+  const ScanEnd end = jpeg_scan::decode(c, plan, state, onMcu, followDc);
   // the decoding takes its bytes in place, past what it asks the cursor for
   c.wentThrough(from, state.bytePos);
   return end;

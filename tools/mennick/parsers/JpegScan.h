@@ -58,9 +58,11 @@ struct ScanPlan {
   struct Block {
     const JpegTables::Huffman* dc;
     const JpegTables::Huffman* ac;
+    uint8_t component;  // its place in the scan's list of components
   };
   std::vector<Block> blocks;
   uint64_t mcus = 0;
+  uint64_t mcusPerRow = 0;  // across the picture
   uint32_t restartInterval = 0;
 };
 // False when the scan is not one this decoder checks (progressive, lossless,
@@ -69,6 +71,11 @@ bool PlanScan(const JpegTables& tables, const uint8_t* sos, size_t n, ScanPlan& 
 // The fewest bits an MCU of the plan takes: per block, its table's shortest
 // DC code and shortest AC code (every block holds at least one AC code).
 uint64_t LeastMcuBits(const ScanPlan& plan);
+// Whether bits of zeros decode as flat blocks (a DC value unchanged and an
+// end of block): the shortest code of each of the plan's tables, which is
+// all zeros, stands for them. Such a picture codes a flat stretch as bytes
+// of zeros.
+bool ZerosCodeFlatBlocks(const ScanPlan& plan);
 
 // Builds the groups of the plan's AC tables (see Huffman::groups) where
 // they have none yet, as a long scan's decoding does: before decodings on
@@ -82,6 +89,9 @@ struct ScanState {
   int bitCount = 0;
   uint64_t mcu = 0;
   uint8_t nextRestart = 0;
+  // Where a decoding follows the DC values: per component of the scan, the
+  // DC value of its last block decoded.
+  std::array<int32_t, 4> dc{};
 };
 
 enum class ScanEnd { Complete, Broken };
@@ -92,7 +102,10 @@ enum class ScanEnd { Complete, Broken };
 // there as Broken by returning false. On Broken, `state` is where the data
 // stopped making sense. An unreadable sector among the bytes it decoded is
 // noted as met on the cursor's source (see Source::noteUnreadableMet).
+// With `followDc`, the DC values are decoded into state.dc as it goes (a
+// plain check skips their bits).
 ScanEnd DecodeScan(Cursor& c, const ScanPlan& plan, ScanState& state,
-                   const std::function<bool(const ScanState&)>& onMcu = nullptr);
+                   const std::function<bool(const ScanState&)>& onMcu = nullptr,
+                   bool followDc = false);
 
 }  // namespace mennick

@@ -123,6 +123,7 @@ struct Decoding {
   uint64_t count = 0;                      // the MCU starts it reached
   bool reached = false;  // it decoded to an MCU start past the segment's end, `stop`
   ScanState stop;
+  uint64_t brokeAt = 0;  // else where its data stopped making sense
 
   void note(uint64_t mark, uint64_t keepBelow) {
     if (mark < keepBelow && early.size() == count) early.push_back(mark);
@@ -167,6 +168,7 @@ void decodeSegment(HeldData& data, const ScanPlan& open, Segment& segment, bool 
       }
       return true;
     });
+    d.brokeAt = state.bytePos;
     if (d.reached || start) return;
     guess = std::max(guess, state.bytePos) + 1;  // state: where it broke
     if (guess >= std::min(segment.to, segment.from + kStepReach)) return;
@@ -196,8 +198,9 @@ class Stitch {
   Stitch(HeldData& data, const ScanPlan& open, uint64_t mcus)
       : data_(data), reader_(data), open_(open), mcus_(mcus) {}
 
-  // Follows the true decoding through the segments' decodings; on Complete,
-  // `end` is where the marker after the scan stands.
+  // Follows the true decoding through the segments' decodings; `end` is
+  // where the marker after the scan stands (on Complete) or where the data
+  // stopped making sense (on Broken).
   ScanEnd follow(const std::vector<Segment>& segments, uint64_t& end) {
     size_t segment = 0;
     const Decoding* d = &segments[0].decodings[0];
@@ -205,7 +208,10 @@ class Stitch {
     for (;;) {
       const uint64_t lastMcu = mcu + (d->count - 1 - index);
       if (lastMcu >= mcus_) return endsAt(d->markAt(index + mcus_ - mcu), end);
-      if (!d->reached) return ScanEnd::Broken;
+      if (!d->reached) {
+        end = d->brokeAt;
+        return ScanEnd::Broken;
+      }
       ScanState state = d->stop;
       state.mcu = lastMcu;
       std::optional<Met> met;
@@ -219,7 +225,10 @@ class Stitch {
         return !met;
       });
       if (ended) return *ended;
-      if (!met) return ScanEnd::Broken;
+      if (!met) {
+        end = state.bytePos;
+        return ScanEnd::Broken;
+      }
       segment = met->segment;
       d = met->decoding;
       index = met->index;
@@ -231,18 +240,37 @@ class Stitch {
   // Whether the scan's last MCU, followed by the one starting at `mark`,
   // ends it: the marker stands at that start's byte.
   ScanEnd endsAt(std::optional<uint64_t> mark, uint64_t& end) const {
-    if (!mark) return ScanEnd::Broken;  // inside a decoding's data: no marker there
-    const uint64_t at = (*mark + 7) / 8;
-    const uint8_t* pair = data_.pairAt(at);
-    if (!pair || pair[0] != 0xFF || pair[1] == 0x00) return ScanEnd::Broken;
-    end = at;
-    return ScanEnd::Complete;
+    if (!mark) {  // inside a decoding's data: no marker there
+      end = data_.size();
+      return ScanEnd::Broken;
+    }
+    end = (*mark + 7) / 8;
+    const uint8_t* pair = data_.pairAt(end);
+    return pair && pair[0] == 0xFF && pair[1] != 0x00 ? ScanEnd::Complete : ScanEnd::Broken;
   }
 
   const HeldData& data_;
   Reader reader_;
   const ScanPlan& open_;
   uint64_t mcus_;
+};
+
+// Reads ahead of the decoding, for as long as it lives: the unreadable
+// sectors they meet are not noted as the walk's (the decoding notes those
+// it went through).
+class LookAhead {
+ public:
+  explicit LookAhead(Source& source) : source_(source), met_(source.takeUnreadableMet()) {}
+  ~LookAhead() {
+    source_.takeUnreadableMet();
+    if (met_.first != Source::kNoSector) source_.noteUnreadableMet(met_.first, met_.readTo);
+  }
+  LookAhead(const LookAhead&) = delete;
+  LookAhead& operator=(const LookAhead&) = delete;
+
+ private:
+  Source& source_;
+  const Source::UnreadableMet met_;
 };
 
 // Where the data from `from` on ends: the first 0xFF that is not a stuffed
@@ -265,10 +293,12 @@ uint64_t dataEnd(Cursor& c, uint64_t from) {
   return 0;
 }
 
-ScanEnd oneThread(Cursor& c, const ScanPlan& plan, uint64_t from) {
+ScanEnd oneThread(Cursor& c, const ScanPlan& plan, uint64_t from, uint64_t& reached) {
   ScanState state;
   state.bytePos = from;
-  return DecodeScan(c, plan, state);
+  const ScanEnd end = DecodeScan(c, plan, state);
+  reached = end == ScanEnd::Complete ? c.pos() : state.bytePos;
+  return end;
 }
 
 }  // namespace
@@ -280,17 +310,24 @@ ScanThreads MachineScanThreads() {
   return machine;
 }
 
-ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, const ScanThreads& threads) {
+ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, uint64_t& reached,
+                       const ScanThreads& threads) {
   if (plan.restartInterval || threads.threads < 2 || plan.mcus == 0)
-    return jpeg_scan_on_threads::oneThread(c, plan, from);
-  const uint64_t end = jpeg_scan_on_threads::dataEnd(c, from);
-  const uint64_t length = end > from ? end - from : 0;
-  const auto count = static_cast<size_t>(
-      std::min<uint64_t>(threads.threads, length / std::max<uint64_t>(threads.leastSegment, 1)));
+    return jpeg_scan_on_threads::oneThread(c, plan, from, reached);
+  uint64_t length = 0;
+  size_t count = 0;
   thread_local jpeg_scan_on_threads::HeldMemory memory;
-  uint8_t* bytes = count >= 2 ? memory.get(length + 2) : nullptr;
-  if (!bytes || !c.seek(from) || !c.read(bytes, length + 2))
-    return jpeg_scan_on_threads::oneThread(c, plan, from);
+  uint8_t* bytes = nullptr;
+  {
+    const jpeg_scan_on_threads::LookAhead lookAhead(c.source());
+    const uint64_t end = jpeg_scan_on_threads::dataEnd(c, from);
+    length = end > from ? end - from : 0;
+    count = static_cast<size_t>(
+        std::min<uint64_t>(threads.threads, length / std::max<uint64_t>(threads.leastSegment, 1)));
+    bytes = count >= 2 ? memory.get(length + 2) : nullptr;
+    if (bytes && (!c.seek(from) || !c.read(bytes, length + 2))) bytes = nullptr;
+  }
+  if (!bytes) return jpeg_scan_on_threads::oneThread(c, plan, from, reached);
 
   BuildGroups(plan);  // before the threads share the tables
   ScanPlan open = plan;
@@ -315,10 +352,10 @@ ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, const Sca
   decodeSegment(data, open, segments[0], false, &start);
   for (std::thread& t : running) t.join();
 
-  uint64_t marker = 0;
   const ScanEnd result =
-      jpeg_scan_on_threads::Stitch(data, open, plan.mcus).follow(segments, marker);
-  if (result == ScanEnd::Complete) c.seek(marker);
+      jpeg_scan_on_threads::Stitch(data, open, plan.mcus).follow(segments, reached);
+  c.wentThrough(from, reached);
+  if (result == ScanEnd::Complete) c.seek(reached);
   return result;
 }
 

@@ -34,9 +34,12 @@ ScanThreads MachineScanThreads();
 
 // Decodes a whole scan whose data begins at `from` on the cursor, as
 // DecodeScan does from MCU 0 without onMcu: Complete leaves the cursor on
-// the marker after the scan. Data that is short, restart-coded, or not
-// ended by a marker within 64 MiB is decoded on this thread alone.
-ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from,
+// the marker after the scan. `reached` tells how far the decoding went (on
+// Broken, where the data stopped making sense), and an unreadable sector up
+// to there, and no further, is noted as met. Data that is short,
+// restart-coded, or not ended by a marker within 64 MiB is decoded on this
+// thread alone.
+ScanEnd CheckWholeScan(Cursor& c, const ScanPlan& plan, uint64_t from, uint64_t& reached,
                        const ScanThreads& threads = MachineScanThreads());
 
 }  // namespace mennick

@@ -3,8 +3,11 @@
 // stay the same, then an optional ID3v1 tag. A run of too few frames is not
 // taken as a file: random data holds stray frame headers. Each frame's
 // length is checked by the header that follows it; the last one's only by
-// an ID3v1 tag, so an MP3 without one is scanned inside.
+// an ID3v1 tag, so an MP3 without one is scanned inside. Past unreadable
+// sectors the walk goes on at the first frame header of its kind within a
+// frame's length of their end that the next frame's header follows.
 #include "ParserList.h"
+#include "PastHoles.h"
 #include "WalkedChains.h"
 #include "../Cursor.h"
 
@@ -15,6 +18,8 @@ namespace mp3 {
 namespace {
 
 constexpr int kMinFrames = 6;
+// Past a hole the next frame begins within the longest frame's length.
+constexpr uint64_t kMostFrameBytes = 1441 + 4;
 
 struct FrameHeader {
   uint32_t key = 0;  // version, layer and sampling rate bits
@@ -38,6 +43,21 @@ bool readFrameHeader(const uint8_t* p, FrameHeader& out) {
   out.length = static_cast<uint32_t>(perFrame * bitrate / rate + padding);
   out.key = (uint32_t(p[1]) & 0x1E) << 8 | (p[2] & 0x0C);
   return out.length >= 24;
+}
+
+// Whether the cursor is at a frame header of kind `key`.
+bool atFrame(Cursor& c, uint32_t key, FrameHeader& frame) {
+  const uint8_t* h = c.peek(4);
+  return h && readFrameHeader(h, frame) && frame.key == key;
+}
+
+// Whether a frame of kind `key` that the next frame's header (or the ID3v1
+// tag) follows starts at `at`.
+bool framesFollow(Cursor& c, uint64_t at, uint32_t key) {
+  FrameHeader frame, next;
+  if (!atFrame(c, key, frame) || !c.seek(at + frame.length)) return false;
+  const uint8_t* tag = c.peek(3);
+  return atFrame(c, key, next) || (tag && std::memcmp(tag, "TAG", 3) == 0);
 }
 
 }  // namespace
@@ -69,7 +89,11 @@ Found ParseMp3(Source& source, uint64_t start, uint64_t maxLength) {
         c.skip(frame.length);
         return ChainRecord::Next;
       },
-      [&](const FirstRecord<uint32_t>& later) { return first || later.record == key; });
+      [&](const FirstRecord<uint32_t>& later) { return first || later.record == key; },
+      [&](uint64_t, uint64_t hole) {
+        return !first && FindPlace(c, c.holeEnd(hole), mp3::kMostFrameBytes,
+                                   [&](uint64_t at) { return mp3::framesFollow(c, at, key); });
+      });
   const uint64_t frames = walked.records;
   if (frames < mp3::kMinFrames) return {};
   const uint8_t* tag = c.peek(128);

@@ -136,6 +136,7 @@ bool pageStartsAt(Source& source, uint64_t at) {
 // is read across each gap tried: it must name one of the file's open
 // streams, and the page after it must begin where it says.
 Found CarveOggAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   ogg::Walk first;
   Cursor c(source, start, maxLength);
   if (walkPages(c, first) || !first.end) return {};

@@ -75,6 +75,14 @@ struct Gap {
   // The search's work: the bytes it read in its tries, and the most it may
   // (what the run's budget leaves, less where the format's own is less).
   uint64_t searched = 0, budget = UINT64_MAX;
+  // Where a format's check can tell how well a try it joined fits (lower
+  // fits better), it says so here for that try (GapSearch.h).
+  bool fitted = false;
+  double fit = 0;
+  // Where the search joined nothing: the bytes from the file's start that
+  // are surely its own, where its walk broke off past them (0: none). The
+  // file then comes out cut there, whatever the budget let the search do.
+  uint64_t firstPiece = 0;
   // The most bytes the file may have (its format's limit): a file whose
   // second piece lies before it may hold more than the source has past its
   // start, where its first piece runs up to the source's end.
@@ -84,7 +92,8 @@ struct Gap {
 // that starts at `start` when a gap is left out (or two, where the format's
 // check allows it), found where the format has a check that tells right
 // bytes from wrong ones. The length found counts the file's bytes, without
-// the gaps.
+// the gaps. Given no budget, a carver tries nothing: one that tells a first
+// piece (Gap::firstPiece) walks for that alone, the others return at once.
 using GapCarveFn = Found (*)(Source& source, uint64_t start, uint64_t maxLength, Gap& gap);
 
 // A family's parser and, where it has one, its gap carver (ParserTable.inc).
@@ -92,6 +101,9 @@ struct ParserEntry {
   std::string_view name;  // as a definition's "parser" key gives it
   ParseFn parse = nullptr;
   GapCarveFn carveAcrossGap = nullptr;
+  // Its walk places the file's parts, or finds its place again past other
+  // data: where it broke at a file the scan recovered, it may go on past it.
+  bool placesParts = false;
 };
 // The family a definition names by its "parser" key; nullptr when unknown.
 const ParserEntry* ParserByName(std::string_view name);

@@ -10,8 +10,10 @@ namespace mennick {
 #define MENNICK_SPLIT_PARSER(name, parse, carve) \
   MENNICK_PARSER(name, parse)                    \
   Found carve(Source&, uint64_t start, uint64_t maxLength, Gap& gap);
+#define MENNICK_PLACING_PARSER(name, parse) MENNICK_PARSER(name, parse)
 #include "ParserTable.inc"
 #undef MENNICK_PARSER
 #undef MENNICK_SPLIT_PARSER
+#undef MENNICK_PLACING_PARSER
 
 }  // namespace mennick

@@ -129,6 +129,7 @@ std::vector<PdfPlace> crossReferenceAcrossGaps(Source& source, uint64_t start, u
 }  // namespace pdf_gap
 
 Found CarvePdfAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   char header[5];
   if (source.read(start, header, 5) != 5 || std::memcmp(header, "%PDF-", 5) != 0) return {};
   ForwardSearch& marks = source.search("startxref");

@@ -1,6 +1,8 @@
 // PNG: a chunk walk from the signature to IEND, each chunk by its length; the
 // header chunk's checksum must hold. Checked: the chain of chunks, each
-// header where the chunk before it ends. In write mode a PNG whose walk breaks
+// header where the chunk before it ends. A chunk that holds unreadable
+// sectors is passed by its length; past a header in them the walk goes on
+// at the next image-data or end chunk whose checksum holds. In write mode a PNG whose walk breaks
 // is tried as two pieces around other data: every chunk's CRC-32 tells
 // right bytes from wrong ones.
 #include "ParserList.h"
@@ -42,6 +44,30 @@ struct Break {
   uint32_t length = 0;   // of its data
   bool noHeader = false;
 };
+
+// Past a hole the next chunk's header lies this near its end.
+constexpr uint64_t kChunkReach = 1 << 20;
+
+// Past unreadable sectors that broke the chunk walk: moves the cursor to the
+// first image-data or end chunk from `from` on, within kChunkReach, whose
+// CRC-32 holds.
+bool chunkPast(Cursor& c, uint64_t from) {
+  uint64_t next = ForwardSearch::kNone;
+  const uint64_t to = c.origin() + std::min(c.limit(), from + kChunkReach);
+  for (const char* type : {"IDAT", "IEND"}) {
+    ForwardSearch& search = c.source().search(type);
+    for (uint64_t at = c.origin() + from + 4; next == ForwardSearch::kNone || at < next; ++at) {
+      at = search.next(at, std::min(to, next));
+      if (at == ForwardSearch::kNone || !c.seek(at - 4 - c.origin())) break;
+      const uint8_t* header = c.peek(8);
+      uint32_t crc = 0, stored = 0;
+      if (header && isChunkHeader(header) && c.skip(4) && AddCrc32(c, 4ull + be32(header), crc) &&
+          c.be32(stored) && crc == stored)
+        next = at - 4;
+    }
+  }
+  return next != ForwardSearch::kNone && c.seek(next - c.origin());
+}
 
 // Reads the chunk at the cursor and moves past it; with `broken`, its
 // CRC-32 is checked and a break noted.
@@ -86,9 +112,11 @@ Found walkPng(Source& source, uint64_t start, uint64_t maxLength, Break* broken)
     }
     whole = read == ChainRecord::Last;
   } else {
-    whole = WalkChain(c, "png chunks", UINT64_MAX, [&](NoTally&) {
-              return readChunk(c, nullptr);
-            }).whole;
+    whole = WalkChain(
+                c, "png chunks", UINT64_MAX, [&](NoTally&) { return readChunk(c, nullptr); },
+                [](const NoTally&) { return true; },
+                [&](uint64_t, uint64_t hole) { return png::chunkPast(c, c.holeEnd(hole)); })
+                .whole;
   }
   return whole ? Found{c.pos(), "PNG", true} : Found{};
 }
@@ -172,6 +200,7 @@ Found ParsePng(Source& source, uint64_t start, uint64_t maxLength) {
 // split chunk's sum holds over the two pieces, and the whole picture then
 // walks to its end with every sum holding.
 Found CarvePngAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   png::Break broken;
   if (walkPng(source, start, maxLength, &broken).length || !broken.found) return {};
   const uint64_t chunkAt = start + broken.chunkAt;

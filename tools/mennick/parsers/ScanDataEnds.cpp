@@ -15,6 +15,12 @@ uint64_t highBytes(const uint8_t* p, uint64_t n) {
   for (uint64_t i = 0; i < n; ++i) count += p[i] >> 7;
   return count;
 }
+// Text: most of its bytes are printable, where a flat stretch's codes are zeros.
+bool mostlyText(const uint8_t* p, uint64_t n) {
+  uint64_t printable = 0;
+  for (uint64_t i = 0; i < n; ++i) printable += (p[i] >= 0x20 && p[i] < 0x7F) || p[i] == '\n';
+  return 2 * printable > n;
+}
 }  // namespace
 }  // namespace scan_data_ends
 
@@ -41,7 +47,8 @@ const ScanDataEnds::Chunk& ScanDataEnds::chunk(uint64_t number) {
       }
     }
     if (ends[sector] == kSector && end == begin + kSector &&
-        scan_data_ends::highBytes(&bytes[begin], kSector) < scan_data_ends::kLeastHighBytes)
+        scan_data_ends::highBytes(&bytes[begin], kSector) < scan_data_ends::kLeastHighBytes &&
+        (!zerosAreData_ || scan_data_ends::mostlyText(&bytes[begin], kSector)))
       ends[sector] = 0;
   }
   return ends;

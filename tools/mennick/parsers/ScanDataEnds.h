@@ -4,7 +4,9 @@
 // marker), at the start of a sector with no such marker that is no
 // entropy-coded data (text, zeros: fewer than one byte in sixteen has its
 // high bit set, where Huffman-coded data has about every other), or at the
-// source's end. The gap search asks this for every
+// source's end. A picture whose tables give the all-zero codes to a DC
+// value unchanged and an end of block codes a flat stretch as zeros: for
+// it, only text ends the data. The gap search asks this for every
 // second piece it considers, so that a piece whose data ends before the
 // rest of the scan could fit is ruled out without decoding it. What was
 // looked through is kept, a few bytes per sector, so that each byte of the
@@ -21,7 +23,7 @@ namespace mennick {
 
 class ScanDataEnds {
  public:
-  explicit ScanDataEnds(Source& source) : source_(source) {}
+  ScanDataEnds(Source& source, bool zerosAreData) : source_(source), zerosAreData_(zerosAreData) {}
 
   // The first end at or after `from` (a sector boundary), or `until` when
   // none lies before it.
@@ -37,6 +39,7 @@ class ScanDataEnds {
   const Chunk& chunk(uint64_t number);
 
   Source& source_;
+  bool zerosAreData_;
   std::unordered_map<uint64_t, Chunk> chunks_;
   uint64_t bytesRead_ = 0;
 };

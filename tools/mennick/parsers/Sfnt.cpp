@@ -60,6 +60,7 @@ uint32_t tableSum(Cursor& c, uint64_t offset, uint64_t length, bool head) {
         return ChainRecord::Last;
       }
       for (uint64_t i = 0; i < n; i += 4) stretch.sum += be32(p + i);
+      c.wentThrough(c.pos(), c.pos() + n);  // (past the 4 bytes the span was asked for)
       c.skip(n);
     }
     return ChainRecord::Next;

@@ -145,9 +145,15 @@ struct WalkedChain {
 // on as that one did, at once, where `follows(tally)` says the records
 // from there on (their tally) follow the ones this walk read as they
 // followed before (a frame of the same kind as the frames before it).
-template <class Tally = NoTally, class Step, class Follows>
+//
+// A record that broke over unreadable bytes (read as zeros) is a hole in
+// the chain, not its end: `resync(at, hole)` (offsets from the cursor's
+// start: the record's, and the first unreadable byte its check read) moves
+// the cursor to where the chain goes on past the hole, by the format's own
+// rule, and says whether it found that place.
+template <class Tally = NoTally, class Step, class Follows, class Resync>
 WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step,
-                             Follows follows) {
+                             Follows follows, Resync resync) {
   const uint64_t origin = c.origin();
   typename WalkedChains<Tally>::Walk walk(c.source(), name, origin + std::min(end, c.limit()));
   WalkedChain<Tally> walked;
@@ -166,8 +172,11 @@ WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Ste
       return walked;
     }
     Tally record{};
+    c.beginReads();
     const ChainRecord read = step(record);
     if (read == ChainRecord::Broke) {
+      const uint64_t hole = c.holeIn(at, c.readTo());
+      if (hole != Cursor::kNoHole && resync(at, hole)) continue;
       c.seek(at);
       break;
     }
@@ -181,6 +190,13 @@ WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Ste
   }
   walk.ended({walked.whole, origin + c.pos(), origin + c.pos()});
   return walked;
+}
+
+// A chain whose walk cannot find its place again past a hole.
+template <class Tally = NoTally, class Step, class Follows>
+WalkedChain<Tally> WalkChain(Cursor& c, std::string_view name, uint64_t end, Step step,
+                             Follows follows) {
+  return WalkChain<Tally>(c, name, end, step, follows, [](uint64_t, uint64_t) { return false; });
 }
 
 // A chain whose records follow one another whatever came before them.

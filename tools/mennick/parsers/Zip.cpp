@@ -4,7 +4,8 @@
 // and programs built on ZIP apart from plain archives (OOXML by their parts,
 // OpenDocument by its media type, Android packages by their manifest, Java
 // archives by theirs). Checked: each local entry and directory record where
-// the one before it ends.
+// the one before it ends. Past unreadable sectors the walk goes on at the
+// next local header, directory record or end record.
 #include "ParserList.h"
 #include "BrokenWalks.h"
 #include "Crc32.h"
@@ -108,6 +109,20 @@ bool skipToDescriptorEnd(Cursor& c, uint64_t dataStart) {
   }
 }
 
+// Past unreadable sectors that the record the walk stands on lies in, or
+// the record before it (from `before` on) that led there: moves the cursor
+// to the first local header, directory record or end record from their end
+// on. False where no such sectors are, or no record follows them.
+bool recordsGoOnPastHole(Cursor& c, uint64_t before) {
+  const uint64_t hole = c.holeIn(before, c.pos() + 46);
+  if (hole == Cursor::kNoHole) return false;
+  const uint64_t from = c.origin() + c.holeEnd(hole), to = c.origin() + c.limit();
+  uint64_t next = ForwardSearch::kNone;
+  for (const char* signature : {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06"})
+    next = std::min(next, c.source().search(signature).next(from, to));
+  return next != ForwardSearch::kNone && c.seek(next - c.origin());
+}
+
 // The 64-bit compressed size from a zip64 extra field, when present.
 uint64_t zip64CompressedSize(const uint8_t* extra, uint16_t length, uint32_t size32,
                              uint32_t usize32) {
@@ -191,6 +206,7 @@ Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached
                   WalkedRecords::Walk* walk, std::optional<WalkedRecords::Ending>& known) {
   Kind kind;
   uint32_t entries = 0;
+  uint64_t recordAt = 0;  // the last local record read
   for (;; ++entries) {
     const uint64_t at = c.pos();
     if (walk && entries > 0 && (known = walk->known(c.origin() + at))) {
@@ -206,7 +222,11 @@ Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached
     // a member is taken as the archive's where the next record follows it
     if (entries > 0 && h && (le32(h) == kLocal || le32(h) == kCentral)) walked.chainedEnd = c.pos();
     if (!h || entries > kZipMaxEntries) return {};
-    if (le32(h) != kLocal) break;
+    if (le32(h) != kLocal) {
+      if (le32(h) != kCentral && recordsGoOnPastHole(c, recordAt)) continue;
+      break;
+    }
+    recordAt = at;
     if (reached) reached->push_back({c.pos(), false, {}});
     uint16_t flags = le16(h + 6), method = le16(h + 8);
     uint32_t crc = le32(h + 14), size32 = le32(h + 18), usize32 = le32(h + 22);
@@ -255,9 +275,14 @@ Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached
   if (entries == 0) return {};
   walked.failedAt = c.pos();  // where the members end: the directory must follow
   for (uint32_t central = 0;; ++central) {
+    const uint64_t at = c.pos();
     const uint8_t* h = c.peek(46);
     if (!h || central > kZipMaxEntries) return {};
-    if (le32(h) != kCentral) break;
+    if (le32(h) != kCentral) {
+      if (le32(h) != kEnd && recordsGoOnPastHole(c, recordAt)) continue;
+      break;
+    }
+    recordAt = at;
     if (!c.skip(46ull + le16(h + 28) + le16(h + 30) + le16(h + 32))) return {};
     walked.failedAt = 0;
   }
@@ -355,6 +380,7 @@ Found carveZip(Source& source, uint64_t start, uint64_t maxLength, Gap& gap, Gap
 }  // namespace zip
 
 Found CarveZipAcrossGap(Source& source, uint64_t start, uint64_t maxLength, Gap& gap) {
+  if (!gap.budget) return {};  // (it tells no first piece)
   Gap later;
   later.budget = gap.budget;
   const Found found = zip::carveZip(source, start, maxLength, gap, &later);
