@@ -30,7 +30,6 @@ class MennickProcess {
   // Every remaining line, after the input has been closed; then the exit status.
   std::vector<std::string> rest();
   int wait();
-  int pid() const { return pid_; }
 
  private:
   int pid_ = -1, in_ = -1, out_ = -1;

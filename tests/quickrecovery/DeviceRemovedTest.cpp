@@ -7,15 +7,15 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <thread>
 
-#include "MennickProcess.h"
 #include "base/CutName.h"
 #include "quickrecovery/RunTexts.h"
 #include "shared/LanguageStrings.h"
@@ -90,6 +90,36 @@ std::string randomJpeg(int width, int height, unsigned seed) {
     return {};
   return buffer.data().toStdString();
 }
+
+// Holds a process where it is, unseen by its shell: a traced process's
+// stop is its tracer's to see, where a stop by signal would be taken by the
+// shell's job control for the command's end. It stops before it runs again
+// in its own code: a read it waits in may end meanwhile, but what it does
+// with the answer waits until Release.
+class HeldProcess {
+ public:
+  explicit HeldProcess(pid_t pid)
+      : pid_(pid),
+        held_(::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0 &&
+              ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) == 0) {}
+  ~HeldProcess() { Release(); }
+  HeldProcess(const HeldProcess&) = delete;
+  HeldProcess& operator=(const HeldProcess&) = delete;
+  bool held() const { return held_; }
+  // Waits until it has stopped.
+  bool Stopped() {
+    int status = 0;
+    return held_ && ::waitpid(pid_, &status, __WALL) == pid_ && WIFSTOPPED(status);
+  }
+  void Release() {
+    if (held_) ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+    held_ = false;
+  }
+
+ private:
+  pid_t pid_;
+  bool held_;
+};
 
 }  // namespace
 
@@ -228,55 +258,46 @@ TEST_F(DeviceRemoved, SalvageKeepsTheFileItWasInTheMiddleOfCutAndNamedSo) {
   }
 }
 
-// The scanner alone, as Salvage runs it, reading a disk whose file system's
-// program ends while the scanner waits in a read; before the scanner reads
-// again, another program looks the disk's file up, as a device list does,
-// and the loop device shows its file as deleted. The scanner says the
-// device has gone within 2 s of going on, instead of reading the rest of
-// the disk sector by sector as unreadable. The scanner is held (stopped)
-// over the disk's end and the lookup, so that the one interval that must
-// be short, from its going on to its word, is the one timed.
-TEST_F(DeviceRemoved, TheScannerSaysSoWithinTwoSecondsOfReadingAgain) {
+// Salvage's scanner waits in a read of a disk whose file system's program
+// then ends; before the scanner reads again, another program looks the
+// disk's file up, as a device list does, and the loop device shows its file
+// as deleted. The run ends saying the device was removed within 2 s of the
+// scanner going on, instead of the scanner reading the rest of the disk as
+// unreadable sectors. The scanner is held over the disk's end and the
+// lookup, so that the one interval that must be short, from its going on
+// to the window's word, is the one timed.
+TEST_F(DeviceRemoved, SalvageSaysSoWithinTwoSecondsOfTheScannerReadingAgain) {
   FailingDisk disk(writeRaw({{1 << 16, RandomBmp(300, 200, 95)}}), {}, work_,
                    FailingDisk::Stretch{3 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const fs::path out = outputFolder();
-  const std::string size = std::to_string(8 << 20);
-  mennick_test::MennickProcess scanner;
-  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
-  scanner.send("-1 -o 0 -l " + size + " -t " + size + " -b 512 -x 11111 -e disk -a " +
-               mennick_test::TypesFolder() + "// -p " + out.string() + "//");
-  ASSERT_EQ(scanner.until("Dastrel,SourceFile,prompt:").back(), "Dastrel,SourceFile,prompt:");
-  scanner.send("-d " + disk.loop() + "//");
-  ASSERT_TRUE(runEventsUntil([&] { return disk.HoldsARead(); }, 60000));
+  PellmarUndeleteWindow window(addDriveRecord(disk.loop()), L::kCaption_Salvage());
+  startRun(window, out);
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return disk.HoldsARead() && !ToolsUsing(disk.loop(), "Mennick").empty(); }, 60000));
+  const std::vector<pid_t> scanner = ToolsUsing(disk.loop(), "Mennick");
+  ASSERT_EQ(scanner.size(), 1u);
 
-  ASSERT_EQ(::kill(scanner.pid(), SIGSTOP), 0);
+  HeldProcess held(scanner[0]);
+  ASSERT_TRUE(held.held());
   disk.Vanish();
+  ASSERT_TRUE(held.Stopped());
   // A lookup that finds the file system gone drops the file's name: the
   // loop device then shows it as deleted (once the name's validity has run
   // out, within about a second).
   const fs::path shown =
       fs::path("/sys/block") / fs::path(disk.loop()).filename() / "loop" / "backing_file";
-  for (int tries = 0; tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos; ++tries) {
+  for (int tries = 0;
+       tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos; ++tries) {
     struct stat file {};
     ASSERT_NE(::stat(disk.file().c_str(), &file), 0) << "the disk's file is still there";
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const auto goesOn = std::chrono::steady_clock::now();
-  ASSERT_EQ(::kill(scanner.pid(), SIGCONT), 0);
-  std::vector<std::string> lines;
-  std::chrono::duration<double> toGone{0};
-  for (std::string line = scanner.next(); line != "<timeout>" && line != "<eof>";
-       line = scanner.next()) {
-    if (line.ends_with(",DeviceGone")) toGone = std::chrono::steady_clock::now() - goesOn;
-    lines.push_back(line);
-    if (line == "Dastrel,prompt:") break;
-  }
-  scanner.send("q");
-  scanner.rest();
-  ASSERT_GT(toGone.count(), 0) << "no DeviceGone line; the last: " << lines.back();
-  EXPECT_LT(toGone.count(), 2.0);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "FATALDISKERROR:the device is no longer there"),
-            lines.end());
+  held.Release();
+  ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 120000));
+  const std::chrono::duration<double> toTheWord = std::chrono::steady_clock::now() - goesOn;
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(T::kText_DeviceRemoved(), 0), 0u) << messages().back();
+  EXPECT_LT(toTheWord.count(), 2.0);
 }
