@@ -48,8 +48,9 @@ struct SectorReader::Request {
   uint64_t neededEnd;  // past it, reads stop at a failure
   SectorRead& result;
   size_t bufferBytes;
-  std::unique_ptr<char, void (*)(void*)> buffer{nullptr, std::free};  // past the cache; made on first use
-  bool stopped = false;                      // the source ended, went, or failed past neededEnd
+  // for reads past the cache, made on first use
+  std::unique_ptr<char, void (*)(void*)> buffer{nullptr, std::free};
+  bool stopped = false;  // the source ended, went, or failed past neededEnd
 
   char* aligned(size_t alignment) {
     if (!buffer) buffer.reset(static_cast<char*>(std::aligned_alloc(alignment, bufferBytes)));

@@ -204,9 +204,9 @@ TEST(SectorReader, EachBadSectorIsReadAtMostTwice) {
           std::vector<ByteStretch> zeros;
           for (const uint64_t bad : pattern.bad)
             if (bad * 512 + 512 > at && bad * 512 < at + count)
-              tovrin::AppendJoined(zeros, {std::max(at, bad * 512),
-                                           std::min(at + count, bad * 512 + 512) -
-                                               std::max(at, bad * 512)});
+              tovrin::AppendJoined(
+                  zeros, {std::max(at, bad * 512),
+                          std::min(at + count, bad * 512 + 512) - std::max(at, bad * 512)});
           ASSERT_EQ(read.unreadable, zeros) << "at " << at;
           ASSERT_TRUE(bytes.substr(0, count) == expected(source, at, count, zeros)) << "at " << at;
         }

@@ -93,8 +93,7 @@ TEST(MennickDeviceViews, EachViewTellsTheKnownUnreadableStretchesAtTheirPlacesIn
       {"ended: none past its end", ended, 42 * 512, 64 * 512, {}},
       {"cached: as the device", cached, 50 * 512, 64 * 512, {60 * 512, 512}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.view.knownUnreadable(c.from, c.to), c.known) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(c.view.knownUnreadable(c.from, c.to), c.known) << c.why;
 }
 
 // A cache of the device reads each block of it once, and gives its
@@ -115,7 +114,8 @@ TEST(MennickDeviceViews, ACacheOfTheDeviceGivesItsUnreadableStretches) {
     EXPECT_TRUE(read == zeroed.substr(offset, count)) << offset;
     std::vector<ByteStretch> expected;
     for (const uint64_t sector : device.bad) {
-      const uint64_t from = std::max(offset, sector * 512), to = std::min(offset + count, sector * 512 + 512);
+      const uint64_t from = std::max(offset, sector * 512),
+                     to = std::min(offset + count, sector * 512 + 512);
       if (from < to) tovrin::AppendJoined(expected, {from, to - from});
     }
     EXPECT_EQ(result.unreadable, expected) << offset;

@@ -49,7 +49,9 @@ TEST(MennickFailingReads, EachBadSectorIsReadAtMostTwiceOnEveryReadPath) {
     std::vector<std::string> lines;  // each with the output folder after it
     bool onThreads;
   } paths[] = {
-      {"Salvage: the main window, sector by sector, and the walks' views", {"-1 -o 0" + salvage}, false},
+      {"Salvage: the main window, sector by sector, and the walks' views",
+       {"-1 -o 0" + salvage},
+       false},
       {"Salvage: the byte-by-byte window, in slices on threads",
        {"-1 -o 0 -x 111111 -e disk -p "},
        true},
@@ -68,7 +70,8 @@ TEST(MennickFailingReads, EachBadSectorIsReadAtMostTwiceOnEveryReadPath) {
       std::vector<std::string> lines;
       for (const std::string& line : path.lines) lines.push_back(line + out + "//");
       const std::vector<RunResult> runs = RunSessionInProcess(
-          lines, "memory-disk", [&](const std::string&, tovrin::UnreadableMap& unreadable, std::string&) {
+          lines, "memory-disk",
+          [&](const std::string&, tovrin::UnreadableMap& unreadable, std::string&) {
             auto device = std::make_unique<DiskDevice>(disk, &unreadable);
             device->onThreads = path.onThreads;
             return device;

@@ -287,8 +287,8 @@ TEST_F(DeviceRemoved, SalvageSaysSoWithinTwoSecondsOfTheScannerReadingAgain) {
   // out, within about a second).
   const fs::path shown =
       fs::path("/sys/block") / fs::path(disk.loop()).filename() / "loop" / "backing_file";
-  for (int tries = 0;
-       tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos; ++tries) {
+  for (int tries = 0; tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos;
+       ++tries) {
     struct stat file {};
     ASSERT_NE(::stat(disk.file().c_str(), &file), 0) << "the disk's file is still there";
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -51,7 +51,8 @@ tovrin::SectorRead CachedDevice::readSalvaging(uint64_t offset, void* buffer, si
       return result;
     }
     const uint64_t within = at % blockBytes_;
-    const auto piece = static_cast<size_t>(std::min<uint64_t>(n - result.bytes, blockBytes_ - within));
+    const auto piece =
+        static_cast<size_t>(std::min<uint64_t>(n - result.bytes, blockBytes_ - within));
     std::memcpy(out + result.bytes, kept->bytes.get() + within, piece);
     for (const tovrin::ByteStretch& stretch : kept->unreadable) {
       const uint64_t from = std::max(stretch.start, at), to = std::min(stretch.end(), at + piece);

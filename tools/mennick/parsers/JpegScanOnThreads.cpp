@@ -41,7 +41,8 @@ class HeldData final : public Device {
     std::memset(out, 0, static_cast<size_t>(before));
     if (before) read.unreadable.push_back({offset, before});
     if (before < n)
-      std::memcpy(static_cast<uint8_t*>(out) + before, bytes_ + (offset + before - at_), n - before);
+      std::memcpy(static_cast<uint8_t*>(out) + before, bytes_ + (offset + before - at_),
+                  n - before);
     read.bytes = n;
     return read;
   }
@@ -104,8 +105,7 @@ class HeldMemory {
 
 // A thread's own reading of the held data.
 struct Reader {
-  explicit Reader(HeldData& data)
-      : source(data, 4096), cursor(source, 0, data.size()) {
+  explicit Reader(HeldData& data) : source(data, 4096), cursor(source, 0, data.size()) {
     data.holdIn(cursor);
   }
   Source source;
