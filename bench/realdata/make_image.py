@@ -104,8 +104,10 @@ def made_files(rng, pictures, xml_texts, work):
             z.writestr("media/picture.png", pictures[i % len(pictures)][1])
         made.append(("document%d.%s" % (i, "odt" if i % 2 else "docx"), buf.getvalue()))
     db = os.path.join(tmp, "notes.db")
-    run("sqlite3", db, "create table t(line text);" + "".join(
-        "insert into t values('%s');" % line.replace("'", "''") for line in xml_texts[0].splitlines()[:3000]))
+    # (on standard input: as one argument, a long text's lines pass the kernel's bound on one)
+    run("sqlite3", db, input=("create table t(line text);" + "".join(
+        "insert into t values('%s');" % line.replace("'", "''")
+        for line in xml_texts[0].splitlines()[:3000])).encode())
     made.append(("notes.db", open(db, "rb").read()))
     shutil.rmtree(tmp)
     return made
