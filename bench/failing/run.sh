@@ -106,11 +106,11 @@ for n in 1 2 3 4 5; do
   convert -seed "$n" -size "$((1000 + 200 * n))x$((750 + 150 * n))" plasma:fractal \
     -quality 92 "$files/Photo$n.jpg"
 done
-convert -seed 7 -size 640x480 plasma:fractal "$files/Picture.png"
-sox -n -r 44100 -c 2 -b 16 "$files/Tone.wav" synth 9 sine 440 sine 660
-sox -n -r 22050 -c 1 -b 16 "$files/Noise.wav" synth 4 pinknoise
-head -c 300000 /dev/urandom | base64 >"$files/notes.txt"
-(cd "$files" && zip -q Archive.zip notes.txt Picture.png && rm notes.txt)
+convert -seed 7 -size 640x480 plasma:fractal -define png:exclude-chunks=date,time "$files/Picture.png"
+sox -R -n -r 44100 -c 2 -b 16 "$files/Tone.wav" synth 9 sine 440 sine 660
+sox -R -n -r 22050 -c 1 -b 16 "$files/Noise.wav" synth 4 pinknoise
+python3 "$top/bench/seeded_bytes.py" notes 300000 | base64 >"$files/notes.txt"
+(cd "$files" && touch -d @1577880000 notes.txt Picture.png && zip -q -X Archive.zip notes.txt Picture.png && rm notes.txt)
 card="$work/card.img"
 mkfs.vfat -F 32 -s 2 -n FAILING -C "$card" 98304 >/dev/null
 mcopy -i "$card" "$files"/* ::

@@ -25,7 +25,7 @@ source "$(dirname "$0")/prologue.sh" bytewise foremost foremost
 echo "bench: building $variants samples of each format and two $size_mib MiB images in $work"
 python3 "$top/tests/fixtures/mennick/make_samples.py" "$resources/MennickTypes" "$work/samples" --variants "$variants" --seed 5
 python3 "$top/bench/mennick/place_odd.py" "$work/samples" "$work/odd.img" $((size_mib * 1024 * 1024))
-head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$work/random.img"
+python3 "$top/bench/seeded_bytes.py" random $((size_mib * 1024 * 1024)) > "$work/random.img"
 
 seconds() {  # NAME COMMAND...: wall seconds into $work/NAME.time, output into $work/NAME.out
   local name=$1; shift

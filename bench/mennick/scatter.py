@@ -23,6 +23,10 @@ import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "fixtures",
+                                "mennick"))
+from sample_tools import zip_member  # noqa: E402
+
 CLUSTER = 4096
 PICTURE_SIZES = ("800x600", "1280x960", "1600x1200")
 
@@ -56,11 +60,11 @@ def archive(rng):
     with zipfile.ZipFile(out, "w") as z:
         for m in range(rng.randint(2, 6)):
             if rng.random() < 0.3:
-                z.writestr("data%d.bin" % m, rng.randbytes(rng.randint(4096, 200000)), zipfile.ZIP_STORED)
+                z.writestr(zip_member("data%d.bin" % m, zipfile.ZIP_STORED), rng.randbytes(rng.randint(4096, 200000)))
             else:
                 text = "".join("entry %d of the ledger: %f %s\n" % (i, rng.random(), "x" * rng.randint(0, 40))
                                for i in range(rng.randint(2000, 20000)))
-                z.writestr("notes%d.txt" % m, text, zipfile.ZIP_DEFLATED)
+                z.writestr(zip_member("notes%d.txt" % m), text)
     return out.getvalue()
 
 

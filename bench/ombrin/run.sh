@@ -17,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/var/tmp}/ombrin-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 image="$work/image.img"
 echo "writing a ${image_mib} MiB image of random bytes"
-head -c "$((image_mib * 1048576))" /dev/urandom >"$image"
+python3 "$top/bench/seeded_bytes.py" image "$((image_mib * 1048576))" >"$image"
 
 # Found files: ascending, sector-aligned starts with gaps between them, sizes
 # from 16 KiB to about 6 MiB, together exactly 1 GiB.

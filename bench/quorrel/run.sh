@@ -13,7 +13,7 @@ image="$work/fat32.img"
 mkfs.vfat -C -F 32 "$image" $((32 * 1024 * 1024)) >/dev/null
 # A few files spread over the volume, some deleted, so that the free space comes in pieces.
 for i in 1 2 3 4 5 6 7 8; do
-  head -c $((i * 3 * 1024 * 1024)) /dev/urandom > "$work/file$i"
+  python3 "$top/bench/seeded_bytes.py" "file$i" $((i * 3 * 1024 * 1024)) > "$work/file$i"
   mcopy -i "$image" "$work/file$i" "::/FILE$i"
 done
 mdel -i "$image" ::/FILE2 ::/FILE5

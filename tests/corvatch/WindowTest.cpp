@@ -162,7 +162,15 @@ TEST(CorvatchWindow, EndsWithTheProgramsFolderWindowShownOrNot) {
              (!handedWork || fs::exists(recovered / "Renamed files.txt"));
     }));
 
-    fs::remove_all(handoverFolder);
+    // Removed as the program removes it. The renamer may still be tidying up
+    // after its socket (Qt binds it in a folder of its own beside it, then
+    // removes that folder), so an entry that goes meanwhile is no failure: the
+    // removal goes on until the folder is gone.
+    ASSERT_TRUE(runEventsUntil([&] {
+      std::error_code ignored;
+      fs::remove_all(handoverFolder, ignored);
+      return !fs::exists(handoverFolder);
+    }));
     ASSERT_TRUE(companion.waitForFinished(30000));
     EXPECT_EQ(companion.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(companion.exitCode(), 0);

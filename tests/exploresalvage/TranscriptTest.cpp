@@ -332,7 +332,9 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
       EXPECT_GE(job.ends, 1) << "the Harvest Shell is ended";
     }
     // An ending leaves no empty folder: the dated folder stays only with a file in it.
-    if (!script.running) EXPECT_EQ(fs::exists(dated), !script.kept.empty());
+    if (!script.running) {
+      EXPECT_EQ(fs::exists(dated), !script.kept.empty());
+    }
     std::vector<std::string> there;
     std::vector<std::string> folders;
     std::error_code error;
@@ -342,11 +344,13 @@ TEST_F(ExploreSalvageTranscript, EveryLineKindAndEveryEnding) {
           .push_back(entry->path().lexically_relative(dated).string());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, script.kept);
-    if (!script.running)
-      for (const std::string& folder : folders)
+    if (!script.running) {
+      for (const std::string& folder : folders) {
         EXPECT_TRUE(std::ranges::any_of(script.kept, [&](const std::string& kept) {
           return kept.starts_with(folder + "/");
         })) << "an empty folder stays: " << folder;
+      }
+    }
     const std::vector<std::string> shown = messages();
     if (script.message.empty()) {
       EXPECT_TRUE(shown.empty()) << shown.front();

@@ -93,7 +93,8 @@ std::string CameraPictures() {
 std::string RealDataVolume() {
   static const std::string folder = [] {
     const std::string script = std::string(TOVRIN_SOURCE_DIR) + "/bench/realdata/make_image.py";
-    const size_t version = std::hash<std::string>()(ReadWholeFile(script));
+    const size_t version = std::hash<std::string>()(
+        ReadWholeFile(script) + ReadWholeFile(fixturesFolder() + "/sample_tools.py"));
     return BuiltOnce("realdata-volume", version, [&](const std::string& root) {
              return "python3 '" + script + "' '" + root + "/volume' >/dev/null";
            }) +

@@ -44,9 +44,14 @@ class DeviceRemoved : public QuickRecoveryRunAsRoot {
   }
 
   // The partition of the card that `disk` serves, through a loop device
-  // of its own that lists partitions; its device name, with a drive record.
+  // of its own that lists partitions (not disk.loop()): its node.
+  std::string cardPartitionNode(const FailingDisk& disk) {
+    return attachLoop(disk.file(), true, true) + "p1";
+  }
+
+  // The same partition's device name, with a drive record.
   std::string cardPartition(const FailingDisk& disk) {
-    return addDriveRecord(attachLoop(disk.file(), true, true) + "p1");
+    return addDriveRecord(cardPartitionNode(disk));
   }
 };
 
@@ -162,9 +167,13 @@ TEST_F(DeviceRemoved, RecoverEndsWhenTheDeviceGoesWhileItsFreeSpaceIsMapped) {
                    FailingDisk::Stretch{kPartitionAt + fat.first + fat.second - 4096, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
   const fs::path out = outputFolder();
-  PellmarUndeleteWindow window(cardPartition(disk), L::kCaption_Undelete());
+  const std::string partition = cardPartitionNode(disk);
+  PellmarUndeleteWindow window(addDriveRecord(partition), L::kCaption_Undelete());
   startRun(window, out);
-  ASSERT_TRUE(runEventsUntil([&] { return disk.HoldsARead() && deviceInUse(disk.loop()); }, 60000));
+  // The block-map tool has the partition open; disk.loop() is no sign of it,
+  // as only another program's probe opens that.
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return disk.HoldsARead() && !ToolsUsing(partition, "Quorrel").empty(); }, 60000));
 
   disk.Vanish();
   ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 30000))

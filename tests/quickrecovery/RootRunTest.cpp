@@ -234,7 +234,9 @@ class ProgressSheet : public QuickRecoveryRunAsRoot {};
 // and says so, and no tool is left reading the device.
 TEST_F(ProgressSheet, ClosingItThroughTheWindowManagerStopsTheRun) {
   const fs::path image = work_ / "slow.img";
-  RunCommand("head -c 64M /dev/urandom > '" + image.string() + "'");
+  RunCommand("python3 -c 'import random, sys; "
+             "sys.stdout.buffer.write(random.Random(5).randbytes(64 << 20))' > '" +
+             image.string() + "'");
   // Reads in the middle of the disk wait: the scan is under way there.
   FailingDisk disk(image, {}, work_, FailingDisk::Stretch{32 << 20, 4096});
   if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();

@@ -254,9 +254,9 @@ TEST_F(MainWindowOnRealDevices, AnEmptyFileAndAPictureLeaveNoLoopDeviceAndSayWhy
   ASSERT_EQ(RunBash("touch '" + empty + "' && echo made"), "made\n");
   const std::string picture = scratchPath("photo.jpg");
   QImage pixels(160, 120, QImage::Format_RGB32);
+  QRandomGenerator random(7);
   for (int y = 0; y < pixels.height(); ++y)
-    for (int x = 0; x < pixels.width(); ++x)
-      pixels.setPixel(x, y, QRandomGenerator::global()->generate());
+    for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, random.generate());
   ASSERT_TRUE(pixels.save(QString::fromStdString(picture), "JPG", 60));
 
   // The empty file is refused before anything is attached.
