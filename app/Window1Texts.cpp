@@ -1,6 +1,7 @@
 #include "app/Window1Texts.h"
 
 #include "base/LocalizedString.h"
+#include "privileged/RefusalTexts.h"
 
 namespace Window1Texts {
 
@@ -80,11 +81,12 @@ std::string kText_ImageHoldsNoVolume() {
 }
 
 std::string kText_AttachCommandRefused() {
-  return Localization::GetLocalizedString(
-      "Window1.kText_AttachCommandRefused",
-      "The disk image was not attached: the sudo rules of this computer do not allow your "
-      "account to run #command as administrator. Ask the computer's administrator to allow it, "
-      "or attach the image another way.");
+  return Localization::FillPlaceholders(
+      Localization::GetLocalizedString("Window1.kText_AttachCommandRefused",
+                                       "The disk image was not attached: %1. Ask the computer's "
+                                       "administrator to allow it, or attach the image another "
+                                       "way."),
+      {RefusalTexts::kText_RulesRefuse("#command")});
 }
 
 }  // namespace Window1Texts

@@ -4,6 +4,7 @@
 #include "formats/SalvageHandOver.h"
 #include "explore/ExploreOptionLines.h"
 #include "explore/ExploreTexts.h"
+#include "privileged/RefusalTexts.h"
 #include "toolruns/ToolCommands.h"
 #include "shared/DialogFunctions.h"
 #include "shared/FileSystemHelpers.h"
@@ -150,6 +151,13 @@ void ExplorePreview::gAuthenticatedShell2_Done() {
   scannerUp_ = atPrompt_ = false;
   if (!running_ || shell_.Ending()) return;
   fail(T::kText_ToolEndedUnfinished());
+}
+
+void ExplorePreview::gAuthenticatedShell2_Refused() {
+  // No scanner comes up to wait at its prompt, also for one started ahead:
+  // the next preview starts it anew.
+  scannerUp_ = atPrompt_ = false;
+  if (running_) fail(RefusalTexts::kText_ToolRefused("Mennick"));
 }
 
 void ExplorePreview::Process_FoundFilePreview(const std::string& extension) {

@@ -44,6 +44,9 @@ class ExplorePreview {
   // The Preview Shell's events.
   void gAuthenticatedShell2_GotLine(const std::string& line);
   void gAuthenticatedShell2_Done();
+  // sudo's rules refused the scanner (Refused): a preview that waits for it
+  // fails and names it; the next preview tries it anew.
+  void gAuthenticatedShell2_Refused();
   // The window closes: the extraction ends without a word.
   void Abandon();
   bool Running() const { return running_; }

@@ -18,7 +18,8 @@
 // in the other modes: a file cut short (the source ended, a failed write,
 // Stop, the tool's early end) is kept under its cut name with what was
 // written, and one of which nothing was read is removed, as is every folder
-// left empty (a format's folder, the dated folder). A copy tool that the
+// left empty (a format's folder, the dated folder). A copy tool that sudo's
+// rules refuse ends the salvage with its path named. A copy tool that the
 // device holds in a read cannot end until the device answers: the ending
 // then says it still waits. A file whose unreadable stretches the tool
 // wrote as zeros is copied whole and named in the summary as partial.
@@ -81,6 +82,7 @@ class ExploreSalvage {
 
   void GotLine(const std::string& line);  // a Harvest Shell line
   void ShellDone();                       // the Harvest Shell has ended or run out of commands
+  void ShellRefused();                    // sudo's rules refused the copy tool
   // The window closes: the tool and the progress window go, with no message.
   void Abandon();
   // The program quits: the copy ends at once as a Stop does (what was

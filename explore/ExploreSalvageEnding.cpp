@@ -6,6 +6,7 @@
 
 #include "framework/ClosedShellEnding.h"
 #include "privileged/AuthenticatedShell.h"
+#include "privileged/RefusalTexts.h"
 #include "toolruns/DatedFolder.h"
 #include "toolruns/EndingNotes.h"
 #include "toolruns/OutputFolderShown.h"
@@ -62,6 +63,11 @@ void ExploreSalvage::Timer_RanOutOfSpace_Action() {
 void ExploreSalvage::ShellDone() {
   // The tool ended, or the shell gave up, before the salvage was answered "0".
   if (state_ == State::Copying) endWithMessage(ST::kText_ToolEndedEarly());
+}
+
+void ExploreSalvage::ShellRefused() {
+  if (state_ == State::Copying)
+    endWithMessage(ST::kText_ToolNotRun(RefusalTexts::kText_ToolRefused("Ombrin")));
 }
 
 void ExploreSalvage::Abandon() {

@@ -83,6 +83,7 @@ ExploreSalvage::ExploreSalvage(gAuthenticatedShell& harvestShell) : shell_(harve
   shell_.KillWhenDone = true;
   shell_.OnGotLine([this](const std::string& line) { GotLine(line); });
   shell_.OnDone([this] { ShellDone(); });
+  shell_.OnRefused([this](const std::string&) { ShellRefused(); });
   for (fw::Timer* timer : {&Timer_CompletedSalvage, &Timer_RanOutOfSpace}) timer->SetPeriod(500);
   Timer_CompletedSalvage.OnAction([this] { Timer_CompletedSalvage_Action(); });
   Timer_RanOutOfSpace.OnAction([this] { Timer_RanOutOfSpace_Action(); });
@@ -93,6 +94,7 @@ ExploreSalvage::ExploreSalvage(gAuthenticatedShell& harvestShell) : shell_(harve
 ExploreSalvage::~ExploreSalvage() {
   shell_.OnGotLine(nullptr);
   shell_.OnDone(nullptr);
+  shell_.OnRefused(nullptr);
   onRunningChanged = nullptr;
   Abandon();
 }

@@ -8,6 +8,7 @@
 #include "formats/SalvageState.h"
 #include "explore/ExploreOptionLines.h"
 #include "explore/ExploreTexts.h"
+#include "privileged/RefusalTexts.h"
 #include "toolruns/EndingNotes.h"
 #include "toolruns/ToolCommands.h"
 #include "shared/DialogFunctions.h"
@@ -256,6 +257,15 @@ void ExploreScan::gAuthenticatedShell1_Done() {
   // a Done of our own end is none of these.
   if (!running_ || shell_.Ending() || sawFinished_) return;
   endEarly(T::kText_ToolEndedUnfinished());
+}
+
+void ExploreScan::gAuthenticatedShell1_Refused() {
+  if (!running_) return;
+  // The block-map tool runs first on the free space and makes its map;
+  // once the map is made, the tool refused is the scanner.
+  if (mode_ == Mode::FreeSpace && !mapCompleted_)
+    return failBlockMap(RefusalTexts::kText_ToolRefused("Quorrel"));
+  endEarly(RefusalTexts::kText_ToolRefused("Mennick"));
 }
 
 void ExploreScan::Stop() {

@@ -19,7 +19,8 @@
 // tools are silent; a tool that the device holds in a read cannot end until
 // the device answers, and the word then says it still waits); or it ends
 // early and says why (the device could not be read further, the block map
-// failed, the scanner refused its work or ended without finishing). The found files stay in every case. A scan that ends
+// failed, the scanner refused its work or ended without finishing, sudo's
+// rules refused a tool). The found files stay in every case. A scan that ends
 // while the program quits says nothing: its window's close offers to save.
 #pragma once
 
@@ -55,6 +56,9 @@ class ExploreScan {
   // The Scan Shell's events.
   void gAuthenticatedShell1_GotLine(const std::string& line);
   void gAuthenticatedShell1_Done();
+  // sudo's rules refused the tool that was to run (Refused): the scan ends
+  // and names it, as it ends early for any other reason.
+  void gAuthenticatedShell1_Refused();
   // The progress window's Stop (and its close box).
   void Stop();
   // The window closes: the tools end, the progress window closes, no word.

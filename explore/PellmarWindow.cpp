@@ -75,9 +75,13 @@ PellmarWindow::PellmarWindow(const ExploreDevice& device)
   gAuthenticatedShell1.OnGotLine(
       [this](const std::string& line) { scan.gAuthenticatedShell1_GotLine(line); });
   gAuthenticatedShell1.OnDone([this] { scan.gAuthenticatedShell1_Done(); });
+  gAuthenticatedShell1.OnRefused(
+      [this](const std::string&) { scan.gAuthenticatedShell1_Refused(); });
   gAuthenticatedShell2.OnGotLine(
       [this](const std::string& line) { preview.gAuthenticatedShell2_GotLine(line); });
   gAuthenticatedShell2.OnDone([this] { preview.gAuthenticatedShell2_Done(); });
+  gAuthenticatedShell2.OnRefused(
+      [this](const std::string&) { preview.gAuthenticatedShell2_Refused(); });
   // A salvage holds the job slot while it runs.
   harvest.windowBusy = [this] { return job_ != Job::None; };
   harvest.onRunningChanged = [this](bool running) {
@@ -101,6 +105,7 @@ PellmarWindow::~PellmarWindow() {
   for (gAuthenticatedShell* shell : {&gAuthenticatedShell1, &gAuthenticatedShell2}) {
     shell->OnGotLine(nullptr);
     shell->OnDone(nullptr);
+    shell->OnRefused(nullptr);
   }
   harvest.onRunningChanged = nullptr;
 }

@@ -64,6 +64,10 @@ std::string kText_ToolEndedEarly() {
               "The copy tool ended before the salvage was finished: it may have crashed, been "
               "ended, or be missing.");
 }
+std::string kText_ToolNotRun(const std::string& why) {
+  return Localization::FillPlaceholders(text("kText_ToolNotRun", "The copy tool was not run: %1"),
+                                        {why});
+}
 std::string kText_AnswerNotSent() {
   return text("kText_AnswerNotSent",
               "An answer for the copy tool was not sent: it held a line break or another control "

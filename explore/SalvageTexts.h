@@ -16,6 +16,8 @@ std::string kText_NotEnoughSpace(const std::string& needed, const std::string& a
 std::string kText_FolderNotCreated(const std::string& path, const std::string& reason);
 std::string kText_Stopped();
 std::string kText_ToolEndedEarly();
+// The copy tool did not run; `why` follows a colon.
+std::string kText_ToolNotRun(const std::string& why);
 std::string kText_DeviceRemoved();
 std::string kText_DeviceGone();
 std::string kText_AnswerNotSent();

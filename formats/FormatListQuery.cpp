@@ -5,6 +5,7 @@
 #include "formats/PellmarFormatsWindow.h"
 #include "formats/SalvageState.h"
 #include "base/Text.h"
+#include "privileged/RefusalTexts.h"
 #include "shared/DialogFunctions.h"
 #include "shared/LogModule.h"
 #include "shared/ProgramState.h"
@@ -137,6 +138,11 @@ void PellmarFormatsWindow::gAuthenticatedShell4_Done() {
                         : FormatTexts::kText_AdminShellEnded();
   if (!lastToolMessage_.empty()) why += ": " + lastToolMessage_;
   failQuery(why);
+}
+
+void PellmarFormatsWindow::gAuthenticatedShell4_Refused() {
+  if (queryState_ == QueryState::Idle || queryState_ == QueryState::Ending) return;
+  failQuery(RefusalTexts::kText_RulesRefuse(ShellModule::ToolPath("Mennick")));
 }
 
 void PellmarFormatsWindow::updateSaveButton() {

@@ -27,6 +27,7 @@ PellmarFormatsWindow::PellmarFormatsWindow() {
       [this](const std::string& line) { gAuthenticatedShell4_GotLine(line); });
   gAuthenticatedShell4.OnReadyToStart([this] { gAuthenticatedShell4_ReadyToStart(); });
   gAuthenticatedShell4.OnDone([this] { gAuthenticatedShell4_Done(); });
+  gAuthenticatedShell4.OnRefused([this](const std::string&) { gAuthenticatedShell4_Refused(); });
   Timer1.SetPeriod(50);
   Timer1.OnAction([this] { Timer1_Action(); });
   queryTimeLimit_.OnAction([this] { QueryTimeLimit_Action(); });

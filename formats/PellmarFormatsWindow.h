@@ -13,7 +13,8 @@
 // A restart ends the shell and switches Timer1 off first; a query start
 // asked for while one is in flight joins it. Save is enabled only when no
 // query runs and the last one delivered its whole list; a query that ends
-// any other way says that the format list could not be read, and why.
+// any other way says that the format list could not be read, and why (a
+// scanner that sudo's rules refuse is named).
 //
 // The learner (FormatLearner.cpp) takes ten to 101 example files of one
 // extension, dropped on the window or opened with File > Open, runs the
@@ -123,6 +124,7 @@ class PellmarFormatsWindow : public fw::Window {
   void gAuthenticatedShell4_GotLine(const std::string& line);
   void gAuthenticatedShell4_ReadyToStart();
   void gAuthenticatedShell4_Done();
+  void gAuthenticatedShell4_Refused();
   void Timer1_Action();
   void QueryTimeLimit_Action();
   void updateSaveButton();

@@ -148,6 +148,7 @@ void PellmarUndeleteWindow::CreateControls() {
   gAuthenticatedShell1.OnGotLine(
       [this](const std::string& line) { gAuthenticatedShell1_GotLine(line); });
   gAuthenticatedShell1.OnDone([this] { gAuthenticatedShell1_Done(); });
+  gAuthenticatedShell1.OnRefused([this](const std::string&) { gAuthenticatedShell1_Refused(); });
 
   Canvas1 = new fw::Canvas;
   Canvas1->Paint = [this](fw::Graphics& g) { Canvas1_Paint(g); };

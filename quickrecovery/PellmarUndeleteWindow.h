@@ -100,6 +100,8 @@ class PellmarUndeleteWindow : public fw::Window {
   void Progress_Stop();
   // The shell has ended or run out of commands.
   void gAuthenticatedShell1_Done();
+  // sudo's rules refused the tool that was to run: the run ends and names it.
+  void gAuthenticatedShell1_Refused();
 
   // What the run took at Start.
   const std::string& RunFilter() const { return runFilter_; }

@@ -63,6 +63,9 @@ std::string kText_ToolEndedUnfinished() {
               "The scanning tool ended before it had finished: it may have crashed, been ended, or "
               "be missing.");
 }
+std::string kText_ScannerNotRun(const std::string& why) {
+  return fill(text("kText_ScannerNotRun", "The scanner was not run: %1"), why);
+}
 std::string kText_FreeSpaceUnreadable(const std::string& reason) {
   return fill(
       text("kText_FreeSpaceUnreadable", "The free space of the device could not be read: %1"),

@@ -16,6 +16,8 @@ std::string kText_AnswerNotSent();
 std::string kText_RunStopped();
 std::string kText_ScannerError(const std::string& message);
 std::string kText_ToolEndedUnfinished();
+// The scanner did not run; `why` follows a colon.
+std::string kText_ScannerNotRun(const std::string& why);
 std::string kText_FreeSpaceUnreadable(const std::string& reason);
 std::string kText_DeviceReadFailed(const std::string& reason);
 std::string kText_DeviceRemoved();

@@ -8,6 +8,7 @@
 
 #include "framework/ClosedShellEnding.h"
 #include "framework/Sound.h"
+#include "privileged/RefusalTexts.h"
 #include "quickrecovery/Companions.h"
 #include "quickrecovery/RunTexts.h"
 #include "toolruns/DatedFolder.h"
@@ -93,6 +94,15 @@ void PellmarUndeleteWindow::gAuthenticatedShell1_Done() {
   // The shell ended, or ran out of commands, without the scanner's "Finished".
   if (!executing || !myprogress || sawFinished_) return;
   endRun(T::kText_ToolEndedUnfinished());
+}
+
+void PellmarUndeleteWindow::gAuthenticatedShell1_Refused() {
+  if (!executing || !myprogress) return;
+  // In Undelete mode the block-map tool runs first and makes its map; once
+  // the map is made, the tool refused is the scanner.
+  if (UndeleteMode() && !sawMapCompleted_)
+    return endRun(T::kText_FreeSpaceUnreadable(RefusalTexts::kText_ToolRefused("Quorrel")));
+  endRun(T::kText_ScannerNotRun(RefusalTexts::kText_ToolRefused("Mennick")));
 }
 
 void PellmarUndeleteWindow::endRun(const std::string& cause) {

@@ -42,7 +42,7 @@
 #include "shared/LanguageStrings.h"
 #include "shared/StringHelpers.h"
 #include "shared/ProgramState.h"
-#include "tests/explorewindow/ExploreBundle.h"
+#include "tests/explorewindow/PictureCardMachine.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/EventLoop.h"
@@ -60,85 +60,24 @@ using Job = PellmarWindow::Job;
 
 namespace {
 
-constexpr const char* kCard = "disk6";  // sdc: the picture card
-constexpr uint64_t kCardBytes = 16u << 20;
 constexpr const char* kLargeDisk = "disk7";  // sdd: nothing on it
 constexpr uint64_t kLargeBytes = uint64_t{4} << 30;
 constexpr int kToolLimitMs = 120000;
 
 using Range = std::pair<uint64_t, uint64_t>;  // start, length
 
-class WindowJobs : public TempFolder {
+class WindowJobs : public PictureCardMachine {
  protected:
   void SetUp() override {
-    TempFolder::SetUp();
-    if (RunBash("command -v mkfs.vfat mcopy | wc -l") != "2\n")
-      GTEST_SKIP() << "needs mkfs.vfat and mtools";
-    FakeSystem::BuildStandardMachine(system);
-    system.addDisk("sdc", 6, "8:32", kCardBytes / 512, true, false);
-    system.addUdev("8:32", {"ID_BUS=usb", "ID_FS_TYPE=vfat", "ID_FS_VERSION=FAT16"});
+    PictureCardMachine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     system.addDisk("sdd", 7, "8:48", kLargeBytes / 512, true, false);
-    system.exportEnvironment();
-    const fs::path devices = system.paths().devRoot;
-    fs::create_directories(devices);
-    pictures = MakePictureCard(devices / "sdc");
-    ASSERT_FALSE(pictures.empty()) << "the FAT image could not be made";
-    std::ofstream(devices / "sdd").close();
-    fs::resize_file(devices / "sdd", kLargeBytes);  // sparse
-
-    for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-      if (const char* value = getenv(name)) savedEnvironment_.emplace_back(name, value);
-    fs::create_directories(folder / "data");
-    fs::create_directory(folder / "run");
-    fs::permissions(folder / "run", fs::perms::owner_all);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-
-    UseExploreBundle(folder / "bundle");
-    gVarnholtGlobals1::gCDBuild = false;
-    gVarnholtGlobals1::gRootPass = std::string(gVarnholtGlobals1::kNoPasswordMarker);
-    privileged_test::FakeSudo::instance().use("nopassword");
-    gDriveFunctions::gDrives = std::make_shared<gTypeValueArray>();
-    addRecord(kCard, kCardBytes);
+    const fs::path large = fs::path(system.paths().devRoot) / "sdd";
+    std::ofstream(large).close();
+    fs::resize_file(large, kLargeBytes);  // sparse
     addRecord(kLargeDisk, kLargeBytes);
-    PellmarFunctions::salvageformats.clear();
-    seam = std::make_unique<fw::DialogSeam>();
-  }
-  void TearDown() override {
-    if (window) {
-      seam->Queue(fw::DialogKind::Message, "Don't Save");
-      window->Close();
-      runEventsUntil([this] { return window.isNull(); });
-    }
-    seam.reset();
-    gDriveFunctions::gDrives.reset();
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_RUNTIME_DIR");
-    for (const auto& [name, value] : savedEnvironment_) setenv(name.c_str(), value.c_str(), 1);
-    TempFolder::TearDown();
   }
 
-  static void addRecord(const std::string& name, uint64_t size) {
-    auto record = std::make_shared<gTypeValueClass>(name);
-    record->SetProperty("Size", std::to_string(size));
-    record->SetProperty("Preferred Block Size", "512");
-    record->SetProperty("Drive Title", "Card Reader");
-    gDriveFunctions::gDrives->AddItem(record);
-  }
-  PellmarWindow& open(const char* device) {
-    window = PellmarWindow::Open(device);
-    EXPECT_TRUE(window);
-    window->preview.showPreview = [this](const fw::FolderItem& file, const std::string&) {
-      shown.push_back(file.POSIXPath());
-    };
-    return *window;
-  }
-  // The card's pictures in the window's store, as a scan would have found them.
-  void storePictures(PellmarWindow& w) {
-    const std::string source = platform::ToolDevicePath(kCard).path;
-    for (const CardPicture& picture : pictures)
-      w.Process_FoundFile({"bmp", "BMP", picture.start, picture.bytes.size(), source});
-  }
   std::set<Range> found(const PellmarWindow& w) const {
     std::set<Range> ranges;
     for (size_t i = 0; i < w.store.size(); ++i)
@@ -150,15 +89,6 @@ class WindowJobs : public TempFolder {
     for (const CardPicture& picture : pictures)
       if (picture.deleted || !deletedOnly) ranges.insert({picture.start, picture.bytes.size()});
     return ranges;
-  }
-  // The list row of the file that starts at `start`, with its group expanded.
-  int fileRow(PellmarWindow& w, uint64_t start) {
-    w.ListBox1->SetExpanded(0, true);
-    for (int row = 0; row < w.ListBox1->ListCount(); ++row) {
-      const std::optional<size_t> index = w.results.FileIndexOfRow(row);
-      if (index && w.store.StartAt(*index) == start) return row;
-    }
-    return -1;
   }
   // Processes of this test's tools: their command lines name its bundle. A
   // process may end while it is looked at.
@@ -180,12 +110,6 @@ class WindowJobs : public TempFolder {
       if (line.find(bundle) != std::string::npos) running.push_back(pid + ": " + line);
     }
     return running;
-  }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> texts;
-    for (const auto& asked : seam->asked)
-      if (asked.kind == fw::DialogKind::Message) texts.push_back(asked.text);
-    return texts;
   }
   // A disk of the machine whose node is the failing disk's loop device: its
   // name. Each of a test's failing disks is listed under a number of its own
@@ -217,15 +141,6 @@ class WindowJobs : public TempFolder {
     ASSERT_TRUE(w.scan.Running());
     ASSERT_TRUE(runEventsUntil([this] { return !toolProcesses().empty(); }, kToolLimitMs));
   }
-
-  FakeSystem system;
-  std::vector<CardPicture> pictures;
-  std::unique_ptr<fw::DialogSeam> seam;
-  QPointer<PellmarWindow> window;
-  std::vector<std::string> shown;  // files handed to the previewer
-
- private:
-  std::vector<std::pair<std::string, std::string>> savedEnvironment_;
 };
 
 class ExploreScanWindow : public WindowJobs {};

@@ -258,10 +258,10 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDevice unread(c.image);
-    mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+    mennick::Source unreadSource(unread, 1 << 20);
     const mennick::Found own = c.parse(unreadSource, kSecond, c.secondMaxLength);
     MemoryDevice device(c.image);
-    mennick::Source source(device, 1 << 20, 512, nullptr);
+    mennick::Source source(device, 1 << 20);
     EXPECT_GT(c.parse(source, 0, c.image.size()).length, 0u);
     const mennick::Found found = c.parse(source, kSecond, c.secondMaxLength);
     EXPECT_EQ(found.length, own.length);

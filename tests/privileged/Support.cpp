@@ -56,6 +56,11 @@ void FakeSudo::use(const std::string& mode, const std::string& password) {
   std::filesystem::remove(folder_ / "waiting");
 }
 
+void FakeSudo::refuseOne(const std::string& program) {
+  use("refuseone");
+  writeFile(folder_ / "refused", program);
+}
+
 std::vector<std::string> FakeSudo::received() const {
   std::vector<std::string> answers;
   std::istringstream lines(ReadWholeFile(folder_ / "received"));

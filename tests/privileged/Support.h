@@ -27,6 +27,9 @@ class FakeSudo {
  public:
   static FakeSudo& instance();
   void use(const std::string& mode, const std::string& password = kRight);
+  // Asks nothing and runs every command but one that runs `program` (a name
+  // such as "Mennick"), which sudo's rules refuse.
+  void refuseOne(const std::string& program);
   // The answers it read, in order.
   std::vector<std::string> received() const;
   bool prompted() const;

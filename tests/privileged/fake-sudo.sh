@@ -1,10 +1,13 @@
 #!/bin/bash
 # Stands in for sudo in the tests. The files next to it say what it does:
 #   mode      nopassword | slow | password | giveup | notinsudoers | notallowed | onlytrue |
-#             debian | split
+#             refuseone | debian | split
 #   password  the password it accepts
+#   refused   for `refuseone`, the name of the one program it refuses
 # `notallowed` refuses every command, `onlytrue` every one but `true` (once
 # the password is given, as sudo does for an account its rules allow some).
+# `refuseone` asks nothing, as `nopassword`, but refuses a command that runs
+# the program named in `refused`, also through another (nice -n -10 PROGRAM).
 # Every answer it reads is appended to `received`, one a line; `prompted`
 # appears once it has printed a prompt. `slow` asks nothing but takes a second
 # before it runs the command (a loaded machine, a slow account lookup);
@@ -22,6 +25,15 @@ while [ $# -gt 0 ]; do
 done
 [ "$mode" = debian ] && prompt="[sudo] password for $USER: "
 [ "$mode" = nopassword ] && exec "$@"
+if [ "$mode" = refuseone ]; then
+  for word in "$@"; do
+    if [ "${word##*/}" = "$(<"$here/refused")" ]; then
+      echo "Sorry, user $USER is not allowed to execute '$*' as root on testhost."
+      exit 1
+    fi
+  done
+  exec "$@"
+fi
 if [ "$mode" = slow ]; then
   : >"$here/waiting"
   sleep 1

@@ -26,7 +26,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   if (pieces.empty()) return found;
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, kJoinedWindowBytes, kSectorStep, nullptr);
+  Source viewed(view, kJoinedWindowBytes);
   const Found again = family.parser(viewed, 0, viewed.size());
   splits.spend(pos, cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
@@ -49,7 +49,7 @@ FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Forma
   const bool endsOnUnreadable = walked.length && met.readTo > end &&
                                 source.firstUnreadable(end, met.readTo) == end;
   const uint64_t hole = endsOnUnreadable ? end : met.first;
-  const uint64_t through = std::min(source.unreadableEnd(hole), pos + maxLength);
+  const uint64_t through = source.unreadableEnd(hole, pos + maxLength);
   if (walked.length && !endsOnUnreadable && (!walked.cutShort || end >= through)) return {};
   const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
   return {pos, through - pos, named ? named : &family, false, {}, true};

@@ -137,20 +137,23 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
   const bool writing = options.mode == Mode::Write;
-  if (writing && !openFiles_.continues(options.source, start)) {
+  const bool continues = writing && openFiles_.continues(options.source, start);
+  if (writing && !continues) {
     writeCutFiles();
     aroundRecovered_ = {};
     passed_ = {};
     tally_.held.clear();
   }
   progress_.beginRun();
-  FileDevice device;
   std::string reason;
-  if (!device.open(options.source, reason)) {
+  const std::unique_ptr<Device> opened =
+      open_(options.source, unreadableFor(options, continues), reason);
+  if (!opened) {
     console_.line("FATALDISKERROR:" + reason);
     progress_.endRun();
     return false;
   }
+  Device& device = *opened;
   uint64_t scanFrom = start;
   OpenFiles::Resume resume;
   if (writing) {
@@ -171,8 +174,7 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   EndedDevice range(device, end);
   const CategoryMask mask(options.categories);
   Source source(writing ? static_cast<Device&>(range) : device,
-                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
-                options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
+                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes);
   source.setEndsDevice(end >= device.size());
   if (options.source != walksSource_) {
     walks_ = {};
@@ -240,11 +242,11 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   openFilesBlockSize_ = options.blockSize.value_or(512);
   if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
   JoinedDevice joined(device, openFiles_.ranges());
-  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  Source joinedSource(joined, kJoinedWindowBytes);
   joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   joinedSource.setJoints(openFiles_.joints());
   // the files that close are written from where they lie on the device
-  Source deviceSource(device, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  Source deviceSource(device, kJoinedWindowBytes);
   FolderSink sink(console_, progress_, deviceSource, outputFolder, tally_);
   bool stopped = false;
   OpenFiles::Resume resume =
@@ -258,6 +260,25 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   if (stopped) return std::nullopt;
   for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
   return resume;
+}
+
+std::unique_ptr<Device> Session::OpenFile(const std::string& path,
+                                          tovrin::UnreadableMap& unreadable, std::string& reason) {
+  auto device = std::make_unique<FileDevice>(unreadable);
+  if (!device->open(path, reason)) return nullptr;
+  return device;
+}
+
+tovrin::UnreadableMap& Session::unreadableFor(const Options& options, bool continues) {
+  const uint64_t blockSize = std::max<uint64_t>(options.blockSize.value_or(512), 512);
+  if (!unreadable_ || !continues || unreadableSource_ != options.source ||
+      unreadableBlockSize_ != blockSize) {
+    unreadable_ = std::make_unique<tovrin::UnreadableMap>(
+        blockSize, [this](uint64_t) { progress_.addBadBlock(); });
+    unreadableSource_ = options.source;
+    unreadableBlockSize_ = blockSize;
+  }
+  return *unreadable_;
 }
 
 void Session::forgetSettledWrites() {
@@ -277,14 +298,17 @@ void Session::writeCutFiles() {
   const CategoryMask mask(openFilesCategories_);
   std::erase_if(cut, [&](const OpenFiles::CutFile& file) { return !mask.admits(file.family); });
   if (cut.empty()) return;
-  FileDevice device;
+  // (the runs that left them read the source through the map kept)
+  tovrin::UnreadableMap ownMap(openFilesBlockSize_, [this](uint64_t) { progress_.addBadBlock(); });
+  tovrin::UnreadableMap& unreadable =
+      unreadable_ && unreadableSource_ == sourcePath ? *unreadable_ : ownMap;
   std::string error;
-  if (!device.open(sourcePath, error))
-    return ReportError(console_, "cut files not written: " + error);
+  const std::unique_ptr<Device> device = open_(sourcePath, unreadable, error);
+  if (!device) return ReportError(console_, "cut files not written: " + error);
   const tovrin::UniqueFd folder(tovrin::OpenFolderSafely(openFilesFolder_, error));
   if (!folder.isOpen()) return ReportError(console_, "cut files not written: " + error);
-  JoinedDevice joined(device, ranges);
-  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  JoinedDevice joined(*device, ranges);
+  Source joinedSource(joined, kJoinedWindowBytes);
   joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   FolderSink sink(console_, progress_, joinedSource, folder.get(), tally_);
   const Catalog* catalog = formats_ ? &formats_->catalog : nullptr;
