@@ -91,7 +91,7 @@ struct ScannedInProcess {
 ScannedInProcess ScanInProcess(const mennick::Catalog& catalog, const std::string& disk) {
   const mennick::CandidateTable table(catalog.formats());
   MemoryDevice device(disk);
-  mennick::Source source(device, mennick::kWindowBytes, kSector, nullptr);
+  mennick::Source source(device, mennick::kWindowBytes);
   mennick::Scanner scanner(source, catalog, table, mennick::kSectorStep);
   const double began = processSeconds();
   EXPECT_TRUE(scanner.run(
@@ -279,12 +279,12 @@ namespace {
 void ExpectOwnFindsAfter(mennick::ParseFn parse, const std::string& image, uint64_t first,
                          const std::vector<std::pair<uint64_t, uint64_t>>& heads) {
   MemoryDevice device(image);
-  mennick::Source source(device, 1 << 20, 512, nullptr);
+  mennick::Source source(device, 1 << 20);
   EXPECT_GT(parse(source, first, image.size() - first).length, 0u);
   for (const auto& [at, most] : heads) {
     SCOPED_TRACE("the head at " + std::to_string(at));
     MemoryDevice unread(image);
-    mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+    mennick::Source unreadSource(unread, 1 << 20);
     const mennick::Found own = parse(unreadSource, at, most);
     const mennick::Found found = parse(source, at, most);
     EXPECT_EQ(found.length, own.length);
@@ -426,12 +426,12 @@ TEST(MennickStorm, DatabasePagesAreKnownByTheBytesEachPageUses) {
     image += leaf;
   }
   MemoryDevice device(mennick_test::MemoryDevice::InPlace{}, image);
-  mennick::Source source(device, 1 << 20, 512, nullptr);
+  mennick::Source source(device, 1 << 20);
   EXPECT_TRUE(mennick::ParseSqlite(source, 0, image.size()).verified);
   // the same pages under a header that reserves 200 bytes of each
   image[20] = char(200);
   MemoryDevice unread(mennick_test::MemoryDevice::InPlace{}, image);
-  mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+  mennick::Source unreadSource(unread, 1 << 20);
   const mennick::Found own = mennick::ParseSqlite(unreadSource, 0, image.size());
   EXPECT_FALSE(own.verified);
   EXPECT_EQ(mennick::ParseSqlite(source, 0, image.size()).verified, own.verified);
