@@ -11,6 +11,8 @@
 #include "base/Text.h"
 #include "base/UniqueFd.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace mennick {
@@ -174,6 +176,11 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   Source source(writing ? static_cast<Device&>(range) : device,
                 mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes);
   source.setEndsDevice(end >= device.size());
+  if (options.source != walksSource_) {
+    walks_ = {};
+    walksSource_ = options.source;
+  }
+  source.shareWalks(walks_);
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
@@ -207,6 +214,10 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (source.gone()) ReportDeviceGone(console_, progress_);
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+  // (for a benchmark: what the structure walks read, on the error channel)
+  if (std::getenv("MENNICK_WALK_ACCOUNT"))
+    for (const std::string& line : source.walks().lines())
+      std::fprintf(stderr, "%s\n", line.c_str());
   progress_.endRun();
   return readable && !sinkStopped;
 }
@@ -232,6 +243,7 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
   JoinedDevice joined(device, openFiles_.ranges());
   Source joinedSource(joined, kJoinedWindowBytes);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   joinedSource.setJoints(openFiles_.joints());
   // the files that close are written from where they lie on the device
   Source deviceSource(device, kJoinedWindowBytes);
@@ -297,6 +309,7 @@ void Session::writeCutFiles() {
   if (!folder.isOpen()) return ReportError(console_, "cut files not written: " + error);
   JoinedDevice joined(*device, ranges);
   Source joinedSource(joined, kJoinedWindowBytes);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   FolderSink sink(console_, progress_, joinedSource, folder.get(), tally_);
   const Catalog* catalog = formats_ ? &formats_->catalog : nullptr;
   uint64_t coveredTo = 0;  // the end of the last cut file written: one starting inside is its part
@@ -305,10 +318,16 @@ void Session::writeCutFiles() {
     if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
       continue;
     // where the walk says how much of the file it checked, the file ends
-    // there; else it is its head and a bounded tail
+    // there; else, where it went far enough into it before the ranges
+    // ended, it is its head and a bounded tail; else nothing (a head whose
+    // walk checked a few bytes and a length that runs off is no file)
+    const WalkAccounts::Walk walk(joinedSource.walks(), file.family.name);
     const Found walked = file.family.parser(
         joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
-    const bool checked = walked.cutShort && walked.length;
+    // (a walk the bound stopped proved its part at most, as in the scan)
+    const bool bounded = walk.bounded();
+    const bool checked = walked.length && (walked.cutShort || bounded);
+    if (!checked && (bounded || walk.reach() < file.start + OpenFiles::kLeastWalked)) continue;
     const uint64_t length =
         std::min(checked ? walked.length : OpenFiles::kCutTail, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;

@@ -103,6 +103,10 @@ class Session {
   SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
   AroundRecovered aroundRecovered_;  // of the write runs over one source's ranges
   PassedStretch passed_;             // the same
+  // What the structure walks of the runs over one source read (the bound
+  // on them holds over all of them), and that source.
+  WalkAccounts walks_;
+  std::string walksSource_;
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;

@@ -147,6 +147,12 @@ void Source::noteUnreadableMetIn(uint64_t from, uint64_t to) {
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
+  const size_t got = readToSearch(offset, out, static_cast<size_t>(walks_->readable(offset, n)));
+  walks_->charge(offset, offset + got, got);
+  return got;
+}
+
+size_t Source::readToSearch(uint64_t offset, void* out, size_t n) {
   const size_t got = readAhead(offset, out, n);
   noteUnreadableMetIn(offset, offset + got);
   return got;

@@ -17,6 +17,7 @@
 #include "Device.h"
 #include "ForwardSearch.h"
 #include "SliceWorkers.h"
+#include "WalkAccounts.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -65,8 +66,12 @@ class Source {
   // Copies up to n bytes at offset for a structure walk; a sector that
   // cannot be read becomes zeros, and where the bytes hold one that is
   // noted (takeUnreadableMet). Short only at the end of the source (or
-  // where the source failed as a whole).
+  // where the source failed as a whole), or where the bound stops the walk
+  // going on (see walks()).
   size_t read(uint64_t offset, void* out, size_t n);
+  // The same for a search the walks share (ForwardSearch), which charges
+  // the walk going on for its work itself.
+  size_t readToSearch(uint64_t offset, void* out, size_t n);
   // The same for a cursor's read ahead of its walk, which notes the
   // unreadable sectors its walk reaches itself.
   size_t readAhead(uint64_t offset, void* out, size_t n);
@@ -80,6 +85,14 @@ class Source {
   // fewer. They stay as they are while windowMoves() stays the same.
   const uint8_t* held(uint64_t offset, size_t n, size_t& available) const;
   uint64_t windowMoves() const { return windowMoves_; }
+
+  // What the structure walks read here, format by format, and the bound on
+  // it: the engine names the walk of each candidate, the cursors and read()
+  // charge their reads to it.
+  WalkAccounts& walks() { return *walks_; }
+  // Charges the walks to `accounts` instead (those of the runs over one
+  // source, in device offsets), which outlive this source.
+  void shareWalks(WalkAccounts& accounts) { walks_ = &accounts; }
 
   // The run's search for `needle`, made on first use.
   ForwardSearch& search(std::string_view needle);
@@ -187,6 +200,8 @@ class Source {
   std::vector<uint64_t> joints_;                // ascending
   bool endsDevice_ = false;
   PassedStretch* passed_ = nullptr;
+  WalkAccounts ownWalks_;
+  WalkAccounts* walks_ = &ownWalks_;
 };
 
 }  // namespace mennick
