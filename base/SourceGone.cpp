@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -51,10 +52,18 @@ bool blockDeviceGone(dev_t device) {
   const std::string disk = ::stat((folder + "/partition").c_str(), &partition) == 0
                                ? folder + "/.."
                                : folder;
-  const std::string backing = firstLine(disk + "/loop/backing_file");
-  // a loop device keeps reading a file deleted after it was attached
+  std::string backing = firstLine(disk + "/loop/backing_file");
+  if (backing.empty()) return false;
+  // A loop device keeps reading a file deleted after it was attached; the
+  // file of a file system whose server has ended is shown as deleted too,
+  // once a lookup has failed, and then the folder that held it is gone.
   constexpr std::string_view kDeleted = " (deleted)";
-  if (backing.empty() || backing.ends_with(kDeleted)) return false;
+  if (backing.ends_with(kDeleted)) {
+    backing.resize(backing.size() - kDeleted.size());
+    const size_t slash = backing.rfind('/');
+    if (slash == std::string::npos) return false;
+    backing.resize(std::max<size_t>(slash, 1));
+  }
   struct stat file {};
   return ::stat(backing.c_str(), &file) != 0 && goneError(errno);
 }

@@ -9,7 +9,10 @@ TABLE is place_stretches.py's output; COPY_FOLDER holds the copy tool's
 output, one file per touched file under its own name; SCAN_FOLDER the
 scanner's written files (one folder per format).
 Prints per tool: readable-bytes-lost (bytes of readable sectors written as
-zeros) and files-dropped (touched files that left no output), then the
+zeros, or missing past the end of an output cut short), files-dropped
+(touched files whose first sector reads that left no output) and
+headers-unreadable (touched files whose first sector cannot be read that
+left no output: nothing on the disk tells that they are there), then the
 totals of both tools.
 """
 import mmap
@@ -52,10 +55,11 @@ def direct_sectors(device, start, length):
 
 def lost_bytes(output, truth, readable, first, start):
     """Bytes of readable sectors that the output holds as zeros, where the
-    device gives something else."""
+    device gives something else, or that it lacks past its end."""
     lost = 0
-    for index in range(min(len(output), len(truth))):
-        if output[index] == 0 and truth[index] != 0 and readable[(start + index - first) // SECTOR]:
+    for index in range(len(truth)):
+        if readable[(start + index - first) // SECTOR] and (
+                index >= len(output) or (output[index] == 0 and truth[index] != 0)):
             lost += 1
     return lost
 
@@ -68,7 +72,7 @@ def main():
     scanned = []
     for folder, _, names in os.walk(scan_folder):
         scanned += [open(os.path.join(folder, name), "rb").read() for name in names]
-    totals = {"copy tool": [0, 0], "scanner": [0, 0]}
+    totals = {"copy tool": [0, 0, 0], "scanner": [0, 0, 0]}  # lost, dropped, headers unreadable
     for name, start, length in touched:
         truth, readable, first = direct_sectors(device, start, length)
         copied_path = os.path.join(copy_folder, name)
@@ -78,18 +82,19 @@ def main():
         found = [data for data in scanned if header and data[:SECTOR] == header]
         for tool, output in (("copy tool", copied), ("scanner", found[0] if found else None)):
             if not output:
-                totals[tool][1] += 1
-                print(f"  {tool}: {name} left no output")
+                totals[tool][1 if readable[0] else 2] += 1
+                print(f"  {tool}: {name} left no output" + ("" if readable[0] else " (its first sector fails)"))
             else:
                 lost = lost_bytes(output, truth, readable, first, start)
                 totals[tool][0] += lost
                 if lost:
                     print(f"  {tool}: {name} lost {lost} readable bytes")
     print(f"{len(touched)} files touched by {len(stretches)} unreadable stretches")
-    for tool, (lost, dropped) in totals.items():
-        print(f"{tool}: readable-bytes-lost {lost} files-dropped {dropped}")
-    print(f"readable-bytes-lost {sum(lost for lost, _ in totals.values())}")
-    print(f"files-dropped {sum(dropped for _, dropped in totals.values())}")
+    for tool, (lost, dropped, unreadable) in totals.items():
+        print(f"{tool}: readable-bytes-lost {lost} files-dropped {dropped} headers-unreadable {unreadable}")
+    print(f"readable-bytes-lost {sum(counts[0] for counts in totals.values())}")
+    print(f"files-dropped {sum(counts[1] for counts in totals.values())}")
+    print(f"headers-unreadable {sum(counts[2] for counts in totals.values())}")
 
 
 main()

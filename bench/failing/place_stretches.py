@@ -1,12 +1,14 @@
 """Finds where each file lies in the card image (a fresh FAT volume keeps a
-file in one run of clusters) and chooses the unreadable stretches of the
-table, each touching files of its own:
+file in one run of clusters) and chooses the unreadable stretches of one
+of the bench's rows:
 
-    one sector inside a PNG, eight sectors inside a ZIP, 64 KiB inside a
-    JPEG, 1 MiB inside a WAV, a JPEG's last sector, and a stretch across the
-    end of one file and the start of the file right after it.
+    kinds: one sector inside a PNG, eight sectors inside a ZIP, 64 KiB
+           inside a JPEG, 1 MiB inside a WAV, a JPEG's last sector, and a
+           stretch across the end of one file and the start of the file
+           right after it, each touching files of its own;
+    worn:  one sector every 2 MiB, as a card wears out.
 
-Usage: place_stretches.py IMAGE FILE... > table
+Usage: place_stretches.py ROW IMAGE FILE... > table
 Prints one line per file ("file NAME START LENGTH") and one per stretch
 ("stretch START LENGTH WHAT"), in bytes.
 """
@@ -15,10 +17,14 @@ import sys
 SECTOR = 512
 
 
+WORN_EVERY = 2 << 20
+
+
 def main():
-    image = open(sys.argv[1], "rb").read()
+    row, image_path, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
+    image = open(image_path, "rb").read()
     placed = []
-    for path in sys.argv[2:]:
+    for path in paths:
         data = open(path, "rb").read()
         start = image.find(data)
         if start < 0 or start % SECTOR:
@@ -27,6 +33,20 @@ def main():
     placed.sort()
     for start, length, name in placed:
         print(f"file {name} {start} {length}")
+    rows = {"kinds": kinds, "worn": worn}
+    if row not in rows:
+        sys.exit(f"no row {row}: one of {', '.join(rows)}")
+    for at, length, what in rows[row](placed, len(image)):
+        print(f"stretch {at} {length} {what}")
+
+
+def worn(placed, size):
+    """A sector in the middle of every 2 MiB, off a page boundary."""
+    return [(at, SECTOR, "worn") for at in range(WORN_EVERY // 2 + 3 * SECTOR, size, WORN_EVERY)]
+
+
+def kinds(placed, size):
+    used = set()
 
     def inside(minimum, extension):
         """The first file of that extension not used yet that is longer
@@ -37,7 +57,6 @@ def main():
                 return start, length
         sys.exit(f"no {extension} file left longer than {minimum} bytes")
 
-    used = set()
     stretches = []
     for length, what, extension in ((SECTOR, "one-sector", ".png"), (8 * SECTOR, "eight-sectors", ".zip"),
                                     (64 << 10, "64KiB", ".jpg"), (1 << 20, "1MiB", ".wav")):
@@ -54,11 +73,8 @@ def main():
         if index not in used and index + 1 not in used and next_start - end_sector <= 4096:
             used.update((index, index + 1))
             stretches.append((end_sector, next_start - end_sector + SECTOR, "across-two-files"))
-            break
-    else:
-        sys.exit("no two files lie back to back")
-    for at, length, what in stretches:
-        print(f"stretch {at} {length} {what}")
+            return stretches
+    sys.exit("no two files lie back to back")
 
 
 main()

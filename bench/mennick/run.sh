@@ -32,8 +32,8 @@ measure() {
   /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1 || true
 }
 
-mennick_run() {  # MODE-LINE: one run of the scanner over the whole image
-  printf '%s\n-d %s//\nq\n' "$1" "$image" | "$mennick"
+mennick_run() {  # MODE-LINE: one run of the scanner over the whole image, its walks' account on
+  printf '%s\n-d %s//\nq\n' "$1" "$image" | MENNICK_WALK_ACCOUNT=1 "$mennick"
 }
 export -f mennick_run; export mennick image
 
@@ -86,3 +86,27 @@ echo "time, mennick -v / photorec:              $(ratio "$ms_time" "$pr_time")"
 echo "time, mennick -1 / foremost:              $(ratio "$mw_time" "$fm_time")"
 echo "other files, mennick -1 vs photorec:      $mw_other vs $pr_other   (aim: no more)"
 echo "peak memory, mennick -1:                  $(( mw_mem / 1024 )) MiB   (aim < 256)"
+echo
+# The structure walks' account of the write run (see the scanner's README, "Linear time"):
+# what each format's walks read, read again against its share, and the bounded walks.
+python3 - "$work/mennick_write.out" <<'PY'
+import sys
+scanned, rows = 0, []
+for line in open(sys.argv[1], errors="replace"):
+    f = line.split()
+    if len(f) == 3 and f[:2] == ["walks", "scanned"]:
+        scanned = int(f[2])
+    elif len(f) == 8 and f[0] == "walks":
+        rows.append((f[1],) + tuple(int(x) for x in f[2:]))
+if not rows:
+    sys.exit()
+share = rows[0][6]
+print("walks of mennick -1: %d MiB scanned, each format's share %d MiB" % (scanned >> 20, share >> 20))
+print("%-10s %8s %8s %12s %12s %12s" % ("format", "walks", "bounded", "read", "again", "over itself"))
+for name, walks, bounded, read, again, itself, _ in sorted(rows, key=lambda r: -r[3])[:12]:
+    print("%-10s %8d %8d %12d %12d %12d" % (name, walks, bounded, read, again, itself))
+total = sum(r[3] for r in rows)
+print("all formats: %d walks, %d bounded, read %.2f times the bytes scanned, most again %.4f of the share"
+      % (sum(r[1] for r in rows), sum(r[2] for r in rows), total / max(scanned, 1),
+         max(r[4] for r in rows) / share))
+PY

@@ -1,8 +1,11 @@
-// The device reader over a source whose cached reads fail in whole pages
+// The device reader over a disk whose cached reads fail in whole pages
 // around a bad sector, as the kernel's do, while its direct reads fail only
 // at the bad sectors themselves: every readable byte comes back, only the
 // bad sectors are zeros and listed.
 #include "base/SectorReader.h"
+
+#include "base/UnreadableMap.h"
+#include "tests/support/MemoryDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -18,54 +21,6 @@ namespace {
 using tovrin::ByteStretch;
 
 constexpr uint64_t kPage = 4096;
-
-class FakeSource final : public tovrin::SectorReader {
- public:
-  FakeSource(std::string bytes, std::set<uint64_t> badSectors, size_t sectorSize = 512)
-      : SectorReader(sectorSize), bytes_(std::move(bytes)), bad_(std::move(badSectors)) {}
-  uint64_t goneFrom = UINT64_MAX;  // every read from here on fails as a device pulled out
-  mutable std::vector<std::pair<uint64_t, size_t>> directReads;
-
- protected:
-  ssize_t readCached(uint64_t offset, void* into, size_t count) const override {
-    // whole pages, up to the first that holds a bad sector
-    const uint64_t end = std::min<uint64_t>(offset + count, bytes_.size());
-    uint64_t good = offset;
-    while (good < end && !pageBad(good)) good = std::min(good - good % kPage + kPage, end);
-    if (good == offset && offset < end) return fail(offset);
-    return copy(offset, into, good - offset);
-  }
-  ssize_t readDirect(uint64_t offset, void* into, size_t count) const override {
-    EXPECT_EQ(offset % sectorSize(), 0u);
-    EXPECT_EQ(count % sectorSize(), 0u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(into) % sectorSize(), 0u);
-    directReads.emplace_back(offset, count);
-    for (uint64_t at = offset; at < offset + count && at < bytes_.size(); at += sectorSize())
-      if (bad_.count(at / sectorSize()) || at >= goneFrom) return fail(at);
-    return copy(
-        offset, into,
-        std::min<uint64_t>(count, bytes_.size() - std::min<uint64_t>(offset, bytes_.size())));
-  }
-  bool isGone(int error) const override { return error == ENODEV; }
-
- private:
-  bool pageBad(uint64_t at) const {
-    const uint64_t page = at - at % kPage;
-    if (page + kPage > goneFrom) return true;
-    auto first = bad_.lower_bound(page / sectorSize());
-    return first != bad_.end() && *first * sectorSize() < page + kPage;
-  }
-  ssize_t fail(uint64_t at) const {
-    errno = at >= goneFrom ? ENODEV : EIO;
-    return -1;
-  }
-  ssize_t copy(uint64_t offset, void* into, uint64_t count) const {
-    std::memcpy(into, bytes_.data() + offset, count);
-    return static_cast<ssize_t>(count);
-  }
-  std::string bytes_;
-  std::set<uint64_t> bad_;
-};
 
 std::string patterned(size_t size) {
   std::string bytes(size, '\0');
@@ -112,7 +67,9 @@ TEST(SectorReader, OnlyTheSectorsThatFailAreZeros) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    FakeSource reader(source, c.bad);
+    MemoryDisk disk(source);
+    disk.bad = c.bad;
+    MemoryDiskReader reader(disk);
     std::string bytes(c.count, 'x');
     const tovrin::SectorRead read = reader.read(c.offset, bytes.data(), c.count);
     EXPECT_EQ(read.bytes, c.count);
@@ -124,45 +81,68 @@ TEST(SectorReader, OnlyTheSectorsThatFailAreZeros) {
 
 TEST(SectorReader, AWideStretchIsReadSectorBySectorOnlyWhereAChunkFails) {
   const std::string source = patterned(8 << 20);
-  std::set<uint64_t> bad;
-  for (uint64_t s = 4096; s < 4096 + 2048; ++s) bad.insert(s);  // 1 MiB from 2 MiB on
-  FakeSource reader(source, bad);
+  MemoryDisk disk(source);
+  for (uint64_t s = 4096; s < 4096 + 2048; ++s) disk.bad.insert(s);  // 1 MiB from 2 MiB on
+  MemoryDiskReader reader(disk);
   std::string bytes(source.size(), 'x');
   const tovrin::SectorRead read = reader.read(0, bytes.data(), bytes.size());
   EXPECT_EQ(read.unreadable, (std::vector<ByteStretch>{{2 << 20, 1 << 20}}));
   EXPECT_TRUE(bytes == expected(source, 0, bytes.size(), read.unreadable));
-  // one direct read per chunk of the bad stretch and one per sector of it,
-  // and cached reads again once a chunk after it reads whole
-  EXPECT_EQ(reader.directReads.size(), 16u + 2048u + 1u);
+  // the page the cached read stopped at, then each chunk the stretch fails,
+  // are read sector by sector: the stretch's sectors and the readable ones
+  // of the chunk it ends in, and nothing else
+  size_t sectorReads = 0;
+  for (const auto& [offset, count] : disk.directReads()) sectorReads += count == 512;
+  EXPECT_EQ(sectorReads, 2048u + 8u);
+  EXPECT_LE(disk.mostFailedReadsOfASector().second, 2u);
 }
 
 TEST(SectorReader, PastWhatIsNeededAFailedReadEndsTheRead) {
   const std::string source = patterned(1 << 20);
-  FakeSource reader(source, {1000});
+  MemoryDisk disk(source);
+  disk.bad = {1000};
+  MemoryDiskReader reader(disk);
   std::string bytes(source.size(), 'x');
   const tovrin::SectorRead read = reader.read(0, bytes.data(), bytes.size(), 100 * 512);
   EXPECT_EQ(read.bytes, 1000u * 512 / kPage * kPage);  // the pages before the bad one
   EXPECT_TRUE(read.unreadable.empty());
-  EXPECT_TRUE(reader.directReads.empty());
+  EXPECT_TRUE(disk.directReads().empty());
 }
 
-TEST(SectorReader, ASourceThatGoesEndsTheReadWhereItWent) {
+// The source goes at the start, or after the read went on past a bad
+// sector: the read ends where it went, or before, with the bytes before it
+// as they are; and every read after it says at once that it has gone.
+TEST(SectorReader, ASourceThatGoesEndsTheReadAndEveryReadAfterIt) {
   const std::string source = patterned(1 << 20);
   for (const uint64_t gone : {uint64_t{0}, uint64_t{300 * 512}}) {
     SCOPED_TRACE(gone);
-    FakeSource reader(source, {200});
-    reader.goneFrom = gone;
+    MemoryDisk disk(source);
+    disk.bad = {200};
+    disk.goneFrom = gone;
+    MemoryDiskReader reader(disk);
     std::string bytes(source.size(), 'x');
     const tovrin::SectorRead read = reader.read(0, bytes.data(), bytes.size());
     EXPECT_TRUE(read.gone);
-    EXPECT_EQ(read.bytes, gone);
+    EXPECT_LE(read.bytes, gone);
+    if (gone) {
+      EXPECT_GT(read.bytes, 201u * 512) << "it read on past the bad sector";
+    }
     EXPECT_TRUE(bytes.substr(0, read.bytes) == expected(source, 0, read.bytes, read.unreadable));
+
+    const uint64_t failed = disk.failedReads, readBytes = disk.bytesRead;
+    const tovrin::SectorRead again = reader.read(0, bytes.data(), 4096);
+    EXPECT_TRUE(again.gone);
+    EXPECT_EQ(again.bytes, 0u);
+    EXPECT_EQ(disk.failedReads, failed);
+    EXPECT_EQ(disk.bytesRead, readBytes);
   }
 }
 
 TEST(SectorReader, ASourceThatEndsEarlyGivesWhatItHas) {
   const std::string source = patterned(10000);
-  FakeSource reader(source, {5});
+  MemoryDisk disk(source);
+  disk.bad = {5};
+  MemoryDiskReader reader(disk);
   std::string bytes(20000, 'x');
   const tovrin::SectorRead read = reader.read(0, bytes.data(), bytes.size());
   EXPECT_EQ(read.bytes, source.size());
@@ -172,9 +152,66 @@ TEST(SectorReader, ASourceThatEndsEarlyGivesWhatItHas) {
 
 TEST(SectorReader, ADeviceOfLargerSectorsFailsInItsOwnSectors) {
   const std::string source = patterned(1 << 20);
-  FakeSource reader(source, {10}, 4096);
+  MemoryDisk disk(source, 4096);
+  disk.bad = {10};
+  MemoryDiskReader reader(disk);
   std::string bytes(source.size(), 'x');
   const tovrin::SectorRead read = reader.read(0, bytes.data(), bytes.size());
   EXPECT_EQ(read.unreadable, (std::vector<ByteStretch>{{10 * 4096, 4096}}));
   EXPECT_TRUE(bytes == expected(source, 0, bytes.size(), read.unreadable));
+}
+
+// Reads of a disk with bad sectors in each pattern, whole, in windows, and
+// again over the same bytes by readers that share one map of the
+// unreadable stretches: every byte comes back as it reads, and no bad
+// sector is read more than twice, once in a large read that fails there
+// and once alone.
+TEST(SectorReader, EachBadSectorIsReadAtMostTwice) {
+  constexpr uint64_t kSize = 4 << 20;
+  const std::string source = patterned(kSize);
+  std::set<uint64_t> stretch, scattered, pagesApart;
+  for (uint64_t s = 3000; s < 3000 + 128; ++s) stretch.insert(s);  // 64 KiB off the pages
+  for (uint64_t s = 17; s < kSize / 512; s += 257) scattered.insert(s);
+  for (uint64_t s = 1024; s < 1024 + 64; s += 9) pagesApart.insert(s);  // one in each page
+  const struct {
+    const char* why;
+    std::set<uint64_t> bad;
+  } patterns[] = {{"a 64 KiB stretch", stretch},
+                  {"scattered sectors", scattered},
+                  {"a sector in each of eight pages in a row", pagesApart},
+                  {"the first and the last sector", {0, kSize / 512 - 1}}};
+  const struct {
+    const char* how;
+    uint64_t window;  // bytes each read asks for
+    uint64_t step;    // from one read to the next
+  } reads[] = {{"whole", kSize, kSize},
+               {"in windows of 1 MiB", 1 << 20, 1 << 20},
+               {"in small reads that overlap", 24 * 1024, 16 * 1024},
+               {"in reads of 3000 bytes off the sectors", 3000, 2999}};
+  for (const auto& pattern : patterns)
+    for (const auto& how : reads) {
+      SCOPED_TRACE(std::string(pattern.why) + ", " + how.how);
+      MemoryDisk disk(source);
+      disk.bad = pattern.bad;
+      tovrin::UnreadableMap map;
+      std::string bytes(how.window, 'x');
+      for (int reader = 0; reader < 2; ++reader) {  // the second goes over what the first read
+        MemoryDiskReader sectors(disk, &map);
+        for (uint64_t at = 0; at < kSize; at += how.step) {
+          const size_t count = static_cast<size_t>(std::min(how.window, kSize - at));
+          const tovrin::SectorRead read = sectors.read(at, bytes.data(), count);
+          ASSERT_EQ(read.bytes, count);
+          std::vector<ByteStretch> zeros;
+          for (const uint64_t bad : pattern.bad)
+            if (bad * 512 + 512 > at && bad * 512 < at + count)
+              tovrin::AppendJoined(
+                  zeros, {std::max(at, bad * 512),
+                          std::min(at + count, bad * 512 + 512) - std::max(at, bad * 512)});
+          ASSERT_EQ(read.unreadable, zeros) << "at " << at;
+          ASSERT_TRUE(bytes.substr(0, count) == expected(source, at, count, zeros)) << "at " << at;
+        }
+      }
+      const auto [sector, reads] = disk.mostFailedReadsOfASector();
+      EXPECT_LE(reads, 2u) << "sector " << sector;
+    }
 }

@@ -148,7 +148,7 @@ TEST(MennickBackwardJoin, ASearchBackThroughALongRestGrowsWithItsLength) {
                               picture.substr(0, split) + RandomBytes(64 * 1024, 83);
     const uint64_t headAt = image.size() - 64 * 1024 - split;
     MemoryDevice device(image);
-    mennick::Source source(device, 1 << 20, kSector, nullptr);
+    mennick::Source source(device, 1 << 20);
     mennick::PassedStretch passed;
     passed.addRange(0, image.size());
     source.setPassed(&passed);

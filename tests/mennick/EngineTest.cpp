@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -62,7 +61,7 @@ std::optional<FoundFile> foundWithHoles(const std::string& file, uint64_t at, ui
   mennick_test::MemoryDevice device(image);
   for (uint64_t sector = badFrom; sector < badFrom + badCount; ++sector)
     device.bad.insert(at / 512 + sector);
-  Source source(device, 64 * 1024, 512, nullptr);
+  Source source(device, 64 * 1024);
   Engine engine;
   bool readable = false;
   const auto found = engine.run(source, readable);
@@ -78,11 +77,12 @@ TEST(MennickEngine, BadBlocksAreCountedOnceAndTheScanGoesOnPastThem) {
   std::string wav = wavFile(3000);
   std::string image = mennick_test::RandomBytes(1 << 20, 5);
   image.replace(600 * 512, wav.size(), wav);
-  mennick_test::MemoryDevice device(image);
+  std::vector<uint64_t> reports;
+  tovrin::UnreadableMap unreadable(4096, [&](uint64_t total) { reports.push_back(total); });
+  mennick_test::MemoryDevice device(image, &unreadable);
   device.bad = {100, 101, 102,
                 103, 104, 200};  // sectors 100-103 share one 4 KiB block, 104 and 200 do not
-  std::vector<uint64_t> reports;
-  Source source(device, 64 * 1024, 4096, [&](uint64_t total) { reports.push_back(total); });
+  Source source(device, 64 * 1024);
   Engine engine;
   bool readable = false;
   auto found = engine.run(source, readable);
@@ -107,7 +107,7 @@ TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFoundOnce) {
     std::string image = mennick_test::RandomBytes(256 * 1024, 6);
     image.replace(at, wav.size(), wav);
     mennick_test::MemoryDevice device(image);
-    Source source(device, 65536, 512, nullptr);
+    Source source(device, 65536);
     Engine engine;
     bool readable = false;
     auto found = engine.run(source, readable, byteByByte);
@@ -119,9 +119,9 @@ TEST(MennickEngine, AFileThatStraddlesTwoReadsIsFoundOnce) {
 
 TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
   mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 7));
-  device.bad = {300};
-  device.failWith = ENXIO;
-  Source source(device, 65536, 512, nullptr);
+  device.bad = {200};
+  device.goneFrom = 300 * 512;
+  Source source(device, 65536);
   Engine engine;
   bool readable = true;
   engine.run(source, readable);
@@ -130,10 +130,11 @@ TEST(MennickEngine, ADeviceThatGoesAwayEndsTheRunAsFatal) {
 }
 
 TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
-  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 8));
-  device.cut = 300 * 512 + 100;  // an image cut short, or a device pulled, during the run
   uint64_t badBlocks = 0;
-  Source source(device, 65536, 512, [&](uint64_t) { ++badBlocks; });
+  tovrin::UnreadableMap unreadable(512, [&](uint64_t) { ++badBlocks; });
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 8), &unreadable);
+  device.cut = 300 * 512 + 100;  // an image cut short, or a device pulled, during the run
+  Source source(device, 65536);
   Engine engine;
   bool readable = true;
   engine.run(source, readable);
@@ -146,7 +147,7 @@ TEST(MennickEngine, ASourceThatShrinksIsOneFatalErrorWithoutBadBlocks) {
 // its candidates need after it, not a whole window.
 TEST(MennickEngine, AShortRunReadsOnlyWhatItTests) {
   mennick_test::MemoryDevice device(std::string(16 << 20, '\0'));
-  Source source(device, 4 << 20, 512, nullptr);
+  Source source(device, 4 << 20);
   Engine engine;
   CandidateTable table(engine.catalog.formats());
   Scanner scanner(source, engine.catalog, table, kSectorStep);
@@ -166,7 +167,7 @@ TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
     std::string image = mennick_test::RandomBytes(4 << 20, 10);
     for (size_t at = 0; at < image.size(); at += 512) image.replace(at, header.size(), header);
     mennick_test::MemoryDevice device(image);
-    Source source(device, 65536, 512, nullptr);
+    Source source(device, 65536);
     Engine engine;
     bool readable = false;
     EXPECT_TRUE(engine.run(source, readable).empty());
@@ -241,10 +242,11 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
 // A sector found unreadable is zeros to every later read, window or walk,
 // without the disk being asked for it again, and its block counted once.
 TEST(MennickEngine, AnUnreadableSectorIsNotReadAgain) {
-  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 12));
-  device.bad = {300};
   uint64_t badBlocks = 0;
-  Source source(device, 64 * 1024, 512, [&](uint64_t total) { badBlocks = total; });
+  tovrin::UnreadableMap unreadable(512, [&](uint64_t total) { badBlocks = total; });
+  mennick_test::MemoryDevice device(mennick_test::RandomBytes(1 << 20, 12), &unreadable);
+  device.bad = {300};
+  Source source(device, 64 * 1024);
   std::string bytes(4096, '\x7f');
   ASSERT_EQ(source.read(299 * 512, bytes.data(), bytes.size()), bytes.size());
   EXPECT_EQ(bytes.substr(512, 512), std::string(512, '\0'));
@@ -257,4 +259,22 @@ TEST(MennickEngine, AnUnreadableSectorIsNotReadAgain) {
   ASSERT_NE(source.window(290 * 512, 1, 1 << 20, available), nullptr);  // it holds sector 300
   EXPECT_EQ(device.failedReads, failed);
   EXPECT_EQ(badBlocks, 1u);
+}
+
+// Where a walk asks where an unreadable stretch ends, the stretch is read on
+// in chunks, each bad sector at most twice, and not past the bound asked.
+TEST(MennickEngine, WhereAnUnreadableStretchEndsIsReadInChunksUpToItsBound) {
+  for (const uint64_t bound : {uint64_t{1} << 30, uint64_t{(1 << 20) + 200 * 1024}}) {
+    SCOPED_TRACE(bound);
+    mennick_test::MemoryDevice device(mennick_test::RandomBytes(4 << 20, 13));
+    for (uint64_t sector = 2048; sector < 4096; ++sector) device.bad.insert(sector);  // 1-2 MiB
+    Source source(device, 64 * 1024);
+    std::string bytes(512, 'x');
+    ASSERT_EQ(source.read((1 << 20) + 100, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_EQ(source.unreadableEnd((1 << 20) + 100, bound), std::min<uint64_t>(2 << 20, bound));
+    EXPECT_FALSE(source.fatal());
+    EXPECT_LE(device.mostFailedReadsOfASector().second, 2u);
+    const uint64_t readTo = bound < (2 << 20) ? bound : (2 << 20) + 64 * 1024;
+    for (const auto& [offset, count] : device.directReads()) EXPECT_LE(offset + count, readTo);
+  }
 }

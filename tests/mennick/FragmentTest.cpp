@@ -439,7 +439,7 @@ struct Search {
 // source's ranges were put together at `joints`.
 Search searchGap(const std::string& image, std::vector<uint64_t> joints = {}) {
   MemoryDevice device(image);
-  mennick::Source source(device, 1 << 20, 512, nullptr);
+  mennick::Source source(device, 1 << 20);
   source.setJoints(std::move(joints));
   Search search;
   search.found = mennick::CarveJpegAcrossGap(source, 65536, image.size() - 65536, search.gap);
@@ -632,7 +632,7 @@ TEST(MennickFragments, ScanDataEndsAtTextZerosOrAMarker) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.bytes.size() % 512, 0u);
     MemoryDevice device(c.bytes);
-    mennick::Source source(device, 1 << 20, 512, nullptr);
+    mennick::Source source(device, 1 << 20);
     mennick::ScanDataEnds ends(source, c.zerosAreData);
     EXPECT_EQ(ends.firstEnd(0, c.bytes.size()), std::min<uint64_t>(c.end, c.bytes.size()));
   }

@@ -2,8 +2,7 @@
 // span as it lies on the device, and the joined view read through it. A
 // wrong offset here writes the wrong bytes into a recovered file, so each
 // case is checked on every path: the pieces, the offset of the span's start,
-// and the bytes a read of the joined view gives (plain, and passing failing
-// sectors through).
+// and the bytes a read of the joined view gives.
 #include "DeviceViews.h"
 #include "JoinedRanges.h"
 #include "MemoryDevice.h"
@@ -71,12 +70,6 @@ TEST_P(JoinedGeometry, SpanLiesOnTheDeviceWhereItsBytesAreRead) {
   JoinedDevice view(device, c.ranges);
   std::string expected;
   for (const Range& piece : c.onDevice) expected += device.bytes.substr(piece.start, piece.length);
-  std::string read(c.span.length, '\xff');
-  const ssize_t got = view.readAt(c.span.start, read.data(), read.size());
-  ASSERT_EQ(got, static_cast<ssize_t>(expected.size()));
-  read.resize(expected.size());
-  EXPECT_EQ(read, expected);
-  // the read that passes failing sectors through places bytes the same way
   std::string salvaged(c.span.length, '\xff');
   const tovrin::SectorRead result =
       view.readSalvaging(c.span.start, salvaged.data(), salvaged.size());
@@ -123,7 +116,7 @@ TEST(MennickJoinedGeometry, ViewFollowsItsRangesAsTheyChange) {
   ranges.push_back({100, 10});
   EXPECT_EQ(view.size(), 20u);
   char byte = 0;
-  ASSERT_EQ(view.readAt(10, &byte, 1), 1);
+  ASSERT_EQ(view.readSalvaging(10, &byte, 1).bytes, 1u);
   EXPECT_EQ(byte, static_cast<char>(100));
 }
 

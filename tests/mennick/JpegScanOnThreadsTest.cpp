@@ -39,7 +39,7 @@ TEST(MennickJpegScan, TheCheckOnThreadsAgreesWithTheOneThread) {
     auto agree = [&](const std::string& what, const std::string& bytes, uint64_t limit,
                      const ScanPlan& plan) {
       MemoryDevice device(bytes);
-      mennick::Source source(device, 1 << 16, 512, nullptr);
+      mennick::Source source(device, 1 << 16);
       Cursor one(source, 0, limit);
       ScanState start;
       start.bytePos = p.scanFrom;

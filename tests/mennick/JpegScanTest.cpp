@@ -157,7 +157,7 @@ enum class Decoder { Fast, BitAtATime };
 Decoding decode(Decoder which, const std::string& bytes, const Picture& p, ScanState from,
                 uint64_t limit) {
   MemoryDevice device(bytes);
-  mennick::Source source(device, 1 << 16, 512, nullptr);
+  mennick::Source source(device, 1 << 16);
   Cursor c(source, 0, limit);
   Decoding d;
   auto onMcu = [&](const ScanState& s) {
@@ -199,7 +199,7 @@ TEST(MennickJpegScan, EveryBaselineLayoutWalksToItsEnd) {
         '\xC2';  // the same data under a frame that is walked marker to marker
     for (const std::string& bytes : {p.bytes, progressive}) {
       MemoryDevice device(bytes + after);
-      mennick::Source source(device, 1 << 16, 512, nullptr);
+      mennick::Source source(device, 1 << 16);
       EXPECT_EQ(mennick::ParseJpeg(source, 0, device.size()).length, bytes.size()) << p.name;
     }
   }

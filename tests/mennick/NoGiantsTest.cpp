@@ -7,7 +7,9 @@
 #include "EbmlElements.h"
 #include "IsoBoxes.h"
 #include "RiffChunks.h"
+#include "Samples.h"
 #include "ScanRun.h"
+#include "TarHeaders.h"
 #include "parsers/Crc32.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,61 @@ TEST(MennickNoGiants, PlantedHeadsAreWrittenNoLongerThanTheirWalkProved) {
           }
         }
       }
+    }
+  }
+}
+
+// Heads that run off the end of the bytes scanned with no more than a few
+// bytes of their structure checked: an EPS whose binary header names
+// PostScript past the end (its magic number and six numbers), a TAR
+// member whose data runs past it (one header). The listing finds nothing
+// there, and the write mode writes nothing of them, by sectors and byte by
+// byte, over the whole image and over free ranges. A picture whose walk
+// read its segments and part of its scan data before the end is still
+// written, cut, no longer than its head and a bounded tail.
+TEST(MennickNoGiants, HeadsThatRunOffAreWrittenOnlyWhereTheirWalkWentIntoThem) {
+  constexpr uint64_t kTail = 64 * 1024;
+  const std::string picture = SampleLongerThan("JPEG", 40000);
+  ASSERT_FALSE(picture.empty()) << "no picture to cut";
+  const std::string eps = le32(0xC6D3D0C5) + le32(30) + le32(0x7FFF0000) + std::string(16, '\0');
+  const std::string tar = TarHeader(64 * kMiB);
+  std::string image = RandomBytes(2 * kMiB, 95);
+  const uint64_t tarAt = image.size() - 96 * 1024, epsAt = image.size() - 64 * 1024,
+                 pictureAt = image.size() - 32 * 1024;
+  image.replace(tarAt, tar.size(), tar);
+  image.replace(epsAt, eps.size(), eps);
+  image.replace(pictureAt, 32 * 1024, picture.substr(0, 32 * 1024));
+  const std::string path = MakeTempFolder() + "/heads.img";
+  WriteFile(path, image);
+  for (const char* mask : {"11111", "111111"}) {
+    SCOPED_TRACE(mask);
+    for (const FoundLine& found :
+         RunScanner("-v -o 0 -x " + std::string(mask) + " -e disk", path).found) {
+      EXPECT_NE(found.start, tarAt) << found.format;
+      EXPECT_NE(found.start, epsAt) << found.format;
+    }
+    for (const bool ranges : {false, true}) {
+      SCOPED_TRACE(ranges ? "over free ranges" : "the whole image");
+      const std::string out = MakeTempFolder();
+      const std::string options = std::string(" -x ") + mask + " -e disk -p " + out + "//";
+      const RunResult run =
+          ranges ? RunScannerLines({"-1 -o 0 -l " + std::to_string(kMiB) + options,
+                                    "-1 -o " + std::to_string(kMiB + 4096) + options},
+                                   path)
+                 : RunScanner("-1 -o 0" + options, path);
+      EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+      bool pictureWritten = false;
+      for (const std::string& file : WrittenFiles(out)) {
+        const std::string bytes = file.substr(file.find(':') + 1);
+        EXPECT_FALSE(bytes.starts_with(tar)) << file.substr(0, file.find(':'));
+        EXPECT_FALSE(bytes.starts_with(eps)) << file.substr(0, file.find(':'));
+        if (bytes.starts_with(picture.substr(0, 4096))) {
+          pictureWritten = true;
+          EXPECT_EQ(file.substr(0, file.find(':')), "JPEG");
+          EXPECT_LE(bytes.size(), kTail);
+        }
+      }
+      EXPECT_TRUE(pictureWritten);
     }
   }
 }

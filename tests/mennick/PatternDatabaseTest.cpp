@@ -121,7 +121,7 @@ TEST_F(MennickPatternDatabase, ASearchWithItNamesWhatItsOwnCompileNames) {
       PatternScan search(*formats, ahead ? &prebuilt : nullptr);
       ASSERT_TRUE(search.ready()) << search.error();
       mennick_test::MemoryDevice device(image);
-      Source source(device, image.size(), 512, nullptr);
+      Source source(device, image.size());
       size_t available = 0;
       ASSERT_TRUE(search.window(source, 0, 1, image.size(), available, starts[ahead]));
     }

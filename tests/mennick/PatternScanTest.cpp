@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <set>
 #include <string>
@@ -123,7 +122,7 @@ TEST_F(MennickPatternScan, SlicedSearchFindsSignaturesAcrossEveryCut) {
         }
         mennick_test::MemoryDevice device(mennick_test::MemoryDevice::InPlace{}, image);
         device.onThreads = true;
-        Source source(device, kLength, 512, nullptr);
+        Source source(device, kLength);
         size_t available = 0;
         ASSERT_TRUE(search->window(source, kBase, 1, image.size(), available, starts));
         ASSERT_EQ(available, kLength);
@@ -153,7 +152,7 @@ TEST_F(MennickPatternScan, NamesEachPositionOnceByItsPlaceOnTheSource) {
   expected.insert(expected.begin(), kPos);
   mennick_test::MemoryDevice device(image);
   device.onThreads = true;
-  Source source(device, 1 << 20, 512, nullptr);
+  Source source(device, 1 << 20);
   size_t available = 0;
   std::vector<uint64_t> starts;
   ASSERT_TRUE(search->window(source, kPos, 1, image.size(), available, starts));
@@ -175,30 +174,30 @@ TEST_F(MennickPatternScan, AWindowReadInSlicesHoldsWhatOneReadHolds) {
     const char* why;
     std::set<uint64_t> bad;  // sectors of the image
     uint64_t cut;
-    int failWith;
+    uint64_t goneFrom;  // reads that reach it fail as those of a device pulled out
     std::string bytes;  // of the window, where it is read
     std::vector<uint64_t> badBlocks;
     std::string fatal;
   } cases[] = {
-      {"every byte readable", {}, image.size(), EIO, image.substr(kPos, kWindow), {}, ""},
+      {"every byte readable", {}, image.size(), UINT64_MAX, image.substr(kPos, kWindow), {}, ""},
       {"unreadable sectors in the first and the third slice (blocks of 8)",
        {5, 1048, 1049},
        image.size(),
-       EIO,
+       UINT64_MAX,
        withBadSectors,
        {1, 2},
        ""},
       {"the source cut short in the third slice",
        {},
        kPos + kWindow / 2 + 7001,
-       EIO,
+       UINT64_MAX,
        "",
        {},
        "the source ended at byte " + std::to_string(kPos + kWindow / 2 + 7001)},
       {"the device gone in the second slice",
-       {1000},
+       {},
        image.size(),
-       ENXIO,
+       1000 * 512,
        "",
        {},
        Source::kGoneReason},
@@ -208,13 +207,14 @@ TEST_F(MennickPatternScan, AWindowReadInSlicesHoldsWhatOneReadHolds) {
     std::vector<uint64_t> starts[2];
     for (bool onThreads : {false, true}) {
       SCOPED_TRACE(onThreads ? "on threads" : "on one thread");
-      mennick_test::MemoryDevice device(image);
+      std::vector<uint64_t> badBlocks;
+      tovrin::UnreadableMap unreadable(4096, [&](uint64_t total) { badBlocks.push_back(total); });
+      mennick_test::MemoryDevice device(image, &unreadable);
       device.bad = c.bad;
       device.cut = c.cut;
-      device.failWith = c.failWith;
+      device.goneFrom = c.goneFrom;
       device.onThreads = onThreads;
-      std::vector<uint64_t> badBlocks;
-      Source source(device, kWindow, 4096, [&](uint64_t total) { badBlocks.push_back(total); });
+      Source source(device, kWindow);
       size_t available = 0;
       const uint8_t* window =
           search->window(source, kPos, 1, image.size(), available, starts[onThreads]);

@@ -2,7 +2,6 @@
 
 #include "Console.h"
 #include "MennickProcess.h"
-#include "Session.h"
 #include "base/UniqueFd.h"
 #include "tests/support/WholeFile.h"
 
@@ -14,7 +13,8 @@
 namespace mennick_test {
 
 std::vector<RunResult> RunSessionInProcess(const std::vector<std::string>& optionLines,
-                                           const std::string& image) {
+                                           const std::string& image,
+                                           const mennick::Session::DeviceOpener& open) {
   const std::string folder = MakeTempFolder();
   std::string input;
   for (const std::string& options : optionLines)
@@ -26,7 +26,7 @@ std::vector<RunResult> RunSessionInProcess(const std::vector<std::string>& optio
   if (!in.isOpen() || !out.isOpen()) throw std::runtime_error("the session's files in " + folder);
   {
     mennick::Console console(in.get(), out.get());
-    mennick::Session(console).run();
+    mennick::Session(console, nullptr, open).run();
   }
   // each run's lines lie between the prompts before and after it
   std::istringstream output(ReadWholeFile(folder + "/output"));

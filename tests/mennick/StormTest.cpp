@@ -3,11 +3,13 @@
 // on through all the others. The scan's work stays linear in the bytes
 // scanned whatever the content: for every format of the catalogue, listing
 // and writing four times the bytes takes at most six times as much processor
-// time. The session runs inside this process, so the process's processor
-// time (every thread's) is the scan's work, and other programs busy on the
-// machine do not count in it. Times are compared only with each other, in
-// one run, and a run too short to time counts as the floor.
+// time, and 4 MiB at most ten seconds. The session runs inside this process,
+// so the process's processor time (every thread's) is the scan's work, and
+// other programs busy on the machine do not count in it. Times are compared
+// only with each other, in one run, and a run too short to time counts as
+// the floor.
 #include "ByteFields.h"
+#include "ChainStorms.h"
 #include "EbmlElements.h"
 #include "IsoBoxes.h"
 #include "MemoryDevice.h"
@@ -16,6 +18,9 @@
 #include "RiffChunks.h"
 #include "ScanRun.h"
 #include "SessionInProcess.h"
+#include "CandidateTable.h"
+#include "Catalog.h"
+#include "Scanner.h"
 #include "Source.h"
 #include "parsers/Crc32.h"
 #include "parsers/ParserList.h"
@@ -36,6 +41,7 @@ namespace {
 constexpr size_t kSector = 512;
 constexpr size_t kSmall = 1 << 20, kLarge = 4 << 20;
 constexpr double kMostRatio = 6;
+constexpr double kMostSeconds = 10;  // for 4 MiB
 constexpr double kFloorSeconds = 0.1;
 double processSeconds() {
   timespec now{};
@@ -44,11 +50,11 @@ double processSeconds() {
 }
 
 // The processor seconds a listing run and a writing run over `image` take
-// together, in one session.
-double secondsToScan(const std::string& image) {
+// together, in one session (by sectors, or with `mask` "111111" byte by byte).
+double secondsToScan(const std::string& image, const std::string& mask) {
   const std::string path = MakeTempFolder() + "/storm.img";
   WriteFile(path, image);
-  const std::string scan = " -o 0 -x 11111 -e disk";
+  const std::string scan = " -o 0 -x " + mask + " -e disk";
   const std::string out = MakeTempFolder();
   const double began = processSeconds();
   const std::vector<RunResult> runs =
@@ -58,32 +64,44 @@ double secondsToScan(const std::string& image) {
   return took;
 }
 
-std::string headAtEverySector(const std::string& head, size_t bytes) {
-  std::string image;
-  image.reserve(bytes);
-  while (image.size() < bytes) image += head;
-  return image;
-}
-
 // The image `imageOf` makes of 1 MiB and of 4 MiB: the larger takes at
 // most six times as long. A ratio over the bound is measured up to twice
 // more, each size at its best: even processor time grows on a busy
 // machine, whose other programs share the caches.
-void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf) {
+void ExpectLinearIn(const std::function<std::string(size_t bytes)>& imageOf,
+                    const std::string& mask = "11111") {
   const std::string smallImage = imageOf(kSmall), largeImage = imageOf(kLarge);
   double small = HUGE_VAL, large = HUGE_VAL;
   for (int tries = 0; tries < 3 && !(large / small <= kMostRatio); ++tries) {
-    small = std::min(small, std::max(secondsToScan(smallImage), kFloorSeconds));
-    large = std::min(large, std::max(secondsToScan(largeImage), kFloorSeconds));
+    small = std::min(small, std::max(secondsToScan(smallImage, mask), kFloorSeconds));
+    large = std::min(large, std::max(secondsToScan(largeImage, mask), kFloorSeconds));
   }
   ::testing::Test::RecordProperty("seconds1MiB", std::to_string(small));
   ::testing::Test::RecordProperty("seconds4MiB", std::to_string(large));
   EXPECT_LE(large / small, kMostRatio) << small << " s for 1 MiB, " << large << " s for 4 MiB";
+  EXPECT_LE(large, kMostSeconds);
+}
+
+// A listing scan by sectors of `disk` in this process, with the
+// catalogue's formats: what its walks read, and its processor seconds.
+struct ScannedInProcess {
+  mennick::WalkAccounts walks;
+  double seconds = 0;
+};
+ScannedInProcess ScanInProcess(const mennick::Catalog& catalog, const std::string& disk) {
+  const mennick::CandidateTable table(catalog.formats());
+  MemoryDevice device(disk);
+  mennick::Source source(device, mennick::kWindowBytes);
+  mennick::Scanner scanner(source, catalog, table, mennick::kSectorStep);
+  const double began = processSeconds();
+  EXPECT_TRUE(scanner.run(
+      0, disk.size(), [](const mennick::FoundFile&) { return true; }, [](uint64_t) {}));
+  return {source.walks(), processSeconds() - began};
 }
 
 // `head` (a sector) at every sector, as ExpectLinearIn says.
 void ExpectLinear(const std::string& head) {
-  ExpectLinearIn([&](size_t bytes) { return headAtEverySector(head, bytes); });
+  ExpectLinearIn([&](size_t bytes) { return ChainStormDisk(EverySector(head), bytes); });
 }
 
 }  // namespace
@@ -140,291 +158,22 @@ TEST(MennickStorm, ZipRecordsChainedThroughEverySectorAreWalkedOnce) {
   ExpectLinear(head);
 }
 
+namespace mennick_test {
+void PrintTo(const StormRow& row, std::ostream* out) { *out << row.name; }
+}  // namespace mennick_test
+
 namespace {
 
-// Heads at every sector of the first half of a disk, each leading by one
-// long record into the same chain of tiny records that fills the second
-// half. Each head's walk would follow the whole chain; a walk that comes to
-// a record an earlier one read right ends as that one did.
-std::function<std::string(size_t bytes)> headsIntoOneChain(
-    const std::string& chainRecord,
-    const std::function<std::string(uint64_t at, uint64_t bytes)>& head) {
-  return [=](size_t bytes) {
-    std::string image;
-    image.reserve(bytes);
-    for (uint64_t at = 0; at < bytes / 2; at += kSector) {
-      const std::string sector = head(at, bytes);
-      image += sector + std::string(kSector - sector.size(), '\0');
-    }
-    while (image.size() < bytes) image += chainRecord;
-    image.resize(bytes);
-    return image;
-  };
-}
-
-std::string tiffEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-  return le16(tag) + le16(type) + le32(count) + le32(value);
-}
-
-// A little-endian TIFF whose one directory names `count` strips by an
-// offset array and a length array of 32-bit values at the offsets given.
-std::string tiffStrips(uint32_t count, uint32_t offsetsAt, uint32_t lengthsAt) {
-  return "II*" + std::string(1, '\0') + le32(8) + le16(2) + tiffEntry(273, 4, count, offsetsAt) +
-         tiffEntry(279, 4, count, lengthsAt) + le32(0);
-}
-
-std::string pngChunk(const std::string& type, uint32_t length, const std::string& data = "") {
-  const std::string summed = type + data;
-  return be32(length) + summed +
-         (data.size() == length
-              ? be32(mennick::Crc32(reinterpret_cast<const uint8_t*>(summed.data()), summed.size()))
-              : "");
-}
-
-// An MPEG-1 layer III frame of 32 kbit/s at 48 kHz: 96 bytes.
-const std::string kMp3Frame = "\xFF\xFB\x14\xC4" + std::string(92, '\0');
-
-// An ASF object's head: its GUID and its size.
-std::string asfObject(const std::string& guid, uint64_t size) {
-  return guid + le32(static_cast<uint32_t>(size)) + le32(static_cast<uint32_t>(size >> 32));
-}
-const std::string kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
-                             16);
-const std::string kAsfData("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
-const std::string kAsfSimpleIndex(
-    "\x90\x08\x00\x33\xB1\xE5\xCF\x11\x89\xF4\x00\xA0\xC9\x03\x49\xCB", 16);
-
-// A WAV's format chunk: PCM, one channel of 8 kHz bytes.
-const std::string kSoundFormat = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
-
-// A WavPack block of 512 bytes that opens a stream and holds no samples:
-// every one carries on the one before it.
-const std::string kWavPackBlock = "wvpk" + le32(504) + le16(0x410) + std::string(2, '\0') +
-                                  le32(0) + le32(0) + le32(0) + le32(0x800) + le32(0) +
-                                  std::string(480, '\0');
-
-// A GIF whose comment runs from its sector into the next: its sub-blocks,
-// of 255 bytes and then `secondSize`, come to the next sector's 15th byte
-// (its first sub-block's size) or, of 252 bytes, to the byte before
-// its comment (the screen's last byte, 0: the comment's end).
-std::string gifHead(char secondSize) {
-  std::string head = "GIF89a" + std::string(7, '\0') + "\x21\xFE\xFF";
-  head.resize(15 + 256, '\0');
-  head += secondSize;
-  head.resize(kSector, '\0');
-  return head;
-}
-
-// An empty RealMedia content description chunk.
-const std::string kRealMediaChunk = "CONT" + be32(10) + std::string(2, '\0');
-
-// The bytes from `at` past a head of `headBytes` to the half of an image of `bytes`.
-uint32_t toTheHalf(uint64_t at, uint64_t bytes, uint64_t headBytes) {
-  return static_cast<uint32_t>(bytes / 2 - at - headBytes);
-}
-
-struct CrowdedDisk {
-  std::string name;
-  std::function<std::string(size_t bytes)> imageOf;
-};
-
-std::vector<CrowdedDisk> headsIntoOneChainDisks() {
-  const std::string matroska = EbmlHeader("matroska");
-  const std::string pngHead =
-      "\x89PNG\r\n\x1A\n" +
-      pngChunk("IHDR", 13, be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
-  const std::string movieHead =
-      IsoBox("ftyp", "isom" + be32(0) + "isom") + IsoBox("moov", MovieHeader(0));
-  return {
-      {"AviMovieList",
-       headsIntoOneChain(RiffChunk("JUNK", ""),
-                         [](uint64_t at, uint64_t bytes) {
-                           const uint64_t movie = at + 12 + AviHeaderList().size(),
-                                          frame = movie + 12;
-                           return "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) + "AVI " +
-                                  AviHeaderList() + "LIST" +
-                                  le32(static_cast<uint32_t>(bytes - movie - 8)) + "movi" + "00dc" +
-                                  le32(static_cast<uint32_t>(bytes / 2 - frame - 8));
-                         })},
-      {"MatroskaSegment", headsIntoOneChain("\xEC\x80",
-                                            [=](uint64_t at, uint64_t bytes) {
-                                              const uint64_t body = at + matroska.size() + 12;
-                                              return matroska + SegmentHead(bytes - body) +
-                                                     EbmlElement("\xEC", bytes / 2 - body - 9);
-                                            })},
-      {"MatroskaCluster",
-       headsIntoOneChain("\xEC\x80",
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint64_t body = at + matroska.size() + 12, clusterBody = body + 12;
-                           return matroska + SegmentHead(bytes - body) +
-                                  EbmlElement("\x1F\x43\xB6\x75", bytes - clusterBody) +
-                                  EbmlElement("\xA3", bytes / 2 - clusterBody - 9);
-                         })},
-      {"ZipLocalRecords",
-       headsIntoOneChain("PK\x03\x04" + std::string(22, '\0') + le16(1) + le16(0) + "a",
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = toTheHalf(at, bytes, 31);
-                           return "PK\x03\x04" + std::string(10, '\0') + le32(0) + le32(size) +
-                                  le32(size) + le16(1) + le16(0) + "a";
-                         })},
-      {"IsoMediaTopLevelBoxes",
-       headsIntoOneChain(be32(8) + "free",
-                         [=](uint64_t at, uint64_t bytes) {
-                           return movieHead + be32(toTheHalf(at, bytes, movieHead.size())) + "free";
-                         })},
-      {"PngChunksPastATextChunk",
-       headsIntoOneChain(pngChunk("tEXt", 0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           return pngHead +
-                                  pngChunk("tEXt", toTheHalf(at, bytes, pngHead.size() + 12));
-                         })},
-      {"PngChunksPastAnImageDataChunk",
-       headsIntoOneChain(pngChunk("IDAT", 0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           return pngHead +
-                                  pngChunk("IDAT", toTheHalf(at, bytes, pngHead.size() + 12));
-                         })},
-      {"Mp3FramesPastAnId3v2Tag",
-       headsIntoOneChain(kMp3Frame,
-                         [=](uint64_t at, uint64_t bytes) {
-                           const uint32_t size = toTheHalf(at, bytes, 10);
-                           const char syncSafe[] = {char(size >> 21 & 0x7F),
-                                                    char(size >> 14 & 0x7F), char(size >> 7 & 0x7F),
-                                                    char(size & 0x7F)};
-                           return "ID3\x03" + std::string(2, '\0') + std::string(syncSafe, 4);
-                         })},
-      {"Mp3FramesAlone", [](size_t bytes) { return headAtEverySector(kMp3Frame, bytes); }},
-      // the strip offsets and lengths of every head: the same two arrays
-      {"TiffStripArrays", headsIntoOneChain(std::string(4, '\0'),
-                                            [=](uint64_t at, uint64_t bytes) {
-                                              const auto count = static_cast<uint32_t>(bytes / 16);
-                                              return tiffStrips(
-                                                  count, toTheHalf(at, bytes, 0),
-                                                  toTheHalf(at, bytes, 0) + 4 * count);
-                                            })},
-      {"AiffChunks", headsIntoOneChain("APPL" + be32(0),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         const std::string form =
-                                             "FORM" + be32(static_cast<uint32_t>(bytes - at - 8)) +
-                                             "AIFF" + "COMM" + be32(18) + std::string(18, '\1');
-                                         return form + "SSND" +
-                                                be32(toTheHalf(at, bytes, form.size() + 8));
-                                       })},
-      {"DjvuChunks", headsIntoOneChain("INCL" + be32(0),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         return "AT&TFORM" +
-                                                be32(static_cast<uint32_t>(bytes - at - 12)) +
-                                                "DJVU" + "INFO" + be32(toTheHalf(at, bytes, 24));
-                                       })},
-      {"IcnsIcons", headsIntoOneChain("ic07" + be32(8),
-                                      [=](uint64_t at, uint64_t bytes) {
-                                        return "icns" + be32(static_cast<uint32_t>(bytes - at)) +
-                                               "ic08" + be32(toTheHalf(at, bytes, 8));
-                                      })},
-      {"CafChunks",
-       headsIntoOneChain("free" + be64(0),
-                         [=](uint64_t at, uint64_t bytes) {
-                           const std::string head = std::string("caff\0\1\0\0desc", 12) + be64(32) +
-                                                    std::string(32, '\1') + "data" + be64(4) +
-                                                    std::string(4, '\0');
-                           return head + "free" + be64(toTheHalf(at, bytes, head.size() + 12));
-                         })},
-      // audio data that runs on to the first sector of zeros
-      {"CafAudioToZeros", headsIntoOneChain("\1",
-                                            [](uint64_t, uint64_t) {
-                                              return std::string("caff\0\1\0\0desc", 12) +
-                                                     be64(32) + std::string(32, '\1') + "data" +
-                                                     be64(UINT64_MAX) + std::string(4, '\0') +
-                                                     std::string(64, '\1');
-                                            })},
-      {"AsfObjects", headsIntoOneChain(asfObject(kAsfSimpleIndex, 24),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         return asfObject(kAsfHeader, 30) + std::string(6, '\0') +
-                                                asfObject(kAsfData, toTheHalf(at, bytes, 30));
-                                       })},
-      {"BlendBlocks", headsIntoOneChain("DATA" + std::string(16, '\0'),
-                                        [=](uint64_t at, uint64_t bytes) {
-                                          return "BLENDER_v279DATA" +
-                                                 le32(toTheHalf(at, bytes, 12 + 20)) +
-                                                 std::string(12, '\0');
-                                        })},
-      // every head's header object as long as half the disk
-      {"AsfHeaderObjects",
-       [](size_t bytes) {
-         std::string head = asfObject(kAsfHeader, bytes / 2);
-         head.resize(kSector, '\0');
-         return headAtEverySector(head, bytes);
-       }},
-      {"WavChunks", headsIntoOneChain(RiffChunk("JUNK", ""),
-                                      [=](uint64_t at, uint64_t bytes) {
-                                        const std::string head =
-                                            "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
-                                            "WAVE" + RiffChunk("fmt ", kSoundFormat);
-                                        return head + "data" +
-                                               le32(toTheHalf(at, bytes, head.size() + 8));
-                                      })},
-      {"WebpChunks", headsIntoOneChain(RiffChunk("XMP ", ""),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         const std::string head =
-                                             "RIFF" + le32(static_cast<uint32_t>(bytes - at - 8)) +
-                                             "WEBP" + RiffChunk("VP8X", std::string(10, '\0'));
-                                         return head + "EXIF" +
-                                                le32(toTheHalf(at, bytes, head.size() + 8));
-                                       })},
-      {"WavPackBlocks", [](size_t bytes) { return headAtEverySector(kWavPackBlock, bytes); }},
-      {"Jp2Boxes", headsIntoOneChain(be32(8) + "free",
-                                     [=](uint64_t at, uint64_t bytes) {
-                                       const std::string head =
-                                           be32(12) + "jP  \r\n\x87\n" + be32(20) + "ftypjp2 " +
-                                           be32(0) + "jp2 " + be32(8) + "jp2h";
-                                       return head + be32(toTheHalf(at, bytes, head.size())) +
-                                              "free";
-                                     })},
-      // each head's first record runs to the next head's first record
-      {"PcapRecords",
-       [](size_t bytes) {
-         std::string head = le32(0xA1B2C3D4) + le16(2) + le16(4) + std::string(8, '\0') +
-                            le32(0) + le32(1) + le32(0) + le32(0) + le32(kSector - 16) +
-                            le32(kSector - 16);
-         head.resize(kSector, '\0');
-         return headAtEverySector(head, bytes);
-       }},
-      // one chain of sub-blocks without end through every head's comment
-      {"GifSubBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFF'), bytes); }},
-      // every head's comment ends where the next head's begins
-      {"GifBlocks", [](size_t bytes) { return headAtEverySector(gifHead('\xFC'), bytes); }},
-      // every head's one table is the second half, its checksum wrong
-      {"SfntTables", headsIntoOneChain(std::string(4, '\0'),
-                                       [=](uint64_t at, uint64_t bytes) {
-                                         // one table: its search fields 16, 0, 0
-                                         return be32(0x00010000) + be32(0x00010010) + be32(0) +
-                                                "abcd" + be32(1) +
-                                                be32(toTheHalf(at, bytes, 0)) +
-                                                be32(static_cast<uint32_t>(bytes / 2));
-                                       })},
-      {"RealMediaChunks",
-       headsIntoOneChain(kRealMediaChunk,
-                         [=](uint64_t at, uint64_t bytes) {
-                           const std::string head = ".RMF" + be32(18) + std::string(10, '\0') +
-                                                    "PROP" + be32(10) + std::string(2, '\0');
-                           return head + "CONT" + be32(toTheHalf(at, bytes, head.size())) +
-                                  std::string(2, '\0');
-                         })},
-  };
-}
-
-void PrintTo(const CrowdedDisk& disk, std::ostream* out) { *out << disk.name; }
-
-class HeadsIntoOneChain : public ::testing::TestWithParam<CrowdedDisk> {};
+class HeadsIntoOneChain : public ::testing::TestWithParam<StormRow> {};
 
 }  // namespace
 
 TEST_P(HeadsIntoOneChain, FourTimesTheBytesTakeAtMostSixTimesAsLong) {
-  ExpectLinearIn(GetParam().imageOf);
+  ExpectLinearIn([](size_t bytes) { return ChainStormDisk(GetParam().storm, bytes); },
+                 GetParam().mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain,
-                         ::testing::ValuesIn(headsIntoOneChainDisks()),
+INSTANTIATE_TEST_SUITE_P(MennickStorm, HeadsIntoOneChain, ::testing::ValuesIn(ChainStormRows()),
                          [](const auto& info) { return info.param.name; });
 
 // What a walk takes from a chain that an earlier walk read is what its own
@@ -441,12 +190,12 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   // an MP3: an ID3v2 tag up to the run of 44.1 kHz frames, and inside it
   // 48 kHz frames that end where the run begins
   const std::string otherFrame = "\xFF\xFB\x10\xC4" + std::string(100, '\0');  // 104 bytes
-  const uint64_t run = kSecond + 8 * kMp3Frame.size();
+  const uint64_t run = kSecond + 8 * Mp3Frame().size();
   std::string mp3 = "ID3\x03" + std::string(4, '\0') +
                     std::string(1, char((run - 10) >> 7 & 0x7F)) +
                     std::string(1, char((run - 10) & 0x7F));
   mp3.resize(kSecond, '\0');
-  for (int i = 0; i < 8; ++i) mp3 += kMp3Frame;
+  for (int i = 0; i < 8; ++i) mp3 += Mp3Frame();
   for (int i = 0; i < 20; ++i) mp3 += otherFrame;
   mp3.resize(2 * kChain, '\0');
   // a ZIP: a record whose data runs to a chain of records (no directory),
@@ -465,9 +214,9 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   // a TIFF: two heads whose strip arrays are the same, the strips ending
   // 12000 bytes past a head: in the first head's file, past the second's end
   const uint32_t count = 1024;
-  std::string tiff = tiffStrips(count, kChain, kChain + 4 * count);
+  std::string tiff = TiffStrips(count, kChain, kChain + 4 * count);
   tiff.resize(kSecond, '\0');
-  tiff += tiffStrips(count, kChain - kSecond, kChain - kSecond + 4 * count);
+  tiff += TiffStrips(count, kChain - kSecond, kChain - kSecond + 4 * count);
   tiff.resize(kChain, '\0');
   for (uint32_t i = 0; i < count; ++i) tiff += le32(i);
   for (uint32_t i = 0; i < count; ++i) tiff += le32(12000 - i);
@@ -476,7 +225,7 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   const auto wavHead = [](uint64_t at, const std::string& chunks) {
     return "RIFF" + le32(static_cast<uint32_t>(2 * kChain - at - 8)) + "WAVE" + chunks;
   };
-  const std::string format = RiffChunk("fmt ", kSoundFormat);
+  const std::string format = RiffChunk("fmt ", SoundFormat());
   std::string wav = wavHead(0, format + "JUNK" + le32(kChain - 12 - format.size() - 8));
   wav.resize(kSecond, '\0');
   wav += wavHead(kSecond, "JUNK" + le32(kChain - kSecond - 20));
@@ -509,10 +258,10 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDevice unread(c.image);
-    mennick::Source unreadSource(unread, 1 << 20, 512, nullptr);
+    mennick::Source unreadSource(unread, 1 << 20);
     const mennick::Found own = c.parse(unreadSource, kSecond, c.secondMaxLength);
     MemoryDevice device(c.image);
-    mennick::Source source(device, 1 << 20, 512, nullptr);
+    mennick::Source source(device, 1 << 20);
     EXPECT_GT(c.parse(source, 0, c.image.size()).length, 0u);
     const mennick::Found found = c.parse(source, kSecond, c.secondMaxLength);
     EXPECT_EQ(found.length, own.length);
@@ -520,6 +269,196 @@ TEST(MennickStorm, AWalkThatTakesAKnownChainFindsWhatItsOwnWalkWould) {
     EXPECT_EQ(found.verified, own.verified);
     EXPECT_EQ(found.cutShort, own.cutShort);
   }
+}
+
+namespace {
+
+// The file each of `heads` (its start and its most bytes) finds after the
+// walk of the head at `first`, compared with what it finds on a source no
+// walk has read.
+void ExpectOwnFindsAfter(mennick::ParseFn parse, const std::string& image, uint64_t first,
+                         const std::vector<std::pair<uint64_t, uint64_t>>& heads) {
+  MemoryDevice device(image);
+  mennick::Source source(device, 1 << 20);
+  EXPECT_GT(parse(source, first, image.size() - first).length, 0u);
+  for (const auto& [at, most] : heads) {
+    SCOPED_TRACE("the head at " + std::to_string(at));
+    MemoryDevice unread(image);
+    mennick::Source unreadSource(unread, 1 << 20);
+    const mennick::Found own = parse(unreadSource, at, most);
+    const mennick::Found found = parse(source, at, most);
+    EXPECT_EQ(found.length, own.length);
+    EXPECT_EQ(found.format, own.format);
+    EXPECT_EQ(found.verified, own.verified);
+    EXPECT_EQ(found.cutShort, own.cutShort);
+  }
+}
+
+}  // namespace
+
+// Heads whose containers end at different bytes of one chain: a walk that
+// comes to records a walk before read right takes what that one learned up
+// to its own end, and finds what its own walk would, where its end lies
+// before the first's (on a record's end, or inside a record), past it, or
+// past the chain's end: segments and clusters of a Matroska file, an AVI's
+// movie list, a WAV's chunks, a TIFF's strip arrays of different counts.
+TEST(MennickStorm, AWalkWhoseContainerEndsElsewhereFindsWhatItsOwnWalkWould) {
+  constexpr uint64_t kChain = 8192, kChainBytes = 24 * 1024, kFirstEnd = kChain + 20000;
+  // the second heads' ends: before the first's (on a record's end, inside
+  // one), past it, past the chain
+  const uint64_t ends[] = {kChain + 5000, kChain + 9001, kFirstEnd + 2048,
+                           kChain + kChainBytes + 512};
+  const auto image = [&](const std::string& record,
+                         const std::function<std::string(uint64_t at, uint64_t end)>& head) {
+    std::string bytes = head(0, kFirstEnd);
+    for (size_t k = 0; k < std::size(ends); ++k) {
+      bytes.resize(1024 * (k + 1), '\0');
+      bytes += head(1024 * (k + 1), ends[k]);
+    }
+    bytes.resize(kChain, '\0');
+    while (bytes.size() < kChain + kChainBytes) bytes += record;
+    bytes.resize(kChain + kChainBytes + 4096, '\0');
+    return bytes;
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> seconds;
+  for (size_t k = 0; k < std::size(ends); ++k) seconds.push_back({1024 * (k + 1), 64 * 1024});
+  const std::string format = RiffChunk("fmt ", SoundFormat());
+  const struct {
+    std::string name;
+    mennick::ParseFn parse;
+    std::string image;
+  } cases[] = {
+      {"Matroska segments", mennick::ParseMatroska,
+       image("\xEC\x80",
+             [](uint64_t at, uint64_t end) { return MatroskaSegmentHead(at, kChain, end); })},
+      {"Matroska clusters", mennick::ParseMatroska,
+       image("\xEC\x80",
+             [](uint64_t at, uint64_t end) {
+               return MatroskaClusterHead(at, kChain, kChain + kChainBytes, end);
+             })},
+      {"AVI movie lists", mennick::ParseRiff,
+       image(RiffChunk("JUNK", ""),
+             [](uint64_t at, uint64_t end) {
+               return AviHead(at, kChain, kChain + kChainBytes, end);
+             })},
+      {"WAV chunks", mennick::ParseRiff,
+       image(RiffChunk("JUNK", ""),
+             [&](uint64_t at, uint64_t end) {
+               const std::string head =
+                   "RIFF" + le32(static_cast<uint32_t>(end - at - 8)) + "WAVE" + format;
+               return head + "data" + le32(static_cast<uint32_t>(kChain - at - head.size() - 8));
+             })},
+      // offsets at the chain, lengths 8 KiB past them; 2 bytes each
+      {"TIFF strip arrays", mennick::ParseTiff,
+       image(le32(1),
+             [](uint64_t at, uint64_t end) {
+               const auto count =
+                   static_cast<uint32_t>((std::min(end, kChain + 8192) - kChain) / 4);
+               return TiffStrips(count, static_cast<uint32_t>(kChain - at),
+                                 static_cast<uint32_t>(kChain + 8192 - at));
+             })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectOwnFindsAfter(c.parse, c.image, 0, seconds);
+  }
+}
+
+// Fonts whose one table each lies over the same words, ending at different
+// bytes: a walk that summed a table ending inside a word (its last word
+// padded with zeros) holds no sum of a longer table's words there. Each
+// font's sum is its own, and so is its check.
+TEST(MennickStorm, TableSumsThatEndElsewhereAreSummedAsTheirOwn) {
+  constexpr uint64_t kTables = 8192, kWords = 4096;
+  std::string image(kTables, '\0');
+  for (uint32_t i = 0; i < kWords; ++i) image += be32(0x01020304u * (i + 1));
+  image.resize(kTables + 4 * kWords + 4096, '\0');
+  // the sum of the words of `length` bytes from kTables on, the last padded with zeros
+  const auto sum = [&](uint64_t length) {
+    uint32_t total = 0;
+    for (uint64_t i = 0; i < length; i += 4) {
+      std::string word = image.substr(kTables + i, std::min<uint64_t>(4, length - i));
+      word.resize(4, '\0');
+      for (int b = 0; b < 4; ++b) total += uint32_t(uint8_t(word[b])) << (24 - 8 * b);
+    }
+    return total;
+  };
+  // the font at `at` of one table, summed right, from kTables on for `length` bytes
+  const auto font = [&](uint64_t at, uint64_t length) {
+    const std::string head = be32(0x00010000) + le16(0x0100) + le16(0x1000) + le16(0) + le16(0) +
+                             "abcd" + be32(sum(length)) + be32(static_cast<uint32_t>(kTables - at)) +
+                             be32(static_cast<uint32_t>(length));
+    image.replace(at, head.size(), head);
+  };
+  font(0, 10001);
+  const uint64_t lengths[] = {5000, 9003, 14002, 4 * kWords};
+  std::vector<std::pair<uint64_t, uint64_t>> seconds;
+  for (size_t k = 0; k < std::size(lengths); ++k) {
+    font(1024 * (k + 1), lengths[k]);
+    seconds.push_back({1024 * (k + 1), image.size() - 1024 * (k + 1)});
+  }
+  ExpectOwnFindsAfter(mennick::ParseSfnt, image, 0, seconds);
+}
+
+// What a database's pages' walk learned is kept by its page size, the bytes
+// of each page its b-trees use and its page count: a walk of the same pages
+// with fewer bytes in use (a header that reserves bytes at each page's end)
+// finds the page whose cells begin past them wrong, as its own walk does.
+TEST(MennickStorm, DatabasePagesAreKnownByTheBytesEachPageUses) {
+  constexpr uint32_t kPage = 4096, kPages = 8;
+  const auto header = [](uint8_t reserved) {
+    std::string h = "SQLite format 3" + std::string(1, '\0') + std::string(1, '\x10') +
+                    std::string(1, '\0') + "\x01\x01" + std::string(1, char(reserved)) +
+                    "\x40\x20\x20" + be32(1) + be32(kPages);
+    h.resize(92, '\0');
+    h += be32(1) + be32(3046000);
+    // its first page a table's leaf, its cells from byte 3000 on
+    return h + std::string(1, '\x0D') + std::string(4, '\0') + be32(3000).substr(2) +
+           std::string(1, '\0');
+  };
+  // every page a table's leaf, its cells from byte 4000 on
+  std::string image = header(0);
+  image.resize(kPage, '\0');
+  for (uint32_t page = 1; page < kPages; ++page) {
+    std::string leaf =
+        std::string(1, '\x0D') + std::string(4, '\0') + be32(4000).substr(2) + std::string(1, '\0');
+    leaf.resize(kPage, '\0');
+    image += leaf;
+  }
+  MemoryDevice device(mennick_test::MemoryDevice::InPlace{}, image);
+  mennick::Source source(device, 1 << 20);
+  EXPECT_TRUE(mennick::ParseSqlite(source, 0, image.size()).verified);
+  // the same pages under a header that reserves 200 bytes of each
+  image[20] = char(200);
+  MemoryDevice unread(mennick_test::MemoryDevice::InPlace{}, image);
+  mennick::Source unreadSource(unread, 1 << 20);
+  const mennick::Found own = mennick::ParseSqlite(unreadSource, 0, image.size());
+  EXPECT_FALSE(own.verified);
+  EXPECT_EQ(mennick::ParseSqlite(source, 0, image.size()).verified, own.verified);
+}
+
+// An ELF whose 32,768 sections all name one name of 1 MiB: each look at
+// the name is the walk's work, and past its share the walk stops, so the
+// scan takes a moment, not the 32 G steps of looking at it for each.
+TEST(MennickStorm, SectionsThatAllNameOneLongNameTakeAMoment) {
+  constexpr uint64_t kSections = 32768, kNames = 1 << 20;
+  const uint64_t tableAt = 64, namesAt = tableAt + 64 * kSections;
+  std::string elf("\x7F" "ELF\x02\x01\x01", 7);
+  elf.resize(16, '\0');
+  const auto le64 = [](uint64_t v) { return le32(uint32_t(v)) + le32(uint32_t(v >> 32)); };
+  elf += le16(1) + le16(62) + le32(1) + le64(0) + le64(0) + le64(tableAt) + le32(0) + le16(64) +
+         le16(56) + le16(0) + le16(64) + le16(static_cast<uint16_t>(kSections)) + le16(0);
+  // the names' table first, then sections of no bytes, each named by the one name
+  elf += le32(0) + le32(3) + le64(0) + le64(0) + le64(namesAt) + le64(kNames) +
+         std::string(24, '\0');
+  for (uint64_t i = 1; i < kSections; ++i)
+    elf += le32(1) + le32(1) + le64(0) + le64(0) + le64(0) + le64(0) + std::string(24, '\0');
+  elf += std::string(1, '\0') + std::string(kNames - 2, 'a') + std::string(1, '\0');
+  elf.resize((elf.size() + 511) / 512 * 512 + 4096, '\0');
+  mennick::Catalog catalog;
+  std::string error;
+  ASSERT_TRUE(catalog.load(TypesFolder(), error)) << error;
+  EXPECT_LE(ScanInProcess(catalog, elf).seconds, 5.0);
 }
 
 // A TIFF head at every sector, whose strip offsets and lengths are one array
@@ -531,7 +470,7 @@ TEST(MennickStorm, TiffArraysThatRunToTheEndAreReadOnce) {
     image.reserve(bytes);
     for (uint64_t at = 0; at < bytes; at += kSector) {
       const auto count = static_cast<uint32_t>((bytes - at - kSector) / 4);
-      const std::string head = tiffStrips(count, kSector, kSector);
+      const std::string head = TiffStrips(count, kSector, kSector);
       image += head + std::string(kSector - head.size(), '\0');
     }
     return image;
@@ -553,3 +492,52 @@ TEST(MennickStorm, RealMp3WithoutATagIsWalkedOnce) {
   ASSERT_GE(sound.size(), kLarge);
   ExpectLinearIn([&](size_t bytes) { return sound.substr(0, bytes); });
 }
+
+namespace {
+
+// The parser of every format of the catalogue, by its name in the parser
+// table.
+std::vector<std::string> registeredParsers() {
+  mennick::Catalog catalog;
+  std::string error;
+  if (!catalog.load(TypesFolder(), error)) return {};
+  std::set<std::string> names;
+  for (const mennick::Format& format : catalog.formats()) names.insert(format.parserName);
+  return {names.begin(), names.end()};
+}
+
+class EveryParser : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// Each format's parser's own storm (ChainStorms.cpp), scanned: whatever
+// its walks do, what every format's walks read stays within the engine's
+// bound: the source once, each walk's own bytes again as often as it is
+// free, and the share (and the grants a walk holds when it is reached). A
+// parser added with its format's definition gets its row, and fails it
+// until it describes its chain.
+TEST_P(EveryParser, ItsWalksReadWithinTheBound) {
+  const auto storm = ParserChainStorms().find(GetParam());
+  ASSERT_NE(storm, ParserChainStorms().end()) << "no storm describes the chain of " << GetParam();
+  const std::string disk = ChainStormDisk(storm->second, kSmall);
+  mennick::Catalog catalog;
+  std::string error;
+  ASSERT_TRUE(catalog.load(TypesFolder(), error)) << error;
+  const ScannedInProcess scanned = ScanInProcess(catalog, disk);
+  ::testing::Test::RecordProperty("seconds", std::to_string(scanned.seconds));
+  const mennick::WalkAccounts& walks = scanned.walks;
+  constexpr uint64_t kHeldGrants = 1 << 20;  // a walk's cursors' grants when the bound is reached
+  bool walked = false;
+  for (const auto& [format, account] : walks.accounts()) {
+    SCOPED_TRACE(format);
+    EXPECT_LE(account.again, walks.bound() + kHeldGrants);
+    EXPECT_LE(account.read, (mennick::WalkAccounts::kAgainPerScanned + 1) * disk.size() +
+                                walks.bound() + kHeldGrants);
+    const mennick::Format* walkedFormat = catalog.find(format);
+    walked |= walkedFormat && walkedFormat->parserName == GetParam() && account.read > 0;
+  }
+  EXPECT_TRUE(walked) << "the storm's heads are no candidates of " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(MennickStorm, EveryParser, ::testing::ValuesIn(registeredParsers()),
+                         [](const auto& info) { return info.param; });

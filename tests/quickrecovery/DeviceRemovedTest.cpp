@@ -7,8 +7,14 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "base/CutName.h"
 #include "quickrecovery/RunTexts.h"
@@ -89,6 +95,36 @@ std::string randomJpeg(int width, int height, unsigned seed) {
     return {};
   return buffer.data().toStdString();
 }
+
+// Holds a process where it is, unseen by its shell: a traced process's
+// stop is its tracer's to see, where a stop by signal would be taken by the
+// shell's job control for the command's end. It stops before it runs again
+// in its own code: a read it waits in may end meanwhile, but what it does
+// with the answer waits until Release.
+class HeldProcess {
+ public:
+  explicit HeldProcess(pid_t pid)
+      : pid_(pid),
+        held_(::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0 &&
+              ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) == 0) {}
+  ~HeldProcess() { Release(); }
+  HeldProcess(const HeldProcess&) = delete;
+  HeldProcess& operator=(const HeldProcess&) = delete;
+  bool held() const { return held_; }
+  // Waits until it has stopped.
+  bool Stopped() {
+    int status = 0;
+    return held_ && ::waitpid(pid_, &status, __WALL) == pid_ && WIFSTOPPED(status);
+  }
+  void Release() {
+    if (held_) ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+    held_ = false;
+  }
+
+ private:
+  pid_t pid_;
+  bool held_;
+};
 
 }  // namespace
 
@@ -229,4 +265,48 @@ TEST_F(DeviceRemoved, SalvageKeepsTheFileItWasInTheMiddleOfCutAndNamedSo) {
     EXPECT_TRUE(bytes == row.picture.substr(0, bytes.size())) << "what was kept is the picture's";
     EXPECT_NE(message.find(path), std::string::npos) << "the ending names it: " << message;
   }
+}
+
+// Salvage's scanner waits in a read of a disk whose file system's program
+// then ends; before the scanner reads again, another program looks the
+// disk's file up, as a device list does, and the loop device shows its file
+// as deleted. The run ends saying the device was removed within 2 s of the
+// scanner going on, instead of the scanner reading the rest of the disk as
+// unreadable sectors. The scanner is held over the disk's end and the
+// lookup, so that the one interval that must be short, from its going on
+// to the window's word, is the one timed.
+TEST_F(DeviceRemoved, SalvageSaysSoWithinTwoSecondsOfTheScannerReadingAgain) {
+  FailingDisk disk(writeRaw({{1 << 16, RandomBmp(300, 200, 95)}}), {}, work_,
+                   FailingDisk::Stretch{3 << 20, 4096});
+  if (!disk.failure().empty()) GTEST_SKIP() << disk.failure();
+  const fs::path out = outputFolder();
+  PellmarUndeleteWindow window(addDriveRecord(disk.loop()), L::kCaption_Salvage());
+  startRun(window, out);
+  ASSERT_TRUE(runEventsUntil(
+      [&] { return disk.HoldsARead() && !ToolsUsing(disk.loop(), "Mennick").empty(); }, 60000));
+  const std::vector<pid_t> scanner = ToolsUsing(disk.loop(), "Mennick");
+  ASSERT_EQ(scanner.size(), 1u);
+
+  HeldProcess held(scanner[0]);
+  ASSERT_TRUE(held.held());
+  disk.Vanish();
+  ASSERT_TRUE(held.Stopped());
+  // A lookup that finds the file system gone drops the file's name: the
+  // loop device then shows it as deleted (once the name's validity has run
+  // out, within about a second).
+  const fs::path shown =
+      fs::path("/sys/block") / fs::path(disk.loop()).filename() / "loop" / "backing_file";
+  for (int tries = 0; tries < 1000 && ReadWholeFile(shown).find(" (deleted)") == std::string::npos;
+       ++tries) {
+    struct stat file {};
+    ASSERT_NE(::stat(disk.file().c_str(), &file), 0) << "the disk's file is still there";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto goesOn = std::chrono::steady_clock::now();
+  held.Release();
+  ASSERT_TRUE(runEventsUntil([&] { return !window.myprogress; }, 120000));
+  const std::chrono::duration<double> toTheWord = std::chrono::steady_clock::now() - goesOn;
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back().rfind(T::kText_DeviceRemoved(), 0), 0u) << messages().back();
+  EXPECT_LT(toTheWord.count(), 2.0);
 }

@@ -1,4 +1,4 @@
-// failing-sectors-fs IMAGE MOUNTPOINT STRETCH...
+// failing-sectors-fs [OPTION...] IMAGE MOUNTPOINT STRETCH...
 //
 // A FUSE file system of one read-only file, "disk", that holds the bytes of
 // IMAGE, except where a STRETCH says otherwise:
@@ -7,6 +7,10 @@
 //   START:LENGTH:RELEASE  every read touching it waits until the file
 //                         RELEASE exists, as a slow disk holds a reader;
 //                         the file RELEASE.waiting exists while one waits.
+// Options:
+//   --delay-ms=N          a read that fails does so after N milliseconds, as
+//                         a drive's own retries take;
+//   --log=FILE            each read that fails adds "START LENGTH" to FILE.
 // A loop device over "disk" then is a block device whose reads really fail
 // (or wait) there. Runs in the foreground, single-threaded, until it is
 // unmounted or ended by a signal.
@@ -41,6 +45,17 @@ struct Stretch {
 int imageFd = -1;
 off_t imageSize = 0;
 std::vector<Stretch> stretches;
+unsigned failDelayMs = 0;
+int failLog = -1;
+
+int failRead(off_t offset, size_t size) {
+  if (failLog >= 0) {
+    const std::string line = std::to_string(offset) + " " + std::to_string(size) + "\n";
+    if (::write(failLog, line.data(), line.size()) < 0) std::perror("log");
+  }
+  if (failDelayMs) ::usleep(failDelayMs * 1000);
+  return -EIO;
+}
 
 int getAttributes(const char* path, struct stat* info, fuse_file_info*) {
   std::memset(info, 0, sizeof *info);
@@ -75,7 +90,7 @@ int openFile(const char* path, fuse_file_info* file) {
 int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
   for (const Stretch& stretch : stretches) {
     if (!stretch.touches(static_cast<uint64_t>(offset), size)) continue;
-    if (stretch.release.empty()) return -EIO;
+    if (stretch.release.empty()) return failRead(offset, size);
     if (::access(stretch.release.c_str(), F_OK) == 0) continue;
     const std::string waiting = stretch.release + ".waiting";
     ::close(::open(waiting.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
@@ -98,18 +113,32 @@ bool parseStretch(const char* text, Stretch& stretch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s IMAGE MOUNTPOINT START:LENGTH...\n", argv[0]);
+  int first = 1;  // the first argument past the options
+  for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+    const std::string option = argv[first];
+    if (option.rfind("--delay-ms=", 0) == 0) {
+      failDelayMs = static_cast<unsigned>(std::strtoul(option.c_str() + 11, nullptr, 10));
+    } else if (option.rfind("--log=", 0) == 0) {
+      failLog = ::open(option.c_str() + 6, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (failLog < 0) return std::perror(option.c_str() + 6), 1;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", option.c_str());
+      return 2;
+    }
+  }
+  if (argc - first < 3) {
+    std::fprintf(stderr, "usage: %s [--delay-ms=N] [--log=FILE] IMAGE MOUNTPOINT START:LENGTH...\n",
+                 argv[0]);
     return 2;
   }
-  imageFd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  imageFd = ::open(argv[first], O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (imageFd < 0 || ::fstat(imageFd, &info) != 0) {
-    std::perror(argv[1]);
+    std::perror(argv[first]);
     return 1;
   }
   imageSize = info.st_size;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first + 2; i < argc; ++i) {
     Stretch stretch;
     if (!parseStretch(argv[i], stretch)) {
       std::fprintf(stderr, "not START:LENGTH: %s\n", argv[i]);
@@ -124,6 +153,6 @@ int main(int argc, char** argv) {
   operations.read = readFile;
   std::string program = argv[0];
   char foreground[] = "-f", single[] = "-s";
-  char* fuseArguments[] = {program.data(), argv[2], foreground, single, nullptr};
+  char* fuseArguments[] = {program.data(), argv[first + 1], foreground, single, nullptr};
   return fuse_main(4, fuseArguments, &operations, nullptr);
 }

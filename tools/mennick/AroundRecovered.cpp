@@ -12,7 +12,6 @@ namespace mennick {
 namespace around_recovered {
 namespace {
 
-constexpr uint64_t kSectorBytes = 512;  // the unit the views count bad blocks in
 // the window of a walk over pieces: what it reads past where it breaks counts as its work
 constexpr size_t kViewWindow = 64 * 1024;
 
@@ -110,7 +109,7 @@ Found AroundRecovered::walkOver(Source& source, const Format& family,
                                 SplitBudget& splits, uint64_t* readTo) {
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, around_recovered::kViewWindow, around_recovered::kSectorBytes, nullptr);
+  Source viewed(view, around_recovered::kViewWindow);
   viewed.setJoints(JoinedRanges(pieces).joints());
   const Found walked = family.parser(viewed, 0, maxLength);
   splits.spend(pieces.front().start, cached.cost());

@@ -5,12 +5,12 @@
 
 namespace mennick {
 
-const uint8_t* CachedDevice::block(uint64_t number) {
+const CachedDevice::Block* CachedDevice::block(uint64_t number) {
   ++uses_;
   for (Block& kept : blocks_)
     if (kept.number == number) {
       kept.lastUse = uses_;
-      return kept.bytes.get();
+      return &kept;
     }
   Block* into = nullptr;
   if (blocks_.size() < kBlocks) {
@@ -24,34 +24,43 @@ const uint8_t* CachedDevice::block(uint64_t number) {
   const auto wanted = static_cast<size_t>(std::min(blockBytes_, size() - from));
   into->number = UINT64_MAX;  // unusable until read whole
   fetched_ += wanted;
-  if (device_.readAt(from, into->bytes.get(), wanted) != static_cast<ssize_t>(wanted))
-    return nullptr;
+  tovrin::SectorRead read = device_.readSalvaging(from, into->bytes.get(), wanted);
+  if (read.bytes != wanted) return nullptr;
   into->number = number;
   into->lastUse = uses_;
-  return into->bytes.get();
+  into->unreadable = std::move(read.unreadable);
+  return into;
 }
 
-ssize_t CachedDevice::readAt(uint64_t offset, void* buffer, size_t n) {
-  if (offset >= size()) return 0;
+tovrin::SectorRead CachedDevice::readSalvaging(uint64_t offset, void* buffer, size_t n) {
+  tovrin::SectorRead result;
+  if (offset >= size()) return result;
   n = static_cast<size_t>(std::min<uint64_t>(n, size() - offset));
   served_ += n;
   readTo_ = std::max(readTo_, offset + n);
   auto* out = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < n) {
-    const uint64_t at = offset + done;
-    const uint8_t* bytes = block(at / blockBytes_);
-    if (!bytes) {
-      const ssize_t got = device_.readAt(at, out + done, n - done);
-      if (got < 0) return done ? static_cast<ssize_t>(done) : -1;
-      return static_cast<ssize_t>(done + static_cast<size_t>(got));
+  while (result.bytes < n) {
+    const uint64_t at = offset + result.bytes;
+    const Block* kept = block(at / blockBytes_);
+    if (!kept) {  // the source ends early or has gone: the device says how
+      tovrin::SectorRead rest = device_.readSalvaging(at, out + result.bytes, n - result.bytes);
+      for (const tovrin::ByteStretch& stretch : rest.unreadable)
+        tovrin::AppendJoined(result.unreadable, stretch);
+      result.bytes += rest.bytes;
+      result.gone = rest.gone;
+      return result;
     }
     const uint64_t within = at % blockBytes_;
-    const auto piece = static_cast<size_t>(std::min<uint64_t>(n - done, blockBytes_ - within));
-    std::memcpy(out + done, bytes + within, piece);
-    done += piece;
+    const auto piece =
+        static_cast<size_t>(std::min<uint64_t>(n - result.bytes, blockBytes_ - within));
+    std::memcpy(out + result.bytes, kept->bytes.get() + within, piece);
+    for (const tovrin::ByteStretch& stretch : kept->unreadable) {
+      const uint64_t from = std::max(stretch.start, at), to = std::min(stretch.end(), at + piece);
+      if (from < to) tovrin::AppendJoined(result.unreadable, {from, to - from});
+    }
+    result.bytes += piece;
   }
-  return static_cast<ssize_t>(done);
+  return result;
 }
 
 }  // namespace mennick

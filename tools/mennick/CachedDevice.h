@@ -1,7 +1,9 @@
 // A device read through a cache of the blocks read from it last. The gap
 // search's tries read the same few stretches of the source over and over
 // (the end of a file's first piece, the candidates for its second): each
-// block of them is read from the device once while it stays in use.
+// block of them is read from the device once while it stays in use. The
+// blocks are the device's salvaged reads, its unreadable stretches with
+// them.
 #pragma once
 
 #include "Device.h"
@@ -18,7 +20,10 @@ class CachedDevice final : public Device {
   // reads lie far apart, each a few bytes)
   explicit CachedDevice(Device& device, uint64_t blockBytes = kBlockBytes)
       : device_(device), blockBytes_(blockBytes) {}
-  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const override {
+    return device_.knownUnreadable(from, to);
+  }
   uint64_t size() const override { return device_.size(); }
   // What reading through it has cost so far: the bytes it served, and
   // those it read from the device to serve them (whole blocks).
@@ -33,10 +38,11 @@ class CachedDevice final : public Device {
     uint64_t number = 0;
     uint64_t lastUse = 0;
     std::unique_ptr<uint8_t[]> bytes;
+    std::vector<tovrin::ByteStretch> unreadable;  // on the device
   };
   // The block, read whole (up to the device's end); nullptr when it cannot
-  // be: the read is then left to the device, with its errors.
-  const uint8_t* block(uint64_t number);
+  // be: the read is then left to the device.
+  const Block* block(uint64_t number);
 
   Device& device_;
   uint64_t blockBytes_;

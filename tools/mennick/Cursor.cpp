@@ -38,8 +38,25 @@ void Cursor::noteIfPastTheSource(uint64_t end) {
   if (end > limit_ && start_ + limit_ >= source_.size()) source_.noteRanOut();
 }
 
+bool Cursor::renewGrant(size_t n) {
+  releaseGrant();
+  const WalkAccounts::Grant grant = source_.walks().grant(start_ + pos_, n);
+  if (!grant.end) return false;
+  grantFrom_ = shownTo_ = pos_;
+  grantTo_ = grant.end == WalkAccounts::kUnbounded ? UINT64_MAX - start_ : grant.end - start_;
+  rereadsLeft_ = grant.rereads;
+  return true;
+}
+
+void Cursor::releaseGrant() {
+  if (charged_) source_.walks().charge(start_ + grantFrom_, start_ + shownTo_, charged_);
+  charged_ = 0;
+  grantFrom_ = grantTo_ = shownTo_ = 0;
+}
+
 bool Cursor::ensure(size_t n) {
   if (n > limit_ - std::min(pos_, limit_)) return noteIfPastTheSource(pos_ + n), false;
+  if (!granted(n)) return false;
   if (pos_ >= bufferPos_ && pos_ + n <= bufferPos_ + bufferLength_ &&
       (bytesOf_ == kNotTheWindow || bytesOf_ == source_.windowMoves())) {
     reached(pos_ + n);
@@ -124,7 +141,14 @@ const uint8_t* Cursor::peek(size_t n) {
 const uint8_t* Cursor::span(size_t least, size_t& available) {
   if (least > cursor::kMaxPeek || least > limit_ - std::min(pos_, limit_) || !ensure(least))
     return nullptr;
-  available = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
+  available = servable();
+  showTo(pos_ + available);
+  return bytes_ + (pos_ - bufferPos_);
+}
+
+const uint8_t* Cursor::input(size_t most, size_t& available) {
+  if (pos_ >= limit_ || most == 0 || !ensure(1)) return nullptr;
+  available = std::min(servable(), most);
   return bytes_ + (pos_ - bufferPos_);
 }
 
@@ -155,13 +179,16 @@ MENNICK_CURSOR_INT(le32, uint32_t, 4)
 bool Cursor::findByte(uint8_t b) {
   while (ensure(1)) {
     const uint8_t* from = bytes_ + (pos_ - bufferPos_);
-    size_t length = bufferLength_ - static_cast<size_t>(pos_ - bufferPos_);
-    if (const void* hit = std::memchr(from, b, length)) {
-      pos_ += static_cast<const uint8_t*>(hit) - from;
+    const size_t length = servable();
+    const void* hit = std::memchr(from, b, length);
+    const size_t passed =
+        hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - from) : length;
+    showTo(pos_ + passed + (hit ? 1 : 0));
+    pos_ += passed;
+    if (hit) {
       reached(pos_ + 1);
       return true;
     }
-    pos_ += length;
     reached(pos_);
   }
   return false;

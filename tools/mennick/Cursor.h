@@ -7,20 +7,28 @@
 // until the next call on the cursor: a later call may fill the buffer again
 // or move it. What a walk needs past that call it copies first (a box's
 // type as a value, a flag).
+//
+// Every byte the cursor hands out is charged to the walk going on (see
+// WalkAccounts): it reads within stretches the source's accounts grant, and
+// where one is refused (the walk has come to bytes its format's walks have
+// read their share of), the read fails as if the bytes were not there.
 #pragma once
 
 #include "Source.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 namespace mennick {
 
 class Cursor {
  public:
   Cursor(Source& source, uint64_t start, uint64_t maxLength);
+  ~Cursor() { releaseGrant(); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
 
   uint64_t pos() const { return pos_; }
   // Where the file starts on the source, and the source.
@@ -49,10 +57,27 @@ class Cursor {
   const uint8_t* peek(size_t n);
   // Points at the bytes the buffer holds from the current position on, at
   // least `least` of them (`least` <= 64 KiB), without moving; `available` tells
-  // how many. nullptr when fewer than `least` remain, and then, unlike
-  // peek, nothing is noted: the caller looks ahead of what it needs.
-  // Valid until the next call on the cursor.
+  // how many (charged to the walk as read). nullptr when fewer than
+  // `least` remain, and then, unlike peek, nothing is noted: the caller
+  // looks ahead of what it needs. Valid until the next call on the cursor.
   const uint8_t* span(size_t least, size_t& available);
+
+  // For a decoder fed piece by piece: points at up to `most` bytes from the
+  // position on, at least one, without moving (nullptr where none remain
+  // before the limit, and then nothing is noted). Only the bytes it then
+  // moves past with consume() are charged to the walk: a decoder shown a
+  // piece that takes a little of it pays for that little. Valid until the
+  // next call on the cursor.
+  const uint8_t* input(size_t most, size_t& available);
+  // Moves past `n` of the bytes input() pointed at, charging them.
+  void consume(size_t n) {
+    showTo(pos_ + n);
+    pos_ += n;
+  }
+
+  // The walk does work worth `bytes` of reading besides its reads (see
+  // WalkAccounts::spend); false where it may not.
+  bool spend(uint64_t bytes) { return source_.walks().spend(bytes); }
 
   // A walk that went through bytes it took from span() beyond the `least`
   // it asked for notes the stretch [from, to) (offsets from the file's
@@ -95,6 +120,40 @@ class Cursor {
 
  private:
   bool ensure(size_t n);
+  // Takes [pos_, pos_ + n) within the stretch granted, or asks for a new
+  // one; false where the bound refuses it. Each request is charged as the
+  // bytes it shows that the grant's requests did not show yet; one that
+  // shows none is a second look, charged one, of which a grant allows some.
+  bool granted(size_t n) {
+    const bool inGrant = pos_ >= grantFrom_ && pos_ + n <= grantTo_;
+    if (inGrant && pos_ + n > shownTo_) {
+      showTo(pos_ + n);
+      return true;
+    }
+    if (inGrant && rereadsLeft_) {
+      --rereadsLeft_;
+      ++charged_;
+      return true;
+    }
+    if (!renewGrant(n)) return false;
+    showTo(pos_ + n);
+    return true;
+  }
+  // Charges the bytes before `end` (from the position on) that the grant's
+  // requests did not show yet.
+  void showTo(uint64_t end) {
+    if (end <= shownTo_) return;
+    charged_ += end - std::max(shownTo_, pos_);
+    shownTo_ = end;
+  }
+  bool renewGrant(size_t n);
+  // Charges the reads made in the stretch granted to the walk.
+  void releaseGrant();
+  // The bytes the buffer holds from the position on, within the grant.
+  size_t servable() const {
+    return static_cast<size_t>(
+        std::min<uint64_t>(bufferLength_ - (pos_ - bufferPos_), grantTo_ - pos_));
+  }
   // A request that ends past the limit, where the limit is the source's end.
   void noteIfPastTheSource(uint64_t end);
   // Where the buffer's bytes hold their first unreadable sector (read as
@@ -119,7 +178,11 @@ class Cursor {
   size_t fillSize_;
   static constexpr uint64_t kNowhere = UINT64_MAX;
   uint64_t unreadableAt_ = kNowhere;  // from the file's start, in the buffer's bytes
-  uint64_t readTo_ = 0;               // the end of the bytes read since beginReads
+  // The stretch granted (from the file's start), how far into it the walk
+  // was shown bytes, and what its requests there were charged.
+  uint64_t grantFrom_ = 0, grantTo_ = 0, shownTo_ = 0, charged_ = 0;
+  uint64_t rereadsLeft_ = 0;  // the second looks the grant still allows
+  uint64_t readTo_ = 0;       // the end of the bytes read since beginReads
 };
 
 }  // namespace mennick

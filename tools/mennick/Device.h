@@ -1,44 +1,52 @@
-// A source the scanner reads: a disk, a partition or an image file.
+// A source the scanner reads: a disk, a partition or an image file, or a
+// view of one. Every view reads through the source's own salvaging read,
+// and so through the run's map of its unreadable stretches.
 #pragma once
 
+#include "base/ByteStretch.h"
 #include "base/SectorReader.h"
 #include "base/UniqueFd.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/types.h>
+
+namespace tovrin {
+class UnreadableMap;
+}
 
 namespace mennick {
 
 class Device {
  public:
   virtual ~Device() = default;
-  // Reads up to n bytes at offset; returns the count read (short at the
-  // end of the source or before a sector that cannot be read) or -1 with
-  // errno set: ENODEV when the source itself has gone (see
-  // tovrin::SourceIsGone), rather than a sector unreadable.
-  virtual ssize_t readAt(uint64_t offset, void* buffer, size_t n) = 0;
   // Reads n bytes at offset, the sectors that cannot be read as zeros (see
-  // tovrin::SectorReader): by default sector by sector through readAt where
-  // a read of it fails.
-  virtual tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n);
+  // tovrin::SectorRead): fewer only where the source ends or has gone.
+  virtual tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) = 0;
+  // The first stretch of [from, to) known to read as zeros because its
+  // sectors cannot be read, cut to it; of length 0 where none is.
+  virtual tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const = 0;
   virtual uint64_t size() const = 0;
-  // Whether readAt may run on several threads at once.
+  // Whether reads may run on several threads at once.
   virtual bool readsOnThreads() const { return false; }
 };
 
-// A device node or regular file opened read-only.
+// A device node or regular file opened read-only, read through the run's
+// map of its unreadable stretches.
 class FileDevice final : public Device {
  public:
+  explicit FileDevice(tovrin::UnreadableMap& unreadable) : unreadable_(unreadable) {}
   // Opens path; on failure returns false and fills `reason`.
   bool open(const std::string& path, std::string& reason);
-  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
-  tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override {
+    return reader_->read(offset, buffer, n);
+  }
+  tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const override;
   uint64_t size() const override { return size_; }
   bool readsOnThreads() const override { return true; }  // each read a pread of its own
 
  private:
+  tovrin::UnreadableMap& unreadable_;
   tovrin::UniqueFd fd_;
   std::unique_ptr<tovrin::SectorReader> reader_;
   uint64_t size_ = 0;

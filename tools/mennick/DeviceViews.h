@@ -2,6 +2,7 @@
 // that a file running off its end is seen to run off; and ranges one after
 // another, so that a file's structure can be followed from one range into
 // the next, as the file lay before it was fragmented around other data.
+// Both pass the source's salvaged reads straight through.
 #pragma once
 
 #include "Device.h"
@@ -17,8 +18,8 @@ namespace mennick {
 class EndedDevice final : public Device {
  public:
   EndedDevice(Device& device, uint64_t end) : device_(device), end_(std::min(end, device.size())) {}
-  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const override;
   uint64_t size() const override { return end_; }
   bool readsOnThreads() const override { return device_.readsOnThreads(); }
 
@@ -33,8 +34,8 @@ class JoinedDevice final : public Device {
  public:
   JoinedDevice(Device& device, const std::vector<Range>& ranges)
       : device_(device), joined_(ranges) {}
-  ssize_t readAt(uint64_t offset, void* buffer, size_t n) override;
   tovrin::SectorRead readSalvaging(uint64_t offset, void* buffer, size_t n) override;
+  tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const override;
   uint64_t size() const override { return joined_.size(); }
 
  private:

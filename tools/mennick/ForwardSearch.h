@@ -21,7 +21,8 @@ class ForwardSearch {
   const std::string& needle() const { return needle_; }
 
   // The first occurrence that starts at or after `from` and ends at or
-  // before `to`; kNone when there is none (or it cannot be read).
+  // before `to`; kNone when there is none (or it cannot be read, or the
+  // bound stops the walk going on).
   uint64_t next(uint64_t from, uint64_t to);
   static constexpr uint64_t kNone = UINT64_MAX;
 

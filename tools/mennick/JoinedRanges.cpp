@@ -52,11 +52,7 @@ void JoinedRanges::appendDevicePieces(const Range& span, std::vector<Range>& pie
     const uint64_t from = std::max(span.start, rangeAt),
                    to = std::min(span.end(), rangeAt + range.length);
     if (from < to) {
-      const Range onDevice{range.start + (from - rangeAt), to - from};
-      if (!pieces.empty() && pieces.back().end() == onDevice.start)
-        pieces.back().length += onDevice.length;
-      else
-        pieces.push_back(onDevice);
+      tovrin::AppendJoined(pieces, {range.start + (from - rangeAt), to - from});
     }
     rangeAt += range.length;
   }

@@ -4,15 +4,15 @@
 // start; each range follows the one before with no gap.
 #pragma once
 
+#include "base/ByteStretch.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace mennick {
 
-struct Range {
-  uint64_t start = 0, length = 0;
-  uint64_t end() const { return start + length; }
-};
+// A stretch of the device, or of a view of it.
+using Range = tovrin::ByteStretch;
 
 // A view of the caller's ranges, which it follows as they change.
 class JoinedRanges {

@@ -66,11 +66,17 @@ class OpenFiles {
     uint64_t start, length;
   };
   // The most bytes a cut file is written past what its walk proved: where
-  // the walk proved nothing, the head and a little of what follows it, never
-  // the bytes up to the next file found.
+  // the walk proved no part of it but went at least kLeastWalked into it
+  // (reading its structure, or searching for its end), the head and a
+  // little of what follows it, never the bytes up to the next file found.
+  // A head whose walk went less far (a magic number and a length that runs
+  // off) is not written: the listing lists nothing there either.
   static constexpr uint64_t kCutTail = 64 * 1024;
-  // The files still open (only those with enough of their structure
-  // checked to be worth writing); then nothing is held.
+  static constexpr uint64_t kLeastWalked = 4096;
+  // The files still open (those with enough of them before the ranges'
+  // end to be worth walking again); then nothing is held. Each is written
+  // only where its walk then proves a part of it or goes far enough into
+  // it.
   std::vector<CutFile> takeCutFiles();
 
  private:

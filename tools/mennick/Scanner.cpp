@@ -26,7 +26,7 @@ Found pastIndirectBlocks(Source& source, const Format& family, uint64_t pos, uin
   if (pieces.empty()) return found;
   CachedDevice cached(source.device());  // counts what is read
   JoinedDevice view(cached, pieces);
-  Source viewed(view, kJoinedWindowBytes, kSectorStep, nullptr);
+  Source viewed(view, kJoinedWindowBytes);
   const Found again = family.parser(viewed, 0, viewed.size());
   splits.spend(pos, cached.cost());
   if (!better(again, found) || again.length <= pieces.front().length || again.before) return found;
@@ -49,10 +49,20 @@ FoundFile KeptUpToUnreadable(Source& source, const Catalog& catalog, const Forma
   const bool endsOnUnreadable = walked.length && met.readTo > end &&
                                 source.firstUnreadable(end, met.readTo) == end;
   const uint64_t hole = endsOnUnreadable ? end : met.first;
-  const uint64_t through = std::min(source.unreadableEnd(hole), pos + maxLength);
+  const uint64_t through = source.unreadableEnd(hole, pos + maxLength);
   if (walked.length && !endsOnUnreadable && (!walked.cutShort || end >= through)) return {};
   const Format* named = walked.length ? catalog.find(walked.format) : nullptr;
   return {pos, through - pos, named ? named : &family, false, {}, true};
+}
+
+// A walk that the bound stopped tells nothing past where it stopped: what
+// it found is kept as its part so far, cut and unchecked, where it found
+// anything.
+FoundFile Bounded(Source& source, const Catalog& catalog, uint64_t pos, const Found& walked) {
+  source.takeRanOut();
+  source.takeUnreadableMet();
+  if (!walked.length || walked.before) return {};
+  return {pos, walked.length, catalog.find(walked.format), false, {}, true};
 }
 
 }  // namespace
@@ -63,7 +73,9 @@ FoundFile FileAt(Source& source, const Catalog& catalog, const Format& family, u
   const uint64_t maxLength = std::min(family.maxSize, source.size() - pos);
   source.takeRanOut();
   source.takeUnreadableMet();
+  const WalkAccounts::Walk walk(source.walks(), family.name);
   Found result = family.parser(source, pos, maxLength);
+  if (walk.bounded()) return scanner::Bounded(source, catalog, pos, result);
   const FoundFile kept =
       scanner::KeptUpToUnreadable(source, catalog, family, pos, maxLength, result);
   if (kept.length) {
@@ -164,6 +176,22 @@ FoundFile Scanner::tryPosition(uint64_t pos, const uint8_t* bytes, size_t availa
   return found;
 }
 
+const uint8_t* Scanner::windowAt(uint64_t pos, size_t need, uint64_t until, size_t& available) {
+  if (!patterns_) return source_.window(pos, need, until, available);
+  size_t held = 0;
+  if (pos < searchedTo_ && source_.windowMoves() == searchedMoves_ &&
+      source_.held(pos, need, held) && pos + held == searchedTo_) {
+    const uint8_t* window = source_.window(pos, need, until, available);  // as it holds it
+    positions_.assign(std::lower_bound(searched_.begin(), searched_.end(), pos), searched_.end());
+    return window;
+  }
+  const uint8_t* window = patterns_->window(source_, pos, need, until, available, positions_);
+  searched_ = positions_;
+  searchedTo_ = window ? pos + available : 0;
+  searchedMoves_ = source_.windowMoves();
+  return window;
+}
+
 void Scanner::positionsToTest(uint64_t pos, uint64_t last) {
   if (patterns_) {  // the search's candidates, in order
     positions_.erase(std::lower_bound(positions_.begin(), positions_.end(), last),
@@ -196,9 +224,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
   uint64_t pos = onGrid(start);
   while (pos < end) {
     size_t available = 0;
-    const uint8_t* window =
-        patterns_ ? patterns_->window(source_, pos, span, until, available, positions_)
-                  : source_.window(pos, span, until, available);
+    const uint8_t* window = windowAt(pos, span, until, available);
     if (!window) return false;
     if (available == 0) break;
     const uint64_t windowEnd = pos + available;
@@ -251,6 +277,7 @@ bool Scanner::run(uint64_t start, uint64_t end,
     }
     const uint64_t reached = next ? next : pos + (last - pos + step_ - 1) / step_ * step_;
     if (splits_) splits_->addRead(pos, std::min(reached, end));
+    source_.walks().addScanned(std::min(reached, end) - pos);
     pos = reached;
     std::erase_if(skipped_, [pos](const Range& r) { return r.end() <= pos; });
     if (around_ && around_->pending())

@@ -94,6 +94,11 @@ class Scanner {
   // False when onFound ends the walk.
   bool report(const FoundFile& file, uint64_t pos,
               const std::function<bool(const FoundFile&)>& onFound);
+  // The window from pos on (see Source::window), and with the pattern
+  // search, its candidates in `positions_`: a window that the last search
+  // read whole (the walk resumed past a file found in it) is not searched
+  // again, so that a disk of small files costs one search of each byte.
+  const uint8_t* windowAt(uint64_t pos, size_t need, uint64_t until, size_t& available);
   // The positions of the window from pos on to test, up to `last`: each
   // step's, or those of the pattern search that read the window.
   void positionsToTest(uint64_t pos, uint64_t last);
@@ -111,6 +116,10 @@ class Scanner {
   AroundRecovered* around_ = nullptr;
   std::vector<Range> skipped_;
   std::vector<uint64_t> positions_;
+  // The pattern search's last window: its candidates, where it ended, and
+  // the source's window it searched.
+  std::vector<uint64_t> searched_;
+  uint64_t searchedTo_ = 0, searchedMoves_ = UINT64_MAX;
 };
 
 }  // namespace mennick

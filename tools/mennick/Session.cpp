@@ -11,6 +11,8 @@
 #include "base/Text.h"
 #include "base/UniqueFd.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace mennick {
@@ -135,20 +137,23 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   const uint64_t end =
       options.length && *options.length < UINT64_MAX - start ? start + *options.length : UINT64_MAX;
   const bool writing = options.mode == Mode::Write;
-  if (writing && !openFiles_.continues(options.source, start)) {
+  const bool continues = writing && openFiles_.continues(options.source, start);
+  if (writing && !continues) {
     writeCutFiles();
     aroundRecovered_ = {};
     passed_ = {};
     tally_.held.clear();
   }
   progress_.beginRun();
-  FileDevice device;
   std::string reason;
-  if (!device.open(options.source, reason)) {
+  const std::unique_ptr<Device> opened =
+      open_(options.source, unreadableFor(options, continues), reason);
+  if (!opened) {
     console_.line("FATALDISKERROR:" + reason);
     progress_.endRun();
     return false;
   }
+  Device& device = *opened;
   uint64_t scanFrom = start;
   OpenFiles::Resume resume;
   if (writing) {
@@ -169,9 +174,13 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   EndedDevice range(device, end);
   const CategoryMask mask(options.categories);
   Source source(writing ? static_cast<Device&>(range) : device,
-                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes,
-                options.blockSize.value_or(512), [this](uint64_t) { progress_.addBadBlock(); });
+                mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes);
   source.setEndsDevice(end >= device.size());
+  if (options.source != walksSource_) {
+    walks_ = {};
+    walksSource_ = options.source;
+  }
+  source.shareWalks(walks_);
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
@@ -205,6 +214,10 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
       [&](uint64_t reached) { progress_.setRunBytes(reached > start ? reached - start : 0); });
   if (source.gone()) ReportDeviceGone(console_, progress_);
   if (!readable) console_.line("FATALDISKERROR:" + source.fatalReason());
+  // (for a benchmark: what the structure walks read, on the error channel)
+  if (std::getenv("MENNICK_WALK_ACCOUNT"))
+    for (const std::string& line : source.walks().lines())
+      std::fprintf(stderr, "%s\n", line.c_str());
   progress_.endRun();
   return readable && !sinkStopped;
 }
@@ -229,10 +242,11 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   openFilesBlockSize_ = options.blockSize.value_or(512);
   if (openFiles_.empty()) return OpenFiles::Resume{start, {}, {}};
   JoinedDevice joined(device, openFiles_.ranges());
-  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  Source joinedSource(joined, kJoinedWindowBytes);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   joinedSource.setJoints(openFiles_.joints());
   // the files that close are written from where they lie on the device
-  Source deviceSource(device, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  Source deviceSource(device, kJoinedWindowBytes);
   FolderSink sink(console_, progress_, deviceSource, outputFolder, tally_);
   bool stopped = false;
   OpenFiles::Resume resume =
@@ -246,6 +260,25 @@ std::optional<OpenFiles::Resume> Session::resumeOpenFiles(const Options& options
   if (stopped) return std::nullopt;
   for (const auto& [at, family] : resume.broken) aroundRecovered_.broke(at, family);
   return resume;
+}
+
+std::unique_ptr<Device> Session::OpenFile(const std::string& path,
+                                          tovrin::UnreadableMap& unreadable, std::string& reason) {
+  auto device = std::make_unique<FileDevice>(unreadable);
+  if (!device->open(path, reason)) return nullptr;
+  return device;
+}
+
+tovrin::UnreadableMap& Session::unreadableFor(const Options& options, bool continues) {
+  const uint64_t blockSize = std::max<uint64_t>(options.blockSize.value_or(512), 512);
+  if (!unreadable_ || !continues || unreadableSource_ != options.source ||
+      unreadableBlockSize_ != blockSize) {
+    unreadable_ = std::make_unique<tovrin::UnreadableMap>(
+        blockSize, [this](uint64_t) { progress_.addBadBlock(); });
+    unreadableSource_ = options.source;
+    unreadableBlockSize_ = blockSize;
+  }
+  return *unreadable_;
 }
 
 void Session::forgetSettledWrites() {
@@ -265,14 +298,18 @@ void Session::writeCutFiles() {
   const CategoryMask mask(openFilesCategories_);
   std::erase_if(cut, [&](const OpenFiles::CutFile& file) { return !mask.admits(file.family); });
   if (cut.empty()) return;
-  FileDevice device;
+  // (the runs that left them read the source through the map kept)
+  tovrin::UnreadableMap ownMap(openFilesBlockSize_, [this](uint64_t) { progress_.addBadBlock(); });
+  tovrin::UnreadableMap& unreadable =
+      unreadable_ && unreadableSource_ == sourcePath ? *unreadable_ : ownMap;
   std::string error;
-  if (!device.open(sourcePath, error))
-    return ReportError(console_, "cut files not written: " + error);
+  const std::unique_ptr<Device> device = open_(sourcePath, unreadable, error);
+  if (!device) return ReportError(console_, "cut files not written: " + error);
   const tovrin::UniqueFd folder(tovrin::OpenFolderSafely(openFilesFolder_, error));
   if (!folder.isOpen()) return ReportError(console_, "cut files not written: " + error);
-  JoinedDevice joined(device, ranges);
-  Source joinedSource(joined, kJoinedWindowBytes, openFilesBlockSize_, nullptr);
+  JoinedDevice joined(*device, ranges);
+  Source joinedSource(joined, kJoinedWindowBytes);
+  joinedSource.walks().addScanned(joinedSource.size());  // (the ranges' bytes were scanned)
   FolderSink sink(console_, progress_, joinedSource, folder.get(), tally_);
   const Catalog* catalog = formats_ ? &formats_->catalog : nullptr;
   uint64_t coveredTo = 0;  // the end of the last cut file written: one starting inside is its part
@@ -281,10 +318,16 @@ void Session::writeCutFiles() {
     if (file.start < coveredTo && covering && covering->parserName == file.family.parserName)
       continue;
     // where the walk says how much of the file it checked, the file ends
-    // there; else it is its head and a bounded tail
+    // there; else, where it went far enough into it before the ranges
+    // ended, it is its head and a bounded tail; else nothing (a head whose
+    // walk checked a few bytes and a length that runs off is no file)
+    const WalkAccounts::Walk walk(joinedSource.walks(), file.family.name);
     const Found walked = file.family.parser(
         joinedSource, file.start, std::min(file.family.maxSize, joinedSource.size() - file.start));
-    const bool checked = walked.cutShort && walked.length;
+    // (a walk the bound stopped proved its part at most, as in the scan)
+    const bool bounded = walk.bounded();
+    const bool checked = walked.length && (walked.cutShort || bounded);
+    if (!checked && (bounded || walk.reach() < file.start + OpenFiles::kLeastWalked)) continue;
     const uint64_t length =
         std::min(checked ? walked.length : OpenFiles::kCutTail, file.length);
     const Format* named = checked && catalog ? catalog->find(walked.format) : nullptr;

@@ -6,6 +6,7 @@
 #include "CandidateTable.h"
 #include "Catalog.h"
 #include "Console.h"
+#include "Device.h"
 #include "OpenFiles.h"
 #include "OptionLine.h"
 #include "PassedStretch.h"
@@ -13,7 +14,10 @@
 #include "Progress.h"
 #include "Sinks.h"
 
+#include "base/UnreadableMap.h"
+
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +27,19 @@ namespace mennick {
 
 class Session {
  public:
+  // Opens a run's source, read through `unreadable`, the map of its
+  // unreadable stretches; nullptr with `reason` where it cannot.
+  using DeviceOpener = std::function<std::unique_ptr<Device>(
+      const std::string& path, tovrin::UnreadableMap& unreadable, std::string& reason)>;
+  // A disk, a partition or an image file (FileDevice).
+  static std::unique_ptr<Device> OpenFile(const std::string& path,
+                                          tovrin::UnreadableMap& unreadable, std::string& reason);
+
   // prebuilt: the pattern database compiled with the program, for the
   // byte-by-byte scan of its built-in formats (see PatternDatabase).
-  explicit Session(Console& console, const PrebuiltPatterns* prebuilt = nullptr)
-      : console_(console), progress_(console), prebuilt_(prebuilt) {}
+  explicit Session(Console& console, const PrebuiltPatterns* prebuilt = nullptr,
+                   DeviceOpener open = OpenFile)
+      : console_(console), progress_(console), prebuilt_(prebuilt), open_(std::move(open)) {}
   void run();
 
  private:
@@ -71,6 +84,10 @@ class Session {
                                                    int outputFolder);
   // Forgets where the files no longer held were written.
   void forgetSettledWrites();
+  // The map of the source's unreadable stretches for a run, counting its
+  // bad blocks: the one the runs before it kept where it goes on from
+  // them (`continues`) over the same source, else a new one.
+  tovrin::UnreadableMap& unreadableFor(const Options& options, bool continues);
   // Writes the files still open from the write runs before, cut where
   // their structure walk says, else where their ranges end.
   void writeCutFiles();
@@ -78,6 +95,7 @@ class Session {
   Console& console_;
   Progress progress_;
   const PrebuiltPatterns* prebuilt_;
+  DeviceOpener open_;
   WriteTally tally_;
   OpenFiles openFiles_;
   // Of every write run of the session; a benchmark turns the searches off
@@ -85,10 +103,19 @@ class Session {
   SplitBudget splitBudget_{std::getenv("MENNICK_NO_SPLIT_SEARCHES") == nullptr};
   AroundRecovered aroundRecovered_;  // of the write runs over one source's ranges
   PassedStretch passed_;             // the same
+  // What the structure walks of the runs over one source read (the bound
+  // on them holds over all of them), and that source.
+  WalkAccounts walks_;
+  std::string walksSource_;
   std::string openFilesFolder_;  // the -p folder of the write run that left them open
   std::string openFilesCategories_;
   uint64_t openFilesBlockSize_ = 512;
   std::unique_ptr<Formats> formats_;
+  // Of the runs over one source, shared by every reader of it: a sector
+  // found unreadable is not read again, nor its block counted again.
+  std::unique_ptr<tovrin::UnreadableMap> unreadable_;
+  std::string unreadableSource_;
+  uint64_t unreadableBlockSize_ = 0;
 };
 
 }  // namespace mennick

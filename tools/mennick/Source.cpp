@@ -2,25 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace mennick {
 namespace source {
 namespace {
 constexpr size_t kSector = 512;
-// Bad sectors remembered for the files written out; past that many a disk
-// is failing everywhere, and the files still say they lost bytes.
-constexpr size_t kMaxBadSectorsKept = 1 << 20;
+// How much of an unreadable stretch's rest one read asks for, where a walk
+// asks where the stretch ends.
+constexpr size_t kStretchChunk = 64 * 1024;
 }  // namespace
 }  // namespace source
 
-Source::Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
-               std::function<void(uint64_t)> onBadBlock)
+Source::Source(Device& device, size_t windowBytes)
     : device_(device),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(windowBytes)),
-      bufferSize_(windowBytes),
-      badBlockSize_(std::max<uint64_t>(badBlockSize, source::kSector)),
-      onBadBlock_(std::move(onBadBlock)) {}
+      bufferSize_(windowBytes) {}
 
 const uint8_t* Source::window(uint64_t pos, size_t need, uint64_t until, size_t& available,
                               const SlicedRead* sliced) {
@@ -89,29 +85,12 @@ bool Source::fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length
 }
 
 size_t Source::fill(uint64_t offset, uint8_t* out, size_t n) {
-  // sectors known to fail are zeros at once, not read again
-  size_t done = 0;
-  while (done < n && !fatal()) {
-    const uint64_t at = offset + done;
-    const uint64_t bad = firstUnreadable(at, offset + n);
-    if (bad == at) {
-      const size_t zeros = static_cast<size_t>(
-          std::min<uint64_t>(source::kSector - at % source::kSector, n - done));
-      std::memset(out + done, 0, zeros);
-      done += zeros;
-      continue;
-    }
-    const size_t readable = static_cast<size_t>((bad == kNoSector ? offset + n : bad) - at);
-    const tovrin::SectorRead read = device_.readSalvaging(at, out + done, readable);
-    take(at, readable, read);
-    done += read.bytes;
-    if (read.bytes < readable) break;  // the source failed as a whole
-  }
-  return done;
+  const tovrin::SectorRead read = device_.readSalvaging(offset, out, n);
+  take(offset, n, read);
+  return read.bytes;
 }
 
 void Source::take(uint64_t offset, size_t n, const tovrin::SectorRead& read) {
-  for (const tovrin::ByteStretch& stretch : read.unreadable) noteUnreadable(stretch);
   if (read.gone) {
     noteGone();
   } else if (read.bytes < n) {  // no error, yet the source ends before its size
@@ -125,49 +104,29 @@ void Source::noteGone() {
   fatalReason_ = kGoneReason;
 }
 
-void Source::noteUnreadable(const tovrin::ByteStretch& stretch) {
-  for (uint64_t sector = stretch.start - stretch.start % source::kSector; sector < stretch.end();
-       sector += source::kSector) {
-    const uint64_t blockStart = sector - sector % badBlockSize_;
-    if (badSectors_.size() >= source::kMaxBadSectorsKept) {
-      countBadBlock(blockStart / badBlockSize_);
+uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
+  const tovrin::ByteStretch known = device_.knownUnreadable(from, to);
+  return known.length ? known.start : kNoSector;
+}
+
+uint64_t Source::unreadableEnd(uint64_t at, uint64_t limit) {
+  limit = std::min(limit, size());
+  uint64_t end = at - at % source::kSector;
+  uint64_t readTo = end;  // the bytes from `end` up to here were read by this call
+  std::unique_ptr<uint8_t[]> chunk;
+  while (end < limit && !fatal()) {
+    const tovrin::ByteStretch known = device_.knownUnreadable(end, limit);
+    if (known.length && known.start == end) {
+      end = known.end();
       continue;
     }
-    if (!badSectors_.insert(sector).second) continue;  // read twice, counted once
-    // a block counts with the first of its sectors found unreadable
-    const auto first = badSectors_.lower_bound(blockStart);
-    const auto next = std::next(first);
-    if (*first == sector && (next == badSectors_.end() || *next >= blockStart + badBlockSize_))
-      countBadBlock(blockStart / badBlockSize_);
+    if (end < readTo) break;  // read, and readable
+    // what follows is read on, its unreadable sectors joining the map
+    if (!chunk) chunk = std::make_unique_for_overwrite<uint8_t[]>(source::kStretchChunk);
+    readTo = std::min<uint64_t>(end + source::kStretchChunk, limit);
+    fill(end, chunk.get(), static_cast<size_t>(readTo - end));
   }
-}
-
-void Source::countBadBlock(uint64_t block) {
-  if (block == lastBadBlock_) return;
-  lastBadBlock_ = block;
-  ++badBlocks_;
-  if (onBadBlock_) onBadBlock_(badBlocks_);
-}
-
-uint64_t Source::firstUnreadable(uint64_t from, uint64_t to) const {
-  if (badSectors_.empty()) return kNoSector;
-  const auto it = badSectors_.lower_bound(from - from % source::kSector);
-  return it != badSectors_.end() && *it < to ? std::max(*it, from) : kNoSector;
-}
-
-uint64_t Source::unreadableEnd(uint64_t at) {
-  // the sectors past those read so far are read on until one can be read
-  uint64_t end = at - at % source::kSector;
-  uint8_t sector[source::kSector];
-  while (end < size() && !fatal()) {
-    if (!badSectors_.count(end)) {
-      const uint64_t left = size() - end;
-      readAhead(end, sector, static_cast<size_t>(std::min<uint64_t>(source::kSector, left)));
-      if (!badSectors_.count(end)) break;
-    }
-    end += source::kSector;
-  }
-  return std::min(end, size());
+  return std::min(end, limit);
 }
 
 size_t Source::readAhead(uint64_t offset, void* out, size_t n) {
@@ -188,6 +147,12 @@ void Source::noteUnreadableMetIn(uint64_t from, uint64_t to) {
 }
 
 size_t Source::read(uint64_t offset, void* out, size_t n) {
+  const size_t got = readToSearch(offset, out, static_cast<size_t>(walks_->readable(offset, n)));
+  walks_->charge(offset, offset + got, got);
+  return got;
+}
+
+size_t Source::readToSearch(uint64_t offset, void* out, size_t n) {
   const size_t got = readAhead(offset, out, n);
   noteUnreadableMetIn(offset, offset + got);
   return got;
@@ -196,9 +161,12 @@ size_t Source::read(uint64_t offset, void* out, size_t n) {
 size_t Source::copyOut(uint64_t offset, uint8_t* out, size_t n, uint64_t& unreadable) {
   const size_t got = readAhead(offset, out, n);
   // the sectors of this stretch that read as zeros, here or in the window
-  for (auto it = badSectors_.lower_bound(offset - offset % source::kSector);
-       it != badSectors_.end() && *it < offset + got; ++it)
-    unreadable += std::min<uint64_t>(*it + source::kSector, offset + got) - std::max(*it, offset);
+  for (uint64_t at = offset; at < offset + got;) {
+    const tovrin::ByteStretch known = device_.knownUnreadable(at, offset + got);
+    if (!known.length) break;
+    unreadable += known.length;
+    at = known.end();
+  }
   return got;
 }
 

@@ -4,24 +4,25 @@
 // parsers, served from the window when they fall inside it. Memory stays at
 // one window whatever the source's size.
 //
-// A sector that cannot be read is filled with zeros and its block (of the
-// -b size) counted once, and the scan goes on past it; a source that fails
-// as a whole, or ends before the size it had when the run began (a device
+// A sector that cannot be read is zeros, and the scan goes on past it; the
+// device's map of unreadable stretches keeps it for every reader of the run
+// (see Device), which counts its block once. A source that fails as a
+// whole, or ends before the size it had when the run began (a device
 // pulled, an image cut short), is fatal. A structure walk reads unreadable
-// sectors as zeros too, wherever it reads them, without reading them again,
-// and where it went past one is noted: a file whose walk broke there is
-// kept up to the end of that stretch.
+// sectors as zeros too, wherever it reads them, and where it went past one
+// is noted: a file whose walk broke there is kept up to the end of that
+// stretch.
 #pragma once
 
 #include "Device.h"
 #include "ForwardSearch.h"
 #include "SliceWorkers.h"
+#include "WalkAccounts.h"
 
 #include <cstdint>
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,10 +34,7 @@ class PassedStretch;
 
 class Source {
  public:
-  // badBlockSize: the unit in which bad blocks are counted (the -b size).
-  // onBadBlock: called with the running total after each new bad block.
-  Source(Device& device, size_t windowBytes, uint64_t badBlockSize,
-         std::function<void(uint64_t)> onBadBlock);
+  Source(Device& device, size_t windowBytes);
 
   uint64_t size() const { return device_.size(); }
   Device& device() { return device_; }
@@ -49,7 +47,7 @@ class Source {
   // slice's bytes still in its cache. A slice whose read met sectors that
   // cannot be read, or fell short, is handed on on the calling thread once
   // the others are done, in order, as a window read on one thread is (bad
-  // blocks counted, a source gone or cut).
+  // a source gone or cut).
   struct SlicedRead {
     SliceWorkers& workers;
     size_t leastSlice;
@@ -68,8 +66,12 @@ class Source {
   // Copies up to n bytes at offset for a structure walk; a sector that
   // cannot be read becomes zeros, and where the bytes hold one that is
   // noted (takeUnreadableMet). Short only at the end of the source (or
-  // where the source failed as a whole).
+  // where the source failed as a whole), or where the bound stops the walk
+  // going on (see walks()).
   size_t read(uint64_t offset, void* out, size_t n);
+  // The same for a search the walks share (ForwardSearch), which charges
+  // the walk going on for its work itself.
+  size_t readToSearch(uint64_t offset, void* out, size_t n);
   // The same for a cursor's read ahead of its walk, which notes the
   // unreadable sectors its walk reaches itself.
   size_t readAhead(uint64_t offset, void* out, size_t n);
@@ -83,6 +85,14 @@ class Source {
   // fewer. They stay as they are while windowMoves() stays the same.
   const uint8_t* held(uint64_t offset, size_t n, size_t& available) const;
   uint64_t windowMoves() const { return windowMoves_; }
+
+  // What the structure walks read here, format by format, and the bound on
+  // it: the engine names the walk of each candidate, the cursors and read()
+  // charge their reads to it.
+  WalkAccounts& walks() { return *walks_; }
+  // Charges the walks to `accounts` instead (those of the runs over one
+  // source, in device offsets), which outlive this source.
+  void shareWalks(WalkAccounts& accounts) { walks_ = &accounts; }
 
   // The run's search for `needle`, made on first use.
   ForwardSearch& search(std::string_view needle);
@@ -109,9 +119,9 @@ class Source {
   // where none is.
   static constexpr uint64_t kNoSector = UINT64_MAX;
   uint64_t firstUnreadable(uint64_t from, uint64_t to) const;
-  // Where the stretch of unreadable sectors that holds byte `at` ends (its
-  // sectors not read yet are read, as zeros).
-  uint64_t unreadableEnd(uint64_t at);
+  // Where the stretch of unreadable sectors that holds byte `at` ends, up to
+  // `limit` (its sectors not read yet are read, as zeros, in chunks).
+  uint64_t unreadableEnd(uint64_t at, uint64_t limit = kNoSector);
   // A structure walk whose read up to `readTo` went past an unreadable byte
   // at `at` notes it. What walks met since the last take: the first such
   // byte (kNoSector: none), and how far their reads went once past one
@@ -157,24 +167,20 @@ class Source {
   // The source failed because it is no longer there (see Device::readAt).
   bool gone() const { return gone_; }
   const std::string& fatalReason() const { return fatalReason_; }
-  uint64_t badBlocks() const { return badBlocks_; }
 
  private:
-  // Reads n bytes at offset into out, sectors that cannot be read as zeros
-  // (those found so already are not read again); returns how many were
-  // placed (fewer where the source failed as a whole).
+  // Reads n bytes at offset into out, sectors that cannot be read as zeros;
+  // returns how many were placed (fewer where the source failed as a whole).
   size_t fill(uint64_t offset, uint8_t* out, size_t n);
   // Fills [held, length) of the window's `bytes` (from `pos` on) in slices,
   // as SlicedRead says; false when the source failed as a whole.
   bool fillSliced(uint64_t pos, uint8_t* bytes, size_t held, size_t length,
                   const SlicedRead& sliced);
-  // Takes what a read of n bytes at offset gave: its unreadable sectors are
-  // noted and counted, and a source gone or ended short fails as a whole.
+  // Takes what a read of n bytes at offset gave: a source gone or ended
+  // short fails as a whole.
   void take(uint64_t offset, size_t n, const tovrin::SectorRead& read);
   // The source has gone: it fails as a whole.
   void noteGone();
-  void noteUnreadable(const tovrin::ByteStretch& stretch);
-  void countBadBlock(uint64_t block);
 
   Device& device_;
   // not zeroed: a run over a short free range touches only the pages it reads into
@@ -183,11 +189,6 @@ class Source {
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
   uint64_t windowMoves_ = 0;
-  uint64_t badBlockSize_;
-  std::function<void(uint64_t)> onBadBlock_;
-  uint64_t badBlocks_ = 0;
-  uint64_t lastBadBlock_ = UINT64_MAX;
-  std::set<uint64_t> badSectors_;  // the first byte of each sector read as zeros
   UnreadableMet unreadableMet_;
   std::string fatalReason_;
   bool gone_ = false;
@@ -199,6 +200,8 @@ class Source {
   std::vector<uint64_t> joints_;                // ascending
   bool endsDevice_ = false;
   PassedStretch* passed_ = nullptr;
+  WalkAccounts ownWalks_;
+  WalkAccounts* walks_ = &ownWalks_;
 };
 
 }  // namespace mennick

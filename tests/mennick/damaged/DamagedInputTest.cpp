@@ -80,7 +80,7 @@ void parse(const Family& family, std::string_view bytes, const std::string& what
   const size_t size = bytes.size();
   const bool trailer = size > 512 && signatureAt(family, bytes, size - 512);
   MemoryDevice device(MemoryDevice::InPlace{}, bytes);
-  mennick::Source source(device, 64 * 1024, 512, nullptr);
+  mennick::Source source(device, 64 * 1024);
   const mennick::Format& format = *family.formats.front();
   const uint64_t maxLength = std::min<uint64_t>(format.maxSize, device.size());
   for (uint64_t at : {uint64_t{0}, trailer ? uint64_t{size - 512} : uint64_t{0}}) {
@@ -207,7 +207,7 @@ std::string zipWithoutEnd() {
 }
 
 mennick::Found parseAlone(const std::string& formatName, MemoryDevice& device) {
-  mennick::Source source(device, 64 * 1024, 512, nullptr);
+  mennick::Source source(device, 64 * 1024);
   const mennick::Format& format = *catalog().find(formatName);
   return format.parser(source, 0, std::min<uint64_t>(format.maxSize, device.size()));
 }

@@ -30,6 +30,8 @@ bool isStreamChunk(std::string_view id) {
          (lower(id[0]) && lower(id[1]) && hex(id[2]) && hex(id[3]));
 }
 
+using MovieChunks = WalkedChains<NoTally, uint64_t>;
+
 // The walk of one RIFF's chunks, list by list.
 class ChunkWalk {
  public:
@@ -52,35 +54,48 @@ class ChunkWalk {
   // ended where this walk comes to a chunk that walk read right.
   bool movieChunks(uint64_t end, int depth) {
     const uint64_t origin = c_.origin();
-    WalkedChains<>::Walk walk(c_.source(), "avi movie chunks", origin + end);
+    MovieChunks::Walk walk(c_.source(), "avi movie chunks", origin + c_.limit(), origin + end);
+    openAt_ = kNowhere;
     const bool whole = chunksUpTo(end, "movi", {}, depth, &walk);
-    if (!known_)
-      walk.ended({whole, origin + brokeAt_, origin + checkedTo_});
-    else if (known_->whole)
-      c_.seek(end);
-    else
-      brokeAt_ = known_->brokeAt - origin, checkedTo_ = known_->checkedTo - origin;
-    const bool ended = known_ ? known_->whole : whole;
+    using Closing = MovieChunks::Closing;
+    if (known_) {
+      walk.ended(*known_);
+      brokeAt_ = known_->at - origin, checkedTo_ = known_->checkedTo - origin;
+    } else if (whole) {
+      walk.ended({Closing::Open, origin + c_.pos(), origin + c_.pos()});
+    } else if (openAt_ != kNowhere) {
+      walk.ended({Closing::Open, origin + openAt_, origin + openAt_});
+    } else {
+      walk.ended({Closing::Broke, origin + brokeAt_, origin + checkedTo_});
+    }
     known_.reset();
-    return ended;
+    return whole;
   }
 
   // The chunks up to `end`, as chunks() says; where `walk` is given, the
-  // walk stops at a chunk a walk before read right (`known_` says how its
-  // chain ended).
+  // walk goes on as a walk before did where it comes to a chunk that walk
+  // read right (`known_` says how its chain ended, where it ended so).
   bool chunksUpTo(uint64_t end, std::string_view list, std::string_view firstList, int depth,
-                  WalkedChains<>::Walk* walk) {
+                  MovieChunks::Walk* walk) {
     for (int n = 0; c_.pos() < end; ++n) {
       const uint64_t at = c_.pos();
-      if (walk && (known_ = walk->known(c_.origin() + at))) return known_->whole;
+      if (const auto known = walk ? walk->follow(c_, c_.origin() + at) : std::nullopt) {
+        if (!known->ends) continue;
+        known_ = known->ending;
+        return false;  // (a movie list's chunks never close it before its end)
+      }
       if (!walk && n >= kMostChunksInAList) return broke(at);
       const uint8_t* h = c_.peek(12);
       if (!h) return broke(at);
       const std::string_view id(reinterpret_cast<const char*>(h), 4);
       const uint64_t size = le32(h + 4);
       const uint64_t next = at + 8 + size + (size & 1);
+      if (!IsRiffChunkId(id)) return broke(at);
       // the last chunk's pad byte may lie outside the RIFF's count
-      if (next > end + (list.empty() ? 1 : 0) || !IsRiffChunkId(id)) return broke(at);
+      if (next > end + (list.empty() ? 1 : 0)) {
+        if (walk) openAt_ = at;  // (a longer movie list may hold it)
+        return broke(at);
+      }
       if (id == "LIST") {
         if (size < 4) return broke(at);
         const std::string type(reinterpret_cast<const char*>(h + 8), 4);
@@ -90,7 +105,11 @@ class ChunkWalk {
         checkedTo_ = at + 12;
         movieBegun_ |= type == "movi";
         c_.skip(12);
-        if (!chunks(at + 8 + size, type, firstIn(type), depth + 1)) return false;
+        if (!chunks(at + 8 + size, type, firstIn(type), depth + 1)) {
+          // (its walk broke inside it: that is this walk's own to tell)
+          if (walk) openAt_ = at;
+          return false;
+        }
       } else {
         if ((n == 0 && !firstList.empty() && id != firstList) || !chunkFits(list, id, size) ||
             (id == "idx1" && !indexReads(at + 8, size)))
@@ -144,7 +163,11 @@ class ChunkWalk {
   Cursor& c_;
   uint64_t brokeAt_ = 0, checkedTo_ = 0;
   bool movieBegun_ = false;
-  std::optional<WalkedChains<>::Ending> known_;  // where a movie list's chain was known
+  // Where the movie list's walk broke at a chunk whose reading is no
+  // chain's to keep (it runs past the list's end, or broke inside).
+  static constexpr uint64_t kNowhere = UINT64_MAX;
+  uint64_t openAt_ = kNowhere;
+  std::optional<MovieChunks::Ending> known_;  // where a movie list's chain was known to end
 };
 
 // The RIFF of form `form` at the position, its first chunk the list

@@ -1,7 +1,7 @@
 // BMP: the file header gives the length; it is taken only when the pixel
 // array the info header describes fits inside it. A length that runs past
-// the end of the source is noted as such: the rest may lie in the next free
-// range.
+// the end of the source is noted as such (the rest may lie in the next free
+// range), and the bitmap is cut there.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -33,9 +33,11 @@ Found ParseBmp(Source& source, uint64_t start, uint64_t maxLength) {
     uint64_t image = row * static_cast<uint64_t>(height);
     if (pixels + image > size || size - (pixels + image) > 4096) return {};
   }
-  if (!c.holds(size)) return {};
-  Found found{size, "BMP"};
+  const bool runsOff = !c.holds(size);
+  if (runsOff && start + c.limit() < source.size()) return {};  // longer than a bitmap may be
+  Found found{runsOff ? c.limit() : size, "BMP"};
   found.lengthInHeader = true;
+  found.cutShort = runsOff;
   return found;
 }
 

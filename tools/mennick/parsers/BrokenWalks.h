@@ -81,7 +81,9 @@ Found WalkUnlessBroken(Source& source, std::string_view family, uint64_t start, 
   const Found found = walk(c, heads);
   const bool ranOut = source.takeRanOut();
   if (ranOut || ranOutBefore) source.noteRanOut();
-  if (!found.length || found.cutShort) broken.keep(source, start + c.limit(), heads, ranOut);
+  // (a walk the bound stopped broke where it was stopped: no head's walk)
+  if ((!found.length || found.cutShort) && !source.walks().walkBounded())
+    broken.keep(source, start + c.limit(), heads, ranOut);
   return found;
 }
 

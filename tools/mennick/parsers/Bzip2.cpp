@@ -5,6 +5,7 @@
 // parallel compressors write them) make one file. Checked: every stream,
 // decoded, by its CRCs.
 #include "ParserList.h"
+#include "DecodingWork.h"
 #include "StreamFeed.h"
 
 #include <bzlib.h>
@@ -23,8 +24,9 @@ bool isStreamStart(Cursor& c) {
 }
 
 bool decodeStream(Cursor& c, std::vector<uint8_t>& output) {
+  DecodingWork work(c);
   bz_stream z{};
-  if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) return false;
+  if (!work.mayBegin() || BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) return false;
   bool ended = FeedStream(c, [&](const uint8_t* in, size_t n, size_t& used) {
     z.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
     z.avail_in = static_cast<unsigned>(n);
@@ -33,6 +35,9 @@ bool decodeStream(Cursor& c, std::vector<uint8_t>& output) {
       z.next_out = reinterpret_cast<char*>(output.data());
       z.avail_out = static_cast<unsigned>(output.size());
       status = BZ2_bzDecompress(&z);
+      if (!work.went(uint64_t{z.total_in_hi32} << 32 | z.total_in_lo32,
+                     uint64_t{z.total_out_hi32} << 32 | z.total_out_lo32))
+        status = BZ_DATA_ERROR;
     } while (status == BZ_OK && (z.avail_in > 0 || z.avail_out == 0));
     used = n - z.avail_in;
     if (status == BZ_STREAM_END) return Decoded::kEnded;

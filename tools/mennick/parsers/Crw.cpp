@@ -37,16 +37,18 @@ uint64_t heapOf(const uint8_t* h) {
 }
 
 // A table of records where a count a table may have is followed by its
-// offset: the heap it may close begins `offset` bytes before it. `bytes`
-// live until the next call on the cursor.
+// offset: the heap it may close begins `offset` bytes before it.
 struct RecordTable {
-  const uint8_t* bytes = nullptr;
+  uint64_t at = 0;  // on the cursor
   uint32_t records = 0;
   uint64_t length = 0;
   uint64_t offset = 0;  // in its last four bytes
 
-  // Whether each record's data lies in the heap before the table.
-  bool recordsInTheHeap() const {
+  // Whether each record's data lies in the heap before the table (its
+  // records are read only for a table that may close a heap).
+  bool recordsInTheHeap(Cursor& c) const {
+    const uint8_t* bytes = c.seek(this->at) ? c.peek(length) : nullptr;
+    if (!bytes) return false;
     for (uint32_t i = 0; i < records; ++i) {
       const uint8_t* r = bytes + 2 + 10 * i;
       if ((le16(r) & kLocationMask) != 0) continue;
@@ -61,11 +63,13 @@ std::optional<RecordTable> tableAt(Cursor& c, uint64_t at) {
   const uint8_t* p = c.seek(at) ? c.peek(2) : nullptr;
   if (!p) return std::nullopt;
   RecordTable table;
+  table.at = at;
   table.records = le16(p);
   if (table.records == 0 || table.records > kMaxRecords) return std::nullopt;
   table.length = 2 + 10 * table.records + 4;
-  if (!(table.bytes = c.peek(table.length))) return std::nullopt;
-  table.offset = le32(table.bytes + table.length - 4);
+  const uint8_t* offset = c.seek(at + table.length - 4) ? c.peek(4) : nullptr;
+  if (!offset) return std::nullopt;
+  table.offset = le32(offset);
   return table;
 }
 
@@ -87,9 +91,9 @@ uint64_t closeHeap(Cursor& c, uint64_t heap, std::vector<PassedHead>& passed) {
     const std::optional<RecordTable> table = tableAt(c, at);
     if (!table || table->offset > at) continue;
     if (at - table->offset == heap) {
-      if (table->recordsInTheHeap()) end = at + table->length;
+      if (table->recordsInTheHeap(c)) end = at + table->length;
     } else if (const auto head = open.find(start + at - table->offset);
-               head != open.end() && table->recordsInTheHeap()) {
+               head != open.end() && table->recordsInTheHeap(c)) {
       passed.push_back({head->second, start + at + table->length, "CRW", false});
       open.erase(head);
     }
@@ -114,7 +118,7 @@ Found ParseCrw(Source& source, uint64_t start, uint64_t maxLength) {
   const uint64_t length = crw::closeHeap(c, heap, passed);
   const bool ranOut = source.takeRanOut();
   if (ranOut || ranOutBefore) source.noteRanOut();
-  ends.keep(source, start + c.limit(), passed, ranOut);
+  if (!source.walks().walkBounded()) ends.keep(source, start + c.limit(), passed, ranOut);
   return length ? Found{length, "CRW"} : Found{};
 }
 

@@ -45,9 +45,12 @@ struct Section {
 };
 
 // Whether the name at `at` of the section-name table is NUL-ended printable text.
-bool isName(const std::vector<uint8_t>& names, uint64_t at) {
+// Whether the name at `at` of the section-name table is one; each byte it
+// looks at is the walk's work (sections may all name one long name).
+bool isName(Cursor& c, const std::vector<uint8_t>& names, uint64_t at) {
+  const uint64_t from = at;
   for (; at < names.size(); ++at) {
-    if (names[at] == 0) return true;
+    if (names[at] == 0) return c.spend(at - from);
     if (names[at] < 0x20 || names[at] > 0x7E) return false;
   }
   return false;
@@ -71,7 +74,7 @@ bool sectionsAgree(Cursor& c, std::vector<Section> sections, const std::vector<R
       names.empty() || names[0] != 0)
     return false;
   for (const Section& s : sections)
-    if (s.type != kNullSection && !isName(names, s.name)) return false;
+    if (s.type != kNullSection && !isName(c, names, s.name)) return false;
   std::erase_if(sections, [](const Section& s) { return !s.hasBytes(); });
   std::sort(sections.begin(), sections.end(),
             [](const Section& a, const Section& b) { return a.offset < b.offset; });

@@ -47,7 +47,7 @@ class Tries {
         gap_(gap),
         cached_(source.device()),
         joinedDevice_(cached_, pieces_),
-        cachedSource_(cached_, kGapWindow, kPieceStep, nullptr) {}
+        cachedSource_(cached_, kGapWindow) {}
 
   // The source through the search's cache.
   Source& cached() { return cachedSource_; }
@@ -67,7 +67,7 @@ class Tries {
     pieces_[0] = {search_.start, at - search_.start};
     pieces_[1] = second;
     gap_.fitted = false;
-    Source joined(joinedDevice_, kGapWindow, kPieceStep, nullptr);
+    Source joined(joinedDevice_, kGapWindow);
     const std::optional<Found> tried = check(joined);
     spent();
     if (!tried) return givenUp_ = true, kGivenUp;

@@ -1,5 +1,7 @@
 #include "Inflate.h"
 
+#include "DecodingWork.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -12,12 +14,13 @@ constexpr size_t kInputPiece = 64 * 1024;
 
 bool InflateStream(Cursor& c, int windowBits, std::vector<uint8_t>& output,
                    const std::function<void(const uint8_t*, size_t)>& onOutput) {
+  DecodingWork work(c);
   z_stream z{};
-  if (inflateInit2(&z, windowBits) != Z_OK) return false;
+  if (!work.mayBegin() || inflateInit2(&z, windowBits) != Z_OK) return false;
   int status = Z_OK;
   while (status == Z_OK) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(inflating::kInputPiece, c.limit() - c.pos()));
-    const uint8_t* in = n ? c.peek(n) : nullptr;
+    size_t n = 0;
+    const uint8_t* in = c.input(inflating::kInputPiece, n);
     if (!in) break;
     z.next_in = const_cast<Bytef*>(in);
     z.avail_in = static_cast<uInt>(n);
@@ -26,9 +29,10 @@ bool InflateStream(Cursor& c, int windowBits, std::vector<uint8_t>& output,
       z.avail_out = static_cast<uInt>(output.size());
       status = inflate(&z, Z_NO_FLUSH);
       if (onOutput) onOutput(output.data(), output.size() - z.avail_out);
+      if (!work.went(z.total_in, z.total_out)) status = Z_DATA_ERROR;
     } while (status == Z_OK && z.avail_in > 0);
     if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_OK;  // wants more input
-    c.skip(n - z.avail_in);
+    c.consume(n - z.avail_in);
   }
   inflateEnd(&z);
   return status == Z_STREAM_END;

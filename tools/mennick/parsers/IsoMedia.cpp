@@ -66,15 +66,17 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   std::string_view format = "MOV";
   bool startsWithFileType = false;
   iso_media::BoxesSeen seen;
-  // a walk that comes to a box a walk before read right ends as that one did
-  WalkedChains<iso_media::BoxesSeen>::Walk walk(source, "iso media top-level boxes",
-                                                start + c.limit());
-  std::optional<WalkedChains<iso_media::BoxesSeen>::Ending> known;
+  // a walk that comes to a box a walk before read right ends as that one
+  // did (its walk depends on the cursor's limit)
+  using WalkedBoxes = WalkedChains<iso_media::BoxesSeen, uint64_t>;
+  WalkedBoxes::Walk walk(source, "iso media top-level boxes", start + c.limit(), UINT64_MAX);
+  std::optional<WalkedBoxes::Ending> taken;
   for (int boxes = 0;; ++boxes) {
     const uint64_t at = c.pos();
-    if (boxes > 0 && (known = walk.known(start + at))) {
+    if (const auto known = boxes > 0 ? walk.follow(c, start + at) : std::nullopt) {
       seen.add(known->tally);
-      c.seek(known->brokeAt - start);
+      if (!known->ends) continue;
+      taken = known->ending;
       break;
     }
     const uint8_t* h = c.peek(8);
@@ -113,8 +115,8 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
     if (seen.fileType) break;
   }
   walk.ended(
-      known ? *known
-            : WalkedChains<iso_media::BoxesSeen>::Ending{false, start + c.pos(), start + c.pos()});
+      taken ? *taken
+            : WalkedBoxes::Ending{WalkedBoxes::Closing::Broke, start + c.pos(), start + c.pos()});
   const bool sawMovie = seen.movie || ((format == "HEIC" || format == "AVIF") && seen.meta);
   if (seen.fileType || !sawMovie) return {};
   Found found{c.pos(), format, false};

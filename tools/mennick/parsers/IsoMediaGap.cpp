@@ -138,7 +138,7 @@ class MovieJoin {
         start_(file.start),
         gap_(gap),
         sectors_(file.source.device(), kPieceStep),
-        counted_(sectors_, kPieceStep, kPieceStep, nullptr) {}
+        counted_(sectors_, kPieceStep) {}
 
   Found carve() {
     broken_ = firstBreak(counted_, start_, samples_);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -33,12 +32,23 @@ class HeldData final : public Device {
  public:
   HeldData(const uint8_t* bytes, size_t length, uint64_t at)
       : bytes_(bytes), length_(length), at_(at) {}
-  ssize_t readAt(uint64_t offset, void* out, size_t n) override {
-    if (offset < at_) return errno = EIO, -1;  // before the data: no decoding reads there
-    if (offset >= size()) return 0;
+  tovrin::SectorRead readSalvaging(uint64_t offset, void* out, size_t n) override {
+    tovrin::SectorRead read;
+    if (offset >= size()) return read;
     n = static_cast<size_t>(std::min<uint64_t>(n, size() - offset));
-    std::memcpy(out, bytes_ + (offset - at_), n);
-    return static_cast<ssize_t>(n);
+    // before the data nothing is held (no decoding reads there): zeros
+    const uint64_t before = std::min<uint64_t>(n, offset < at_ ? at_ - offset : 0);
+    std::memset(out, 0, static_cast<size_t>(before));
+    if (before) read.unreadable.push_back({offset, before});
+    if (before < n)
+      std::memcpy(static_cast<uint8_t*>(out) + before, bytes_ + (offset + before - at_),
+                  n - before);
+    read.bytes = n;
+    return read;
+  }
+  tovrin::ByteStretch knownUnreadable(uint64_t from, uint64_t to) const override {
+    return from < std::min(to, at_) ? tovrin::ByteStretch{from, std::min(to, at_) - from}
+                                    : tovrin::ByteStretch{};
   }
   uint64_t size() const override { return at_ + length_; }
   // Lets the cursor read the data in place.
@@ -95,8 +105,7 @@ class HeldMemory {
 
 // A thread's own reading of the held data.
 struct Reader {
-  explicit Reader(HeldData& data)
-      : source(data, 4096, 512, nullptr), cursor(source, 0, data.size()) {
+  explicit Reader(HeldData& data) : source(data, 4096), cursor(source, 0, data.size()) {
     data.holdIn(cursor);
   }
   Source source;

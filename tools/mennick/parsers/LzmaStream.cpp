@@ -1,4 +1,5 @@
 #include "LzmaStream.h"
+#include "DecodingWork.h"
 #include "StreamFeed.h"
 
 #include <cstring>
@@ -12,8 +13,9 @@ constexpr size_t kOutputPiece = 256 * 1024;
 constexpr uint64_t kMemoryLimit = 128ull << 20;  // xz -9 needs 65 MiB to decode, lzip -9 33 MiB
 
 bool decodeStream(Cursor& c, LzmaDecoderStart start, std::vector<uint8_t>& output) {
+  DecodingWork work(c);
   lzma_stream z = LZMA_STREAM_INIT;
-  if (start(&z, kMemoryLimit, 0) != LZMA_OK) return false;
+  if (!work.mayBegin() || start(&z, kMemoryLimit, 0) != LZMA_OK) return false;
   bool ended = FeedStream(c, [&](const uint8_t* in, size_t n, size_t& used) {
     z.next_in = in;
     z.avail_in = n;
@@ -22,6 +24,7 @@ bool decodeStream(Cursor& c, LzmaDecoderStart start, std::vector<uint8_t>& outpu
       z.next_out = output.data();
       z.avail_out = output.size();
       status = lzma_code(&z, LZMA_RUN);
+      if (!work.went(z.total_in, z.total_out)) status = LZMA_DATA_ERROR;
     } while (status == LZMA_OK && (z.avail_in > 0 || z.avail_out == 0));
     used = n - z.avail_in;
     if (status == LZMA_STREAM_END) return Decoded::kEnded;

@@ -73,54 +73,82 @@ bool isAmong(uint64_t id, const uint32_t (&ids)[N]) {
   return false;
 }
 
-// The children of the cluster whose body begins at the position, up to
-// `end` (UINT64_MAX: its size is unknown, and it ends before the first
-// element that is no child of a cluster); false where they do not walk.
-bool walkClusterChildren(Cursor& c, uint64_t end, WalkedChains<>::Walk& walk,
-                         std::optional<WalkedChains<>::Ending>& known) {
-  while (c.pos() < end) {
-    const uint64_t at = c.pos();
-    if ((known = walk.known(c.origin() + at))) return known->whole;
-    uint64_t id = 0, size = 0;
-    bool unknown = false;
-    if (!readVint(c, true, id)) return end == UINT64_MAX && c.seek(at);
-    if (!isAmong(id, kClusterChildren)) return end == UINT64_MAX && c.seek(at);
-    if (!readVint(c, false, size, &unknown) || unknown || size > kUncheckedBytes ||
-        size > end - c.pos() || !c.skip(size))
-      return false;
-    walk.passed(c.origin() + at);
-  }
-  return true;
-}
+// How a cluster's children ended, past the records: where an element that
+// is none of them begins (a cluster whose size is unknown ends there).
+struct ClusterEnd {
+  bool atAnother = false;
+  void add(const ClusterEnd& later) { atAnother |= later.atAnother; }
+};
+using WalkedChildren = WalkedChains<ClusterEnd, uint64_t>;
+using WalkedElements = WalkedChains<NoTally, uint64_t>;
 
-// The cluster's children, as walkClusterChildren says; a walk that comes to
-// a child a walk before read right ends where that one did.
+// The cluster's children from the position up to `end` (UINT64_MAX: its
+// size is unknown, and it ends before the first element that is no child
+// of a cluster); whether they walk, the cursor left where they end. A walk
+// that comes to a child a walk before read right goes on as that one did.
 bool walkCluster(Cursor& c, uint64_t end) {
   const uint64_t origin = c.origin();
-  WalkedChains<>::Walk walk(c.source(), "matroska cluster children",
+  WalkedChildren::Walk walk(c.source(), "matroska cluster children", origin + c.limit(),
                             end == UINT64_MAX ? end : origin + end);
-  std::optional<WalkedChains<>::Ending> known;
-  const bool whole = walkClusterChildren(c, end, walk, known);
-  if (!known) {
-    walk.ended({whole, origin + c.pos(), 0});
-    return whole;
+  using Closing = WalkedChildren::Closing;
+  WalkedChildren::Ending ending;
+  for (;;) {
+    const uint64_t at = c.pos();
+    if (at >= end) {
+      ending = {Closing::Open, origin + at, origin + at};
+      break;
+    }
+    if (const auto known = walk.follow(c, origin + at)) {
+      if (!known->ends) continue;
+      ending = known->ending;
+      break;
+    }
+    uint64_t id = 0, size = 0;
+    bool unknown = false;
+    if (!readVint(c, true, id) || !isAmong(id, kClusterChildren)) {
+      ending = {Closing::Broke, origin + at, origin + at, {true}};
+      break;
+    }
+    if (!readVint(c, false, size, &unknown) || unknown || size > kUncheckedBytes) {
+      ending = {Closing::Broke, origin + at, origin + at};
+      break;
+    }
+    if (size >
+        end - c.pos()) {  // it runs past the cluster's end: another cluster's end may hold it
+      ending = {Closing::Open, origin + at, origin + at};
+      break;
+    }
+    if (!c.skip(size)) {
+      ending = {Closing::Broke, origin + at, origin + at};
+      break;
+    }
+    walk.passed(origin + at);
   }
-  c.seek(known->brokeAt - origin);
-  return known->whole;
+  walk.ended(ending);
+  c.seek(ending.at - origin);
+  return ending.closing == Closing::Open ? ending.at == origin + end
+                                         : end == UINT64_MAX && ending.tally.atAnother;
 }
 
-// One top-level element of the segment at the position, walked whole;
-// false where it does not read right or runs past `end`.
-bool walkSegmentChild(Cursor& c, uint64_t end) {
+// How one top-level element of the segment at the position reads.
+enum class Element { Right, Wrong, PastTheEnd };
+
+// The top-level element of the segment at the position, walked whole
+// within `end`.
+Element walkSegmentChild(Cursor& c, uint64_t end) {
   uint64_t id = 0, size = 0;
   bool unknown = false;
   if (!readVint(c, true, id) || !isAmong(id, kSegmentChildren) ||
       !readVint(c, false, size, &unknown))
-    return false;
-  if (id == kCluster)
-    return unknown ? walkCluster(c, UINT64_MAX) && c.pos() <= end
-                   : size <= end - c.pos() && walkCluster(c, c.pos() + size);
-  return !unknown && size <= kUncheckedBytes && size <= end - c.pos() && c.skip(size);
+    return Element::Wrong;
+  if (id == kCluster && unknown) {
+    if (!walkCluster(c, UINT64_MAX)) return Element::Wrong;
+    return c.pos() <= end ? Element::Right : Element::PastTheEnd;
+  }
+  if (id != kCluster && (unknown || size > kUncheckedBytes)) return Element::Wrong;
+  if (size > end - c.pos()) return Element::PastTheEnd;
+  if (id == kCluster) return walkCluster(c, c.pos() + size) ? Element::Right : Element::Wrong;
+  return c.skip(size) ? Element::Right : Element::Wrong;
 }
 
 // The file at the cursor: its header, then its segment, walked.
@@ -138,18 +166,33 @@ Found parseSegment(Cursor& c) {
   const uint64_t end = unknown ? UINT64_MAX : body + size;
   // (the elements of a segment whose size is unknown go on to the source's end)
   const uint64_t origin = c.origin();
-  WalkedChains<>::Walk walk(c.source(), "matroska segment elements",
+  WalkedElements::Walk walk(c.source(), "matroska segment elements", origin + c.limit(),
                             unknown ? UINT64_MAX : origin + end);
+  using Closing = WalkedElements::Closing;
   uint64_t walked = body;
-  std::optional<WalkedChains<>::Ending> known;
-  while (walked < end && !(known = walk.known(origin + walked)) && walkSegmentChild(c, end)) {
+  WalkedElements::Ending ending;
+  for (;;) {
+    if (walked >= end) {
+      ending = {Closing::Open, origin + walked, origin + walked};
+      break;
+    }
+    if (const auto known = walk.follow(c, origin + walked)) {
+      walked = c.pos();
+      if (!known->ends) continue;
+      ending = known->ending;
+      break;
+    }
+    const Element element = walkSegmentChild(c, end);
+    if (element != Element::Right) {
+      ending = {element == Element::Wrong ? Closing::Broke : Closing::Open, origin + walked,
+                origin + walked};
+      break;
+    }
     walk.passed(origin + walked);
     walked = c.pos();
   }
-  if (known)
-    walked = known->brokeAt - origin;
-  else
-    walk.ended({walked == end, origin + walked, origin + walked});
+  walk.ended(ending);
+  walked = ending.at - origin;
   if (unknown || walked == end) return {walked, format, false};
   if (walked == body) return {};
   Found cut{walked, format, false};

@@ -11,37 +11,30 @@
 // span (a database laid around other files): it is the header's length
 // over bytes nothing checks. A database's head begins only a file.
 //
-// What a walk learned of the pages from each page on (where they broke, or
-// how far they read right) serves every later walk of a database with the
-// same page size and count that comes to that page: a disk of headers that
-// each lead into the same pages is walked about once.
+// The pages' walk is a chain's (WalkedChains.h), kept by the page size,
+// the bytes of a page a b-tree uses and the page count, which tell how
+// each page reads: a disk of headers that each lead into the same pages
+// is walked about once, wherever each header's database ends.
 #include "ParserList.h"
+#include "WalkedChains.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 #include "../Source.h"
 
-#include <algorithm>
 #include <cstring>
-#include <unordered_map>
-#include <vector>
 
 namespace mennick {
 namespace sqlite {
 namespace {
 
 constexpr uint32_t kMostCheckedPageBytes = 4096;  // every cluster of a volume holds a page head
-constexpr size_t kMostKnownPages = 1u << 20;
-
-// How the pages of a database read from a page on: where the first one
-// that did not read right begins (0: none up to `fineTo`).
-struct Known {
-  uint32_t pageSize = 0, pages = 0;
-  uint64_t brokeAt = 0, fineTo = 0;
+// What the pages' walk depends on besides where it reaches and where the
+// database ends.
+struct PagesKey {
+  uint32_t pageSize = 0, usable = 0, pages = 0;
+  bool operator==(const PagesKey&) const = default;
 };
-
-struct WalkedPages {
-  std::unordered_map<uint64_t, Known> known;  // by where the page begins
-};
+using WalkedPages = WalkedChains<NoTally, PagesKey>;
 
 // Whether the page at `at` (its b-tree header `offset` bytes in) reads as a
 // page of a database of `pages` pages.
@@ -63,33 +56,29 @@ bool pageReads(Source& source, uint64_t at, uint32_t offset, uint32_t usable, ui
 // the source (0: every page up to `end` reads right).
 uint64_t firstBrokenPage(Source& source, uint64_t start, uint64_t end, uint32_t pageSize,
                          uint32_t usable, uint32_t pages) {
-  WalkedPages& walked = source.learned<WalkedPages>("sqlite pages");
-  std::vector<uint64_t> visited;
-  uint64_t at = start + pageSize, brokeAt = 0;
-  while (at < end) {
-    const auto known = walked.known.find(at);
-    if (known != walked.known.end() && known->second.pageSize == pageSize &&
-        known->second.pages == pages) {
-      if (known->second.brokeAt && known->second.brokeAt < end) {
-        brokeAt = known->second.brokeAt;
-        break;
+  WalkedPages::Walk walk(source, "sqlite pages", {pageSize, usable, pages}, end);
+  using Closing = WalkedPages::Closing;
+  for (uint64_t at = start + pageSize;;) {
+    if (at >= end) {
+      walk.ended({Closing::Open, at, at});
+      return 0;
+    }
+    if (const auto known = walk.known(at)) {
+      walk.take(at, *known);
+      if (known->ends) {
+        walk.ended(known->ending);
+        return known->ending.at;
       }
-      if (known->second.fineTo >= end) break;
-      at = std::max(at, known->second.fineTo);
+      at = known->goOnAt;
       continue;
     }
     if (!pageReads(source, at, 0, usable, pages)) {
-      brokeAt = at;
-      break;
+      walk.ended({Closing::Broke, at, at});
+      return at;
     }
-    visited.push_back(at);
+    walk.passed(at);
     at += pageSize;
   }
-  for (uint64_t page : visited) {
-    if (walked.known.size() >= kMostKnownPages) break;
-    walked.known[page] = {pageSize, pages, brokeAt, brokeAt ? brokeAt : end};
-  }
-  return brokeAt;
 }
 
 }  // namespace

@@ -12,16 +12,15 @@ constexpr size_t kInputPiece = 64 * 1024;
 bool FeedStream(Cursor& c,
                 const std::function<Decoded(const uint8_t* in, size_t n, size_t& used)>& decode) {
   for (;;) {
-    const size_t n =
-        static_cast<size_t>(std::min<uint64_t>(stream_feed::kInputPiece, c.limit() - c.pos()));
-    const uint8_t* in = n ? c.peek(n) : nullptr;
+    size_t n = 0;
+    const uint8_t* in = c.input(stream_feed::kInputPiece, n);
     if (!in) {
       c.holds(c.pos(), 1);  // notes a stream that runs past the source
       return false;
     }
     size_t used = 0;
     const Decoded result = decode(in, n, used);
-    c.skip(std::min(used, n));
+    c.consume(std::min(used, n));
     if (result != Decoded::kMore) return result == Decoded::kEnded;
     if (used == 0) return false;  // a decoder that takes nothing would never end
   }

@@ -37,7 +37,8 @@ uint64_t TextLength(Source& source, uint64_t start, uint64_t maxLength) {
     done += static_cast<uint64_t>(stop - piece.data());
     if (stop != piece.data() + got ||
         got < want) {  // the text ends here, whatever the format's limit
-      known = {start, start + done};
+      // (unless the bound stopped the walk going on: that is no text's end)
+      if (!source.walks().walkBounded()) known = {start, start + done};
       return done;
     }
   }
@@ -92,7 +93,8 @@ bool FindInText(Cursor& c, uint64_t from, std::string_view needle) {
   const uint64_t searchedTo = known.to - std::min<uint64_t>(known.to, needle.size() - 1);
   const uint64_t on = goesOn ? std::max(here, searchedTo) : here;
   const bool found = c.seek(on - origin) && c.find(needle);
-  known = {goesOn ? known.from : here, to, found ? origin + c.pos() : KnownOccurrence::kNone};
+  if (!c.source().walks().walkBounded())
+    known = {goesOn ? known.from : here, to, found ? origin + c.pos() : KnownOccurrence::kNone};
   return found;
 }
 
@@ -146,14 +148,19 @@ uint64_t EndOfLastClosingTag(Cursor& c, uint64_t from, std::string_view name, bo
   const std::string opening = "</" + std::string(name);
   text_run::KnownClosingTag& known = c.source().learned<text_run::KnownClosingTag>("closing tag");
   const uint64_t origin = c.origin(), to = origin + c.limit();
+  const text_run::KnownClosingTag* use = &known;
+  text_run::KnownClosingTag found;
   if (known.opening != opening || known.anyCase != anyCase || known.to != to ||
       origin + from < known.from) {
     const text_run::ClosingTag last = text_run::lastClosingTag(c, from, opening, anyCase);
-    known = {opening, anyCase, origin + from, to,
+    found = {opening, anyCase, origin + from, to,
              last.end ? text_run::ClosingTag{origin + last.start, origin + last.end}
                       : text_run::ClosingTag{}};
+    // (what a walk the bound stopped found is its own, kept for no other)
+    if (!c.source().walks().walkBounded()) known = found;
+    use = &found;
   }
-  return known.last.end && known.last.start >= origin + from ? known.last.end - origin : 0;
+  return use->last.end && use->last.start >= origin + from ? use->last.end - origin : 0;
 }
 
 namespace text_run {
@@ -212,7 +219,8 @@ TextLines FindTextLines(Cursor& c, uint64_t from) {
                       (at == known.from || (c.source().read(at - 1, &before, 1) == 1 && before == '\n'));
   if (!sameLines) {
     const TextLines lines = text_run::walkTextLines(c, from);
-    if (from > c.limit()) return lines;
+    // (what a walk the bound stopped found is its own, kept for no other)
+    if (from > c.limit() || c.source().walks().walkBounded()) return lines;
     known = {at, to, {lines.lastLine ? origin + lines.lastLine : 0, origin + lines.validEnd}};
   }
   return {known.lines.lastLine > at ? known.lines.lastLine - origin : 0,

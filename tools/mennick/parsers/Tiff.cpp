@@ -38,13 +38,14 @@ struct FurthestEnd {
   uint64_t furthest = 0;
   void add(const FurthestEnd& later) { furthest = std::max(furthest, later.furthest); }
 };
-// What the walk of an offset array depends on besides where it reaches: the
-// array's end (on the source), where its length array lies from it, and
-// how both are stored.
+// What the walk of an offset array depends on besides where it reaches and
+// where the array ends: where its length array lies from it, how both are
+// stored, and the cursor's limit (on the source).
 struct ArraysKey {
-  uint64_t offsetsEnd = 0, lengthsFromOffsets = 0;
+  uint64_t lengthsFromOffsets = 0;
   uint32_t offsetSize = 0, lengthSize = 0;
   bool little = false;
+  uint64_t limit = 0;
   bool operator==(const ArraysKey&) const = default;
 };
 using WalkedArrays = WalkedChains<FurthestEnd, ArraysKey>;
@@ -149,36 +150,48 @@ class TiffWalk {
     if (!c_.holds(offsetsAt, uint64_t{count} * offsetSize) ||
         !c_.holds(lengthsAt, uint64_t{count} * lengthSize))
       return false;
-    const uint64_t origin = c_.origin();
-    WalkedArrays::Walk walk(c_.source(), "tiff range arrays",
-                            {origin + offsetsAt + uint64_t{count} * offsetSize,
-                             lengthsAt - offsetsAt, offsetSize, lengthSize, little_});
-    std::optional<WalkedArrays::Ending> known;
+    const uint64_t origin = c_.origin(), offsetsEnd = offsetsAt + uint64_t{count} * offsetSize;
+    WalkedArrays::Walk walk(
+        c_.source(), "tiff range arrays",
+        {lengthsAt - offsetsAt, offsetSize, lengthSize, little_, origin + c_.limit()},
+        origin + offsetsEnd);
+    using Closing = WalkedArrays::Closing;
+    WalkedArrays::Ending ending{Closing::Open, origin + offsetsEnd, origin + offsetsEnd};
     std::vector<uint8_t> offsets, lengths;
-    uint32_t i = 0;
-    bool read = true;
-    while (i < count && read) {
-      const uint32_t piece = std::min(count - i, kValuesPerRead);
-      offsets.resize(size_t{piece} * offsetSize);
-      lengths.resize(size_t{piece} * lengthSize);
-      read = c_.seek(offsetsAt + uint64_t{i} * offsetSize) &&
-             c_.read(offsets.data(), offsets.size()) &&
-             c_.seek(lengthsAt + uint64_t{i} * lengthSize) &&
-             c_.read(lengths.data(), lengths.size());
-      for (uint32_t k = 0; read && k < piece; ++k, ++i) {
-        const uint64_t at = origin + offsetsAt + uint64_t{i} * offsetSize;
-        if ((known = walk.known(at))) break;
-        const uint64_t end = uint64_t{value(&offsets[size_t{k} * offsetSize], offsetSize)} +
-                             value(&lengths[size_t{k} * lengthSize], lengthSize);
-        furthest = std::max(furthest, end);
-        walk.passed(at, {end});
+    uint32_t i = 0, piece = 0, pieceTo = 0;  // the values read: [piece, pieceTo)
+    while (i < count) {
+      const uint64_t at = origin + offsetsAt + uint64_t{i} * offsetSize;
+      if (const auto known = walk.known(at)) {
+        walk.take(at, *known);
+        furthest = std::max(furthest, known->tally.furthest);
+        if (known->ends) {
+          ending = known->ending;
+          break;
+        }
+        i = static_cast<uint32_t>((known->goOnAt - origin - offsetsAt) / offsetSize);
+        continue;
       }
-      if (known) break;
+      if (i < piece || i >= pieceTo) {
+        piece = i;
+        pieceTo = i + std::min(count - i, kValuesPerRead);
+        offsets.resize(size_t{pieceTo - piece} * offsetSize);
+        lengths.resize(size_t{pieceTo - piece} * lengthSize);
+        if (!c_.seek(offsetsAt + uint64_t{i} * offsetSize) ||
+            !c_.read(offsets.data(), offsets.size()) ||
+            !c_.seek(lengthsAt + uint64_t{i} * lengthSize) ||
+            !c_.read(lengths.data(), lengths.size())) {
+          ending = {Closing::Broke, at, at};
+          break;
+        }
+      }
+      const uint64_t end = uint64_t{value(&offsets[size_t{i - piece} * offsetSize], offsetSize)} +
+                           value(&lengths[size_t{i - piece} * lengthSize], lengthSize);
+      furthest = std::max(furthest, end);
+      walk.passed(at, {end});
+      ++i;
     }
-    if (known) furthest = std::max(furthest, known->tally.furthest);
-    const bool whole = known ? known->whole : i == count;
-    walk.ended(known ? *known : WalkedArrays::Ending{whole});
-    return whole;
+    walk.ended(ending);
+    return ending.closing == Closing::Open;
   }
 
   uint32_t value(const uint8_t* p, uint32_t size) const { return size == 2 ? u16(p) : u32(p); }

@@ -90,7 +90,8 @@ struct RecordsTally {
     chainedAt = std::max(chainedAt, later.chainedAt);
   }
 };
-using WalkedRecords = WalkedChains<RecordsTally>;
+// (a walk of them depends on the cursor's limit)
+using WalkedRecords = WalkedChains<RecordsTally, uint64_t>;
 
 // Finds the data descriptor that closes an entry whose sizes follow its data:
 // the first descriptor signature whose compressed size matches the distance.
@@ -203,20 +204,26 @@ namespace {
 // The walk of walkZip; with `walk`, one that comes to a local record a
 // walk before read right ends as that one did (`known`).
 Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached,
-                  WalkedRecords::Walk* walk, std::optional<WalkedRecords::Ending>& known) {
+                  WalkedRecords::Walk* walk, std::optional<WalkedRecords::Ending>& taken) {
   Kind kind;
   uint32_t entries = 0;
   uint64_t recordAt = 0;  // the last local record read
   for (;; ++entries) {
     const uint64_t at = c.pos();
-    if (walk && entries > 0 && (known = walk->known(c.origin() + at))) {
+    // (its walk's endings are the archive's: a known record tells how it ends)
+    const auto known = walk && entries > 0 ? walk->known(c.origin() + at) : std::nullopt;
+    if (known && known->ends) {
+      walk->take(c.origin() + at, *known);
+      taken = known->ending;
       kind.include(known->tally.kind);
       const uint64_t chainedAt = known->tally.chainedAt;
       walked.chainedEnd = std::max(at, chainedAt > c.origin() ? chainedAt - c.origin() : 0);
       walked.kind = kind.name();
       if (reached) reached->push_back({at, true, known->tally.kind, true});
-      if (!known->whole || entries + known->records > kZipMaxEntries) return {};
-      return {known->brokeAt - c.origin(), kind.name(), true};
+      if (known->ending.closing != WalkedRecords::Closing::Closed ||
+          entries + known->records > kZipMaxEntries)
+        return {};
+      return {known->ending.at - c.origin(), kind.name(), true};
     }
     const uint8_t* h = c.peek(30);
     // a member is taken as the archive's where the next record follows it
@@ -309,16 +316,17 @@ Found walkRecords(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached
 }
 
 Found walkZip(Cursor& c, Walked& walked, std::vector<ReachedRecord>* reached) {
-  std::optional<WalkedRecords::Ending> known;
-  if (!reached) return walkRecords(c, walked, nullptr, nullptr, known);
+  std::optional<WalkedRecords::Ending> taken;
+  if (!reached) return walkRecords(c, walked, nullptr, nullptr, taken);
   const uint64_t origin = c.origin();
-  WalkedRecords::Walk walk(c.source(), "zip local records", origin + c.limit());
-  const Found found = walkRecords(c, walked, reached, &walk, known);
-  if (known) {
-    walk.ended(*known);
+  WalkedRecords::Walk walk(c.source(), "zip local records", origin + c.limit(), UINT64_MAX);
+  const Found found = walkRecords(c, walked, reached, &walk, taken);
+  if (taken) {
+    walk.ended(*taken);
   } else {
     const uint64_t end = origin + (found.length ? found.length : c.pos());
-    WalkedRecords::Ending ending{found.length > 0, end, end};
+    WalkedRecords::Ending ending{
+        found.length ? WalkedRecords::Closing::Closed : WalkedRecords::Closing::Broke, end, end};
     ending.tally.chainedAt = origin + walked.chainedEnd;
     walk.ended(ending);
   }
