@@ -130,8 +130,7 @@ namespace {
 // The length of the header `h` holds (its segment table whole; `n` bytes
 // of it are there) where it is a page of one of the streams in `open`,
 // with its page's length; else 0.
-size_t headerLength(const uint8_t* h, size_t n, const OpenStreams& open,
-                    size_t& pageLength) {
+size_t headerLength(const uint8_t* h, size_t n, const OpenStreams& open, size_t& pageLength) {
   if (n < kHeaderLength || !opensPage(h) || h[5] & kBeginsStream || !open.count(le32(h + 14)) ||
       n < kHeaderLength + h[26])
     return 0;
