@@ -182,7 +182,7 @@ TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
 // middle, and its last sector (a JPEG's end marker in it).
 TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd) {
   constexpr uint64_t kAt = 64 * 512;
-  for (const char* format : {"JPEG", "PNG", "WAV", "ZIP"}) {
+  for (const char* format : {"JPEG", "PNG", "WAV", "ZIP", "GZIP", "BZIP2", "XZ", "LZIP"}) {
     const std::string file = mennick_test::SampleLongerThan(format, 24 * 512);
     ASSERT_FALSE(file.empty()) << "no sample long enough";
     const uint64_t lastSector = (file.size() - 1) / 512;  // sectors into the file
