@@ -61,7 +61,8 @@ const CardTable& WornCardTable() {
                                 {"MOVIE.FLV", "film 2"},
                                 {"SOUND.FLAC", "whitenoise 1"},
                                 {"SOUND.OGG", "whitenoise 2"},
-                                {"FILES.TAR", "tarball 50"}},
+                                {"FILES.TAR", "tarball 50"},
+                                {"PICTURE.GIF", "noise 19 320x240"}},
                                12,
                                "-F 12 -s 8"};
   return table;

@@ -202,7 +202,8 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
 
 // An unreadable sector is a hole in a file, not its end: where it holds a
 // record's header (a frame, a pack, a packet, a page, a tag, a chunk, an
-// archive's local header) or part of a box's, list's or cluster's children,
+// archive's local header, a GIF's sub-block) or part of a box's, list's or
+// cluster's children,
 // the walk finds its place again past it and the file is found whole. Only
 // where it holds a length that nothing past it can replace (a movie box's or
 // media data's own header) or the last record, whose end nothing past it
@@ -237,6 +238,7 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"an FLV's first tag", "FLV-0.flv", 2048, true},
       {"an FLV tag's back pointer", "FLV-0.flv", 5120, true},
       {"an FLV's last tag", "FLV-0.flv", 66560, false},
+      {"a GIF's image data", "GIF-0.gif", 63488, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
