@@ -239,6 +239,8 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"an FLV tag's back pointer", "FLV-0.flv", 5120, true},
       {"an FLV's last tag", "FLV-0.flv", 66560, false},
       {"a GIF's image data", "GIF-0.gif", 63488, true},
+      {"a packet capture's block", "PCAPNG-1.pcapng", 6656, true},
+      {"a packet capture's last block", "PCAPNG-0.pcapng", 28672, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
