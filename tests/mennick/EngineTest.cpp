@@ -206,8 +206,9 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
 // cluster's children,
 // the walk finds its place again past it and the file is found whole. Only
 // where it holds a length that nothing past it can replace (a movie box's or
-// media data's own header) or the last record, whose end nothing past it
-// proves, is the file cut, at the hole's end.
+// media data's own header), the last record, whose end nothing past it
+// proves, or records and text that nothing past a hole places, is the file
+// cut, at the hole's end.
 TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
   constexpr uint64_t kAt = 64 * 512;
   const struct {
@@ -241,6 +242,8 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"a GIF's image data", "GIF-0.gif", 63488, true},
       {"a packet capture's block", "PCAPNG-1.pcapng", 6656, true},
       {"a packet capture's last block", "PCAPNG-0.pcapng", 28672, false},
+      {"a classic packet capture's record", "PCAP-0.pcap", 5120, false},
+      {"a mailbox's text", "MBOX-1.mbox", 4096, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
