@@ -225,6 +225,7 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"a movie box's children", "MOV-0.mov", 52900, true},
       {"a movie box's own header", "MOV-0.mov", 52497, false},
       {"the media data's header", "MP4-0.mp4", 897, false},
+      {"the media data's large size", "3G2-1.3g2", 512, false},
       {"a transport stream's packet headers", "MTS-0.mts", 36864, true},
       {"a FLAC's first frame", "FLAC-0.flac", 8192, true},
       {"a FLAC frame", "FLAC-0.flac", 29184, true},
