@@ -18,8 +18,10 @@
 #
 # The twins are made once every folder has declared its targets, so a twin
 # follows whatever its library became. They build only when something needs
-# them, at -O1 (the sanitizers' usual level). TOVRIN_SANITIZE=OFF builds them
-# plain, for a compiler or machine without the sanitizer runtimes.
+# them, at -O1 (the sanitizers' usual level), but for test code, which keeps
+# its own level. TOVRIN_SANITIZE=OFF builds them plain, for a compiler or
+# machine without the sanitizer runtimes.
+#
 # Where the programs' twins are written (the tests find them there).
 set(TOVRIN_SANITIZED_DIR ${CMAKE_BINARY_DIR}/sanitized)
 option(TOVRIN_SANITIZE "Build the sanitizer variants with AddressSanitizer, UBSan and ThreadSanitizer" ON)
@@ -159,7 +161,13 @@ function(tovrin_make_twin target kind)
     add_dependencies(${twin} ${dependencies})
   endif()
   tovrin_sanitizer_flags(${kind} compile link)
-  target_compile_options(${twin} PRIVATE ${compile} -O1)
+  # Test code keeps the level it sets itself (-O0: it runs briefly, and a
+  # sanitized compile at -O1 takes half as long again).
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(NOT "${options}" MATCHES "(^|;)-O")
+    list(APPEND compile -O1)
+  endif()
+  target_compile_options(${twin} PRIVATE ${compile})
   # Whatever links a sanitized library needs the sanitizer's runtime.
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${twin} PRIVATE ${link})

@@ -11,3 +11,18 @@ function(tovrin_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# tovrin_all_targets(out): every target of the build, folder by folder, the
+# top folder first.
+function(tovrin_all_targets out)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(targets)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(here DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND targets ${here})
+    list(APPEND folders ${subfolders})
+  endwhile()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()

@@ -27,7 +27,8 @@
 #   Test code that several test programs share, compiled once (without
 #   optimisation, like the tests) into a static library; it sees this build's
 #   folders as the tests do. A test program marked ASAN or TSAN links its
-#   sanitized twin.
+#   sanitized twin. It builds only where a program links it: a library that
+#   only sanitized programs link is built sanitized alone.
 find_package(GTest REQUIRED)
 
 # Each test suite of a program becomes one CTest test, named after the suite
@@ -68,7 +69,7 @@ endif()
 
 function(tovrin_add_test_library name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${T_SOURCES})
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TOVRIN_TEST_COMPILE_OPTIONS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tovrin_test_paths tovrin_whole_file ${T_LIBS})

@@ -126,13 +126,14 @@ function(tovrin_batch target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# Every target of the folder and the folders below it; first the sources
-# that a target of the folder compiles apart.
-function(tovrin_batch_folder folder)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+# Every target, once the sources that some target compiles apart are known
+# in their folder.
+function(tovrin_batch_all)
+  tovrin_all_targets(targets)
   foreach(target ${targets})
     tovrin_batches(${target} batches)
     if(NOT batches)
+      get_target_property(folder ${target} SOURCE_DIR)
       tovrin_target_sources(${target} sources)
       set_property(DIRECTORY ${folder} APPEND PROPERTY TOVRIN_COMPILED_APART ${sources})
     endif()
@@ -143,13 +144,5 @@ function(tovrin_batch_folder folder)
       tovrin_batch(${target})
     endif()
   endforeach()
-  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(subfolder ${subfolders})
-    tovrin_batch_folder(${subfolder})
-  endforeach()
-endfunction()
-
-function(tovrin_batch_all)
-  tovrin_batch_folder(${CMAKE_SOURCE_DIR})
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tovrin_batch_all)

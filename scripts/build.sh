@@ -5,14 +5,23 @@
 #
 # cmake configures the tree when build/ has none, or when the set of
 # CMakeLists.txt and cmake/*.cmake files has changed since it last did (a
-# folder joins the build by having a CMakeLists.txt). A change inside one of
-# them needs no configure here: the build runs cmake again by itself.
+# folder joins the build by having a CMakeLists.txt), or the set of sources
+# that declare a Qt meta-object (cmake/Moc.cmake gives moc only to their
+# targets). A change inside a CMakeLists.txt needs no configure here: the
+# build runs cmake again by itself.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
 bash "$top/scripts/setup.sh"
-lists=$(cd "$top" && find . -path ./build -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) \
-          -type f -print | LC_ALL=C sort)
+configured_by() {
+  cd "$top"
+  find . -path ./build -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -type f -print |
+    LC_ALL=C sort
+  { grep -rlE --exclude-dir=build --exclude-dir=.git --include='*.h' --include='*.hh' \
+      --include='*.hpp' --include='*.hxx' --include='*.cpp' 'Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_|\.moc' . ||
+      true; } | LC_ALL=C sort
+}
+lists=$(configured_by)
 if [ ! -f "$build/CMakeCache.txt" ] || { [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; } ||
    [ "$lists" != "$(cat "$build/.configured-lists" 2>/dev/null)" ]; then
   # A new build folder is made for Ninja: when most compiles come from the

@@ -27,6 +27,7 @@
 #include "shared/FileSystemHelpers.h"
 #include "shared/StringHelpers.h"
 #include "tests/explorewindow/ExploreBundle.h"
+#include "tests/explorewindow/LetResultsGo.h"
 #include "tests/explorewindow/ScannedPartition.h"
 #include "tests/framework/TempFolder.h"
 #include "tests/support/EventLoop.h"
@@ -65,12 +66,7 @@ class ExploreWindow : public TempFolder {
     seam = std::make_unique<fw::DialogSeam>();
   }
   void TearDown() override {
-    if (window) {
-      // Results a test left unsaved are let go, as the user can at the question.
-      seam->Queue(fw::DialogKind::Message, "Don't Save");
-      window->Close();
-      runEventsUntil([this] { return window.isNull(); });
-    }
+    CloseLettingResultsGo(window, *seam);
     seam.reset();
     gDriveFunctions::gDrives.reset();
     fw::PictureStore::setFolder({});

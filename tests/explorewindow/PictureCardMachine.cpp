@@ -9,8 +9,8 @@
 #include "platform/ToolDevice.h"
 #include "shared/ProgramState.h"
 #include "tests/explorewindow/ExploreBundle.h"
+#include "tests/explorewindow/LetResultsGo.h"
 #include "tests/privileged/Support.h"
-#include "tests/support/EventLoop.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +46,7 @@ void PictureCardMachine::SetUp() {
 }
 
 void PictureCardMachine::TearDown() {
-  if (window) {
-    seam->Queue(fw::DialogKind::Message, "Don't Save");
-    window->Close();
-    runEventsUntil([this] { return window.isNull(); });
-  }
+  CloseLettingResultsGo(window, *seam);
   seam.reset();
   gDriveFunctions::gDrives.reset();
   unsetenv("XDG_DATA_HOME");

@@ -206,22 +206,47 @@ void WriteFile(const std::string& path, const std::string& data) {
 
 namespace {
 
-// The folders a test program made, removed when it ends.
-struct TempFolders {
-  std::vector<std::string> made;
-  ~TempFolders() {
-    std::error_code ignored;
-    for (const std::string& folder : made) std::filesystem::remove_all(folder, ignored);
+void removeAll(std::vector<std::string>& folders) {
+  std::error_code ignored;
+  for (const std::string& folder : folders) std::filesystem::remove_all(folder, ignored);
+  folders.clear();
+}
+
+// The folders the tests made. Those a test made go when it ends: the scans
+// of a suite write hundreds of thousands of files, which the disk would
+// otherwise write out and then free one by one when the program ends. Those
+// made outside a test go when the program ends (GoogleTest deletes its
+// listeners then).
+class TempFolders : public ::testing::EmptyTestEventListener {
+ public:
+  static TempFolders& Made() {
+    static TempFolders* const folders = [] {
+      auto* listener = new TempFolders;
+      ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+      return listener;
+    }();
+    return *folders;
   }
+  void add(const std::string& folder) {
+    (::testing::UnitTest::GetInstance()->current_test_info() ? ofTest_ : ofProgram_)
+        .push_back(folder);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { removeAll(ofTest_); }
+  ~TempFolders() override {
+    removeAll(ofTest_);
+    removeAll(ofProgram_);
+  }
+
+ private:
+  std::vector<std::string> ofTest_, ofProgram_;
 };
 
 }  // namespace
 
 std::string MakeTempFolder() {
-  static TempFolders folders;
   std::string pattern = "/tmp/mennick-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  folders.made.push_back(pattern);
+  TempFolders::Made().add(pattern);
   return pattern;
 }
 

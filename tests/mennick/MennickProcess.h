@@ -65,6 +65,8 @@ std::string WrittenDifference(const std::multiset<std::string>& written,
 std::string CommandOutput(const std::string& command);
 
 void WriteFile(const std::string& path, const std::string& data);
+// A new folder under /tmp, removed when the test that made it ends (or, made
+// outside a test, when the program ends).
 std::string MakeTempFolder();
 std::string RandomBytes(size_t n, uint32_t seed);
 
