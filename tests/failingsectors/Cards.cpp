@@ -54,7 +54,15 @@ const CardTable& WornCardTable() {
                                 {"PICTURE.PNG", "scene 15 640x480"},
                                 {"MOVIE.MP4", "movie 6"},
                                 {"FILES.ZIP", "archive 17"},
-                                {"SOUND.WAV", "whitenoise 4"}},
+                                {"SOUND.WAV", "whitenoise 4"},
+                                {"CLIP.M2TS", "film 2"},
+                                {"CAMERA.AVI", "motionjpeg 1"},
+                                {"MOVIE.MKV", "film 2"},
+                                {"MOVIE.FLV", "film 2"},
+                                {"SOUND.FLAC", "whitenoise 1"},
+                                {"SOUND.OGG", "whitenoise 2"},
+                                {"FILES.TAR", "tarball 50"},
+                                {"PICTURE.GIF", "noise 19 320x240"}},
                                12,
                                "-F 12 -s 8"};
   return table;

@@ -27,8 +27,11 @@ Stretches StretchesOf(const std::vector<BadStretch>& bad);
 
 // A worn card: real files of every family whose walk finds its place again
 // past a hole (photos with and without restart markers, a song, a picture, a
-// film, an archive, a sound), each with one unreadable sector in its middle,
-// and a large photo with 4 KiB unreadable in its middle.
+// film, an archive, a sound; a camcorder's transport stream, a camera's AVI,
+// Matroska and Flash films, FLAC and Ogg sounds, a GIF, a TAR archive: the
+// AVI's and the TAR's middle sectors hold a chunk's and a member's header),
+// each with one unreadable sector in its middle, and a large photo with 4 KiB
+// unreadable in its middle.
 const CardTable& WornCardTable();
 Stretches WornCardHoles(const FailingCard& card);
 

@@ -182,7 +182,7 @@ TEST(MennickEngine, HeadersWithoutAnEndAreReadAboutOnce) {
 // middle, and its last sector (a JPEG's end marker in it).
 TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd) {
   constexpr uint64_t kAt = 64 * 512;
-  for (const char* format : {"JPEG", "PNG", "WAV", "ZIP"}) {
+  for (const char* format : {"JPEG", "PNG", "WAV", "ZIP", "GZIP", "BZIP2", "XZ", "LZIP"}) {
     const std::string file = mennick_test::SampleLongerThan(format, 24 * 512);
     ASSERT_FALSE(file.empty()) << "no sample long enough";
     const uint64_t lastSector = (file.size() - 1) / 512;  // sectors into the file
@@ -201,11 +201,14 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
 }
 
 // An unreadable sector is a hole in a file, not its end: where it holds a
-// record's header (a frame, a pack, a chunk, an archive's local header) or
-// part of a box's children, the walk finds its place again past it and the
-// file is found whole. Only where it holds a length that nothing past it
-// can replace (a movie box's or media data's own header) is the file cut,
-// at the hole's end.
+// record's header (a frame, a pack, a packet, a page, a tag, a chunk, an
+// archive's local header, a GIF's sub-block) or part of a box's, list's or
+// cluster's children,
+// the walk finds its place again past it and the file is found whole. Only
+// where it holds a length that nothing past it can replace (a movie box's or
+// media data's own header), the last record, whose end nothing past it
+// proves, or records and text that nothing past a hole places, is the file
+// cut, at the hole's end.
 TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
   constexpr uint64_t kAt = 64 * 512;
   const struct {
@@ -222,6 +225,26 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"a movie box's children", "MOV-0.mov", 52900, true},
       {"a movie box's own header", "MOV-0.mov", 52497, false},
       {"the media data's header", "MP4-0.mp4", 897, false},
+      {"the media data's large size", "3G2-1.3g2", 512, false},
+      {"a transport stream's packet headers", "MTS-0.mts", 36864, true},
+      {"a FLAC's first frame", "FLAC-0.flac", 8192, true},
+      {"a FLAC frame", "FLAC-0.flac", 29184, true},
+      {"a FLAC's last frame", "FLAC-0.flac", 54784, false},
+      {"an Ogg page", "OGG-0.ogg", 11776, true},
+      {"an Ogg's last page", "OGG-0.ogg", 23552, false},
+      {"an Opus page", "OPUS-0.opus", 12288, true},
+      {"a Matroska segment's elements", "MKV-0.mkv", 1536, true},
+      {"a Matroska cluster", "MKV-0.mkv", 13824, true},
+      {"a WebM cluster", "WebM-0.webm", 2048, true},
+      {"an AVI movie list's chunks", "AVI-0.avi", 1536, true},
+      {"an FLV's first tag", "FLV-0.flv", 2048, true},
+      {"an FLV tag's back pointer", "FLV-0.flv", 5120, true},
+      {"an FLV's last tag", "FLV-0.flv", 66560, false},
+      {"a GIF's image data", "GIF-0.gif", 63488, true},
+      {"a packet capture's block", "PCAPNG-1.pcapng", 6656, true},
+      {"a packet capture's last block", "PCAPNG-0.pcapng", 28672, false},
+      {"a classic packet capture's record", "PCAP-0.pcap", 5120, false},
+      {"a mailbox's text", "MBOX-1.mbox", 4096, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -69,10 +69,12 @@ class Cursor {
   // piece that takes a little of it pays for that little. Valid until the
   // next call on the cursor.
   const uint8_t* input(size_t most, size_t& available);
-  // Moves past `n` of the bytes input() pointed at, charging them.
+  // Moves past `n` of the bytes input() pointed at, charging them (an
+  // unreadable sector among them is noted as met).
   void consume(size_t n) {
     showTo(pos_ + n);
     pos_ += n;
+    reached(pos_);
   }
 
   // The walk does work worth `bytes` of reading besides its reads (see

@@ -105,7 +105,9 @@ class ChunkWalk {
         checkedTo_ = at + 12;
         movieBegun_ |= type == "movi";
         c_.skip(12);
-        if (!chunks(at + 8 + size, type, firstIn(type), depth + 1)) {
+        // (a list whose chunks unreadable sectors broke is taken by its size)
+        if (!chunks(at + 8 + size, type, firstIn(type), depth + 1) &&
+            c_.holeIn(at + 12, at + 8 + size) == Cursor::kNoHole) {
           // (its walk broke inside it: that is this walk's own to tell)
           if (walk) openAt_ = at;
           return false;

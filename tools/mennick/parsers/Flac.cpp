@@ -4,9 +4,11 @@
 // where its CRC-16 must hold. The stream ends after the frame that
 // completes the sample count of the stream information, or, when that count
 // is not given, after the last frame that parses. Checked: every frame, by
-// its subframes and its CRC-16.
+// its subframes and its CRC-16. Past unreadable sectors the walk goes on at
+// the first frame that holds so whose number puts it past the frames read.
 #include "ParserList.h"
 #include "BitReader.h"
+#include "PastHoles.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 
@@ -24,6 +26,7 @@ constexpr uint32_t kMaxFrameBytes = 16 * 1024 * 1024;
 constexpr uint32_t kFrameGuess = 1024 * 1024;  // when the stream information gives no maximum
 
 struct StreamInfo {
+  uint32_t maxBlock = 0;  // samples
   uint32_t maxFrame = 0;
   uint32_t bitsPerSample = 0;
   uint64_t totalSamples = 0;  // 0: not known
@@ -99,10 +102,20 @@ bool skipSubframe(BitReader& r, uint32_t blockSize, uint32_t bits) {
   return false;
 }
 
+// What a frame's header tells: its block size, and where it stands in the
+// stream (its frame number, or with a variable block size its first sample).
+struct Frame {
+  uint32_t samples = 0;
+  uint64_t number = 0;
+  bool variable = false;
+  // Its first sample, where the frames before it hold `blockSize` each.
+  uint64_t firstSample(uint32_t blockSize) const { return variable ? number : number * blockSize; }
+};
+
 // Parses the frame at the start of `frame`; its length, or 0 when it is not a
-// valid frame. `samples` receives the frame's block size.
-size_t parseFrame(const uint8_t* frame, size_t available, const StreamInfo& info,
-                  uint32_t& samples) {
+// valid frame. `header` receives what its header tells.
+size_t parseFrame(const uint8_t* frame, size_t available, const StreamInfo& info, Frame& header) {
+  uint32_t& samples = header.samples;
   if (available < 16 || frame[0] != 0xFF || (frame[1] & 0xFE) != 0xF8) return 0;
   const uint32_t sizeCode = frame[2] >> 4, rateCode = frame[2] & 15;
   const uint32_t channelCode = frame[3] >> 4, depthCode = (frame[3] >> 1) & 7;
@@ -120,6 +133,9 @@ size_t parseFrame(const uint8_t* frame, size_t available, const StreamInfo& info
               : frame[at] == 0xFE ? 6
                                   : -1;
   if (extra < 0) return 0;
+  header.variable = frame[1] & 1;
+  header.number = extra ? frame[at] & (0x3F >> extra) : frame[at];
+  for (int i = 1; i <= extra; ++i) header.number = header.number << 6 | (frame[at + i] & 0x3F);
   at += 1 + extra;
   static const uint32_t kSizes[] = {0,   192, 576,  1152, 2304, 4608, 0,     0,
                                     256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
@@ -154,6 +170,7 @@ bool readMetadata(Cursor& c, StreamInfo& info) {
     if (type == 0) {
       const uint8_t* s = c.peek(4 + 34);
       if (length != 34 || !s) return false;
+      info.maxBlock = be16(s + 4 + 2);
       info.maxFrame = be32(s + 4 + 7) >> 8;
       info.bitsPerSample = ((s[4 + 12] & 1) << 4 | s[4 + 13] >> 4) + 1;
       info.totalSamples = (uint64_t(s[4 + 13] & 15) << 32) | be32(s + 4 + 14);
@@ -180,21 +197,47 @@ Found ParseFlac(Source& source, uint64_t start, uint64_t maxLength) {
       std::min(info.maxFrame ? info.maxFrame + 16u : flac::kFrameGuess, flac::kMaxFrameBytes);
   std::vector<uint8_t> buffer(2 * window);
   size_t at = 0, have = 0;  // the frame's place in the buffer, and the bytes read into it
+  const auto fill = [&] {
+    if (have - at >= window || c.pos() >= c.limit()) return true;
+    std::memmove(buffer.data(), buffer.data() + at, have - at);
+    have -= at;
+    at = 0;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size() - have, c.limit() - c.pos()));
+    if (!c.read(buffer.data() + have, n)) return false;
+    have += n;
+    return true;
+  };
   uint64_t samples = 0, end = c.pos(), frames = 0;
-  while (!info.totalSamples || samples < info.totalSamples) {
-    if (have - at < window && c.pos() < c.limit()) {
-      std::memmove(buffer.data(), buffer.data() + at, have - at);
-      have -= at;
-      at = 0;
-      size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size() - have, c.limit() - c.pos()));
-      if (!c.read(buffer.data() + have, n)) break;
-      have += n;
+  flac::Frame last;  // the last frame read (the stream information's block size before one)
+  last.samples = info.maxBlock;
+  while ((!info.totalSamples || samples < info.totalSamples) && fill()) {
+    flac::Frame frame;
+    const size_t length = parseFrame(buffer.data() + at, std::min(have - at, window), info, frame);
+    if (!length) {
+      // past unreadable sectors: the first frame within a frame's length
+      // whose number puts it past the frames read
+      const uint64_t past = PastHole(c, end, end + std::min(have - at, window));
+      if (past == Cursor::kNoHole || !c.seek(past)) break;
+      at = have = 0;
+      if (!fill()) break;
+      const auto following = [&](size_t i) {
+        return parseFrame(buffer.data() + i, std::min(have - i, window), info, frame) &&
+               (!frames || frame.variable == last.variable) &&
+               (frame.variable || frame.samples <= last.samples) &&
+               frame.firstSample(last.samples) >= samples &&
+               (!info.totalSamples ||
+                frame.firstSample(last.samples) + frame.samples <= info.totalSamples);
+      };
+      size_t i = 0;
+      while (i < std::min(have, window) && !following(i)) ++i;
+      if (i == std::min(have, window)) break;
+      at = i;
+      end = past + i;
+      samples = frame.firstSample(last.samples);
+      continue;
     }
-    uint32_t blockSize = 0;
-    const size_t length =
-        parseFrame(buffer.data() + at, std::min(have - at, window), info, blockSize);
-    if (!length) break;
-    samples += blockSize;
+    last = frame;
+    samples += frame.samples;
     ++frames;
     at += length;
     end += length;

@@ -1,7 +1,11 @@
 // GIF: the block walk from the screen descriptor to the trailer byte.
 // Checked: the chain of blocks and sub-blocks, each by its length, up to the
-// trailer.
+// trailer. Encoders give every sub-block of an image's data but its last
+// one size, so past unreadable sectors among them the walk goes on where
+// that grid leads: it holds where the grid's size bytes past the hole are
+// that size up to a smaller last one, which the empty one follows.
 #include "ParserList.h"
+#include "PastHoles.h"
 #include "WalkedChains.h"
 #include "../Cursor.h"
 
@@ -15,14 +19,44 @@ bool skipColorTable(Cursor& c, uint8_t flags) {
   return !(flags & 0x80) || c.skip(3u << ((flags & 7) + 1));
 }
 
+// Past unreadable sectors that hold the size byte at `at`, the sub-block
+// before it one of `size` bytes: moves the cursor to the first sub-block
+// past them on the grid of sub-blocks of that size, where the grid's size
+// bytes from there on are that size up to a smaller last one that the empty
+// one follows.
+bool subBlocksPast(Cursor& c, uint64_t at, uint64_t hole, uint8_t size) {
+  const uint64_t stride = 1 + uint64_t(size);
+  uint8_t before = 0;
+  if (size == 0 || at < stride || !c.seek(at - stride) || !c.u8(before) || before != size)
+    return false;
+  const uint64_t from = NextOnGrid(c.holeEnd(hole), at, stride);
+  for (uint64_t next = from; c.seek(next); next += stride) {
+    uint8_t bytes = 0, closing = 1;
+    if (!c.u8(bytes) || bytes == 0 || bytes > size) return false;
+    if (bytes < size) return c.skip(bytes) && c.u8(closing) && closing == 0 && c.seek(from);
+  }
+  return false;
+}
+
 // Moves past the sub-blocks at the cursor and the empty one that closes them.
 bool skipSubBlocks(Cursor& c) {
-  return WalkChain(c, "gif sub-blocks", UINT64_MAX, [&](NoTally&) {
-           uint8_t size = 0;
-           if (!c.u8(size)) return ChainRecord::Broke;
-           if (size == 0) return ChainRecord::Last;
-           return c.skip(size) ? ChainRecord::Next : ChainRecord::Broke;
-         }).whole;
+  uint8_t last = 0;  // the size of the last sub-block read
+  return WalkChain(
+             c, "gif sub-blocks", UINT64_MAX,
+             [&](NoTally&) {
+               const uint64_t at = c.pos();
+               uint8_t size = 0;
+               if (!c.u8(size)) return ChainRecord::Broke;
+               // (a size read over unreadable sectors closes nothing)
+               if (size == 0)
+                 return c.holeIn(at, at + 1) == Cursor::kNoHole ? ChainRecord::Last
+                                                                : ChainRecord::Broke;
+               last = size;
+               return c.skip(size) ? ChainRecord::Next : ChainRecord::Broke;
+             },
+             [](const NoTally&) { return true; },
+             [&](uint64_t at, uint64_t hole) { return subBlocksPast(c, at, hole, last); })
+      .whole;
 }
 
 // What a stretch of blocks holds: an image; the trailer that closes them.

@@ -4,6 +4,7 @@
 // Checked: every member, inflated, by its CRC-32 and size.
 #include "ParserList.h"
 #include "Inflate.h"
+#include "StreamFeed.h"
 
 #include <vector>
 
@@ -23,11 +24,10 @@ bool isMemberStart(Cursor& c) {
 }  // namespace gzip
 
 Found ParseGzip(Source& source, uint64_t start, uint64_t maxLength) {
-  Cursor c(source, start, maxLength);
   std::vector<uint8_t> output(gzip::kOutputPiece);
-  uint64_t end = 0;
-  while (gzip::isMemberStart(c) && InflateStream(c, gzip::kGzipWindow, output)) end = c.pos();
-  return end ? Found{end, "GZIP", true} : Found{};
+  return WalkStreams(source, start, maxLength, "GZIP", [&](Cursor& c, bool) {
+    return gzip::isMemberStart(c) && InflateStream(c, gzip::kGzipWindow, output);
+  });
 }
 
 }  // namespace mennick

@@ -8,7 +8,8 @@
 // (inside another movie's span, a file that begins with it is a file of
 // its own). HEIF and AV1 pictures (HEIC, AVIF) use the same boxes, with a
 // meta box in place of the movie box. A box that holds unreadable sectors
-// is taken by its size where its children do not read right.
+// is taken by its size where its children do not read right; where a box's
+// header holds them, the file is cut short there.
 #include "ParserList.h"
 #include "IsoMediaBoxes.h"
 #include "WalkedChains.h"
@@ -121,6 +122,8 @@ Found ParseIsoMedia(Source& source, uint64_t start, uint64_t maxLength) {
   if (seen.fileType || !sawMovie) return {};
   Found found{c.pos(), format, false};
   found.startsItsOwnFile = startsWithFileType;
+  // (a box header read over unreadable sectors: the file may go on past them)
+  found.cutShort = !taken && c.holeIn(c.pos(), c.pos() + 16) != Cursor::kNoHole;
   return found;
 }
 

@@ -10,7 +10,11 @@
 // that is none of its children begins. Where a walk comes to an element a
 // walk before read right, it ends as that one did (WalkedChains.h). An EBML header begins only a
 // file: inside the unchecked span of another, a file found is one of its own.
+// A cluster whose children unreadable sectors broke is taken by its size;
+// past a top-level element's header among them, the walk goes on at the
+// first cluster whose children walk right.
 #include "ParserList.h"
+#include "PastHoles.h"
 #include "WalkedChains.h"
 #include "../Cursor.h"
 #include "../Source.h"
@@ -24,6 +28,7 @@ namespace {
 
 constexpr uint32_t kEbml = 0x1A45DFA3, kSegment = 0x18538067, kDocType = 0x4282;
 constexpr uint32_t kCluster = 0x1F43B675;
+constexpr std::string_view kClusterMark("\x1F\x43\xB6\x75", 4);
 constexpr uint64_t kMaxHeader = 4096;
 constexpr uint64_t kUncheckedBytes = 32ull << 20;
 constexpr uint32_t kSegmentChildren[] = {0x114D9B74, 0x1549A966, 0x1654AE6B, 0x1F43B675, 0x1C53BB6B,
@@ -106,7 +111,9 @@ bool walkCluster(Cursor& c, uint64_t end) {
     uint64_t id = 0, size = 0;
     bool unknown = false;
     if (!readVint(c, true, id) || !isAmong(id, kClusterChildren)) {
-      ending = {Closing::Broke, origin + at, origin + at, {true}};
+      // (an element read over unreadable sectors is not known to be another)
+      ending = {
+          Closing::Broke, origin + at, origin + at, {c.holeIn(at, c.pos()) == Cursor::kNoHole}};
       break;
     }
     if (!readVint(c, false, size, &unknown) || unknown || size > kUncheckedBytes) {
@@ -147,8 +154,23 @@ Element walkSegmentChild(Cursor& c, uint64_t end) {
   }
   if (id != kCluster && (unknown || size > kUncheckedBytes)) return Element::Wrong;
   if (size > end - c.pos()) return Element::PastTheEnd;
-  if (id == kCluster) return walkCluster(c, c.pos() + size) ? Element::Right : Element::Wrong;
+  if (id == kCluster) {
+    // (a cluster whose children unreadable sectors broke is taken by its size)
+    const uint64_t children = c.pos();
+    return walkCluster(c, children + size) ||
+                   (c.holeIn(children, c.readTo()) != Cursor::kNoHole && c.seek(children + size))
+               ? Element::Right
+               : Element::Wrong;
+  }
   return c.skip(size) ? Element::Right : Element::Wrong;
+}
+
+// Past unreadable sectors that broke the walk at the top-level element at
+// `at`: moves the cursor to the first cluster within an unchecked element's
+// length of their end whose children walk right.
+bool clusterPast(Cursor& c, uint64_t at, uint64_t end) {
+  return FindMarkedPlace(c, kClusterMark, PastHole(c, at, c.readTo()), kUncheckedBytes,
+                         [&](uint64_t) { return walkSegmentChild(c, end) == Element::Right; });
 }
 
 // The file at the cursor: its header, then its segment, walked.
@@ -182,7 +204,12 @@ Found parseSegment(Cursor& c) {
       ending = known->ending;
       break;
     }
+    c.beginReads();
     const Element element = walkSegmentChild(c, end);
+    if (element == Element::Wrong && clusterPast(c, walked, end)) {
+      walked = c.pos();
+      continue;
+    }
     if (element != Element::Right) {
       ending = {element == Element::Wrong ? Closing::Broke : Closing::Open, origin + walked,
                 origin + walked};

@@ -1,9 +1,11 @@
 // Mailboxes: messages one after another, each opened by a "From " line and
 // its header lines, closed by an empty line. The mailbox is text; it ends
 // with the empty line of its last message, before the first byte that is
-// not text. Checked: every byte is text.
+// not text. Checked: every byte is text. Where the text stops at unreadable
+// sectors, the mailbox may go on past them: it is cut short.
 #include "ParserList.h"
 #include "TextRun.h"
+#include "../Source.h"
 
 namespace mennick {
 namespace mbox {
@@ -32,7 +34,11 @@ Found ParseMbox(Source& source, uint64_t start, uint64_t maxLength) {
   for (const uint8_t* p; end > headerStart + 2 && c.seek(end - 3) && (p = c.peek(1)) && *p == '\n';)
     --end;
   if (!end) end = FindTextLines(c, headerStart).lastLine;
-  return end > colon ? Found{end, "MBOX", true} : Found{};
+  if (end <= colon) return {};
+  Found found{end, "MBOX", true};
+  found.cutShort =
+      source.firstUnreadable(start + textEnd, start + textEnd + 1) != Source::kNoSector;
+  return found;
 }
 
 }  // namespace mennick

@@ -53,17 +53,10 @@ bool jointIn(const Source& source, uint64_t from, uint64_t to) {
 }
 
 // Past unreadable sectors: moves the cursor to the next pack header from
-// `from` on, within kPackReach (the search's candidates checked as pack
-// headers).
+// `from` on, within kPackReach.
 bool packPast(Cursor& c, uint64_t from) {
-  if (from == Cursor::kNoHole) return false;
-  ForwardSearch& packs = c.source().search(std::string_view("\0\0\1\xBA", 4));
-  const uint64_t to = c.origin() + std::min(c.limit(), from + kPackReach);
-  for (uint64_t at = c.origin() + from;; ++at) {
-    at = packs.next(at, to);
-    if (at == ForwardSearch::kNone || !c.seek(at - c.origin())) return false;
-    if (packLength(c)) return true;
-  }
+  return FindMarkedPlace(c, std::string_view("\0\0\1\xBA", 4), from, kPackReach,
+                         [&](uint64_t) { return packLength(c) != 0; });
 }
 
 }  // namespace

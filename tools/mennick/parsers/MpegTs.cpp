@@ -6,7 +6,10 @@
 // association and program map tables name. A packet of other data after the
 // stream fails that test (a random one passes with a chance below 1 in
 // 50 000), so the stream comes out exact. Checked: every packet, by that test.
+// Past unreadable sectors the walk goes on at the first packet on its grid
+// past them that passes the test, and the packet after it too.
 #include "ParserList.h"
+#include "PastHoles.h"
 #include "../Cursor.h"
 
 #include <bitset>
@@ -67,6 +70,21 @@ class Stream {
   std::bitset<8192> allowed_, programMaps_;
 };
 
+// Past unreadable sectors that broke the walk at the packet at `at` (its
+// header among them): moves the cursor to the first packet on the stream's
+// grid past them that is the stream's, and that the next packet follows.
+bool packetsPast(Cursor& c, const Stream& stream, uint64_t at, size_t packet) {
+  const uint64_t past = PastHole(c, at, at + packet - kPacket + 4);
+  if (past == Cursor::kNoHole) return false;
+  const uint64_t next = NextOnGrid(past, at, packet);
+  Stream probe = stream;
+  for (uint64_t to = next; to < next + 2 * packet; to += packet) {
+    const uint8_t* p = c.seek(to) ? c.peek(packet) : nullptr;
+    if (!p || !probe.take(p + packet - kPacket)) return false;
+  }
+  return c.seek(next);
+}
+
 }  // namespace
 }  // namespace mpeg_ts
 
@@ -82,9 +100,17 @@ Found ParseMpegTs(Source& source, uint64_t start, uint64_t maxLength) {
   if (!packet) return {};
   mpeg_ts::Stream stream;
   uint64_t packets = 0;
-  for (const uint8_t* p; (p = c.peek(packet)) && stream.take(p + packet - mpeg_ts::kPacket);
-       c.skip(packet))
-    ++packets;
+  for (;;) {
+    const uint64_t at = c.pos();
+    const uint8_t* p = c.peek(packet);
+    if (p && stream.take(p + packet - mpeg_ts::kPacket)) {
+      ++packets;
+      c.skip(packet);
+    } else if (!packets || !mpeg_ts::packetsPast(c, stream, at, packet)) {
+      c.seek(at);
+      break;
+    }
+  }
   return packets >= 2 ? Found{c.pos(), "MTS", true} : Found{};
 }
 

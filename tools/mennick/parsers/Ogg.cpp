@@ -2,12 +2,15 @@
 // checked by its CRC, from the page that begins the first logical stream
 // until every stream that began has ended; a stream cut short ends with its
 // last whole page. A file whose first stream is Opus is named OPUS.
-// Checked: every page, by its CRC. In write
+// Checked: every page, by its CRC. Past unreadable sectors the walk goes on
+// at the first page whose CRC holds of a stream that began, later in it than
+// the pages read. In write
 // mode an Ogg cut short is tried as two pieces around other data: every
 // page's CRC tells right bytes from wrong ones.
 #include "ParserList.h"
 #include "GapSearch.h"
 #include "OggCrc.h"
+#include "PastHoles.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
 #include "../Source.h"
@@ -15,7 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace mennick {
 namespace ogg {
@@ -24,6 +27,7 @@ namespace {
 constexpr uint8_t kBeginsStream = 2, kEndsStream = 4;
 constexpr size_t kMaxOpenStreams = 64;
 constexpr size_t kHeaderLength = 27;  // up to the segment table
+constexpr size_t kMostPageBytes = kHeaderLength + 255 + 255 * 255;
 
 // The search for the second piece of a file split around other data.
 constexpr uint64_t kMaxGap = 64ull << 20;   // the most bytes between the pieces
@@ -56,33 +60,51 @@ size_t pageLength(Cursor& c) {
   return page && OggPageCrc(page, length) == le32(page + 22) ? length : 0;
 }
 
-// The streams that began and have not ended, as far as the walk went.
+// The streams that began and have not ended, as far as the walk went (by
+// serial number: the sequence number of the last page read of each).
+using OpenStreams = std::map<uint32_t, uint32_t>;
 struct Walk {
-  std::set<uint32_t> open;
+  OpenStreams open;
   uint64_t end = 0;  // of the last page of the file, from its start
   bool opus = false;
 
   Found found() const { return end ? Found{end, opus ? "OPUS" : "OGG", true} : Found{}; }
 };
 
+// Past unreadable sectors that broke the page at `at`: moves the cursor to
+// the first page within a page's length of their end whose CRC holds, of a
+// stream that began, later in it than the pages read.
+bool pagePast(Cursor& c, const Walk& walk, uint64_t at) {
+  return FindMarkedPlace(c, "OggS", PastHole(c, at, c.readTo()), kMostPageBytes, [&](uint64_t) {
+    const uint8_t* h = pageLength(c) ? c.peek(kHeaderLength) : nullptr;
+    const auto stream = h ? walk.open.find(le32(h + 14)) : walk.open.end();
+    return stream != walk.open.end() && !(h[5] & kBeginsStream) && le32(h + 18) > stream->second;
+  });
+}
+
 // Walks the pages from the cursor on: true where every stream that began
 // has ended, false where a page fails or is none of the file's.
 bool walkPages(Cursor& c, Walk& walk) {
   for (;;) {
-    const size_t length = pageLength(c);
+    const uint64_t at = c.pos();
+    c.beginReads();
+    size_t length = pageLength(c);
+    if (!length && walk.end && pagePast(c, walk, at)) length = pageLength(c);
     if (!length) return false;
     const uint8_t* h = c.peek(length);  // the whole page: pageLength has read it
     const uint8_t flags = h[5];
-    const uint32_t serial = le32(h + 14);
+    const uint32_t serial = le32(h + 14), sequence = le32(h + 18);
     if (walk.end == 0) {
       if (!(flags & kBeginsStream)) return false;
       walk.opus = length >= 35u + h[26] && std::memcmp(h + 27 + h[26], "OpusHead", 8) == 0;
     }
     if (flags & kBeginsStream) {
-      if (walk.open.size() >= kMaxOpenStreams || !walk.open.insert(serial).second) return false;
+      if (walk.open.size() >= kMaxOpenStreams || !walk.open.emplace(serial, sequence).second)
+        return false;
     } else if (!walk.open.count(serial)) {
       return false;  // a page of another file
     }
+    walk.open[serial] = sequence;
     if (flags & kEndsStream) walk.open.erase(serial);
     c.skip(length);
     walk.end = c.pos();
@@ -108,8 +130,7 @@ namespace {
 // The length of the header `h` holds (its segment table whole; `n` bytes
 // of it are there) where it is a page of one of the streams in `open`,
 // with its page's length; else 0.
-size_t headerLength(const uint8_t* h, size_t n, const std::set<uint32_t>& open,
-                    size_t& pageLength) {
+size_t headerLength(const uint8_t* h, size_t n, const OpenStreams& open, size_t& pageLength) {
   if (n < kHeaderLength || !opensPage(h) || h[5] & kBeginsStream || !open.count(le32(h + 14)) ||
       n < kHeaderLength + h[26])
     return 0;

@@ -4,7 +4,9 @@
 // are plausible: a captured length of 1 to the snapshot length, no more than
 // the original length, a sub-second field below one second, and a time no
 // earlier than the capture's first record. The file ends after the last
-// such record; zeros (a captured length of 0) and random bytes end it.
+// such record; zeros (a captured length of 0) and random bytes end it, but
+// where the record that ended it read over unreadable sectors, the capture
+// may go on past them: it is cut short there.
 #include "ParserList.h"
 #include "WalkedChains.h"
 #include "../Bytes.h"
@@ -79,8 +81,10 @@ Found ParsePcap(Source& source, uint64_t start, uint64_t maxLength) {
                later.mostCaptured <= snapshot &&
                later.mostFraction < second;
       });
-  const uint64_t end = records.records ? c.pos() : 0;
-  return end ? Found{end, "PCAP", false} : Found{};
+  if (!records.records) return {};
+  Found found{c.pos(), "PCAP", false};
+  found.cutShort = c.holeIn(c.pos(), c.readTo()) != Cursor::kNoHole;
+  return found;
 }
 
 }  // namespace mennick

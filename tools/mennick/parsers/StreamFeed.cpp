@@ -30,8 +30,13 @@ Found WalkStreams(Source& source, uint64_t start, uint64_t maxLength, std::strin
                   const std::function<bool(Cursor& c, bool first)>& next) {
   Cursor c(source, start, maxLength);
   uint64_t end = 0;
+  c.beginReads();
   while (next(c, end == 0)) end = c.pos();
-  return end ? Found{end, format, true} : Found{};
+  if (!end) return {};
+  Found found{end, format, true};
+  // (the walk read past the file's end over unreadable sectors)
+  found.cutShort = c.holeIn(end, c.readTo()) != Cursor::kNoHole;
+  return found;
 }
 
 }  // namespace mennick

@@ -1,6 +1,7 @@
 // Compressed streams that have no length of their own: fed from a cursor to
 // a decoder, piece by piece, to find where each ends (XZ, BZIP2), and walked
-// one after another where several follow directly (XZ, BZIP2, ZSTD, LZ4).
+// one after another where several follow directly (GZIP, XZ, BZIP2, ZSTD,
+// LZ4).
 #pragma once
 
 #include "Parser.h"
@@ -23,7 +24,9 @@ bool FeedStream(Cursor& c,
 // A file of streams that follow one another directly: `next` moves the
 // cursor past the stream at its position, or says that none is there
 // (`first`: whether it is the file's first). The file ends after the last
-// whole stream; it is none when the first is not whole.
+// whole stream; it is none when the first is not whole. Where the walk read
+// unreadable sectors past that end (a stream or block after it broke over
+// them), the file may go on past them: it is cut short.
 Found WalkStreams(Source& source, uint64_t start, uint64_t maxLength, std::string_view format,
                   const std::function<bool(Cursor& c, bool first)>& next);
 
