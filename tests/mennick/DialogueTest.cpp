@@ -1,5 +1,6 @@
 // Drives the real scanner through its prompts in every mode, with the
 // option lines the program's windows send, and checks every line it answers.
+#include "JpegPictures.h"
 #include "MennickProcess.h"
 #include "Samples.h"
 #include "ScanRun.h"
@@ -258,6 +259,34 @@ TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("Dastrel,Error,", 0), 0u) << lines[0];
   EXPECT_EQ(ReadWholeFile(target + "x"), "keep");
+}
+
+// A preview clicked again and again asks one session for the same photo
+// each time: every time it is written whole, however often its bytes were
+// walked before.
+TEST(MennickDialogue, TheSameFileAskedForAgainAndAgainIsWrittenEachTime) {
+  const std::string folder = MakeTempFolder();
+  const std::string photo =
+      makePicture({"photo", {{2, 2}, {1, 1}, {1, 1}}, 4000, 3000, 0}, 5);
+  const uint64_t at = 1 << 20;
+  std::string image = RandomBytes(at, 12) + photo;
+  image.resize((image.size() + 511) / 512 * 512);
+  WriteFile(folder + "/card.img", image);
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  for (int click = 1; click <= 8; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click));
+    const std::string target = folder + "/" + std::to_string(click);
+    scanner.send("-o " + std::to_string(at) + " -b 512 -l " + std::to_string(photo.size()) +
+                 " -h JPEG// -t " + std::to_string(image.size()) + "  -x 11111 -e disk  " +
+                 kTypes + " -w -s -p " + target + "//");
+    ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+    scanner.send("-d " + folder + "/card.img//");
+    const auto lines = scanner.until("Dastrel,prompt:");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(ParseFoundLine(lines[0]).start, at) << lines[0];
+    EXPECT_TRUE(ReadWholeFile(target) == photo) << "the photo is written whole";
+  }
 }
 
 TEST(MennickDialogue, RefusedOptionLinesGetAnErrorAndANewPrompt) {

@@ -176,11 +176,18 @@ bool Session::scan(const Options& options, Formats& formats, int outputFolder) {
   Source source(writing ? static_cast<Device&>(range) : device,
                 mask.byteByByte ? kByteByByteWindowBytes : kWindowBytes);
   source.setEndsDevice(end >= device.size());
-  if (options.source != walksSource_) {
-    walks_ = {};
-    walksSource_ = options.source;
+  // The runs that scan one source share what their walks read, so that its
+  // ranges handed over one by one cost no more than one scan of them all. An
+  // extraction walks the one file it was asked for on accounts of its own:
+  // the same file asked for again (a preview clicked again) is written again,
+  // never taken as a walk over bytes others walked.
+  if (options.mode != Mode::OneFile) {
+    if (options.source != walksSource_) {
+      walks_ = {};
+      walksSource_ = options.source;
+    }
+    source.shareWalks(walks_);
   }
-  source.shareWalks(walks_);
   const std::unique_ptr<FileSink> sink = sinkFor(options, source, outputFolder);
   // A scan tests the source's sector boundaries wherever its run begins (a
   // resumed scan may begin anywhere); an extraction starts at its file.
