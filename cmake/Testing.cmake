@@ -39,12 +39,16 @@ find_package(GTest REQUIRED)
 set(TOVRIN_LIST_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
 function(tovrin_add_test_suites name prefix launcher properties)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  file(WRITE ${base}_settings.cmake
+  # Written only when they change; a change links the program again, and so
+  # lists its suites again with the new settings.
+  string(CONCAT settings
     "set(LAUNCHER [==[${launcher}]==])\n"
     "set(PREFIX [==[${prefix}]==])\n"
     "set(PROPERTIES [==[${properties}]==])\n"
     "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(OUTPUT [==[${base}_suites.cmake]==])\n")
+  file(CONFIGURE OUTPUT ${base}_settings.cmake CONTENT "${settings}" @ONLY)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${base}_settings.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DSETTINGS=${base}_settings.cmake
             -P ${TOVRIN_LIST_TEST_SUITES}
