@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -230,6 +231,42 @@ TEST(MennickDialogue, ABlockOfRangesWritesWhatALineForEachRangeWrites) {
   EXPECT_EQ(WrittenFiles(blockOut), WrittenFiles(eachOut));
   EXPECT_EQ(ReadWholeFile(blockOut + "/JPEG/File1.jpg"), image.jpeg);
   EXPECT_EQ(ReadWholeFile(blockOut + "/WAV/File2.wav"), image.wav);
+}
+
+// A block of many small ranges is one exchange for its reader: its ranges end
+// without a progress line each (a line each is a wake-up of the window for
+// every range), and the block ends with one that covers them all. Only the
+// reporter that speaks every half second while a run goes may add lines.
+TEST(MennickDialogue, ABlockOfRangesEndsWithOneProgressLineForThemAll) {
+  SmallImage image;
+  const std::string out = image.folder + "/out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  constexpr uint64_t kRanges = 64, kRangeBytes = 16384;
+  std::string list;
+  for (uint64_t k = 0; k < kRanges; ++k)
+    list += (list.empty() ? "" : ",") + std::to_string(k * kRangeBytes) + ":" +
+            std::to_string(kRangeBytes);
+  MennickProcess scanner;
+  ASSERT_EQ(scanner.next(), "Dastrel,prompt:");
+  scanner.send("-1 -r " + list + " -b 512 -x 11111 -e disk  -t 1048576  " + kTypes + " -p " +
+               out + "//");
+  ASSERT_EQ(scanner.next(), "Dastrel,SourceFile,prompt:");
+  const auto began = std::chrono::steady_clock::now();
+  scanner.send("-d " + image.path + "//");
+  std::vector<std::string> progress;
+  for (std::string line = scanner.next(); line != "Dastrel,prompt:"; line = scanner.next()) {
+    ASSERT_NE(line, "<timeout>");
+    if (IsProgressLine(line)) progress.push_back(line);
+  }
+  const auto halfSeconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - began).count() / 500;
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), "Dastrel," + std::to_string(kRanges * kRangeBytes) +
+                                 ",FilesCreated,2,0,0,0");
+  EXPECT_LE(progress.size(), static_cast<size_t>(1 + halfSeconds))
+      << testing::PrintToString(progress);
+  scanner.send("q");
+  scanner.rest();
 }
 
 TEST(MennickDialogue, OneFileModeWritesTheFileAndThenReportsIt) {

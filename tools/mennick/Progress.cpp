@@ -33,8 +33,19 @@ void Progress::beginRun() {
 void Progress::endRun() {
   std::lock_guard<std::mutex> lock(mutex_);
   running_ = false;
-  report();
+  if (!inBlock_) report();
   baseBytes_ += runBytes_.exchange(0);
+}
+
+void Progress::beginBlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inBlock_ = true;
+}
+
+void Progress::endBlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inBlock_ = false;
+  report();
 }
 
 void Progress::loop() {

@@ -1,6 +1,8 @@
 // Progress lines, "Dastrel,<bytes>,FilesCreated,<files>,<cut>,<partial>,<left out>":
 // from a thread of their own at least once a second while a run is going (a
-// slow read never silences them), and once more at the end of every run.
+// slow read never silences them), and once more at the end of every run, or,
+// for a block of ranges given on one line (a run each), at the end of the
+// block: the reader answers at the next prompt and needs no line between.
 // Bytes count every byte processed since the scanner started, across runs;
 // so do bad blocks and the files. Of the files written, <cut> came out cut
 // short and <partial> hold unreadable blocks (as zeros); <left out> files
@@ -33,8 +35,12 @@ class Progress {
   // Prints "Dastrel,BadBlock,<count>" with one more bad block, counted
   // across runs as the bytes are: the windows take the count as the total.
   void addBadBlock();
-  // Prints the run's last progress line and adds its bytes to the total.
+  // Prints the run's last progress line, unless the run is one of a block,
+  // and adds its bytes to the total.
   void endRun();
+  // The runs until endBlock are one block; endBlock prints its last line.
+  void beginBlock();
+  void endBlock();
 
  private:
   void report();
@@ -51,6 +57,7 @@ class Progress {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool running_ = false;
+  bool inBlock_ = false;
   bool quit_ = false;
   std::thread thread_;
 };

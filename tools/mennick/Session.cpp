@@ -77,11 +77,13 @@ bool Session::perform(const Options& given) {
   // A block of free ranges: each is a run of its own, as if it had come on
   // a line of its own; the ranges after an unreadable device or a run that
   // could write no more are left, as their caller would leave them.
+  progress_.beginBlock();
   for (const ByteRange& range : given.ranges) {
     options.offset = range.offset;
     options.length = range.length;
     if (!scan(options, *formats, outputFolder.get())) break;
   }
+  progress_.endBlock();
   return true;
 }
 
