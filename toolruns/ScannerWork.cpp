@@ -79,21 +79,48 @@ std::string ScannerWork::NextAnswer(const RangeLine& rangeLine) {
 
 std::string ScannerWork::NextBlockAnswer(const RangesLine& rangesLine, size_t maxLine) {
   if (!DastrelLines1.empty()) return takeQueuedLine();
-  std::vector<FreeRange> block;
-  std::string line = "q";
-  while (!Exhausted()) {
-    const uint64_t index = rangesindex++;
-    const FreeRange range = ReadFreeRange(blankdata, index);
-    if (range.negativeStart) continue;  // as in NextAnswer
-    block.push_back(range);
-    std::string longer = rangesLine(block);
-    if (longer.size() > maxLine && block.size() > 1) {
-      rangesindex = index;  // the first range of the next block
+  // The ranges that may go (as in NextAnswer, a record with a negative start
+  // is passed over), read only as far as the search below looks, each with
+  // the index of the record after it; the index is set back to the first
+  // range not sent.
+  std::vector<FreeRange> ahead;
+  std::vector<uint64_t> after;
+  const auto readAhead = [&](size_t count) {
+    while (ahead.size() < count && !Exhausted()) {
+      const FreeRange range = ReadFreeRange(blankdata, rangesindex++);
+      if (!range.negativeStart) ahead.push_back(range), after.push_back(rangesindex);
+    }
+    return std::min(count, ahead.size());
+  };
+  const auto lineOf = [&](size_t count) {
+    return rangesLine(std::vector<FreeRange>(ahead.begin(), ahead.begin() + count));
+  };
+  if (readAhead(1) == 0) return "q";
+  // One range goes whatever its line's length. The line grows with every
+  // range, so the most that fit are found by doubling and then halving the
+  // count: a few lines built rather than one for each range.
+  std::string line = lineOf(1);
+  size_t fits = 1, tooMany = 0;  // 0: no count known to be too many
+  for (;;) {
+    const size_t count = readAhead(fits * 2);
+    if (count == fits) break;
+    std::string longer = lineOf(count);
+    if (longer.size() > maxLine) {
+      tooMany = count;
       break;
     }
-    line = std::move(longer);
-    noteSent(range);
+    fits = count, line = std::move(longer);
   }
+  while (tooMany > fits + 1) {
+    const size_t count = fits + (tooMany - fits) / 2;
+    std::string candidate = lineOf(count);
+    if (candidate.size() > maxLine)
+      tooMany = count;
+    else
+      fits = count, line = std::move(candidate);
+  }
+  for (size_t k = 0; k < fits; ++k) noteSent(ahead[k]);
+  rangesindex = after[fits - 1];
   return line;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // "VDB,Blankspace", the count and the records, each number in 20 characters.
 std::string freeRangeLine(uint64_t count,
-                          std::initializer_list<std::pair<uint64_t, uint64_t>> records) {
+                          const std::vector<std::pair<uint64_t, uint64_t>>& records) {
   auto field = [](uint64_t n) {
     std::string digits = std::to_string(n);
     return std::string(20 - digits.size(), '0') + digits;
@@ -237,6 +237,31 @@ TEST(ToolLines, ABlockAnswerTakesTheRangesThatFitItsLine) {
   work.StopRanges();
   EXPECT_EQ(work.NextBlockAnswer(startsLine, 4096), "q");
   EXPECT_EQ(RangeListArgument({{512, 1024}, {4096, 8}}), "512:1024,4096:8");
+}
+
+// The scanner waits at its prompt while the answer is made: a block is found
+// in a few builds of its line, not in one build for each range it takes
+// (which, for a line of 4,096 bytes, was hundreds of lines of growing length).
+TEST(ToolLines, ABlockAnswerBuildsItsLineAFewTimesOnly) {
+  std::vector<std::pair<uint64_t, uint64_t>> records;
+  for (uint64_t k = 0; k < 5000; ++k) records.push_back({2 * k + 1, 1});
+  const struct {
+    size_t maxLine, rangesInABlock;
+  } cases[] = {{4096, 4096}, {1000, 1000}, {100000, 5000}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxLine);
+    ScannerWork work;
+    work.devblockratio = 1;
+    work.TakeFreeRanges(freeRangeLine(records.size(), records));
+    size_t builds = 0;
+    const auto line = [&](const std::vector<FreeRange>& ranges) {
+      ++builds;
+      return std::string(ranges.size(), 'r');
+    };
+    EXPECT_EQ(work.NextBlockAnswer(line, c.maxLine).size(), c.rangesInABlock);
+    EXPECT_LE(builds, 30u);
+    EXPECT_EQ(work.rangesindex, c.rangesInABlock) << "the next block begins after this one";
+  }
 }
 
 // The scanner's count runs on across the ranges sent: where it stands on the
