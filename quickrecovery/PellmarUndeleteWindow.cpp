@@ -265,6 +265,11 @@ bool PellmarUndeleteWindow::_FileClose_Action() {
   return true;
 }
 
+void PellmarUndeleteWindow::Event_Open() {
+  // sudo's sign-in takes a moment: it is over before the user presses Start.
+  Shell_SignIn();
+}
+
 void PellmarUndeleteWindow::Event_Close() {
   Timer_CompletedScanning.SetMode(fw::TimerMode::Off);
   Timer_RanOutOfSpace.SetMode(fw::TimerMode::Off);

@@ -11,7 +11,8 @@
 // (PellmarUndeleteWindow.cpp), starting a run (UndeleteStart.cpp), the
 // tools' dialogue (UndeleteDialogue.cpp) and the endings (UndeleteEnding.cpp).
 // The tool side goes through the protected Shell_* members, so that a test
-// can stand in for the tools line by line.
+// can stand in for the tools line by line. The window's shell signs in as
+// the window opens, so that Start runs the tools at once.
 #pragma once
 
 #include <array>
@@ -108,11 +109,16 @@ class PellmarUndeleteWindow : public fw::Window {
   const std::string& RunOutputPath() const { return runOutputPath_; }
 
  protected:
+  void Event_Open() override;
   void Event_Close() override;
   void Event_Activate() override;
 
   // The tool side. A test overrides these to play the tools' part.
   virtual void Shell_WriteLine(const std::string& text);
+  // Signs the shell in ahead of a run; nothing when it runs already.
+  virtual void Shell_SignIn();
+  // Signed in ahead and idle, or still signing in: nothing has run on it.
+  virtual bool Shell_SignedInAhead();
   virtual void Shell_Start();
   virtual void Shell_End();
   virtual bool Shell_IsRunning();

@@ -28,6 +28,8 @@ int32_t toInt32(double value) {
 }  // namespace
 
 void PellmarUndeleteWindow::gAuthenticatedShell1_GotLine(const std::string& line) {
+  // The sign-in's own lines, on a shell signed in before any run.
+  if (!executing && Shell_SignedInAhead()) return;
   // No run to serve (stopped, ended, or the sheet gone): the shell goes.
   if (!myprogress || myprogress->cancelled) {
     stopTools();

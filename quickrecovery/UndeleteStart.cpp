@@ -81,7 +81,9 @@ void PellmarUndeleteWindow::Setup_StartFullScan() {
   Output_Folder = fw::FolderItem(dated.path);
   runOutputPath_ = quickrecovery::OutputPathArgument(dated.path);
 
-  stopTools();
+  // A shell signed in ahead has run nothing yet: the run goes on it, and
+  // one still signing in runs the run's queue once sudo has accepted.
+  if (!Shell_SignedInAhead()) stopTools();
   Cleanup_Reset();
   executing = true;
   Progress_Open();
@@ -210,6 +212,12 @@ void PellmarUndeleteWindow::stopTools() {
 void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) {
   if (!gAuthenticatedShell1.WriteLine(text) && gAuthenticatedShell1.IsRunning())
     endRun(QuickRecoveryTexts::kText_AnswerNotSent());
+}
+void PellmarUndeleteWindow::Shell_SignIn() {
+  if (!gAuthenticatedShell1.IsRunning()) gAuthenticatedShell1.Initialise();
+}
+bool PellmarUndeleteWindow::Shell_SignedInAhead() {
+  return gAuthenticatedShell1.SignedInIdle() || gAuthenticatedShell1.SigningIn();
 }
 void PellmarUndeleteWindow::Shell_Start() { gAuthenticatedShell1.Initialise(); }
 void PellmarUndeleteWindow::Shell_End() { gAuthenticatedShell1.KillYourself(kShellEndReason); }

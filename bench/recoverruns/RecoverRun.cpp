@@ -1,8 +1,11 @@
 // The Recover run of the quick-recovery window over one device, as the user
 // starts it: the window's own privileged shell, sudo, the block-map tool and
-// the scanner. Prints the seconds from Start to the moment the window knows
-// the scanner has finished (its completion then waits its fixed half second
-// before it speaks), and the files the run wrote.
+// the scanner. The window's shell signs in as the window opens, and Start is
+// pressed once the sign-in is over, as a user's press comes after the window
+// has shown.
+// Prints the seconds from Start to the moment the window knows the scanner
+// has finished (its completion then waits its fixed half second before it
+// speaks), and the files the run wrote.
 //
 //   recover_run_bench DEVICE_NODE OUTPUT_FOLDER     (as root; DEVICE_NODE "/dev/loop3")
 #include <QCoreApplication>
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
   seam.Queue(fw::DialogKind::SelectFolder, std::string(argv[2]));
   PellmarUndeleteWindow window(device, gVarnholtLanguageStrings::kCaption_Undelete());
   window.Show();
+  // Signed in, and the sign-in's last command (sudo forgetting its ticket) over.
+  const gAuthenticatedShell& shell = window.gAuthenticatedShell1;
+  runUntil([&] { return (shell.SignedInIdle() && shell.Tools().empty()) || !shell.IsRunning(); });
 
   const auto began = std::chrono::steady_clock::now();
   window.PushButton1_Action();

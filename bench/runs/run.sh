@@ -2,7 +2,7 @@
 # The program's runs beside the tools' own work, each as one ratio measured in
 # one run on images this script builds:
 #   explore-scan ratio R   the explore window's scan of a device with 230,000
-#                          finds over the scanner alone on it (goal: at most 1.2)
+#                          finds over the scanner alone on it (goal: at most 1.15)
 #   save-results ratio R   saving those results to an archive over a rescan
 #                          (goal: at most 0.25); the archive's import time is
 #                          printed beside it
@@ -14,7 +14,7 @@
 #                          FAT32 volume of 512 MiB whose 5,120 deleted pictures
 #                          lie in about 2,050 free ranges, over the block-map
 #                          tool and the scanner alone, given the same lines and
-#                          launched as the window launches them (goal: at most 1.5)
+#                          launched as the window launches them (goal: at most 1.0)
 #
 #   bash bench/runs/run.sh [ROUNDS]     (as root: loop devices and the real sudo; default 3)
 set -euo pipefail

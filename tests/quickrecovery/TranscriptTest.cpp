@@ -42,6 +42,7 @@ class ScriptedWindow : public PellmarUndeleteWindow {
 
  protected:
   void Shell_WriteLine(const std::string& text) override { written.push_back(text); }
+  void Shell_SignIn() override {}
   void Shell_Start() override { running = true; }
   void Shell_End() override {
     running = false;

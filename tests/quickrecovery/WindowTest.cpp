@@ -27,6 +27,16 @@ namespace {
 
 class QuickRecoveryWindow : public QuickRecoveryFixture {};
 
+// The window as shown, without the shell it signs in as it opens: these
+// devices are made up (QuickRecoverySignIn signs in with the tools).
+class ShownWindow : public PellmarUndeleteWindow {
+ public:
+  using PellmarUndeleteWindow::PellmarUndeleteWindow;
+
+ protected:
+  void Shell_SignIn() override {}
+};
+
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
  public:
@@ -57,8 +67,8 @@ void saveScreenshot(const QImage& image, const QString& name) {
 }  // namespace
 
 TEST_F(QuickRecoveryWindow, PickerClicksSetTheFilterAndRepaintEveryOpenPicker) {
-  PellmarUndeleteWindow first("disk5s1", L::kCaption_Undelete());
-  PellmarUndeleteWindow second("disk5", L::kCaption_Salvage());
+  ShownWindow first("disk5s1", L::kCaption_Undelete());
+  ShownWindow second("disk5", L::kCaption_Salvage());
   first.Show();
   second.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
@@ -88,14 +98,14 @@ TEST_F(QuickRecoveryWindow, PickerClicksSetTheFilterAndRepaintEveryOpenPicker) {
 }
 
 TEST_F(QuickRecoveryWindow, ANewWindowResetsTheFilterForEveryWindow) {
-  PellmarUndeleteWindow first("disk5s1", L::kCaption_Undelete());
+  ShownWindow first("disk5s1", L::kCaption_Undelete());
   first.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
   QTest::mouseClick(first.ListBox1->viewport(), Qt::LeftButton, {}, QPoint(350, 50));
   ASSERT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "00010");
   PaintCounter firstPicker(first.ListBox1->viewport());
 
-  PellmarUndeleteWindow second("disk5", L::kCaption_Salvage());
+  ShownWindow second("disk5", L::kCaption_Salvage());
   EXPECT_EQ(PellmarFunctions::gPrefs_SalvageFilter, "11111");
   EXPECT_TRUE(runEventsUntil([&] { return firstPicker.paints > 0; }, 5000));
   for (int cell = 0; cell < 5; ++cell) EXPECT_TRUE(cellShownChosen(first, cell)) << cell;
@@ -132,7 +142,7 @@ TEST_F(QuickRecoveryWindow, ConstructionReadsTheTitleAndTheDriveRecord) {
       {"disk8", "Undelete", true, "4096", "disk ", 1000.0},  // HFS
   };
   for (const Case& c : cases) {
-    PellmarUndeleteWindow window(c.device, c.title);
+    ShownWindow window(c.device, c.title);
     EXPECT_EQ(window.UndeleteMode(), c.undelete) << c.title;
     EXPECT_EQ(window.windowTitle().toStdString(), c.title);
     EXPECT_EQ(window.PushButton1->Caption(), c.title);
@@ -161,7 +171,7 @@ TEST_F(QuickRecoveryWindow, ADeviceMissingFromTheListIsRefusedWithAMessage) {
 }
 
 TEST_F(QuickRecoveryWindow, StripsAndClosing) {
-  PellmarUndeleteWindow window("disk5s1", L::kCaption_Undelete());
+  ShownWindow window("disk5s1", L::kCaption_Undelete());
   window.Show();
   QTest::mouseClick(window.back[0], Qt::LeftButton, {}, QPoint(20, 10));
   EXPECT_TRUE(seam_->launched.empty()) << "the header opens nothing";
@@ -264,8 +274,8 @@ TEST_F(QuickRecoveryWindow, SheetStopRaisesTheFlagOnceAndChangesNothingElse) {
 }
 
 TEST_F(QuickRecoveryWindow, ScreenshotsOfBothModesAndTheSheet) {
-  PellmarUndeleteWindow undelete("disk5s1", L::kCaption_Undelete());
-  PellmarUndeleteWindow salvage("disk5", L::kCaption_Salvage());
+  ShownWindow undelete("disk5s1", L::kCaption_Undelete());
+  ShownWindow salvage("disk5", L::kCaption_Salvage());
   undelete.Show();
   salvage.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&salvage));

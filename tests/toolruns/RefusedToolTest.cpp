@@ -8,24 +8,20 @@
 // a card of a made-up machine.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "explore/PellmarWindow.h"
 #include "formats/PellmarFormatsWindow.h"
-#include "formats/SalvageState.h"
-#include "framework/Picture.h"
 #include "privileged/AuthenticatedShell.h"
-#include "quickrecovery/Companions.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
 #include "shared/LanguageStrings.h"
 #include "shared/ProgramState.h"
 #include "shared/ShellModule.h"
-#include "tests/explorewindow/PictureCardMachine.h"
 #include "tests/privileged/Support.h"
 #include "tests/support/EventLoop.h"
+#include "tests/toolruns/WorkWindowMachine.h"
 
 namespace fs = std::filesystem;
 namespace L = gVarnholtLanguageStrings;
@@ -72,21 +68,12 @@ const Row kRows[] = {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-class RefusedTool : public PictureCardMachine, public testing::WithParamInterface<Row> {
+class RefusedTool : public WorkWindowMachine, public testing::WithParamInterface<Row> {
  protected:
   void SetUp() override {
-    PictureCardMachine::SetUp();
+    WorkWindowMachine::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(pictures.size(), 6u);
-    fs::create_directories(folder / "out");
-    fw::PictureStore::setFolder(QString(TOVRIN_BUNDLE_DIR) + "/Resources");
     privileged_test::FakeSudo::instance().refuseOne(GetParam().refused);
-    quickrecovery::Companions() = {[] {}, [](const fw::FolderItem&) { return false; }};
-    PellmarFunctions::gPrefs_SalvageFilter = std::string(PellmarFunctions::kAllCategories);
-  }
-  void TearDown() override {
-    PictureCardMachine::TearDown();
-    fw::PictureStore::setFolder({});
   }
 
   bool waitForMessage() const {
@@ -185,12 +172,6 @@ TEST_P(RefusedTool, EndsThatRunOnlyAndNamesTheTool) {
   EXPECT_FALSE(gVarnholtGlobals1::gDoQuit) << "the program goes on";
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkWindows, RefusedTool, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(WorkWindows, RefusedTool, testing::ValuesIn(kRows), RowTestName<Row>);
 
 }  // namespace
