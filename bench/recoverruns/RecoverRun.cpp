@@ -44,14 +44,14 @@ std::string addDriveRecord(const std::string& node) {
   return device->bsdName;
 }
 
-// Runs the event loop until `done` holds, checking every 5 ms.
+// Runs the event loop until `done` holds, checking every millisecond.
 void runUntil(const std::function<bool()>& done) {
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
     if (done()) loop.quit();
   });
-  check.start(5);
+  check.start(1);
   loop.exec();
 }
 

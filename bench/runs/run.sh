@@ -68,11 +68,17 @@ recover_ranges() {
   loop=$(losetup -f --show -r "$work/recover.img")
   loops+=("$loop")
   size=$(blockdev --getsize64 "$loop")
+  # An empty output folder, and the removal of the last round's files
+  # written out before the next round is timed.
+  recover_fresh_out() {
+    rm -rf "$work/out"; mkdir "$work/out"
+    sync
+    cat "$loop" >/dev/null
+  }
   # Seconds of Quorrel and Mennick over the device, each started by "$@".
   recover_tools_alone() {
     local t0 t1
-    rm -rf "$work/out"; mkdir "$work/out"
-    cat "$loop" >/dev/null
+    recover_fresh_out
     t0=$(date +%s.%N)
     "$@" "$resources/Quorrel" "$loop" >"$work/map"
     awk -v device="$loop" -v size="$size" -v tools="$resources" -v out="$work/out" \
@@ -88,8 +94,7 @@ recover_ranges() {
     best_tools=$(recover_least "$(cat "$work/seconds")" "$best_tools")
     recover_tools_alone env >"$work/seconds"
     best_bare=$(recover_least "$(cat "$work/seconds")" "$best_bare")
-    rm -rf "$work/out"; mkdir "$work/out"
-    cat "$loop" >/dev/null
+    recover_fresh_out
     read -r seconds files < <(QT_QPA_PLATFORM=offscreen \
       "$top/build/bench/recoverruns/recover_run_bench" "$loop" "$work/out" 2>"$work/program.log")
     [ "${files:-0}" -ge "$deleted" ] || { echo "bench: the program wrote ${files:-no} files of $deleted" >&2; cat "$work/program.log" >&2; exit 1; }
