@@ -2,7 +2,7 @@
 // main window's door (PellmarUndeleteWindow::Open), so that Start runs the
 // tools at once: the sign-in's own lines leave the idle shell alone, a Start
 // runs on that shell (also one still signing in), sudo is asked once for the
-// sign-in and once a tool, and a window closed unused ends its shell. The
+// sign-in and once for each tool, and a window closed unused ends its shell. The
 // real tools run over a FAT image through the fake sudo.
 #include <gtest/gtest.h>
 
@@ -37,11 +37,10 @@ class QuickRecoverySignIn : public WorkWindowMachine {
     WorkWindowMachine::TearDown();
   }
 
-  // The window as the main window opens it; its shell has started signing in.
-  gAuthenticatedShell& openWindow(const std::string& title) {
+  // Opens the window as the main window opens it; its shell starts signing in.
+  void openWindow(const std::string& title) {
     recovery = PellmarUndeleteWindow::Open(kCard, title);
-    EXPECT_TRUE(recovery);
-    return recovery->gAuthenticatedShell1;
+    ASSERT_TRUE(recovery);
   }
 
   std::multiset<std::string> filesOut() const {
@@ -77,9 +76,8 @@ TEST_P(QuickRecoverySignInRun, TheRunGoesOnTheShellSignedInAsTheWindowOpened) {
   const SignInRow& row = GetParam();
   FakeSudo::instance().use(row.sudo);
   gVarnholtGlobals1::gRootPass = privileged_test::kRight;
-  gAuthenticatedShell& shell =
-      openWindow(row.recover ? L::kCaption_Undelete() : L::kCaption_Salvage());
-  ASSERT_TRUE(recovery);
+  ASSERT_NO_FATAL_FAILURE(openWindow(row.recover ? L::kCaption_Undelete() : L::kCaption_Salvage()));
+  gAuthenticatedShell& shell = recovery->gAuthenticatedShell1;
   ASSERT_TRUE(shell.IsRunning()) << "the shell starts as the window opens";
   const pid_t bash = shell.PID();
   if (row.startWhileSigningIn) {
@@ -125,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuickRecoverySignInRun, testing::ValuesIn(kSig
 
 TEST_F(QuickRecoverySignIn, AWindowClosedUnusedEndsItsShellAndSaysNothing) {
   for (const std::string& title : {L::kCaption_Undelete(), L::kCaption_Salvage()}) {
-    gAuthenticatedShell& shell = openWindow(title);
-    ASSERT_TRUE(recovery);
+    ASSERT_NO_FATAL_FAILURE(openWindow(title));
+    gAuthenticatedShell& shell = recovery->gAuthenticatedShell1;
     ASSERT_TRUE(runEventsUntil([&] { return shell.SignedInIdle(); })) << title;
     const pid_t bash = shell.PID();
     recovery->Close();
