@@ -203,12 +203,12 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
 // An unreadable sector is a hole in a file, not its end: where it holds a
 // record's header (a frame, a pack, a packet, a page, a tag, a chunk, an
 // archive's local header, a GIF's sub-block) or part of a box's, list's or
-// cluster's children,
-// the walk finds its place again past it and the file is found whole. Only
-// where it holds a length that nothing past it can replace (a movie box's or
-// media data's own header), the last record, whose end nothing past it
-// proves, or records and text that nothing past a hole places, is the file
-// cut, at the hole's end.
+// cluster's children, the walk finds its place again past it and the file
+// is found whole. Only where it holds a length that nothing past it can
+// replace (a movie box's or media data's own header, a compound document's
+// allocation table), the last record, whose end nothing past it proves, or
+// records and text that nothing past a hole places, is the file cut, at the
+// hole's end.
 TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
   constexpr uint64_t kAt = 64 * 512;
   const struct {
@@ -245,6 +245,7 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"a packet capture's last block", "PCAPNG-0.pcapng", 28672, false},
       {"a classic packet capture's record", "PCAP-0.pcap", 5120, false},
       {"a mailbox's text", "MBOX-1.mbox", 4096, false},
+      {"a compound document's allocation table", "DOC-0.doc", 512, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -1,5 +1,5 @@
 // OLE2 compound files: the file holds every sector up to the last one its
-// allocation table uses. The directory's stream names tell Word, Excel and
+// allocation table uses; a table that could not be read whole places no end. The directory's stream names tell Word, Excel and
 // PowerPoint documents apart from other compound files.
 #include "ParserList.h"
 #include "../Bytes.h"
@@ -26,6 +26,14 @@ class Compound {
     return c_.seek((uint64_t(index) + 1) * sectorSize_) && c_.read(out.data(), sectorSize_);
   }
 
+  // A sector of the allocation table, or of its chain of further table
+  // sectors: one that holds unreadable bytes (read as zeros, which name
+  // every sector in use) proves no length, and the walk breaks there.
+  bool readTableSector(uint32_t index, std::vector<uint8_t>& out) {
+    const uint64_t at = (uint64_t(index) + 1) * sectorSize_;
+    return readSector(index, out) && c_.holeIn(at, at + sectorSize_) == Cursor::kNoHole;
+  }
+
   bool loadFat(const uint8_t* header) {
     uint32_t fatSectors = le32(header + 0x2C);
     uint32_t perSector = sectorSize_ / 4;
@@ -38,13 +46,14 @@ class Compound {
     uint32_t difat = le32(header + 0x44);
     std::vector<uint8_t> sector;
     for (uint32_t hops = 0; fatList.size() < fatSectors; ++hops) {
-      if (difat >= kEndOfChain - 1 || hops > fatSectors || !readSector(difat, sector)) return false;
+      if (difat >= kEndOfChain - 1 || hops > fatSectors || !readTableSector(difat, sector))
+        return false;
       for (uint32_t i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i)
         fatList.push_back(le32(&sector[4 * i]));
       difat = le32(&sector[sectorSize_ - 4]);
     }
     for (uint32_t index : fatList) {
-      if (!readSector(index, sector)) return false;
+      if (!readTableSector(index, sector)) return false;
       for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(le32(&sector[4 * i]));
     }
     return true;
