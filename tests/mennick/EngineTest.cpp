@@ -263,6 +263,37 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
   }
 }
 
+// A PDF updated once whose update begins in an unreadable sector: nothing
+// tells whether the file ends at its first end marker, so it is kept to the
+// hole's end and named cut, not named whole at the marker.
+TEST(MennickEngine, APdfWhoseUpdateLiesInAnUnreadableSectorIsCutThere) {
+  const std::string sample = mennick_test::SampleBytes("PDF-0.pdf");
+  const size_t firstEnd = sample.find("%%EOF\n") + 6;  // the first revision's end
+  ASSERT_LT(firstEnd, 8192u);
+  ASSERT_NE(sample.find("%%EOF", firstEnd), std::string::npos) << "the sample has an update";
+  // The update moves to the next sector, its offsets with it.
+  const std::string pad(8192 - firstEnd, '\n');
+  const auto tenDigits = [](uint64_t n) {
+    const std::string digits = std::to_string(n);
+    return std::string(10 - digits.size(), '0') + digits;
+  };
+  const size_t xref = sample.find("xref", firstEnd);
+  const std::string pointer = "startxref\n" + std::to_string(xref) + "\n";
+  std::string update = sample.substr(firstEnd);
+  update.replace(update.find(tenDigits(firstEnd)), 10, tenDigits(firstEnd + pad.size()));
+  update.replace(update.find(pointer), pointer.size(),
+                 "startxref\n" + std::to_string(xref + pad.size()) + "\n");
+  const std::string file = sample.substr(0, firstEnd) + pad + update;
+  const std::optional<FoundFile> readable = foundWithHoles(file, 64 * 512, 0, 0);
+  ASSERT_TRUE(readable);
+  ASSERT_EQ(readable->length, file.size()) << "read whole, it is found whole";
+
+  const std::optional<FoundFile> kept = foundWithHoles(file, 64 * 512, 8192 / 512, 1);
+  ASSERT_TRUE(kept) << "the file is kept";
+  EXPECT_TRUE(kept->cutShort);
+  EXPECT_EQ(kept->length, 8192u + 512) << "up to the hole's end";
+}
+
 // A sector found unreadable is zeros to every later read, window or walk,
 // without the disk being asked for it again, and its block counted once.
 TEST(MennickEngine, AnUnreadableSectorIsNotReadAgain) {

@@ -5,7 +5,8 @@
 // the last cross reference lies where the file says it does, reads whole,
 // and every object it lists begins where it says, none past it (the cross
 // reference a linearised file names first lists the objects after it,
-// whose bytes nothing then vouches for).
+// whose bytes nothing then vouches for). Where unreadable sectors after a
+// marker hide whether a revision follows, the file is cut there.
 #include "ParserList.h"
 #include "PdfObjects.h"
 #include "TextRun.h"
@@ -73,6 +74,7 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
   ForwardSearch& eofs = source.search(pdf::kEof);
   const uint64_t limit = start + c.limit();
   uint64_t end = 0, lastPointer = 0;
+  bool unsure = false;  // unreadable bytes hid whether a revision follows
   for (uint64_t from = start;;) {
     const uint64_t pointer = startxrefs.next(from, limit);
     const uint64_t eof = pointer == ForwardSearch::kNone ? pointer : eofs.next(pointer, limit);
@@ -80,11 +82,17 @@ Found ParsePdf(Source& source, uint64_t start, uint64_t maxLength) {
     lastPointer = pointer;
     end = TakeLineEnd(c, eof - start + pdf::kEof.size());
     c.seek(end);
-    if (!pdf::revisionFollows(c)) break;
+    c.beginReads();
+    if (!pdf::revisionFollows(c)) {
+      unsure = c.holeIn(end, c.readTo()) != Cursor::kNoHole;
+      break;
+    }
     from = start + end;
   }
   if (!end) return {};
-  return {end, "PDF", pdf::pointsAtItsCrossReference(source, start, c, lastPointer - start)};
+  Found found{end, "PDF", pdf::pointsAtItsCrossReference(source, start, c, lastPointer - start)};
+  found.cutShort = unsure;
+  return found;
 }
 
 }  // namespace mennick
