@@ -206,9 +206,9 @@ TEST(MennickEngine, AFileWhoseWalkMeetsUnreadableSectorsIsKeptAtLeastToTheirEnd)
 // cluster's children, the walk finds its place again past it and the file
 // is found whole. Only where it holds a length that nothing past it can
 // replace (a movie box's or media data's own header, a compound document's
-// allocation table), the last record, whose end nothing past it proves, or
-// records and text that nothing past a hole places, is the file cut, at the
-// hole's end.
+// allocation table, a disk image's grain table or marker), the last record,
+// whose end nothing past it proves, or records and text that nothing past a
+// hole places, is the file cut, at the hole's end.
 TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
   constexpr uint64_t kAt = 64 * 512;
   const struct {
@@ -246,6 +246,8 @@ TEST(MennickEngine, AWalkGoesOnPastAHoleWhereItsFormatFindsItsPlace) {
       {"a classic packet capture's record", "PCAP-0.pcap", 5120, false},
       {"a mailbox's text", "MBOX-1.mbox", 4096, false},
       {"a compound document's allocation table", "DOC-0.doc", 512, false},
+      {"a disk image's grain table", "VMDK-0.vmdk", 13824, false},
+      {"a streamed disk image's first marker", "VMDK-1.vmdk", 65536, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

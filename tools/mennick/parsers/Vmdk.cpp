@@ -4,7 +4,8 @@
 // sector that they name, or, in a stream-optimised image, the chain of
 // markers (compressed grains, tables, directory, footer) up to the
 // end-of-stream marker. The disk's contents are not checked, so the scan
-// goes on inside.
+// goes on inside. A directory, table or marker on unreadable sectors (read
+// as zeros, which name no grain or end the stream) places no end.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
@@ -65,8 +66,10 @@ uint64_t endByDirectory(Cursor& c, const Header& h) {
       if (!c.seek(tableAt + 4ull * g) || !c.le32(grain)) return 0;
       if (grain > 1) end = std::max<uint64_t>(end, (grain + h.grainSectors) * kVmdkSector);
     }
+    if (c.holeIn(tableAt, tableAt + 4ull * h.tableEntries) != Cursor::kNoHole) return 0;
   }
-  return end;
+  const uint64_t directory = h.directoryAt * kVmdkSector;
+  return c.holeIn(directory, directory + 4 * tables) == Cursor::kNoHole ? end : 0;
 }
 
 // The end of the end-of-stream marker; 0 when the chain breaks first.
@@ -74,7 +77,7 @@ uint64_t endByMarkers(Cursor& c, const Header& h) {
   uint64_t at = h.overhead * kVmdkSector;
   for (uint64_t n = 0; n < kMaxMarkers; ++n) {
     const uint8_t* m = c.seek(at) ? c.peek(16) : nullptr;
-    if (!m) return 0;
+    if (!m || c.holeIn(at, at + 16) != Cursor::kNoHole) return 0;
     const uint64_t value = le64(m);
     const uint32_t size = le32(m + 8), type = le32(m + 12);
     if (size) {  // a compressed grain: its address on the disk, then its data
