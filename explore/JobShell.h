@@ -47,10 +47,8 @@ class AuthenticatedJobShell : public JobShell {
   explicit AuthenticatedJobShell(gAuthenticatedShell& shell) : shell_(shell) {}
   void Queue(const std::string& command) override { shell_.commandslist.push_back(command); }
   void Start() override { shell_.Initialise(); }
-  void SignIn() override {
-    if (!shell_.IsRunning()) shell_.Initialise();
-  }
-  bool ReadyForAJob() const override { return shell_.SignedInIdle() || shell_.SigningIn(); }
+  void SignIn() override { shell_.SignInAhead(); }
+  bool ReadyForAJob() const override { return shell_.ReadyForAQueue(); }
   // A line the terminal could not take as written ends the tool: nothing
   // waits for an answer that never comes.
   void WriteLine(const std::string& text) override {

@@ -72,6 +72,14 @@ class gAuthenticatedShell : public fw::InteractiveShell {
   bool SignedInIdle() const { return signedInIdle_ && IsRunning() && !killing; }
   // The probe is written and sudo has not accepted yet; no command has run.
   bool SigningIn() const { return signingIn_ && IsRunning() && !killing; }
+  // Signs in ahead of the owner's queue, so that a later Initialise need not
+  // wait for sudo: Initialise with nothing queued; nothing when bash runs.
+  void SignInAhead() {
+    if (!IsRunning()) Initialise();
+  }
+  // Signed in and idle, or still signing in: nothing has run on the shell,
+  // and a queue started now runs on it once sudo has accepted.
+  bool ReadyForAQueue() const { return SignedInIdle() || SigningIn(); }
   // True when the first occurrence of `marker` in `line` begins at its first
   // or second byte (the second admits the line feed of a CR LF line end).
   static bool CheckLine(std::string_view line, std::string_view marker);

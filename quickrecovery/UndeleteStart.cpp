@@ -213,12 +213,8 @@ void PellmarUndeleteWindow::Shell_WriteLine(const std::string& text) {
   if (!gAuthenticatedShell1.WriteLine(text) && gAuthenticatedShell1.IsRunning())
     endRun(QuickRecoveryTexts::kText_AnswerNotSent());
 }
-void PellmarUndeleteWindow::Shell_SignIn() {
-  if (!gAuthenticatedShell1.IsRunning()) gAuthenticatedShell1.Initialise();
-}
-bool PellmarUndeleteWindow::Shell_SignedInAhead() {
-  return gAuthenticatedShell1.SignedInIdle() || gAuthenticatedShell1.SigningIn();
-}
+void PellmarUndeleteWindow::Shell_SignIn() { gAuthenticatedShell1.SignInAhead(); }
+bool PellmarUndeleteWindow::Shell_SignedInAhead() { return gAuthenticatedShell1.ReadyForAQueue(); }
 void PellmarUndeleteWindow::Shell_Start() { gAuthenticatedShell1.Initialise(); }
 void PellmarUndeleteWindow::Shell_End() { gAuthenticatedShell1.KillYourself(kShellEndReason); }
 bool PellmarUndeleteWindow::Shell_IsRunning() { return gAuthenticatedShell1.IsRunning(); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Buttons.h"
 #include "privileged/AuthenticatedShell.h"
 #include "quickrecovery/PellmarUndeleteWindow.h"
 #include "shared/LanguageStrings.h"
@@ -95,7 +96,7 @@ TEST_P(QuickRecoverySignInRun, TheRunGoesOnTheShellSignedInAsTheWindowOpened) {
   }
 
   seam->Queue(fw::DialogKind::SelectFolder, (folder / "out").string());
-  recovery->PushButton1_Action();
+  recovery->PushButton1->click();  // the window's own Start button
   EXPECT_TRUE(recovery->executing);
   EXPECT_EQ(shell.PID(), bash) << "Start began another shell";
   // The completion asks to rename (declined by the seam), opens the folder and closes.
