@@ -122,10 +122,11 @@ bool EndToEnd::nameInFileDialog(const std::string& pattern, const std::string& p
   EXPECT_FALSE(dialog.empty()) << "no file dialog " << pattern << " came";
   if (dialog.empty()) return false;
   desktop().waitUntilStill(dialog, kDialog);
-  desktop().focus(dialog);
   // The name field holds a suggested name, chosen: the typing replaces it.
-  desktop().type(path);
+  const bool typed = typeIntoField(dialog, path);
   desktop().screenshot(picture);
+  EXPECT_TRUE(typed) << "the file dialog's name field does not read " << path;
+  if (!typed) return false;
   // The name field's completion list may take the first Return.
   const bool taken = waitFor(
       [&] {
@@ -137,6 +138,17 @@ bool EndToEnd::nameInFileDialog(const std::string& pattern, const std::string& p
       std::chrono::seconds(15));
   EXPECT_TRUE(taken) << "the file dialog did not take " << path;
   return taken;
+}
+
+bool EndToEnd::typeIntoField(const std::string& window, const std::string& text) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    desktop().focus(window);
+    if (attempt > 0) desktop().key("ctrl+a");
+    desktop().type(text);
+    desktop().key("ctrl+a");
+    if (desktop().copiedText(window) == text) return true;
+  }
+  return false;
 }
 
 void EndToEnd::startRunInto(const std::string& window, const std::string& folder) {

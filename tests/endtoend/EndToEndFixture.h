@@ -88,6 +88,13 @@ class EndToEnd : public ::testing::Test {
   std::string settled(const std::string& window, const std::string& missing,
                       VirtualDesktop::Area area, const std::string& picture);
 
+  // Types `text` into the field that has the focus in `window` and reads it
+  // back (the whole field chosen and copied): a key lost on the way (xdotool
+  // loses one now and then on a loaded machine) has it typed again, the field
+  // chosen so that the typing replaces it. False when three tries came out
+  // wrong.
+  bool typeIntoField(const std::string& window, const std::string& text);
+
   // Names `path` in the file dialog whose title matches `pattern`, typed into
   // its name field as a user can, and takes it; false (and a failure) when
   // the dialog did not come or did not take the name.
