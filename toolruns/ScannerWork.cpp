@@ -88,7 +88,9 @@ std::string ScannerWork::NextBlockAnswer(const RangesLine& rangesLine, size_t ma
   const auto readAhead = [&](size_t count) {
     while (ahead.size() < count && !Exhausted()) {
       const FreeRange range = ReadFreeRange(blankdata, rangesindex++);
-      if (!range.negativeStart) ahead.push_back(range), after.push_back(rangesindex);
+      if (range.negativeStart) continue;
+      ahead.push_back(range);
+      after.push_back(rangesindex);
     }
     return std::min(count, ahead.size());
   };
@@ -109,15 +111,18 @@ std::string ScannerWork::NextBlockAnswer(const RangesLine& rangesLine, size_t ma
       tooMany = count;
       break;
     }
-    fits = count, line = std::move(longer);
+    fits = count;
+    line = std::move(longer);
   }
   while (tooMany > fits + 1) {
     const size_t count = fits + (tooMany - fits) / 2;
     std::string candidate = lineOf(count);
-    if (candidate.size() > maxLine)
+    if (candidate.size() > maxLine) {
       tooMany = count;
-    else
-      fits = count, line = std::move(candidate);
+    } else {
+      fits = count;
+      line = std::move(candidate);
+    }
   }
   for (size_t k = 0; k < fits; ++k) noteSent(ahead[k]);
   rangesindex = after[fits - 1];

@@ -1,6 +1,7 @@
 // OLE2 compound files: the file holds every sector up to the last one its
-// allocation table uses; a table that could not be read whole places no end. The directory's stream names tell Word, Excel and
-// PowerPoint documents apart from other compound files.
+// allocation table uses; a table that could not be read whole places no end.
+// The directory's stream names tell Word, Excel and PowerPoint documents
+// apart from other compound files.
 #include "ParserList.h"
 #include "../Bytes.h"
 #include "../Cursor.h"
